@@ -1,0 +1,47 @@
+#pragma once
+// Small framework of tallowby-cli: each command registers itself from its own file.
+#include <QString>
+#include <QStringList>
+#include <QMap>
+#include <QTextStream>
+#include <functional>
+#include <map>
+
+class TCliArgs
+{
+public:
+    TCliArgs(const QStringList &args, const QStringList &valueOptions);
+    QStringList positional;
+    bool has(const QString &option) const { return m_options.contains(option); }
+    QString value(const QString &option, const QString &fallback = {}) const
+    {
+        return m_options.value(option, fallback);
+    }
+    QString error; // unknown option or option without value
+private:
+    QMap<QString, QString> m_options;
+};
+
+struct TCliCommand
+{
+    QString usage;                  // one line: "init FILE"
+    QStringList valueOptions;       // options that take a value, e.g. "--password-env"
+    std::function<int(const TCliArgs &)> run;
+};
+
+std::map<QString, TCliCommand> &cliCommands();
+
+struct TCliRegistration
+{
+    TCliRegistration(const QString &name, TCliCommand command);
+};
+
+QTextStream &cliOut();
+QTextStream &cliErr();
+
+// Reads a secret from the environment variable named by option (never from the command line).
+// Returns false with a message when the option names a variable that is not set.
+bool cliPasswordFromEnv(const TCliArgs &args, const QString &option, QString *password);
+
+// Exit codes shared by the commands.
+enum TCliExit { cliOk = 0, cliFailed = 1, cliUsage = 2 };

@@ -1,0 +1,24 @@
+#include "test_env.h"
+
+#include <QAtomicInt>
+#include <QDir>
+
+static QString g_home;
+
+void setTestHome(const QString &home) { g_home = home; }
+
+QString testHome() { return g_home; }
+
+QString freshTestDir(const QString &hint)
+{
+    static QAtomicInt counter;
+    const QString path = QDir(g_home).filePath(
+        QStringLiteral("%1-%2").arg(hint).arg(counter.fetchAndAddOrdered(1)));
+    QDir().mkpath(path);
+    return path;
+}
+
+QString fixturePath(const QString &relative)
+{
+    return QDir(QStringLiteral(TALLOWBY_FIXTURES)).filePath(relative);
+}

@@ -1,0 +1,7 @@
+#include "main.h"
+
+TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
+{
+    setWindowTitle(QStringLiteral("Tallowby"));
+    resize(900, 600);
+}
