@@ -1,0 +1,78 @@
+#include "ledger/filter.h"
+
+#include <cmath>
+
+namespace {
+
+// Adds one to a string of decimal digits.
+QString incrementDigits(QString digits)
+{
+    for (qsizetype i = digits.size() - 1; i >= 0; --i) {
+        if (digits[i] != QLatin1Char('9')) {
+            digits[i] = QChar(digits[i].unicode() + 1);
+            return digits;
+        }
+        digits[i] = QLatin1Char('0');
+    }
+    return QLatin1Char('1') + digits;
+}
+
+} // namespace
+
+QString FormatHash2(double value, const QLocale &locale)
+{
+    if (!std::isfinite(value))
+        return QString();
+    QString text = QString::number(std::fabs(value), 'f', QLocale::FloatingPointShortest);
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    QString whole = point < 0 ? text : text.left(point);
+    QString decimals = point < 0 ? QString() : text.mid(point + 1);
+    if (decimals.size() > 2) {
+        const bool roundUp = decimals[2] >= QLatin1Char('5');
+        decimals.truncate(2);
+        if (roundUp) {
+            const QString cents = incrementDigits(whole + decimals);
+            whole = cents.left(cents.size() - 2);
+            decimals = cents.right(2);
+        }
+    }
+    while (decimals.endsWith(QLatin1Char('0')))
+        decimals.chop(1);
+    while (whole.size() > 1 && whole.startsWith(QLatin1Char('0')))
+        whole.remove(0, 1);
+    if (whole.isEmpty())
+        whole = QStringLiteral("0");
+    QString result = whole;
+    if (!decimals.isEmpty())
+        result += locale.decimalPoint() + decimals;
+    if (value < 0 && result != QLatin1String("0"))
+        result.prepend(QLatin1Char('-'));
+    return result;
+}
+
+std::optional<QString> FilterNumberText(const QString &sfilter, const QLocale &locale)
+{
+    QLocale numberLocale(locale);
+    numberLocale.setNumberOptions(numberLocale.numberOptions() | QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double value = numberLocale.toDouble(sfilter, &ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return FormatHash2(value, locale);
+}
+
+bool TestFilter(const QString &sfilter, const QString &name, const QString &notes, Money inflow,
+                Money outflow, const QLocale &locale)
+{
+    if (sfilter.isEmpty())
+        return true;
+    const QString marker = QString::fromLatin1(FilterMarker);
+    const QString text = (name + marker + notes).toLower() + marker;
+    if (text.contains(sfilter))
+        return true;
+    const std::optional<QString> number = FilterNumberText(sfilter, locale);
+    if (!number)
+        return false;
+    return inflow.formatHash2(locale).startsWith(*number)
+        || outflow.formatHash2(locale).startsWith(*number);
+}
