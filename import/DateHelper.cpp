@@ -1,0 +1,208 @@
+#include "import/DateHelper.h"
+
+#include "import/parse_utils.h"
+
+namespace {
+
+bool isBlankOrControl(QChar ch)
+{
+    return ch.unicode() <= 0x20;
+}
+
+// Splits at "/" and at runs of blanks or control characters; a part that
+// starts with a double quote runs to its closing quote ("" is a quote inside).
+// Empty parts between two "/" and after a final "/" are kept.
+QStringList splitDateParts(const QString &s)
+{
+    QStringList parts;
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    while (i < n && isBlankOrControl(s.at(i)))
+        ++i;
+    while (i < n) {
+        QString part;
+        if (s.at(i) == QLatin1Char('"')) {
+            ++i;
+            while (i < n) {
+                if (s.at(i) == QLatin1Char('"')) {
+                    if (i + 1 < n && s.at(i + 1) == QLatin1Char('"')) {
+                        part += QLatin1Char('"');
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                part += s.at(i++);
+            }
+        } else {
+            const qsizetype from = i;
+            while (i < n && !isBlankOrControl(s.at(i)) && s.at(i) != QLatin1Char('/'))
+                ++i;
+            part = s.mid(from, i - from);
+        }
+        parts.append(part);
+        while (i < n && isBlankOrControl(s.at(i)))
+            ++i;
+        if (i < n && s.at(i) == QLatin1Char('/')) {
+            if (i + 1 == n)
+                parts.append(QString());
+            ++i;
+            while (i < n && isBlankOrControl(s.at(i)))
+                ++i;
+        }
+    }
+    return parts;
+}
+
+bool tryFormat(const QStringList &parts, const QString &format, const QLocale &locale, QDate &date)
+{
+    const QStringList fp = format.split(QLatin1Char('/'));
+    if (fp.size() != 3)
+        return false;
+    int dayAt = -1, monthAt = -1, yearAt = -1;
+    for (int k = 0; k < 3; ++k) {
+        const QString letter = fp.at(k).left(1).toLower();
+        if (letter == QLatin1String("d"))
+            dayAt = k;
+        else if (letter == QLatin1String("m"))
+            monthAt = k;
+        else if (letter == QLatin1String("y"))
+            yearAt = k;
+    }
+    if (dayAt < 0 || monthAt < 0 || yearAt < 0)
+        return false;
+
+    const int day = TextToIntDef(parts.at(dayAt), 0);
+    if (day <= 0)
+        return false;
+    int year = TextToIntDef(parts.at(yearAt), 0);
+    if (year < 0)
+        return false;
+    if (year < 100)
+        year += year < 50 ? 2000 : 1900;
+    int month = TextToIntDef(parts.at(monthAt), 0);
+    if (month == 0)
+        month = TDateHelper::LocateMonth(parts.at(monthAt), locale);
+    if (month <= 0)
+        return false;
+    // The ledger's date range ends with year 9999.
+    if (year > 9999 || !QDate::isValid(year, month, day))
+        return false;
+    date = QDate(year, month, day);
+    return true;
+}
+
+} // namespace
+
+const QStringList &TDateHelper::GetDefaultDateFormats()
+{
+    static const QStringList formats = QStringLiteral("m/d/y,d/m/y,y/m/d").split(QLatin1Char(','));
+    return formats;
+}
+
+QString TDateHelper::GetDateFormatByIndex(int i, const QStringList &formats)
+{
+    const QStringList &list = formats.isEmpty() ? GetDefaultDateFormats() : formats;
+    if (i < 0)
+        i = 0;
+    return i < list.size() ? list.at(i) : QString();
+}
+
+QString TDateHelper::LocaleDateSeparator(const QLocale &locale)
+{
+    const QString format = locale.dateFormat(QLocale::ShortFormat);
+    bool quoted = false;
+    for (QChar ch : format) {
+        if (ch == QLatin1Char('\'')) {
+            quoted = !quoted;
+            continue;
+        }
+        if (quoted || ch.isLetter() || ch.isSpace())
+            continue;
+        return QString(ch);
+    }
+    return QStringLiteral("/");
+}
+
+QStringList TDateHelper::GetDateSeparators(const QLocale &locale)
+{
+    QStringList separators;
+    for (const QString &sep : {LocaleDateSeparator(locale), QStringLiteral("/"), QStringLiteral("-"),
+                               QStringLiteral("."), QStringLiteral("'")}) {
+        if (!separators.contains(sep))
+            separators.append(sep);
+    }
+    return separators;
+}
+
+int TDateHelper::LocateMonth(const QString &text, const QLocale &locale)
+{
+    if (text.isEmpty())
+        return 0;
+    const QString upper = text.toUpper();
+    for (int m = 1; m <= 12; ++m) {
+        if (locale.monthName(m, QLocale::ShortFormat).toUpper().contains(upper)
+            || locale.monthName(m, QLocale::LongFormat).toUpper().contains(upper))
+            return m;
+    }
+    return 0;
+}
+
+bool TDateHelper::ConvertDate(const QString &s, QDate &aDate, QString &aDateFormat, const QStringList &formats,
+                              const QLocale &locale)
+{
+    const QStringList &list = formats.isEmpty() ? GetDefaultDateFormats() : formats;
+    if (list.isEmpty())
+        return false;
+    QString text = s;
+
+    // A time after the date, or a weekday after it, is cut off.
+    const qsizetype b = text.indexOf(QLatin1Char(' '));
+    if (b >= 0) {
+        const qsizetype k = text.indexOf(QLatin1Char(':'));
+        if (k > b) {
+            text.truncate(b);
+        } else {
+            const QString rest = text.mid(b + 1).trimmed().toUpper();
+            if (QStringLiteral(",MON,TUE,WED,THU,FRI,SAT,SUN").contains(QLatin1Char(',') + rest))
+                text.truncate(b);
+        }
+    }
+
+    for (const QString &sep : GetDateSeparators(locale)) {
+        if (sep != QLatin1String("/") && !sep.isEmpty())
+            text.replace(sep, QStringLiteral("/"));
+    }
+
+    // Compact year-month-day: 20200131.
+    if (!text.contains(QLatin1Char('/')) && text.size() == 8 && TextToIntDef(text.left(4), 0) > 1900)
+        text = text.left(4) + QLatin1Char('/') + text.mid(4, 2) + QLatin1Char('/') + text.mid(6, 2);
+
+    QStringList parts = splitDateParts(text);
+    if (parts.size() == 2)
+        parts.append(QString::number(QDate::currentDate().year()));
+    if (parts.size() != 3) {
+        if (text.size() != 6)
+            return false;
+        parts = QStringList{text.mid(0, 2), text.mid(2, 2), text.mid(4, 2)};
+    }
+
+    qsizetype first = 0;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (list.at(i).compare(aDateFormat, Qt::CaseInsensitive) == 0) {
+            first = i;
+            break;
+        }
+    }
+    for (qsizetype n = 0; n < list.size(); ++n) {
+        const QString &format = list.at((first + n) % list.size());
+        QDate date;
+        if (tryFormat(parts, format, locale, date)) {
+            aDate = date;
+            aDateFormat = format;
+            return true;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// Reads the date texts of statement files: day/month/year order, separators,
+// month names, compact forms, trailing times and weekdays.
+
+#include <QDate>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+class TDateHelper
+{
+public:
+    // Converts s into aDate. aDateFormat names the format to try first and
+    // receives the one that worked; formats is the list to cycle through
+    // (empty: the default list). On failure aDate and aDateFormat are left
+    // unchanged and the result is false; a failed text never yields a date.
+    static bool ConvertDate(const QString &s, QDate &aDate, QString &aDateFormat,
+                            const QStringList &formats = QStringList(), const QLocale &locale = QLocale());
+
+    // "m/d/y", "d/m/y", "y/m/d".
+    static const QStringList &GetDefaultDateFormats();
+    // Format at index i (negative counts as 0; past the end: empty text).
+    static QString GetDateFormatByIndex(int i, const QStringList &formats = QStringList());
+    // The locale's date separator, then "/", "-", "." and "'", without repeats.
+    static QStringList GetDateSeparators(const QLocale &locale = QLocale());
+    // Month 1-12 whose short or long locale name contains text (any case), else 0.
+    static int LocateMonth(const QString &text, const QLocale &locale = QLocale());
+
+    // The date separator of a locale's short date format ("/" if it has none).
+    static QString LocaleDateSeparator(const QLocale &locale = QLocale());
+};

@@ -1,0 +1,164 @@
+#include "import/ParsedTransaction.h"
+
+#include <algorithm>
+
+void TParsedTransaction::SetDate(const QDate &value) { FDate = value; FTouched = true; }
+void TParsedTransaction::SetTransactionType(int value) { FTransactionType = value; FTouched = true; }
+void TParsedTransaction::SetAmountIn(TParsedAmount value) { FAmountIn = value; FTouched = true; }
+void TParsedTransaction::SetAmountOut(TParsedAmount value) { FAmountOut = value; FTouched = true; }
+void TParsedTransaction::SetRawCategory(const QString &value) { FRawCategory = value; FTouched = true; }
+void TParsedTransaction::SetMemo(const QString &value) { FMemo = value; FTouched = true; }
+void TParsedTransaction::SetPayee(const QString &value) { FPayee = value; FTouched = true; }
+void TParsedTransaction::SetReference(const QString &value) { FReference = value; FTouched = true; }
+void TParsedTransaction::SetCheckNum(const QString &value) { FCheckNum = value; FTouched = true; }
+void TParsedTransaction::SetInvestmentAction(const QString &value) { FInvestmentAction = value; FTouched = true; }
+void TParsedTransaction::SetSplitPart(bool value) { FSplitPart = value; FTouched = true; }
+void TParsedTransaction::SetSplitParent(bool value) { FSplitParent = value; FTouched = true; }
+void TParsedTransaction::SetSplitAmount(TParsedAmount value) { FSplitAmount = value; FTouched = true; }
+
+QString TParsedTransaction::AccountName() const
+{
+    if (!FAccount)
+        return QString();
+    return FAccount->AccountName().isEmpty() ? FAccount->AccountRawType() : FAccount->AccountName();
+}
+
+int TParsedTransaction::GetAccountType() const
+{
+    return FAccount ? FAccount->AccountType() : 0;
+}
+
+namespace {
+
+// Steps shared by both note texts: memo, then payee in front of it.
+void prependPayeeAndMemo(const TParsedTransaction &t, QString &result, QString &separator)
+{
+    if (!t.Memo().isEmpty()) {
+        result = t.Memo();
+        separator = QStringLiteral(": ");
+    }
+    if (!t.Payee().isEmpty()) {
+        result = t.Payee() + separator + result;
+        separator = QStringLiteral(": ");
+    }
+}
+
+} // namespace
+
+QString TParsedTransaction::Notes() const
+{
+    QString result;
+    QString separator;
+    prependPayeeAndMemo(*this, result, separator);
+    if (!FRawCategory.isEmpty()) {
+        result = FRawCategory + separator + result;
+        separator = QStringLiteral(": ");
+    }
+    if (!FCheckNum.isEmpty())
+        result += separator + QStringLiteral("%1 %2").arg(QStringLiteral("Ch:"), FCheckNum);
+    return result;
+}
+
+QString TParsedTransaction::NotesWithoutCategory() const
+{
+    QString result;
+    QString separator;
+    prependPayeeAndMemo(*this, result, separator);
+    return result;
+}
+
+TParsedAccount::TParsedAccount(const QString &fileName)
+    : FFileName(fileName)
+{
+}
+
+TParsedAccount::~TParsedAccount()
+{
+    // The split lists only point into this same vector; clear them before the
+    // parts go so that no destructor order can leave a dangling pointer used.
+    for (auto &t : FTransactions)
+        t->FSplit.clear();
+}
+
+TParsedAccount *TParsedAccount::Create(const QString &fileName)
+{
+    return ParsedAccounts().Create(fileName);
+}
+
+void TParsedAccount::Destroy(TParsedAccount *account)
+{
+    ParsedAccounts().Destroy(account);
+}
+
+TParsedTransaction *TParsedAccount::NewTransaction()
+{
+    return AddTransaction(std::make_unique<TParsedTransaction>());
+}
+
+TParsedTransaction *TParsedAccount::AddTransaction(std::unique_ptr<TParsedTransaction> t)
+{
+    if (!t)
+        return nullptr;
+    t->FAccount = this;
+    FTransactions.push_back(std::move(t));
+    return FTransactions.back().get();
+}
+
+std::unique_ptr<TParsedTransaction> TParsedAccount::RemoveTransaction(TParsedTransaction *t)
+{
+    const auto it = std::find_if(FTransactions.begin(), FTransactions.end(),
+                                 [t](const auto &p) { return p.get() == t; });
+    if (it == FTransactions.end())
+        return nullptr;
+    std::unique_ptr<TParsedTransaction> owned = std::move(*it);
+    FTransactions.erase(it);
+    for (auto &other : FTransactions)
+        other->FSplit.removeAll(t);
+    owned->FAccount = nullptr;
+    return owned;
+}
+
+void TParsedAccount::DeleteTransaction(TParsedTransaction *t)
+{
+    RemoveTransaction(t);
+}
+
+QList<TParsedTransaction *> TParsedAccount::Transactions() const
+{
+    QList<TParsedTransaction *> list;
+    list.reserve(qsizetype(FTransactions.size()));
+    for (const auto &t : FTransactions)
+        list.append(t.get());
+    return list;
+}
+
+TParsedAccount *TParsedAccountRegistry::Create(const QString &fileName)
+{
+    FAccounts.push_back(std::make_unique<TParsedAccount>(fileName));
+    return FAccounts.back().get();
+}
+
+void TParsedAccountRegistry::Destroy(TParsedAccount *account)
+{
+    const auto it = std::find_if(FAccounts.begin(), FAccounts.end(),
+                                 [account](const auto &p) { return p.get() == account; });
+    if (it != FAccounts.end())
+        FAccounts.erase(it);
+}
+
+bool TParsedAccountRegistry::Contains(const TParsedAccount *account) const
+{
+    return std::any_of(FAccounts.begin(), FAccounts.end(),
+                       [account](const auto &p) { return p.get() == account; });
+}
+
+void TParsedAccountRegistry::Clear()
+{
+    FAccounts.clear();
+}
+
+TParsedAccountRegistry &ParsedAccounts()
+{
+    static TParsedAccountRegistry registry;
+    return registry;
+}

@@ -1,0 +1,163 @@
+#pragma once
+// Parsed statement model: the accounts and transactions that the statement
+// readers produce before anything reaches the ledger.
+
+#include "import/ParserCommons.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class TParsedAccount;
+
+class TParsedTransaction
+{
+public:
+    // A transaction without account; give it to an account with
+    // TParsedAccount::AddTransaction, or create it with NewTransaction.
+    TParsedTransaction() = default;
+    ~TParsedTransaction() = default;
+    TParsedTransaction(const TParsedTransaction &) = delete;
+    TParsedTransaction &operator=(const TParsedTransaction &) = delete;
+
+    // Invalid QDate = no date read (never a made-up day).
+    QDate Date() const { return FDate; }
+    int TransactionType() const { return FTransactionType; }
+    TParsedAmount AmountIn() const { return FAmountIn; }
+    TParsedAmount AmountOut() const { return FAmountOut; }
+    TParsedAmount Amount() const { return FAmountIn - FAmountOut; }
+    const QString &RawCategory() const { return FRawCategory; }
+    const QString &Memo() const { return FMemo; }
+    const QString &Payee() const { return FPayee; }
+    const QString &Reference() const { return FReference; }
+    const QString &CheckNum() const { return FCheckNum; }
+    const QString &InvestmentAction() const { return FInvestmentAction; }
+    TParsedAccount *Account() const { return FAccount; }
+    bool Touched() const { return FTouched; }
+    bool SplitPart() const { return FSplitPart; }
+    bool SplitParent() const { return FSplitParent; }
+    TParsedAmount SplitAmount() const { return FSplitAmount; }
+
+    // Content setters: each stores its value and marks the record touched.
+    void SetDate(const QDate &value);
+    void SetTransactionType(int value);
+    void SetAmountIn(TParsedAmount value);
+    void SetAmountOut(TParsedAmount value);
+    void SetRawCategory(const QString &value);
+    void SetMemo(const QString &value);
+    void SetPayee(const QString &value);
+    void SetReference(const QString &value);
+    void SetCheckNum(const QString &value);
+    void SetInvestmentAction(const QString &value);
+    void SetSplitPart(bool value);
+    void SetSplitParent(bool value);
+    void SetSplitAmount(TParsedAmount value);
+    // A detail the import does not keep (address, cleared mark, units, ...)
+    // was read: it still makes the record content.
+    void MarkTouched() { FTouched = true; }
+
+    // The split parts (not owned: they live in the same account).
+    QList<TParsedTransaction *> &Split() { return FSplit; }
+    const QList<TParsedTransaction *> &Split() const { return FSplit; }
+
+    // Name of the account, else its raw type; empty without account.
+    QString AccountName() const;
+    // Account kind code, 0 without account.
+    int GetAccountType() const;
+
+    // Category, payee, memo and check joined by ": " (empty parts left out).
+    QString Notes() const;
+    // Payee and memo only.
+    QString NotesWithoutCategory() const;
+
+private:
+    friend class TParsedAccount;
+
+    QDate FDate;
+    int FTransactionType = 0;
+    TParsedAmount FAmountIn = 0;
+    TParsedAmount FAmountOut = 0;
+    QString FRawCategory;
+    QString FMemo;
+    QString FPayee;
+    QString FReference;
+    QString FCheckNum;
+    QString FInvestmentAction;
+    TParsedAccount *FAccount = nullptr;
+    bool FTouched = false;
+    QList<TParsedTransaction *> FSplit;
+    bool FSplitPart = false;
+    bool FSplitParent = false;
+    TParsedAmount FSplitAmount = 0;
+};
+
+class TParsedAccount
+{
+public:
+    // Readers create accounts with Create(), which registers them in
+    // ParsedAccounts(); a directly constructed account is owned by its creator.
+    explicit TParsedAccount(const QString &fileName);
+    ~TParsedAccount();
+    TParsedAccount(const TParsedAccount &) = delete;
+    TParsedAccount &operator=(const TParsedAccount &) = delete;
+
+    // New account owned by the process-wide registry.
+    static TParsedAccount *Create(const QString &fileName);
+    // Destroys a registered account and everything it owns.
+    static void Destroy(TParsedAccount *account);
+
+    const QString &FileName() const { return FFileName; }
+    const QString &AccountName() const { return FAccountName; }
+    const QString &AccountRawType() const { return FAccountRawType; }
+    int AccountType() const { return FAccountType; }
+    void SetFileName(const QString &value) { FFileName = value; }
+    void SetAccountName(const QString &value) { FAccountName = value; }
+    void SetAccountRawType(const QString &value) { FAccountRawType = value; }
+    void SetAccountType(int value) { FAccountType = quint8(value); }
+
+    // Creates a transaction owned by this account, appended at the end.
+    TParsedTransaction *NewTransaction();
+    // Takes over a transaction that has no account; returns it.
+    TParsedTransaction *AddTransaction(std::unique_ptr<TParsedTransaction> t);
+    // Gives up ownership of t (nullptr when t is not in this account); t
+    // also leaves the split lists of the other transactions.
+    std::unique_ptr<TParsedTransaction> RemoveTransaction(TParsedTransaction *t);
+    // Destroys t if it belongs to this account.
+    void DeleteTransaction(TParsedTransaction *t);
+
+    bool HasTransactions() const { return !FTransactions.empty(); }
+    int TransactionCount() const { return int(FTransactions.size()); }
+    TParsedTransaction *TransactionAt(int index) const { return FTransactions.at(size_t(index)).get(); }
+    // The transactions in reading order.
+    QList<TParsedTransaction *> Transactions() const;
+
+private:
+    QString FFileName;
+    QString FAccountName;
+    QString FAccountRawType;
+    quint8 FAccountType = 0;
+    std::vector<std::unique_ptr<TParsedTransaction>> FTransactions;
+};
+
+// Owns the accounts that readers create. The import window's records point
+// into them, so they live until the caller clears the registry (or the
+// program ends).
+class TParsedAccountRegistry
+{
+public:
+    TParsedAccount *Create(const QString &fileName);
+    // Destroys the account if it is registered; does nothing otherwise.
+    void Destroy(TParsedAccount *account);
+    bool Contains(const TParsedAccount *account) const;
+    int Count() const { return int(FAccounts.size()); }
+    // Destroys every account; pointers to their transactions become invalid.
+    void Clear();
+
+private:
+    std::vector<std::unique_ptr<TParsedAccount>> FAccounts;
+};
+
+TParsedAccountRegistry &ParsedAccounts();

@@ -1,0 +1,187 @@
+#include "import/ParserHelper.h"
+
+#include <limits>
+
+namespace {
+
+bool isAsciiDigit(QChar ch)
+{
+    return ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
+}
+
+// Blanks of amount texts; banks also group thousands with (narrow) no-break spaces.
+bool isBlank(QChar ch)
+{
+    return ch == QLatin1Char(' ') || ch == QChar(0x00A0) || ch == QChar(0x202F);
+}
+
+QString trimBlanks(const QString &s)
+{
+    qsizetype from = 0;
+    qsizetype to = s.size();
+    while (from < to && (isBlank(s.at(from)) || s.at(from) < QLatin1Char(' ')))
+        ++from;
+    while (to > from && (isBlank(s.at(to - 1)) || s.at(to - 1) < QLatin1Char(' ')))
+        --to;
+    return s.mid(from, to - from);
+}
+
+bool isStartChar(QChar ch)
+{
+    return isAsciiDigit(ch) || ch == QLatin1Char('+') || ch == QLatin1Char(',') || ch == QLatin1Char('-')
+           || ch == QLatin1Char('.');
+}
+
+} // namespace
+
+QChar LocaleDecimalSeparator(const QLocale &locale)
+{
+    const QString point = locale.decimalPoint();
+    return point.isEmpty() ? QLatin1Char('.') : point.at(0);
+}
+
+bool TryParseLocaleNumber(const QString &text, QChar decimalSeparator, TParsedAmount &value)
+{
+    value = 0;
+    const QString s = trimBlanks(text);
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < s.size() && (s.at(i) == QLatin1Char('+') || s.at(i) == QLatin1Char('-'))) {
+        negative = s.at(i) == QLatin1Char('-');
+        ++i;
+    }
+    // Accumulate the magnitude in ten-thousandths; stop before overflow.
+    constexpr quint64 limit = quint64(std::numeric_limits<qint64>::max());
+    quint64 whole = 0;
+    int digits = 0;
+    while (i < s.size() && isAsciiDigit(s.at(i))) {
+        whole = whole * 10 + quint64(s.at(i).unicode() - '0');
+        if (whole > limit / quint64(kParsedAmountScale))
+            return false;
+        ++digits;
+        ++i;
+    }
+    quint64 fraction = 0;
+    int fractionDigits = 0;
+    bool roundUp = false;
+    if (i < s.size() && s.at(i) == decimalSeparator) {
+        ++i;
+        while (i < s.size() && isAsciiDigit(s.at(i))) {
+            const int d = s.at(i).unicode() - '0';
+            if (fractionDigits < 4)
+                fraction = fraction * 10 + quint64(d);
+            else if (fractionDigits == 4)
+                roundUp = d >= 5;
+            ++fractionDigits;
+            ++digits;
+            ++i;
+        }
+    }
+    if (digits == 0 || i != s.size())
+        return false;
+    for (int k = fractionDigits; k < 4; ++k)
+        fraction *= 10;
+    quint64 magnitude = whole * quint64(kParsedAmountScale) + fraction + (roundUp ? 1 : 0);
+    if (magnitude > limit)
+        return false;
+    value = negative ? -qint64(magnitude) : qint64(magnitude);
+    return true;
+}
+
+bool TryParseAmount(const QString &text, TParsedAmount &value, const QLocale &locale)
+{
+    value = 0;
+    const QChar decimal = LocaleDecimalSeparator(locale);
+
+    // Parentheses anywhere mark a negative amount.
+    const bool parentheses = text.contains(QLatin1Char('(')) && text.contains(QLatin1Char(')'));
+
+    QString s;
+    s.reserve(text.size());
+    for (QChar ch : trimBlanks(text)) {
+        if (ch == QLatin1Char('(') || ch == QLatin1Char(')') || ch == QLatin1Char('$') || ch == QChar(0x20AC)
+            || ch == QChar(0x00A3) || ch == QChar(0x00A5))
+            continue;
+        s.append(isBlank(ch) ? QLatin1Char(' ') : ch);
+    }
+
+    // Leading currency codes and other words go.
+    qsizetype start = 0;
+    while (start < s.size() && !isStartChar(s.at(start)))
+        ++start;
+    s = trimBlanks(s.mid(start));
+
+    // Trailing currency codes and marks go too; a minus among them is a
+    // trailing sign ("12.50-") and makes the amount negative.
+    bool trailingMinus = false;
+    {
+        qsizetype end = s.size();
+        while (end > 0) {
+            const QChar ch = s.at(end - 1);
+            if (isAsciiDigit(ch) || ch == QLatin1Char('.') || ch == QLatin1Char(',') || ch == decimal)
+                break;
+            if (ch == QLatin1Char('-'))
+                trailingMinus = true;
+            --end;
+        }
+        s.truncate(end);
+    }
+
+    const qsizetype p = s.indexOf(QLatin1Char('.'));
+    const qsizetype c = s.indexOf(QLatin1Char(','));
+    const qsizetype b = s.indexOf(QLatin1Char(' '));
+    if (p >= 0 && c >= 0 && c < p) {
+        // 1,234.56: comma groups, point decimals.
+        s.remove(QLatin1Char(','));
+    } else if (p >= 0 && c >= 0 && p < c) {
+        // 1.234,56: point groups, comma decimals.
+        s.remove(QLatin1Char('.'));
+        s.replace(QLatin1Char(','), QLatin1Char('.'));
+    } else if (b >= 0 && c >= 0 && b < c) {
+        // 1 234,56: blank groups, comma decimals.
+        s.remove(QLatin1Char(' '));
+        s.replace(QLatin1Char(','), QLatin1Char('.'));
+    } else if (c >= 0 && p < 0) {
+        // A comma alone: decimals when one, two or four characters follow it
+        // (12,5 / 12,34 / 12,3456); otherwise commas group thousands (1,234),
+        // whatever the locale's own decimal separator is.
+        const qsizetype tail = s.size() - (c + 1);
+        const bool singleDigit = tail == 1 && isAsciiDigit(s.at(c + 1));
+        if (tail == 2 || tail == 4 || singleDigit)
+            s.replace(QLatin1Char(','), QLatin1Char('.'));
+        else
+            s.remove(QLatin1Char(','));
+    }
+
+    if (decimal != QLatin1Char(' '))
+        s.remove(QLatin1Char(' '));
+    if (decimal != QLatin1Char(','))
+        s.remove(QLatin1Char(','));
+    if (decimal != QLatin1Char('.')) {
+        const qsizetype first = s.indexOf(QLatin1Char('.'));
+        if (first >= 0)
+            s[first] = decimal;
+    }
+
+    while (!s.isEmpty()) {
+        const QChar last = s.back();
+        if (last.unicode() <= 255 && (isAsciiDigit(last) || last == decimal))
+            break;
+        s.chop(1);
+    }
+
+    TParsedAmount parsed = 0;
+    if (!TryParseLocaleNumber(s, decimal, parsed))
+        return false;
+    if ((parentheses || trailingMinus) && parsed > 0)
+        parsed = -parsed;
+    value = parsed;
+    return true;
+}
+
+TParsedAmount ParseAmount(const QString &text, const QLocale &locale)
+{
+    TParsedAmount value = 0;
+    TryParseAmount(text, value, locale);
+    return value;
+}

@@ -1,0 +1,20 @@
+#pragma once
+// Small text helpers of the statement readers.
+
+#include <QString>
+
+// Replaces every "&amp;" (any letter case) by "&"; no other entity is decoded.
+QString DecodeAmpersand(const QString &text);
+
+// The file name without its folder ("/a/b/x.qif" -> "x.qif"; "\" counts too,
+// for names that come from other systems).
+QString FileNameWithoutFolder(const QString &fileName);
+
+// Upper-cased extension without the dot ("x.qif" -> "QIF"; none -> "").
+QString UpperFileExtension(const QString &fileName);
+
+// Whole-number reading in the manner of the readers: optional blanks in front,
+// optional sign, decimal digits, within 32 bits. False when not such a number.
+bool TryTextToInt(const QString &text, int &value);
+// Same, with a default for unreadable text.
+int TextToIntDef(const QString &text, int defaultValue);

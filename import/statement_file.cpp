@@ -1,0 +1,111 @@
+#include "import/statement_file.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+QString DecodeWindows1252(const QByteArray &bytes)
+{
+    // 0x80-0x9F; the rest of the code page equals Latin-1.
+    static const char16_t high[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    };
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar *out = text.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes.at(i));
+        out[i] = (b >= 0x80 && b <= 0x9F) ? QChar(high[b - 0x80]) : QChar(b);
+    }
+    return text;
+}
+
+QString DecodeStatementBytes(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
+    if (bytes.startsWith("\xFF\xFE")) {
+        QStringDecoder decoder(QStringConverter::Utf16LE, QStringConverter::Flag::Default);
+        return decoder.decode(QByteArrayView(bytes.constData() + 2, bytes.size() - 2));
+    }
+    if (bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder decoder(QStringConverter::Utf16BE, QStringConverter::Flag::Default);
+        return decoder.decode(QByteArrayView(bytes.constData() + 2, bytes.size() - 2));
+    }
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    return DecodeWindows1252(bytes);
+}
+
+QStringList SplitStatementLines(const QString &text)
+{
+    QStringList lines;
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar ch = text.at(i);
+        if (ch == QLatin1Char('\r') || ch == QLatin1Char('\n')) {
+            lines.append(text.mid(start, i - start));
+            if (ch == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            start = ++i;
+        } else {
+            ++i;
+        }
+    }
+    if (start < n)
+        lines.append(text.mid(start));
+    return lines;
+}
+
+bool ReadStatementText(const QString &fileName, QString &text, QString *error)
+{
+    text.clear();
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    const QString tooLarge = QStringLiteral("The file is too large to be a statement.");
+    if (!file.isSequential() && file.size() > kMaxStatementFileSize) {
+        if (error)
+            *error = tooLarge;
+        return false;
+    }
+    // Read in chunks so that devices without a size (or growing files) stop at the limit too.
+    QByteArray bytes;
+    if (!file.isSequential())
+        bytes.reserve(qsizetype(file.size()));
+    for (;;) {
+        const QByteArray chunk = file.read(qint64(1) << 20);
+        if (chunk.isEmpty())
+            break;
+        bytes += chunk;
+        if (bytes.size() > kMaxStatementFileSize) {
+            if (error)
+                *error = tooLarge;
+            return false;
+        }
+    }
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    text = DecodeStatementBytes(bytes);
+    return true;
+}
+
+bool LoadStatementLines(const QString &fileName, QStringList &lines, QString *error)
+{
+    lines.clear();
+    QString text;
+    if (!ReadStatementText(fileName, text, error))
+        return false;
+    lines = SplitStatementLines(text);
+    return true;
+}
