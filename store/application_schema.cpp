@@ -1,0 +1,47 @@
+#include "schema_model.h"
+
+TApplicationSchema::TApplicationSchema()
+{
+    TTableStructure *t = AddTable(QStringLiteral("categories"));
+    t->AddField(QStringLiteral("catid"), ctAutoNumber);
+    t->AddField(QStringLiteral("name"), ctString, 31);
+    t->AddField(QStringLiteral("typeid"), ctByte);
+    t->AddField(QStringLiteral("color"), ctString, 31);
+    t->AddField(QStringLiteral("backcolor"), ctString, 31);
+    t->AddField(QStringLiteral("groupname"), ctString, 31);
+    t->AddIndex(QStringLiteral("groupname"), QStringLiteral("groupname"));
+
+    t = AddTable(QStringLiteral("schedule"));
+    t->AddField(QStringLiteral("atid"), ctAutoNumber);
+    t->AddField(QStringLiteral("tnext"), ctDateTime);
+    t->AddField(QStringLiteral("tend"), ctDateTime);
+    t->AddField(QStringLiteral("stype"), ctByte);
+    t->AddField(QStringLiteral("inflow"), ctCurrency);
+    t->AddField(QStringLiteral("outflow"), ctCurrency);
+    t->AddField(QStringLiteral("catid"), ctLongInteger);
+    t->AddField(QStringLiteral("typeid"), ctByte);
+    t->AddField(QStringLiteral("notes"), ctString, 200);
+    t->AddField(QStringLiteral("hold"), ctByte);
+
+    t = AddTable(QStringLiteral("transactions"));
+    t->AddField(QStringLiteral("tid"), ctAutoNumber);
+    t->AddField(QStringLiteral("tdate"), ctDateTime);
+    t->AddField(QStringLiteral("inflow"), ctCurrency);
+    t->AddField(QStringLiteral("outflow"), ctCurrency);
+    t->AddField(QStringLiteral("catid"), ctLongInteger);
+    t->AddField(QStringLiteral("typeid"), ctByte);
+    t->AddField(QStringLiteral("atid"), ctLongInteger);
+    t->AddField(QStringLiteral("notes"), ctString, 200);
+    t->AddField(QStringLiteral("reference"), ctString, 63);
+    t->AddField(QStringLiteral("account"), ctString, 24);
+    t->AddField(QStringLiteral("stamp"), ctDateTime);
+    for (const char *column : {"tdate", "catid", "typeid", "atid", "reference", "stamp"})
+        t->AddIndex(QLatin1String(column), QLatin1String(column));
+
+    t = AddTable(QStringLiteral("catimle"));
+    t->AddField(QStringLiteral("cilid"), ctAutoNumber);
+    t->AddField(QStringLiteral("patterntype"), ctByte);
+    t->AddField(QStringLiteral("pattern"), ctString, 200);
+    t->AddField(QStringLiteral("catid"), ctLongInteger);
+    t->AddField(QStringLiteral("vorder"), ctLongInteger);
+}

@@ -1,0 +1,78 @@
+// Query helpers of the data module: each does nothing while the budget file is closed.
+#include "app/data_module.h"
+#include "db_schema.h"
+
+namespace {
+QVariant pick(TDbQuery &q, const QString &fieldName)
+{
+    return fieldName.isEmpty() ? q.value(0) : q.value(fieldName);
+}
+} // namespace
+
+void Tdm::DBConnectionClose() { FDB.close(); }
+
+QStringList Tdm::CheckDatabase()
+{
+    if (!CheckConnection())
+        return {};
+    TADODBSchema schema(FDB);
+    schema.PerformCheck(FSchema);
+    return schema.executedStatements();
+}
+
+QVariant Tdm::GetOne(const QString &sql, const QString &fieldName)
+{
+    if (!CheckConnection())
+        return {};
+    TDbQuery q = FDB.query(sql);
+    return q.next() ? pick(q, fieldName) : QVariant();
+}
+
+QDateTime Tdm::GetOneDate(const QString &sql, const QString &fieldName)
+{
+    return dateTimeFromDb(GetOne(sql, fieldName));
+}
+
+std::unique_ptr<TDbRecord> Tdm::GetOneForUpdate(const QString &table, const QString &idName, qint64 id)
+{
+    if (!CheckConnection())
+        return nullptr;
+    return std::make_unique<TDbRecord>(FDB, table, idName, id);
+}
+
+std::unique_ptr<TDataSet> Tdm::GetTable(const QString &table)
+{
+    if (!CheckConnection())
+        return nullptr;
+    if (!isPlainIdentifier(table))
+        throw TDbError(QStringLiteral("not a table name: %1").arg(table));
+    return std::make_unique<TDataSet>(FDB, QStringLiteral("SELECT * FROM %1").arg(table));
+}
+
+std::unique_ptr<TDataSet> Tdm::GetDataSetPrepare(const QString &sql, const QDate &fromDate, const QDate &toDate)
+{
+    if (!CheckConnection())
+        return nullptr;
+    // Ledger dates are whole days, so the range is bound as dates.
+    TDbParams params;
+    if (sql.contains(QLatin1String(":from_date")))
+        params << qMakePair(QStringLiteral(":from_date"), QVariant(fromDate));
+    if (sql.contains(QLatin1String(":to_date")))
+        params << qMakePair(QStringLiteral(":to_date"), QVariant(toDate));
+    return std::make_unique<TDataSet>(FDB, sql, params);
+}
+
+void Tdm::RequeryDataset(TDataSet *dataset)
+{
+    if (dataset && dataset->fromQuery() && CheckConnection())
+        dataset->Requery();
+}
+
+QDate Tdm::GetEarliestDate()
+{
+    try {
+        return GetOneDate(QStringLiteral("SELECT MIN(tdate) FROM transactions")).date();
+    } catch (const TDbError &) {
+        return QDate::currentDate();
+    }
+}

@@ -1,0 +1,553 @@
+#include "engine.h"
+
+#define SQLITE_HAS_CODEC 1
+#include <sqlcipher/sqlite3.h>
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+
+constexpr int kKdfIterations = 256000;
+constexpr int kStatementCacheSize = 32;
+
+QString engineMessage(sqlite3 *db, int rc)
+{
+    if (db)
+        return QString::fromUtf8(sqlite3_errmsg(db));
+    return QString::fromUtf8(sqlite3_errstr(rc));
+}
+
+void bindValue(sqlite3_stmt *stmt, int index, const QVariant &v)
+{
+    if (v.isNull() || !v.isValid()) {
+        sqlite3_bind_null(stmt, index);
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::UChar:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        sqlite3_bind_int64(stmt, index, v.toLongLong());
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(stmt, index, v.toDouble());
+        break;
+    case QMetaType::QDate: {
+        const QByteArray t = v.toDate().toString(Qt::ISODate).toUtf8();
+        sqlite3_bind_text(stmt, index, t.constData(), t.size(), SQLITE_TRANSIENT);
+        break;
+    }
+    case QMetaType::QDateTime: {
+        const QByteArray t = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+        sqlite3_bind_text(stmt, index, t.constData(), t.size(), SQLITE_TRANSIENT);
+        break;
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        sqlite3_bind_blob(stmt, index, b.constData(), b.size(), SQLITE_TRANSIENT);
+        break;
+    }
+    default: {
+        const QByteArray t = v.toString().toUtf8();
+        sqlite3_bind_text(stmt, index, t.constData(), t.size(), SQLITE_TRANSIENT);
+        break;
+    }
+    }
+}
+
+// SQL functions of the program's dialect that SQLite lacks.
+void fnNow(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    const QByteArray t = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+    sqlite3_result_text(ctx, t.constData(), t.size(), SQLITE_TRANSIENT);
+}
+
+void fnDatePart(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const char *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const QDate d = QDate::fromString(QString::fromUtf8(text).left(10), Qt::ISODate);
+    if (!d.isValid()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const bool year = sqlite3_user_data(ctx) != nullptr;
+    sqlite3_result_int(ctx, year ? d.year() : d.month());
+}
+
+} // namespace
+
+TDbError::TDbError(const QString &message, int code)
+    : std::runtime_error(message.toStdString()), m_message(message), m_code(code)
+{
+}
+
+// ---- TDbQuery --------------------------------------------------------------
+
+TDbQuery::TDbQuery(TDbConnection *owner, sqlite3_stmt *stmt, const QString &sql)
+    : m_owner(owner), m_stmt(stmt), m_sql(sql)
+{
+}
+
+TDbQuery::TDbQuery(TDbQuery &&other) noexcept
+    : m_owner(other.m_owner), m_stmt(other.m_stmt), m_sql(std::move(other.m_sql))
+{
+    other.m_stmt = nullptr;
+}
+
+TDbQuery &TDbQuery::operator=(TDbQuery &&other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_owner = other.m_owner;
+        m_stmt = other.m_stmt;
+        m_sql = std::move(other.m_sql);
+        other.m_stmt = nullptr;
+    }
+    return *this;
+}
+
+TDbQuery::~TDbQuery() { release(); }
+
+void TDbQuery::release()
+{
+    if (m_stmt && m_owner)
+        m_owner->recycle(m_stmt, m_sql);
+    else if (m_stmt)
+        sqlite3_finalize(m_stmt);
+    m_stmt = nullptr;
+}
+
+bool TDbQuery::next()
+{
+    if (!m_stmt)
+        return false;
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    m_owner->fail(m_sql, rc);
+}
+
+int TDbQuery::columnCount() const { return m_stmt ? sqlite3_column_count(m_stmt) : 0; }
+
+QString TDbQuery::columnName(int i) const
+{
+    return QString::fromUtf8(sqlite3_column_name(m_stmt, i));
+}
+
+int TDbQuery::columnIndex(const QString &name) const
+{
+    for (int i = 0; i < columnCount(); ++i)
+        if (columnName(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QVariant TDbQuery::value(int i) const
+{
+    switch (sqlite3_column_type(m_stmt, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(m_stmt, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(m_stmt, i));
+    case SQLITE_TEXT:
+        return QVariant(text(i));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(m_stmt, i)),
+                                   sqlite3_column_bytes(m_stmt, i)));
+    default:
+        return QVariant();
+    }
+}
+
+QVariant TDbQuery::value(const QString &name) const
+{
+    const int i = columnIndex(name);
+    if (i < 0)
+        throw TDbError(QStringLiteral("no such column in result: %1").arg(name));
+    return value(i);
+}
+
+qint64 TDbQuery::int64(int i) const { return sqlite3_column_int64(m_stmt, i); }
+
+QString TDbQuery::text(int i) const
+{
+    const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i));
+    return t ? QString::fromUtf8(t, sqlite3_column_bytes(m_stmt, i)) : QString();
+}
+
+bool TDbQuery::isNull(int i) const { return sqlite3_column_type(m_stmt, i) == SQLITE_NULL; }
+
+// ---- TDbConnection ---------------------------------------------------------
+
+TDbConnection::TDbConnection() = default;
+
+TDbConnection::~TDbConnection() { close(); }
+
+int TDbConnection::keyDerivationIterations() { return kKdfIterations; }
+
+bool TDbConnection::hasPlainHeader(const QString &fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    return f.read(16) == QByteArray("SQLite format 3\0", 16);
+}
+
+static void applyCipherDefaults(sqlite3 *db)
+{
+    // Process-wide default, so attached (exported) files get the same setting.
+    const QByteArray pragma = "PRAGMA cipher_default_kdf_iter = " + QByteArray::number(kKdfIterations);
+    sqlite3_exec(db, pragma.constData(), nullptr, nullptr, nullptr);
+}
+
+static int openRaw(const QString &fileName, const QString &password, bool create, sqlite3 **out)
+{
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    sqlite3 *db = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(fileName).constData(), &db, flags, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(db, 0);
+        applyCipherDefaults(db);
+        if (!password.isEmpty()) {
+            const QByteArray key = password.toUtf8();
+            rc = sqlite3_key(db, key.constData(), key.size());
+            const QByteArray kdf = "PRAGMA kdf_iter = " + QByteArray::number(kKdfIterations);
+            if (rc == SQLITE_OK)
+                rc = sqlite3_exec(db, kdf.constData(), nullptr, nullptr, nullptr);
+        }
+    }
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    *out = db;
+    return rc;
+}
+
+TOpenResult TDbConnection::open(const QString &fileName, const QString &password, QString *errorMessage)
+{
+    close();
+    if (!QFileInfo(fileName).isFile()) {
+        if (errorMessage)
+            *errorMessage = QStringLiteral("file not found: %1").arg(fileName);
+        return TOpenResult::Failed;
+    }
+    // A plain file opens whatever password is offered: it has none.
+    const bool plain = hasPlainHeader(fileName) || QFileInfo(fileName).size() == 0;
+    const QString key = plain ? QString() : password;
+    sqlite3 *db = nullptr;
+    // CREATE lets ATTACH make export targets; the file itself is known to exist.
+    const int rc = openRaw(fileName, key, true, &db);
+    if (rc != SQLITE_OK) {
+        if (errorMessage)
+            *errorMessage = engineMessage(db, rc);
+        sqlite3_close_v2(db);
+        return (rc == SQLITE_NOTADB && !plain) ? TOpenResult::PasswordFailed : TOpenResult::Failed;
+    }
+    m_db = db;
+    m_fileName = fileName;
+    m_encrypted = !key.isEmpty();
+    execute(QStringLiteral("PRAGMA synchronous = FULL"));
+    registerFunctions();
+    return TOpenResult::Opened;
+}
+
+bool TDbConnection::createFile(const QString &fileName, const QString &password, QString *errorMessage)
+{
+    if (QFileInfo::exists(fileName)) {
+        if (errorMessage)
+            *errorMessage = QStringLiteral("file already exists: %1").arg(fileName);
+        return false;
+    }
+    sqlite3 *db = nullptr;
+    int rc = openRaw(fileName, password, true, &db);
+    // Write the first page now, so the file is a complete (and, with a password, encrypted) database.
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "CREATE TABLE tlw_init(x); DROP TABLE tlw_init;", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK && errorMessage)
+        *errorMessage = engineMessage(db, rc);
+    sqlite3_close_v2(db);
+    if (rc != SQLITE_OK)
+        QFile::remove(fileName);
+    return rc == SQLITE_OK;
+}
+
+void TDbConnection::close()
+{
+    if (!m_db)
+        return;
+    for (auto &entry : m_cache)
+        sqlite3_finalize(entry.second);
+    m_cache.clear();
+    if (m_depth > 0)
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    m_depth = 0;
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    m_fileName.clear();
+    m_encrypted = false;
+}
+
+void TDbConnection::fail(const QString &what, int rc) const
+{
+    Q_UNUSED(what);
+    throw TDbError(engineMessage(m_db, rc), rc);
+}
+
+void TDbConnection::registerFunctions()
+{
+    sqlite3_create_function(m_db, "now", 0, SQLITE_UTF8, nullptr, fnNow, nullptr, nullptr);
+    static int yearTag = 1;
+    sqlite3_create_function(m_db, "year", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &yearTag, fnDatePart, nullptr, nullptr);
+    sqlite3_create_function(m_db, "month", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnDatePart, nullptr, nullptr);
+}
+
+sqlite3_stmt *TDbConnection::prepare(const QString &sql, const TDbParams &params)
+{
+    if (!m_db)
+        throw TDbError(QStringLiteral("the budget file is not open"));
+    sqlite3_stmt *stmt = nullptr;
+    for (int i = 0; i < m_cache.size(); ++i) {
+        if (m_cache[i].first == sql) {
+            stmt = m_cache.takeAt(i).second;
+            break;
+        }
+    }
+    if (!stmt) {
+        const QByteArray text = sql.toUtf8();
+        const int rc = sqlite3_prepare_v2(m_db, text.constData(), text.size(), &stmt, nullptr);
+        if (rc != SQLITE_OK)
+            fail(sql, rc);
+    }
+    int positional = 0;
+    for (const auto &[name, value] : params) {
+        int index = 0;
+        if (name.isEmpty()) {
+            index = ++positional;
+        } else {
+            const QByteArray n = (name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name).toUtf8();
+            index = sqlite3_bind_parameter_index(stmt, n.constData());
+        }
+        if (index <= 0 || index > sqlite3_bind_parameter_count(stmt)) {
+            sqlite3_finalize(stmt);
+            throw TDbError(QStringLiteral("no parameter %1 in statement").arg(name.isEmpty() ? QString::number(positional) : name));
+        }
+        bindValue(stmt, index, value);
+    }
+    return stmt;
+}
+
+void TDbConnection::recycle(sqlite3_stmt *stmt, const QString &sql)
+{
+    if (!m_db) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    m_cache.prepend({sql, stmt});
+    while (m_cache.size() > kStatementCacheSize)
+        sqlite3_finalize(m_cache.takeLast().second);
+}
+
+int TDbConnection::execute(const QString &sql, const TDbParams &params)
+{
+    TDbQuery q(this, prepare(sql, params), sql);
+    while (q.next()) {
+    }
+    return sqlite3_changes(m_db);
+}
+
+TDbQuery TDbConnection::query(const QString &sql, const TDbParams &params)
+{
+    return TDbQuery(this, prepare(sql, params), sql);
+}
+
+QVariant TDbConnection::scalar(const QString &sql, const TDbParams &params)
+{
+    TDbQuery q = query(sql, params);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+qint64 TDbConnection::lastInsertId() const { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }
+
+void TDbConnection::begin()
+{
+    execute(QStringLiteral("SAVEPOINT tlw_%1").arg(m_depth + 1));
+    ++m_depth;
+}
+
+void TDbConnection::commit()
+{
+    if (m_depth <= 0)
+        return;
+    execute(QStringLiteral("RELEASE tlw_%1").arg(m_depth));
+    --m_depth;
+}
+
+void TDbConnection::rollback()
+{
+    if (m_depth <= 0)
+        return;
+    const QString name = QStringLiteral("tlw_%1").arg(m_depth);
+    --m_depth;
+    execute(QStringLiteral("ROLLBACK TO ") + name);
+    execute(QStringLiteral("RELEASE ") + name);
+}
+
+TDbTransaction::~TDbTransaction()
+{
+    if (!m_done) {
+        try {
+            m_db.rollback();
+        } catch (...) {
+        }
+    }
+}
+
+void TDbTransaction::commit()
+{
+    m_db.commit();
+    m_done = true;
+}
+
+QString TDbConnection::quoteIdentifier(const QString &name)
+{
+    QString q = name;
+    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+QStringList TDbConnection::tableNames()
+{
+    QStringList names;
+    TDbQuery q = query(QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type IN ('table','view') "
+        "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"));
+    while (q.next())
+        names << q.text(0);
+    return names;
+}
+
+QString TDbConnection::tableSql(const QString &table)
+{
+    return scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE"),
+                  {{QString(), table}})
+        .toString();
+}
+
+QList<TDbColumnInfo> TDbConnection::columns(const QString &table)
+{
+    static const QRegularExpression sizeRe(QStringLiteral("^\\s*([^(]*?)\\s*(?:\\(\\s*(\\d+)\\s*(?:,\\s*(\\d+)\\s*)?\\))?\\s*$"));
+    const QString createSql = tableSql(table);
+    QList<TDbColumnInfo> result;
+    TDbQuery q = query(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(table)));
+    while (q.next()) {
+        TDbColumnInfo c;
+        c.name = q.value(QStringLiteral("name")).toString();
+        c.declaredType = q.value(QStringLiteral("type")).toString();
+        c.notNull = q.value(QStringLiteral("notnull")).toInt() != 0;
+        c.defaultValue = q.value(QStringLiteral("dflt_value")).toString();
+        c.primaryKey = q.value(QStringLiteral("pk")).toInt() != 0;
+        const auto m = sizeRe.match(c.declaredType);
+        c.baseType = (m.hasMatch() ? m.captured(1) : c.declaredType).toUpper();
+        c.size = m.hasMatch() ? m.captured(2).toInt() : 0;
+        c.precision = m.hasMatch() ? m.captured(3).toInt() : 0;
+        result << c;
+    }
+    // AUTOINCREMENT shows only in the table's own SQL: an INTEGER key column declared with it.
+    if (createSql.contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive)) {
+        int keys = 0;
+        for (const auto &c : result)
+            keys += c.primaryKey ? 1 : 0;
+        for (auto &c : result)
+            c.autoIncrement = keys == 1 && c.primaryKey && c.baseType == QLatin1String("INTEGER");
+    }
+    return result;
+}
+
+QList<TDbIndexInfo> TDbConnection::indexes(const QString &table)
+{
+    QList<TDbIndexInfo> result;
+    // The rowid key has no index of its own; it is reported under the name the dialect gives it.
+    for (const auto &c : columns(table)) {
+        if (c.primaryKey && c.baseType == QLatin1String("INTEGER")) {
+            TDbIndexInfo pk;
+            pk.name = QStringLiteral("PrimaryKey");
+            pk.columns << c.name;
+            pk.unique = pk.primaryKey = true;
+            result << pk;
+        }
+    }
+    QList<TDbIndexInfo> listed;
+    {
+        TDbQuery q = query(QStringLiteral("PRAGMA index_list(%1)").arg(quoteIdentifier(table)));
+        while (q.next()) {
+            TDbIndexInfo i;
+            i.name = q.value(QStringLiteral("name")).toString();
+            i.unique = q.value(QStringLiteral("unique")).toInt() != 0;
+            const int originCol = q.columnIndex(QStringLiteral("origin"));
+            i.primaryKey = originCol >= 0 && q.text(originCol) == QLatin1String("pk");
+            listed << i;
+        }
+    }
+    for (auto &i : listed) {
+        TDbQuery info = query(QStringLiteral("PRAGMA index_info(%1)").arg(quoteIdentifier(i.name)));
+        while (info.next())
+            i.columns << info.value(QStringLiteral("name")).toString();
+        i.sql = scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='index' AND name=?1"),
+                       {{QString(), i.name}}).toString();
+        result << i;
+    }
+    return result;
+}
+
+void TDbConnection::exportTo(const QString &destFile, const QString &destPassword)
+{
+    if (QFileInfo::exists(destFile))
+        throw TDbError(QStringLiteral("file already exists: %1").arg(destFile));
+    if (m_depth > 0)
+        throw TDbError(QStringLiteral("cannot copy the budget file inside a transaction"));
+    const int version = scalar(QStringLiteral("PRAGMA user_version")).toInt();
+    execute(QStringLiteral("ATTACH DATABASE ?1 AS tlw_dst KEY ?2"),
+            {{QString(), destFile}, {QString(), destPassword}});
+    try {
+        scalar(QStringLiteral("SELECT sqlcipher_export('tlw_dst')"));
+        execute(QStringLiteral("PRAGMA tlw_dst.user_version = %1").arg(version));
+        execute(QStringLiteral("DETACH DATABASE tlw_dst"));
+    } catch (...) {
+        try {
+            execute(QStringLiteral("DETACH DATABASE tlw_dst"));
+        } catch (...) {
+        }
+        QFile::remove(destFile);
+        throw;
+    }
+}
+
+void TDbConnection::rekey(const QString &newPassword)
+{
+    if (!m_encrypted || newPassword.isEmpty())
+        throw TDbError(QStringLiteral("rekey needs an encrypted file and a new password"));
+    const QByteArray key = newPassword.toUtf8();
+    const int rc = sqlite3_rekey(m_db, key.constData(), key.size());
+    if (rc != SQLITE_OK)
+        fail(QStringLiteral("rekey"), rc);
+}
