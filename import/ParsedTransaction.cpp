@@ -16,6 +16,16 @@ void TParsedTransaction::SetSplitPart(bool value) { FSplitPart = value; FTouched
 void TParsedTransaction::SetSplitParent(bool value) { FSplitParent = value; FTouched = true; }
 void TParsedTransaction::SetSplitAmount(TParsedAmount value) { FSplitAmount = value; FTouched = true; }
 
+void TParsedTransaction::AddSplit(TParsedTransaction *part)
+{
+    if (!part || part == this || FSplit.contains(part))
+        return;
+    if (part->FSplitOf)
+        part->FSplitOf->FSplit.removeAll(part);
+    part->FSplitOf = this;
+    FSplit.append(part);
+}
+
 QString TParsedTransaction::AccountName() const
 {
     if (!FAccount)
@@ -67,6 +77,18 @@ QString TParsedTransaction::NotesWithoutCategory() const
     return result;
 }
 
+// Takes t out of its parent's split list and detaches its own parts.
+void TParsedAccount::unlinkSplits(TParsedTransaction *t)
+{
+    if (t->FSplitOf) {
+        t->FSplitOf->FSplit.removeAll(t);
+        t->FSplitOf = nullptr;
+    }
+    for (TParsedTransaction *part : std::as_const(t->FSplit))
+        part->FSplitOf = nullptr;
+    t->FSplit.clear();
+}
+
 TParsedAccount::TParsedAccount(const QString &fileName)
     : FFileName(fileName)
 {
@@ -74,10 +96,9 @@ TParsedAccount::TParsedAccount(const QString &fileName)
 
 TParsedAccount::~TParsedAccount()
 {
-    // The split lists only point into this same vector; clear them before the
-    // parts go so that no destructor order can leave a dangling pointer used.
+    // Split links may cross accounts; unlink every transaction before it goes.
     for (auto &t : FTransactions)
-        t->FSplit.clear();
+        unlinkSplits(t.get());
 }
 
 TParsedAccount *TParsedAccount::Create(const QString &fileName)
@@ -106,14 +127,17 @@ TParsedTransaction *TParsedAccount::AddTransaction(std::unique_ptr<TParsedTransa
 
 std::unique_ptr<TParsedTransaction> TParsedAccount::RemoveTransaction(TParsedTransaction *t)
 {
-    const auto it = std::find_if(FTransactions.begin(), FTransactions.end(),
-                                 [t](const auto &p) { return p.get() == t; });
-    if (it == FTransactions.end())
+    if (!t || t->FAccount != this)
         return nullptr;
+    // Readers drop the record they were just building: search from the end.
+    const auto rit = std::find_if(FTransactions.rbegin(), FTransactions.rend(),
+                                  [t](const auto &p) { return p.get() == t; });
+    if (rit == FTransactions.rend())
+        return nullptr;
+    const auto it = std::next(rit).base();
     std::unique_ptr<TParsedTransaction> owned = std::move(*it);
     FTransactions.erase(it);
-    for (auto &other : FTransactions)
-        other->FSplit.removeAll(t);
+    unlinkSplits(owned.get());
     owned->FAccount = nullptr;
     return owned;
 }

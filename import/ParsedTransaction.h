@@ -60,8 +60,9 @@ public:
     void MarkTouched() { FTouched = true; }
 
     // The split parts (not owned: they live in the same account).
-    QList<TParsedTransaction *> &Split() { return FSplit; }
     const QList<TParsedTransaction *> &Split() const { return FSplit; }
+    // Appends a split part; the part leaves this list when it is destroyed.
+    void AddSplit(TParsedTransaction *part);
 
     // Name of the account, else its raw type; empty without account.
     QString AccountName() const;
@@ -89,6 +90,7 @@ private:
     TParsedAccount *FAccount = nullptr;
     bool FTouched = false;
     QList<TParsedTransaction *> FSplit;
+    TParsedTransaction *FSplitOf = nullptr; // the transaction whose split list holds this one
     bool FSplitPart = false;
     bool FSplitParent = false;
     TParsedAmount FSplitAmount = 0;
@@ -135,6 +137,8 @@ public:
     QList<TParsedTransaction *> Transactions() const;
 
 private:
+    static void unlinkSplits(TParsedTransaction *t);
+
     QString FFileName;
     QString FAccountName;
     QString FAccountRawType;

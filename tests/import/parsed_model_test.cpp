@@ -64,7 +64,7 @@ TEST(ParsedTransaction, EverySetterTouchesButAccountDoesNot)
     }
     TParsedAccount account(QStringLiteral("a.qif"));
     TParsedTransaction *t = account.NewTransaction();
-    t->Split();
+    EXPECT_TRUE(t->Split().isEmpty());
     EXPECT_FALSE(t->Touched());
     EXPECT_FALSE(t->Date().isValid());
     EXPECT_EQ(t->Account(), &account);
@@ -100,7 +100,7 @@ TEST(ParsedAccount, OwnsAndRemovesTransactions)
     EXPECT_FALSE(account.HasTransactions());
     TParsedTransaction *parent = account.NewTransaction();
     TParsedTransaction *part = account.NewTransaction();
-    parent->Split().append(part);
+    parent->AddSplit(part);
     TParsedTransaction *added = account.AddTransaction(std::make_unique<TParsedTransaction>());
     EXPECT_EQ(added->Account(), &account);
     EXPECT_EQ(account.Transactions(), (QList<TParsedTransaction *>{parent, part, added}));
@@ -116,6 +116,19 @@ TEST(ParsedAccount, OwnsAndRemovesTransactions)
     EXPECT_EQ(account.RemoveTransaction(added), nullptr);
     account.DeleteTransaction(parent);
     EXPECT_FALSE(account.HasTransactions());
+}
+
+TEST(ParsedAccount, DestroyingAnAccountUnlinksSplitsElsewhere)
+{
+    TParsedAccount keeper(QStringLiteral("a.qif"));
+    TParsedTransaction *parent = keeper.NewTransaction();
+    {
+        TParsedAccount other(QStringLiteral("b.qif"));
+        parent->AddSplit(other.NewTransaction());
+        parent->AddSplit(parent); // never its own part
+        EXPECT_EQ(parent->Split().size(), 1);
+    }
+    EXPECT_TRUE(parent->Split().isEmpty());
 }
 
 TEST(ParsedAccount, RegistryCreatesAndDestroys)
