@@ -1,0 +1,498 @@
+#include "import/OFXParser.h"
+
+#include <QHash>
+#include <QLocale>
+#include <QTimeZone>
+
+#include <cmath>
+#include <limits>
+
+#include "import/ParsedTransaction.h"
+#include "import/ParserHelper.h"
+#include "import/parse_utils.h"
+
+// ---------------------------------------------------------------- body
+
+qsizetype OFXBodyStartInLine(QStringView line)
+{
+    qsizetype lt = line.indexOf(u'<');
+    const qsizetype gt = line.indexOf(u'>');
+    if (lt < 0 || gt < 0 || gt < lt)
+        return -1;
+    // OFX 2 files often carry <?xml ...?><?OFX ...?><OFX> on one line.
+    while (lt + 1 < line.size() && line[lt + 1] == u'?') {
+        const qsizetype end = line.indexOf(u"?>", lt + 2);
+        if (end < 0)
+            return -1;
+        lt = line.indexOf(u'<', end + 2);
+        if (lt < 0)
+            return -1;
+    }
+    const qsizetype tagEnd = line.indexOf(u'>', lt);
+    if (tagEnd < 0)
+        return -1;
+    if (line.sliced(lt, tagEnd - lt + 1).compare(u"<OFX>", Qt::CaseInsensitive) != 0)
+        return -1;
+    return tagEnd + 1;
+}
+
+TOFXBody OFXBodyText(const QStringList &lines)
+{
+    TOFXBody body;
+    qsizetype first = 0;
+    qsizetype start = -1;
+    for (; first < lines.size(); ++first) {
+        start = OFXBodyStartInLine(lines[first]);
+        if (start >= 0)
+            break;
+    }
+    if (start < 0)
+        return body;
+    body.Found = true;
+    qsizetype total = 0;
+    for (qsizetype i = first; i < lines.size(); ++i)
+        total += lines[i].size();
+    body.Text.reserve(total);
+    body.Text.append(QStringView(lines[first]).sliced(start).trimmed());
+    for (qsizetype i = first + 1; i < lines.size(); ++i)
+        body.Text.append(QStringView(lines[i]).trimmed());
+    return body;
+}
+
+// ---------------------------------------------------------------- tokens
+
+TOFXTokenizer::TOFXTokenizer(QStringView body)
+    : m_body(body)
+{
+}
+
+bool TOFXTokenizer::Next(QString &tag, QString &value)
+{
+    const qsizetype n = m_body.size();
+    // The cached "<" / ">" positions stay valid while they are not behind m_pos,
+    // which keeps runs of stray ">" (or text without any "<") linear.
+    for (;;) {
+        if (m_pos >= n)
+            return false;
+        if (m_nextLt < m_pos) {
+            m_nextLt = m_body.indexOf(u'<', m_pos);
+            if (m_nextLt < 0)
+                m_nextLt = n;
+        }
+        if (m_nextGt < m_pos) {
+            m_nextGt = m_body.indexOf(u'>', m_pos);
+            if (m_nextGt < 0)
+                m_nextGt = n;
+        }
+        if (m_nextLt >= n || m_nextGt >= n) {
+            m_pos = n;
+            return false;
+        }
+        if (m_nextGt < m_nextLt) {
+            m_pos = m_nextGt + 1; // stray ">": drop it and look again
+            continue;
+        }
+        break;
+    }
+    const qsizetype lt = m_nextLt;
+    const qsizetype gt = m_nextGt;
+    tag = m_body.sliced(lt, gt - lt + 1).toString().toUpper();
+    qsizetype valueEnd = m_body.indexOf(u'<', gt + 1);
+    if (valueEnd < 0)
+        valueEnd = n;
+    value = m_body.sliced(gt + 1, valueEnd - gt - 1).trimmed().toString();
+    m_pos = valueEnd;
+    m_nextLt = valueEnd;
+    return true;
+}
+
+// ---------------------------------------------------------------- dates
+
+namespace {
+
+int ofxDatePart(QStringView text, qsizetype from, qsizetype length)
+{
+    if (from >= text.size())
+        return 0;
+    bool ok = false;
+    const int v = text.sliced(from, std::min(length, text.size() - from)).toInt(&ok);
+    return ok ? v : 0;
+}
+
+} // namespace
+
+TOFXDateParts OFXSplitDate(QStringView text)
+{
+    TOFXDateParts parts;
+    QStringView datePart = text;
+    QStringView zone;
+    const qsizetype bracket = text.indexOf(u'[');
+    if (bracket >= 0) {
+        datePart = text.first(bracket);
+        zone = text.sliced(bracket + 1);
+    }
+    int msec = 0;
+    const qsizetype dot = datePart.indexOf(u'.');
+    if (dot >= 0) {
+        // OFX always writes the fraction with a point, whatever the user's locale.
+        bool ok = false;
+        const double fraction = QLocale::c().toDouble(datePart.sliced(dot), &ok);
+        if (ok && fraction >= 0 && fraction < 1)
+            msec = int(fraction * 1000);
+        datePart = datePart.first(dot);
+    }
+    const QDate date(ofxDatePart(datePart, 0, 4), ofxDatePart(datePart, 4, 2),
+                     ofxDatePart(datePart, 6, 2));
+    const int h = ofxDatePart(datePart, 8, 2);
+    const int m = ofxDatePart(datePart, 10, 2);
+    const int s = ofxDatePart(datePart, 12, 2);
+    if (!date.isValid() || !QTime::isValid(h, m, s, msec))
+        return parts;
+    parts.Date = date;
+    parts.Time = QTime(h, m, s, msec);
+    if (!zone.isEmpty()) {
+        parts.HasZone = true;
+        qsizetype end = zone.indexOf(u':');
+        if (end < 0)
+            end = zone.indexOf(u']');
+        const QStringView offsetText = end < 0 ? zone : zone.first(end);
+        bool ok = false;
+        const double hours = QLocale::c().toDouble(offsetText.trimmed(), &ok);
+        // Zones run from -12 to +14; anything far outside is no offset at all.
+        if (ok && std::isfinite(hours) && std::fabs(hours) <= 24)
+            parts.OffsetSeconds = int(std::lround(hours * 60)) * 60;
+    }
+    return parts;
+}
+
+QDateTime TOFXParser::OFXStrToDate(const QString &text)
+{
+    const TOFXDateParts parts = OFXSplitDate(text);
+    if (!parts.Date.isValid())
+        return {};
+    if (!parts.HasZone)
+        return QDateTime(parts.Date, parts.Time);
+    const QDateTime universal =
+        QDateTime(parts.Date, parts.Time, QTimeZone::utc()).addSecs(-parts.OffsetSeconds);
+    return universal.toLocalTime();
+}
+
+QDate TOFXParser::OFXStrToLedgerDate(const QString &text)
+{
+    return OFXSplitDate(text).Date;
+}
+
+// ---------------------------------------------------------------- statements
+
+namespace {
+
+const QString kInvestmentActions = QStringLiteral(
+    "BUYDEBT,BUYMF,BUYOPT,BUYOTHER,BUYSTOCK,CLOSUREOPT,INCOME,INVEXPENSE,JRNLFUND,JRNLSEC,"
+    "MARGININTEREST,REINVEST,RETOFCAP,SELLDEBT,SELLMF,SELLOPT,SELLOTHER,SELLSTOCK,SPLIT,TRANSFER");
+
+enum class TTag {
+    Other,
+    BankStart, CardStart, InvestStart,
+    StatementEnd,
+    AcctType,
+    StatementDetail,
+    TrnOpen, TrnClose,
+    Date, Amount, FitId, Name, Memo, CheckNum,
+    TrnDetail,
+};
+
+const QHash<QString, TTag> &knownTags()
+{
+    static const QHash<QString, TTag> tags = [] {
+        QHash<QString, TTag> t;
+        t.insert(QStringLiteral("<STMTRS>"), TTag::BankStart);
+        t.insert(QStringLiteral("<CCSTMTRS>"), TTag::CardStart);
+        t.insert(QStringLiteral("<INVSTMTRS>"), TTag::InvestStart);
+        for (const char *e : {"</STMTRS>", "</CCSTMTRS>", "</INVSTMTRS>"})
+            t.insert(QString::fromLatin1(e), TTag::StatementEnd);
+        t.insert(QStringLiteral("<ACCTTYPE>"), TTag::AcctType);
+        for (const char *e : {"<ACCTID>", "<BANKID>", "<INTU.BID>", "<ORG>", "<FID>", "<DTSTART>",
+                              "<DTEND>", "<CURDEF>", "<LEDGERBAL>", "<AVAILBAL>", "</LEDGERBAL>",
+                              "<BALAMT>"})
+            t.insert(QString::fromLatin1(e), TTag::StatementDetail);
+        t.insert(QStringLiteral("<STMTTRN>"), TTag::TrnOpen);
+        t.insert(QStringLiteral("</STMTTRN>"), TTag::TrnClose);
+        for (const char *e : {"<DTPOSTED>", "<DTSETTLE>", "<DTTRADE>"})
+            t.insert(QString::fromLatin1(e), TTag::Date);
+        t.insert(QStringLiteral("<TRNAMT>"), TTag::Amount);
+        t.insert(QStringLiteral("<TOTAL>"), TTag::Amount);
+        t.insert(QStringLiteral("<FITID>"), TTag::FitId);
+        t.insert(QStringLiteral("<NAME>"), TTag::Name);
+        t.insert(QStringLiteral("<MEMO>"), TTag::Memo);
+        t.insert(QStringLiteral("<CHECKNUM>"), TTag::CheckNum);
+        for (const char *e : {"<TRNTYPE>", "<UNIQUEID>", "<UNIQUEIDTYPE>", "<UNITS>", "<UNITPRICE>",
+                              "<MARKUP>", "<COMMISSION>", "<FEES>"})
+            t.insert(QString::fromLatin1(e), TTag::TrnDetail);
+        return t;
+    }();
+    return tags;
+}
+
+// The name between the brackets names an investment aggregate. A substring test
+// on the whole list, as aggregates are matched by name fragments; an empty name
+// ("<>") is no aggregate.
+bool isInvestmentAction(QStringView name)
+{
+    return !name.isEmpty() && kInvestmentActions.contains(name);
+}
+
+// Opening tags: <STMTTRN> or an investment aggregate (the action name).
+bool isTransactionOpener(const QString &tag, TTag kind, QString &action)
+{
+    if (kind == TTag::TrnOpen) {
+        action.clear();
+        return true;
+    }
+    if (kind != TTag::Other || tag.size() < 2 || tag.startsWith(u"</"))
+        return false;
+    const QStringView name = QStringView(tag).sliced(1, tag.size() - 2);
+    if (!isInvestmentAction(name))
+        return false;
+    action = name.toString();
+    return true;
+}
+
+bool isTransactionCloser(const QString &tag, TTag kind)
+{
+    if (kind == TTag::TrnClose)
+        return true;
+    if (kind != TTag::Other || tag.size() < 3 || !tag.startsWith(u"</"))
+        return false;
+    return isInvestmentAction(QStringView(tag).sliced(2, tag.size() - 3));
+}
+
+// Fields of the transaction being read; all text until the transaction ends.
+struct TPending
+{
+    QString Date, Amount, Reference, Payee, Memo, CheckNum, Action;
+    QString Details; // kind, security, units, prices, fees: not imported, still content
+    void clear() { *this = TPending(); }
+};
+
+class TOFXReader
+{
+public:
+    TOFXReader(const QString &fileName, const TLoadCallback &onLoad)
+        : m_fileName(fileName), m_onLoad(onLoad) {}
+
+    // Reads every token of the body; false when the user cancelled.
+    void Read(QStringView body);
+    void Deliver(const TImportItemCallback &onItem);
+    void DiscardCurrentIfEmpty();
+    int Created() const { return m_created; }
+
+private:
+    void process(const QString &tag, const QString &value);
+    void startStatement(TTag kind);
+    void endStatement();
+    void finishTransaction();
+
+    QString m_fileName;
+    const TLoadCallback &m_onLoad;
+    QList<TParsedAccount *> m_accounts;
+    TParsedAccount *m_current = nullptr;
+    bool m_inStatement = false;
+    bool m_inTransaction = false;
+    bool m_repeat = false;
+    TPending m_pending;
+    int m_created = 0;
+};
+
+void TOFXReader::Read(QStringView body)
+{
+    TOFXTokenizer tokens(body);
+    QString tag, value;
+    for (;;) {
+        if (!CallLoad(m_onLoad, lmProgress, m_created))
+            return;
+        if (!tokens.Next(tag, value))
+            return;
+        do {
+            m_repeat = false;
+            process(tag, value);
+        } while (m_repeat);
+    }
+}
+
+void TOFXReader::process(const QString &tag, const QString &value)
+{
+    const TTag kind = knownTags().value(tag, TTag::Other);
+    if (kind == TTag::BankStart || kind == TTag::CardStart || kind == TTag::InvestStart) {
+        if (m_inStatement) {
+            endStatement();
+            m_repeat = true;
+        } else {
+            startStatement(kind);
+        }
+        return;
+    }
+    if (kind == TTag::StatementEnd) {
+        // A closing tag without an open statement is stray: nothing to end.
+        if (m_inStatement)
+            endStatement();
+        return;
+    }
+    if (!m_inStatement) {
+        DiscardCurrentIfEmpty();
+        return;
+    }
+
+    QString action;
+    if (kind == TTag::AcctType) {
+        if (m_current)
+            m_current->SetAccountName(value);
+        return;
+    }
+    if (kind == TTag::StatementDetail)
+        return;
+    if (isTransactionOpener(tag, kind, action)) {
+        if (m_inTransaction) {
+            // An aggregate without its closing tag: the next one ends it.
+            finishTransaction();
+            m_inTransaction = false;
+            m_repeat = true;
+        } else {
+            m_inTransaction = true;
+            m_pending.clear();
+            m_pending.Action = action;
+        }
+        return;
+    }
+    if (isTransactionCloser(tag, kind)) {
+        if (m_inTransaction) {
+            finishTransaction();
+            m_inTransaction = false;
+        }
+        return;
+    }
+    if (!m_inTransaction)
+        return;
+    switch (kind) {
+    case TTag::Date: m_pending.Date = value; break;
+    case TTag::Amount: m_pending.Amount = value; break;
+    case TTag::FitId: m_pending.Reference = value; break;
+    case TTag::Name: m_pending.Payee = DecodeAmpersand(value); break;
+    case TTag::Memo: m_pending.Memo = DecodeAmpersand(value); break;
+    case TTag::CheckNum: m_pending.CheckNum = value; break;
+    case TTag::TrnDetail:
+        if (!value.isEmpty())
+            m_pending.Details = value;
+        break;
+    default: break;
+    }
+}
+
+void TOFXReader::startStatement(TTag kind)
+{
+    m_current = TParsedAccount::Create(m_fileName);
+    m_accounts.append(m_current);
+    switch (kind) {
+    case TTag::CardStart:
+        m_current->SetAccountType(2);
+        m_current->SetAccountRawType(QStringLiteral("Credit Card"));
+        break;
+    case TTag::InvestStart:
+        m_current->SetAccountType(4);
+        m_current->SetAccountRawType(QStringLiteral("Investment"));
+        break;
+    default:
+        m_current->SetAccountType(1);
+        m_current->SetAccountRawType(QStringLiteral("Bank"));
+        break;
+    }
+    m_inStatement = true;
+}
+
+void TOFXReader::endStatement()
+{
+    if (m_inTransaction)
+        finishTransaction();
+    m_inTransaction = false;
+    m_inStatement = false;
+    // An empty statement leaves no account behind, also when the next one follows at once.
+    DiscardCurrentIfEmpty();
+}
+
+void TOFXReader::DiscardCurrentIfEmpty()
+{
+    if (m_current && !m_current->HasTransactions()) {
+        m_accounts.removeOne(m_current);
+        TParsedAccount::Destroy(m_current);
+        m_current = nullptr;
+    }
+    if (!m_inStatement)
+        m_current = nullptr;
+}
+
+void TOFXReader::finishTransaction()
+{
+    auto t = std::make_unique<TParsedTransaction>();
+    const TPending &p = m_pending;
+    if (!p.Date.isEmpty())
+        t->SetDate(TOFXParser::OFXStrToLedgerDate(p.Date));
+    if (!p.Amount.isEmpty()) {
+        const TParsedAmount a = ParseAmount(p.Amount);
+        if (a > 0)
+            t->SetAmountIn(a);
+        else // money out is never negative, also for the lowest value
+            t->SetAmountOut(a == std::numeric_limits<TParsedAmount>::min()
+                                ? std::numeric_limits<TParsedAmount>::max()
+                                : -a);
+    }
+    if (!p.Memo.isEmpty())
+        t->SetMemo(p.Memo);
+    if (!p.Payee.isEmpty())
+        t->SetPayee(p.Payee);
+    if (!p.CheckNum.isEmpty())
+        t->SetCheckNum(p.CheckNum);
+    if (!p.Reference.isEmpty())
+        t->SetReference(p.Reference);
+    if (!p.Action.isEmpty())
+        t->SetInvestmentAction(p.Action);
+    if (!p.Details.isEmpty())
+        t->MarkTouched();
+    if (t->Touched() && m_current) {
+        ++m_created;
+        m_current->AddTransaction(std::move(t));
+    }
+    m_pending.clear();
+}
+
+void TOFXReader::Deliver(const TImportItemCallback &onItem)
+{
+    for (TParsedAccount *account : std::as_const(m_accounts)) {
+        const int count = account->TransactionCount();
+        for (int i = 0; i < count; ++i) {
+            if (onItem)
+                onItem(account->TransactionAt(i));
+            if (!CallLoad(m_onLoad, lmProgress, i))
+                return;
+        }
+    }
+}
+
+} // namespace
+
+int TOFXParser::ParseStrings(const QStringList &lines, const QString &fileName,
+                             const TImportItemCallback &onItem, const TLoadCallback &onLoad)
+{
+    CallLoad(onLoad, lmStart, 0);
+    // The end call is owed also when reading fails.
+    struct TEndGuard {
+        const TLoadCallback &cb;
+        ~TEndGuard() { CallLoad(cb, lmEnd, 0); }
+    } endGuard{onLoad};
+
+    TOFXReader reader(FileNameWithoutFolder(fileName), onLoad);
+    const TOFXBody body = OFXBodyText(lines);
+    if (body.Found)
+        reader.Read(body.Text);
+    reader.Deliver(onItem);
+    reader.DiscardCurrentIfEmpty();
+    return reader.Created();
+}

@@ -1,0 +1,70 @@
+#pragma once
+// Reader of Open Financial Exchange statements (.OFX, .QFX, .QBO, .OFC, .ASO),
+// SGML (1.x, leaf elements without closing tags) and XML (2.x) alike. It does not
+// validate: it scans for tags and values and keeps just enough state to find the
+// statements and their transactions.
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include "import/ParserCommons.h"
+
+// The body of an OFX file: from just after its <OFX> tag on, every line trimmed
+// and joined with nothing between. Found is false when no line starts the body.
+struct TOFXBody
+{
+    bool Found = false;
+    QString Text;
+};
+
+// Position just after the <OFX> tag that makes this line the body start, or -1.
+// Processing instructions (<?xml ...?>, <?OFX ...?>) before it on the line are skipped.
+qsizetype OFXBodyStartInLine(QStringView line);
+TOFXBody OFXBodyText(const QStringList &lines);
+
+// Splits an OFX body into (tag, value) tokens in one pass.
+class TOFXTokenizer
+{
+public:
+    explicit TOFXTokenizer(QStringView body);
+    // The next tag, upper-cased with its angle brackets ("<STMTTRN>", "</NAME>"),
+    // and the trimmed text up to the next "<"; false at the end.
+    bool Next(QString &tag, QString &value);
+
+private:
+    QStringView m_body;
+    qsizetype m_pos = 0;
+    qsizetype m_nextLt = -1; // cached positions of the next "<" / ">" (size() = none)
+    qsizetype m_nextGt = -1;
+};
+
+// The parts of an OFX date text YYYYMMDDHHMMSS.XXX[offset:zone].
+struct TOFXDateParts
+{
+    QDate Date;          // invalid when the text is not a valid OFX date and time
+    QTime Time;
+    bool HasZone = false;
+    int OffsetSeconds = 0; // east of universal time; fractional hours kept (+5.5 = 5:30)
+};
+TOFXDateParts OFXSplitDate(QStringView text);
+
+class TOFXParser
+{
+public:
+    // Reads a whole file given as lines; delivers the transactions account by
+    // account once everything is read. Returns the number of transactions created.
+    static int ParseStrings(const QStringList &lines, const QString &fileName,
+                            const TImportItemCallback &onItem,
+                            const TLoadCallback &onLoad);
+
+    // Local date and time of an OFX date text; invalid when the text is no valid date.
+    // A zone part converts from that zone to the computer's local time.
+    static QDateTime OFXStrToDate(const QString &text);
+
+    // The calendar date as written in the file (no zone conversion): this is the
+    // ledger date, so a bank's midnight entry never moves to the previous day for
+    // users west of the bank. Invalid when the text is no valid date.
+    static QDate OFXStrToLedgerDate(const QString &text);
+};

@@ -1,0 +1,434 @@
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QTimeZone>
+
+#include <ctime>
+
+#include "import/OFXParser.h"
+#include "import/ParsedTransaction.h"
+#include "import/statement_file.h"
+#include "support/test_env.h"
+
+namespace {
+
+constexpr TParsedAmount kUnit = kParsedAmountScale;
+
+struct TOfxRun
+{
+    int Created = 0;
+    QList<TParsedTransaction *> Items;
+    QList<QPair<int, int>> Progress; // (loadmode, number)
+};
+
+TOfxRun parseLines(const QStringList &lines, const QString &fileName = QStringLiteral("/tmp/s.ofx"),
+                   std::function<bool(int, int)> answer = {})
+{
+    TOfxRun run;
+    run.Created = TOFXParser::ParseStrings(
+        lines, fileName, [&](TParsedTransaction *t) { run.Items.append(t); },
+        [&](int mode, int n) {
+            run.Progress.append({mode, n});
+            return answer ? answer(mode, n) : true;
+        });
+    return run;
+}
+
+TOfxRun parseText(const QString &text)
+{
+    return parseLines(SplitStatementLines(text));
+}
+
+TOfxRun parseFixture(const QString &name)
+{
+    QStringList lines;
+    EXPECT_TRUE(LoadStatementLines(fixturePath(QStringLiteral("import/") + name), lines)) << name.toStdString();
+    return parseLines(lines, fixturePath(QStringLiteral("import/") + name));
+}
+
+QString wrapBank(const QString &transactions)
+{
+    return QStringLiteral("<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><BANKACCTFROM><ACCTTYPE>CHECKING"
+                          "</BANKACCTFROM><BANKTRANLIST>")
+        + transactions + QStringLiteral("</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>");
+}
+
+// Runs a test body under another local time zone.
+class TZoneGuard
+{
+public:
+    explicit TZoneGuard(const char *zone)
+        : m_old(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~TZoneGuard()
+    {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    QByteArray m_old;
+    bool m_had;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- body and tokens
+
+TEST(OfxBody, BodyStartPerLine)
+{
+    struct Case { const char *line; qsizetype start; };
+    const Case cases[] = {
+        {"<OFX>", 5},
+        {"<ofx><SIGNONMSGSRSV1>", 5},
+        {"  <OFX>  ", 7},
+        {"OFXHEADER:100", -1},
+        {"<SIGNONMSGSRSV1><OFX>", -1},          // first tag is not OFX
+        {"> <OFX>", -1},                        // ">" before the first "<"
+        {"<OFX", -1},
+        {"<?xml version=\"1.0\"?>", -1},
+        {"<?xml version=\"1.0\"?><OFX>", 26},  // instruction before it on the line
+        {"<?xml version=\"1.0\"?> <?OFX OFXHEADER=\"200\"?><OFX><X>", 50},
+        {"<?xml version=\"1.0\"?><SIGNON><OFX>", -1},
+        {"<?xml never closed <OFX>", -1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(OFXBodyStartInLine(QString::fromUtf8(c.line)), c.start) << c.line;
+}
+
+TEST(OfxBody, LinesAreTrimmedAndJoined)
+{
+    const TOFXBody body = OFXBodyText({QStringLiteral("HEADER:1"), QStringLiteral("<OFX>  <A>x "),
+                                       QStringLiteral("  <MEMO>PAYMENT TO  "), QStringLiteral(" SHOP")});
+    ASSERT_TRUE(body.Found);
+    EXPECT_EQ(body.Text, QStringLiteral("<A>x<MEMO>PAYMENT TOSHOP"));
+    EXPECT_FALSE(OFXBodyText({QStringLiteral("no body here"), QStringLiteral("<A>")}).Found);
+}
+
+TEST(OfxTokens, SgmlAndXmlTokens)
+{
+    const QString body = QStringLiteral("junk<name>AT&amp;T <MEMO>X</MEMO>>stray<stmttrn>");
+    TOFXTokenizer tokens(body);
+    QString tag, value;
+    QStringList got;
+    while (tokens.Next(tag, value))
+        got << tag + QLatin1Char('=') + value;
+    EXPECT_EQ(got, (QStringList{QStringLiteral("<NAME>=AT&amp;T"), QStringLiteral("<MEMO>=X"),
+                                QStringLiteral("</MEMO>=>stray"), QStringLiteral("<STMTTRN>=")}));
+}
+
+TEST(OfxTokens, TextWithoutTagsEnds)
+{
+    for (const char *text : {"", "no tags", ">>>>", "<unclosed", "a>b>c<d"}) {
+        TOFXTokenizer tokens(QString::fromLatin1(text));
+        QString tag, value;
+        EXPECT_FALSE(tokens.Next(tag, value)) << text;
+    }
+}
+
+// ---------------------------------------------------------------- dates
+
+TEST(OfxDates, WrittenDateAndZones)
+{
+    struct Case { const char *text; QDate date; QDateTime utc; };
+    const Case cases[] = {
+        {"20240115120000[-5:EST]", QDate(2024, 1, 15), QDateTime(QDate(2024, 1, 15), QTime(17, 0), QTimeZone::utc())},
+        {"20240115120000[+5.5:IST]", QDate(2024, 1, 15), QDateTime(QDate(2024, 1, 15), QTime(6, 30), QTimeZone::utc())},
+        {"20240115120000[-3.5:NST]", QDate(2024, 1, 15), QDateTime(QDate(2024, 1, 15), QTime(15, 30), QTimeZone::utc())},
+        {"20240115000000[+1:CET]", QDate(2024, 1, 15), QDateTime(QDate(2024, 1, 14), QTime(23, 0), QTimeZone::utc())},
+        {"20240115120000.500[0:GMT]", QDate(2024, 1, 15), QDateTime(QDate(2024, 1, 15), QTime(12, 0, 0, 500), QTimeZone::utc())},
+        {"20240115120000[-5]", QDate(2024, 1, 15), QDateTime(QDate(2024, 1, 15), QTime(17, 0), QTimeZone::utc())},
+        {"20240115120000[EST]", QDate(2024, 1, 15), QDateTime(QDate(2024, 1, 15), QTime(12, 0), QTimeZone::utc())},
+    };
+    for (const Case &c : cases) {
+        const QString text = QString::fromLatin1(c.text);
+        EXPECT_EQ(TOFXParser::OFXStrToLedgerDate(text), c.date) << c.text;
+        EXPECT_EQ(TOFXParser::OFXStrToDate(text).toUTC(), c.utc) << c.text;
+    }
+}
+
+TEST(OfxDates, WithoutZoneIsLocalTimeAsWritten)
+{
+    EXPECT_EQ(TOFXParser::OFXStrToDate(QStringLiteral("20240229")),
+              QDateTime(QDate(2024, 2, 29), QTime(0, 0)));
+    EXPECT_EQ(TOFXParser::OFXStrToDate(QStringLiteral("202402291305")),
+              QDateTime(QDate(2024, 2, 29), QTime(13, 5)));
+}
+
+TEST(OfxDates, InvalidTextsGiveNoDate)
+{
+    for (const char *text : {"", "2024", "202413", "20240230", "20240115250000",
+                             "ABCDEFGH", "[+1:CET]", "00000000"}) {
+        EXPECT_FALSE(TOFXParser::OFXStrToLedgerDate(QString::fromLatin1(text)).isValid()) << text;
+        EXPECT_FALSE(TOFXParser::OFXStrToDate(QString::fromLatin1(text)).isValid()) << text;
+    }
+}
+
+TEST(OfxDates, LedgerDateIsTheWrittenDayWestOfTheBank)
+{
+    TZoneGuard zone("America/Los_Angeles");
+    // The local time falls on the previous day here; the entry keeps its written day.
+    EXPECT_EQ(TOFXParser::OFXStrToDate(QStringLiteral("20240115000000[+1:CET]")).date(), QDate(2024, 1, 14));
+    const TOfxRun run = parseText(wrapBank(QStringLiteral(
+        "<STMTTRN><DTPOSTED>20240115000000[+1:CET]<TRNAMT>-5<FITID>Z</STMTTRN>"
+        "<STMTTRN><DTPOSTED>20240116<TRNAMT>-6<FITID>Y</STMTTRN>")));
+    ASSERT_EQ(run.Items.size(), 2);
+    EXPECT_EQ(run.Items[0]->Date(), QDate(2024, 1, 15));
+    EXPECT_EQ(run.Items[1]->Date(), QDate(2024, 1, 16));
+}
+
+// ---------------------------------------------------------------- statements
+
+TEST(OfxParse, SgmlBankStatement)
+{
+    const TOfxRun run = parseFixture(QStringLiteral("ofx_bank_sgml.ofx"));
+    ASSERT_EQ(run.Created, 4);
+    ASSERT_EQ(run.Items.size(), 4);
+    const TParsedTransaction *a = run.Items[0];
+    EXPECT_EQ(a->Date(), QDate(2024, 1, 5));
+    EXPECT_EQ(a->AmountOut(), 1234 * kUnit / 100);
+    EXPECT_EQ(a->AmountIn(), 0);
+    EXPECT_EQ(a->Reference(), QStringLiteral("TX1001"));
+    EXPECT_EQ(a->Payee(), QStringLiteral("AT&T WIRELESS"));
+    EXPECT_EQ(a->Memo(), QStringLiteral("PAYMENT TOSHOP"));
+    EXPECT_EQ(a->AccountName(), QStringLiteral("CHECKING"));
+    EXPECT_EQ(a->GetAccountType(), 1);
+    EXPECT_EQ(a->Account()->FileName(), QStringLiteral("ofx_bank_sgml.ofx"));
+    EXPECT_EQ(a->Account()->AccountRawType(), QStringLiteral("Bank"));
+    EXPECT_EQ(a->TransactionType(), 0);
+
+    const TParsedTransaction *b = run.Items[1];
+    EXPECT_EQ(b->AmountIn(), 1500 * kUnit);
+    EXPECT_EQ(b->Memo(), QStringLiteral("SALARY &lt;JAN&gt;")); // only &amp; is decoded
+
+    const TParsedTransaction *c = run.Items[2];
+    EXPECT_EQ(c->Payee(), QStringLiteral("ABC"));
+    EXPECT_EQ(c->Memo(), QStringLiteral("X"));
+    EXPECT_EQ(c->CheckNum(), QStringLiteral("77"));
+    EXPECT_EQ(c->AmountIn(), 0);
+    EXPECT_EQ(c->AmountOut(), 0);
+    EXPECT_EQ(c->Notes(), QStringLiteral("ABC: X: Ch: 77"));
+
+    // No </STMTTRN>: finished by </STMTRS>; the balance after it is no amount of it.
+    const TParsedTransaction *d = run.Items[3];
+    EXPECT_EQ(d->Payee(), QStringLiteral("LAST ONE"));
+    EXPECT_EQ(d->AmountOut(), 45 * kUnit);
+    EXPECT_EQ(d->Account(), a->Account());
+}
+
+TEST(OfxParse, XmlBankStatement)
+{
+    const TOfxRun run = parseFixture(QStringLiteral("ofx_bank_xml.qfx"));
+    ASSERT_EQ(run.Items.size(), 2);
+    EXPECT_EQ(run.Items[0]->AccountName(), QStringLiteral("SAVINGS"));
+    EXPECT_EQ(run.Items[0]->Date(), QDate(2024, 2, 29));
+    EXPECT_EQ(run.Items[0]->AmountIn(), 321 * kUnit / 100);
+    EXPECT_EQ(run.Items[0]->Payee(), QStringLiteral("INTEREST"));
+    EXPECT_EQ(run.Items[0]->Memo(), QString()); // closing tags carry no value
+    EXPECT_EQ(run.Items[1]->Payee(), QStringLiteral("TRANSFER OUT"));
+    EXPECT_EQ(run.Items[1]->Memo(), QStringLiteral("TO BROKER"));
+    EXPECT_EQ(run.Items[1]->AmountOut(), 250 * kUnit);
+    EXPECT_EQ(run.Items[1]->Reference(), QStringLiteral("X-2"));
+}
+
+TEST(OfxParse, OneLineOfx2WithInstructionsBeforeTheBody)
+{
+    const TOfxRun run = parseFixture(QStringLiteral("ofx_oneline.qbo"));
+    ASSERT_EQ(run.Items.size(), 2);
+    EXPECT_EQ(run.Items[0]->Payee(), QStringLiteral("COFFEE HOUSE"));
+    EXPECT_EQ(run.Items[0]->AmountOut(), 999 * kUnit / 100);
+    EXPECT_EQ(run.Items[1]->Reference(), QStringLiteral("Q2"));
+    EXPECT_EQ(run.Items[1]->Date(), QDate(2024, 3, 4));
+}
+
+TEST(OfxParse, CreditCardStatementOnOneBodyLine)
+{
+    const TOfxRun run = parseFixture(QStringLiteral("ofx_creditcard.ofc"));
+    ASSERT_EQ(run.Items.size(), 2);
+    EXPECT_EQ(run.Items[0]->AccountName(), QStringLiteral("Credit Card"));
+    EXPECT_EQ(run.Items[0]->GetAccountType(), 2);
+    EXPECT_EQ(run.Items[0]->Payee(), QStringLiteral("PAYMENT - THANK YOU"));
+    EXPECT_EQ(run.Items[0]->AmountIn(), 250 * kUnit);
+    EXPECT_EQ(run.Items[1]->Notes(), QStringLiteral("GROCERY MART: CARD 1234"));
+}
+
+TEST(OfxParse, InvestmentAggregates)
+{
+    const TOfxRun run = parseFixture(QStringLiteral("ofx_investment.ofx"));
+    ASSERT_EQ(run.Items.size(), 4);
+    struct Expect { const char *ref; QDate date; TParsedAmount in, out; const char *action; const char *memo; };
+    const Expect expect[] = {
+        {"INV1", QDate(2024, 1, 8), 0, 185995 * kUnit / 100, "BUYSTOCK", ""},
+        {"INV2", QDate(2024, 1, 12), 500 * kUnit, 0, "SELLMF", ""},
+        {"INV3", QDate(2024, 1, 20), 1234 * kUnit / 100, 0, "INCOME", "DIVIDEND Q4"},
+        {"INV4", QDate(2024, 1, 25), 1000 * kUnit, 0, "", ""},
+    };
+    for (int i = 0; i < 4; ++i) {
+        const TParsedTransaction *t = run.Items[i];
+        EXPECT_EQ(t->Reference(), QString::fromLatin1(expect[i].ref));
+        EXPECT_EQ(t->Date(), expect[i].date) << i;
+        EXPECT_EQ(t->AmountIn(), expect[i].in) << i;
+        EXPECT_EQ(t->AmountOut(), expect[i].out) << i;
+        EXPECT_EQ(t->InvestmentAction(), QString::fromLatin1(expect[i].action)) << i;
+        EXPECT_EQ(t->Memo(), QString::fromLatin1(expect[i].memo)) << i;
+        EXPECT_EQ(t->AccountName(), QStringLiteral("Investment"));
+        EXPECT_EQ(t->GetAccountType(), 4);
+    }
+}
+
+TEST(OfxParse, SeveralAccountsDeliveredPerAccountAndEmptyOnesDropped)
+{
+    const int before = ParsedAccounts().Count();
+    const TOfxRun run = parseFixture(QStringLiteral("ofx_multi.qfx"));
+    ASSERT_EQ(run.Items.size(), 3);
+    EXPECT_EQ(ParsedAccounts().Count() - before, 2); // the empty SAVINGS statement leaves nothing
+    EXPECT_EQ(run.Items[0]->Payee(), QStringLiteral("FIRST"));
+    EXPECT_EQ(run.Items[1]->Payee(), QStringLiteral("SECOND"));
+    EXPECT_EQ(run.Items[2]->Payee(), QStringLiteral("THIRD"));
+    EXPECT_EQ(run.Items[0]->AccountName(), QStringLiteral("CHECKING"));
+    EXPECT_EQ(run.Items[2]->AccountName(), QStringLiteral("Credit Card"));
+    EXPECT_NE(run.Items[0]->Account(), run.Items[2]->Account());
+    // Progress while delivering counts within each account.
+    QList<int> delivery;
+    for (const auto &p : run.Progress.mid(run.Progress.size() - 4, 3))
+        delivery << p.second;
+    EXPECT_EQ(delivery, (QList<int>{0, 1, 0}));
+    EXPECT_EQ(run.Progress.first().first, 0);
+    EXPECT_EQ(run.Progress.last().first, 2);
+}
+
+TEST(OfxParse, DeliveryWaitsForTheWholeFile)
+{
+    // A second statement start inside an open one ends the first.
+    const QString text = QStringLiteral(
+        "<OFX><STMTRS><ACCTTYPE>A<STMTTRN><TRNAMT>1<FITID>1"
+        "<STMTRS><ACCTTYPE>B<STMTTRN><TRNAMT>2<FITID>2</STMTTRN></STMTRS></OFX>");
+    const TOfxRun run = parseText(text);
+    ASSERT_EQ(run.Items.size(), 2);
+    EXPECT_EQ(run.Items[0]->AccountName(), QStringLiteral("A"));
+    EXPECT_EQ(run.Items[0]->Reference(), QStringLiteral("1"));
+    EXPECT_EQ(run.Items[1]->AccountName(), QStringLiteral("B"));
+}
+
+TEST(OfxParse, TransactionFieldsTable)
+{
+    struct Case { const char *trn; TParsedAmount in, out; const char *payee; };
+    const Case cases[] = {
+        {"<TRNAMT>-12.34<NAME>A", 0, 1234 * kUnit / 100, "A"},
+        {"<TRNAMT>0<NAME>B", 0, 0, "B"},
+        {"<TRNAMT>abc<NAME>C", 0, 0, "C"},       // unreadable amount: money out 0
+        {"<TRNAMT>1,234.56<NAME>D", 123456 * kUnit / 100, 0, "D"},
+        {"<TRNAMT>5<TRNAMT>7<NAME>E", 7 * kUnit, 0, "E"}, // the last one wins
+        {"<NAME>AT&AMP;T<TRNAMT>1", kUnit, 0, "AT&T"},
+    };
+    for (const Case &c : cases) {
+        const TOfxRun run = parseText(wrapBank(QStringLiteral("<STMTTRN>") + QString::fromLatin1(c.trn)
+                                               + QStringLiteral("</STMTTRN>")));
+        ASSERT_EQ(run.Items.size(), 1) << c.trn;
+        EXPECT_EQ(run.Items[0]->AmountIn(), c.in) << c.trn;
+        EXPECT_EQ(run.Items[0]->AmountOut(), c.out) << c.trn;
+        EXPECT_EQ(run.Items[0]->Payee(), QString::fromLatin1(c.payee)) << c.trn;
+    }
+}
+
+TEST(OfxParse, EmptyTransactionsAreNotDeliveredButDetailsCount)
+{
+    const TOfxRun run = parseText(wrapBank(
+        QStringLiteral("<STMTTRN></STMTTRN><STMTTRN><NAME></STMTTRN><STMTTRN><TRNTYPE>DEBIT</STMTTRN>")));
+    ASSERT_EQ(run.Items.size(), 1);
+    EXPECT_EQ(run.Created, 1);
+    EXPECT_EQ(run.Items[0]->Payee(), QString());
+}
+
+TEST(OfxParse, InvalidDateGivesEntryWithoutDate)
+{
+    const TOfxRun run = parseText(wrapBank(QStringLiteral(
+        "<STMTTRN><DTPOSTED>20241340<TRNAMT>-3<FITID>BAD</STMTTRN>")));
+    ASSERT_EQ(run.Items.size(), 1);
+    EXPECT_FALSE(run.Items[0]->Date().isValid());
+    EXPECT_EQ(run.Items[0]->AmountOut(), 3 * kUnit);
+}
+
+TEST(OfxParse, StrayStatementCloserWritesNowhere)
+{
+    const int before = ParsedAccounts().Count();
+    // Closers without a statement, then transactions outside any statement.
+    const TOfxRun run = parseText(QStringLiteral(
+        "<OFX></STMTRS></CCSTMTRS></INVSTMTRS><ACCTTYPE>X<STMTTRN><TRNAMT>1<FITID>A</STMTTRN>"
+        "<STMTRS><ACCTTYPE>CHECKING<STMTTRN><TRNAMT>2<FITID>B</STMTTRN></STMTRS>"
+        "</STMTRS><STMTTRN><TRNAMT>3<FITID>C</STMTTRN></OFX>"));
+    ASSERT_EQ(run.Items.size(), 1);
+    EXPECT_EQ(run.Items[0]->Reference(), QStringLiteral("B"));
+    EXPECT_EQ(run.Items[0]->AccountName(), QStringLiteral("CHECKING"));
+    EXPECT_EQ(run.Created, 1);
+    EXPECT_EQ(ParsedAccounts().Count() - before, 1);
+}
+
+TEST(OfxParse, NoBodyReadsNothing)
+{
+    const TOfxRun run = parseText(QStringLiteral("OFXHEADER:100\n<SIGNON><STMTRS><STMTTRN><TRNAMT>1"));
+    EXPECT_EQ(run.Created, 0);
+    EXPECT_TRUE(run.Items.isEmpty());
+    ASSERT_EQ(run.Progress.size(), 2);
+    EXPECT_EQ(run.Progress[0].first, 0);
+    EXPECT_EQ(run.Progress[1].first, 2);
+}
+
+TEST(OfxParse, CancelWhileReadingStillDeliversWhatWasRead)
+{
+    QString trns;
+    for (int i = 0; i < 10; ++i)
+        trns += QStringLiteral("<STMTTRN><TRNAMT>%1<FITID>F%1</STMTTRN>").arg(i + 1);
+    int calls = 0;
+    const TOfxRun run = parseLines(SplitStatementLines(wrapBank(trns)), QStringLiteral("c.ofx"),
+                                   [&](int mode, int n) {
+                                       if (mode == 1 && n >= 3 && calls == 0) {
+                                           ++calls;
+                                           return false;
+                                       }
+                                       return true;
+                                   });
+    EXPECT_EQ(run.Created, 3);
+    EXPECT_EQ(run.Items.size(), 3);
+    EXPECT_EQ(run.Progress.last().first, 2);
+}
+
+TEST(OfxParse, CancelWhileDeliveringStopsDelivery)
+{
+    QString trns;
+    for (int i = 0; i < 5; ++i)
+        trns += QStringLiteral("<STMTTRN><TRNAMT>%1<FITID>F%1</STMTTRN>").arg(i + 1);
+    int delivered = 0;
+    TOfxRun run;
+    run.Created = TOFXParser::ParseStrings(
+        SplitStatementLines(wrapBank(trns)), QStringLiteral("d.ofx"),
+        [&](TParsedTransaction *) { ++delivered; },
+        [&](int mode, int n) { return !(mode == 1 && delivered == 2 && n == 1); });
+    EXPECT_EQ(run.Created, 5);
+    EXPECT_EQ(delivered, 2);
+}
+
+TEST(OfxParse, LargeAndHostileInputsStayLinear)
+{
+    // Quadratic scanning would take minutes on these; linear work takes milliseconds.
+    const QString strays = QStringLiteral("<OFX>") + QString(1'000'000, u'>');
+    const QString noTags = QStringLiteral("<OFX>") + QString(1'000'000, u'x');
+    const QString openers = QStringLiteral("<OFX>") + QString(1'000'000, u'<');
+    QStringList lines{QStringLiteral("<OFX><STMTRS>")};
+    for (int i = 0; i < 30'000; ++i)
+        lines << QStringLiteral("<STMTTRN><TRNAMT>-1.00<FITID>%1<NAME>N</STMTTRN>").arg(i);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(parseText(strays).Created, 0);
+    EXPECT_EQ(parseText(noTags).Created, 0);
+    EXPECT_EQ(parseText(openers).Created, 0);
+    // Never closed: the statement's transactions are delivered all the same.
+    EXPECT_EQ(parseLines(lines).Created, 30'000);
+    EXPECT_LT(timer.elapsed(), 5000);
+}
