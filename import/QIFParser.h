@@ -1,0 +1,30 @@
+#pragma once
+// Reader of QIF files (Quicken Interchange Format).
+
+#include "import/ParserCommons.h"
+
+#include <QString>
+#include <QStringList>
+
+class TQIFParser
+{
+public:
+    // One QIF line, split into its code and value.
+    struct TagValue {
+        QString Tag;       // letter code; two characters for "K" lines
+        QString SubTag;    // headers and memo lines: trimmed text before the first ":"
+        QString Value;     // text after the code (after the ":" for headers and memos)
+        QString FullValue; // the whole text after the code
+    };
+
+    static TagValue ParseQIFLine(const QString &line);
+
+    // Reads the file's lines and delivers its transactions as it goes.
+    // dateFormat is the first date format to try ("m/d/y" or "d/m/y"); when
+    // the dates turn out to follow another format, reset is called and the
+    // reading starts over (at most twice). Returns the delivered count.
+    static int ParseStrings(const QStringList &lines, const QString &fileName, const QString &dateFormat,
+                            const TImportResetCallback &reset, const TImportMemorizedItemCallback &memorized,
+                            const TImportCategoryItemCallback &category, const TImportItemCallback &receiver,
+                            const TLoadCallback &progress);
+};

@@ -1,0 +1,303 @@
+#include "import/ParsedTransaction.h"
+#include "import/QIFParser.h"
+#include "import/statement_file.h"
+#include "support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+
+namespace {
+
+struct Delivered {
+    TParsedTransaction *t;
+    QDate date;
+    TParsedAmount in, out, split;
+    QString payee, memo, category, check, action, account, notes;
+    bool part, parent;
+};
+
+struct QifRun {
+    QList<Delivered> items;
+    QList<int> loadModes;
+    int resets = 0;
+    int result = 0;
+    QString format;
+    int cancelAfter = -1; // progress calls before "Cancel"
+    int progressCalls = 0;
+    QList<TParsedCategory> categories;
+
+    void run(const QStringList &lines, const QString &firstFormat = QStringLiteral("m/d/y"), bool withCategories = false)
+    {
+        format = firstFormat;
+        const TImportResetCallback reset = [this] {
+            ++resets;
+            items.clear();
+            format = format == QLatin1String("m/d/y") ? QStringLiteral("d/m/y") : QStringLiteral("m/d/y");
+        };
+        const TImportItemCallback receiver = [this](TParsedTransaction *t) {
+            items.append({t, t->Date(), t->AmountIn(), t->AmountOut(), t->SplitAmount(), t->Payee(), t->Memo(),
+                          t->RawCategory(), t->CheckNum(), t->InvestmentAction(), t->AccountName(), t->Notes(),
+                          t->SplitPart(), t->SplitParent()});
+        };
+        const TLoadCallback progress = [this](int mode, int) {
+            if (loadModes.isEmpty() || loadModes.back() != mode)
+                loadModes.append(mode);
+            if (mode == lmProgress && cancelAfter >= 0 && ++progressCalls > cancelAfter)
+                return false;
+            return true;
+        };
+        TImportCategoryItemCallback category;
+        if (withCategories)
+            category = [this](const TParsedCategory &c) { categories.append(c); };
+        result = TQIFParser::ParseStrings(lines, QStringLiteral("/home/u/stmt.qif"), firstFormat, reset, nullptr,
+                                          category, receiver, progress);
+    }
+};
+
+QStringList lines(const char *text)
+{
+    return QString::fromUtf8(text).split(QLatin1Char('\n'));
+}
+
+QStringList fixture(const char *name)
+{
+    QStringList l;
+    QString error;
+    EXPECT_TRUE(LoadStatementLines(fixturePath(QStringLiteral("import/") + QLatin1String(name)), l, &error))
+        << error.toStdString();
+    return l;
+}
+
+TEST(QifLine, SplitsCodeAndValue)
+{
+    auto tv = TQIFParser::ParseQIFLine(QStringLiteral("  !Type : Bank  "));
+    EXPECT_EQ(tv.Tag, QStringLiteral("!"));
+    EXPECT_EQ(tv.SubTag, QStringLiteral("Type"));
+    EXPECT_EQ(tv.Value, QStringLiteral("Bank"));
+    tv = TQIFParser::ParseQIFLine(QStringLiteral("MPayment: rent"));
+    EXPECT_EQ(tv.SubTag, QStringLiteral("Payment"));
+    EXPECT_EQ(tv.Value, QStringLiteral("rent"));
+    EXPECT_EQ(tv.FullValue, QStringLiteral("Payment: rent"));
+    tv = TQIFParser::ParseQIFLine(QStringLiteral("KCX"));
+    EXPECT_EQ(tv.Tag, QStringLiteral("KC"));
+    EXPECT_EQ(tv.Value, QStringLiteral("X"));
+    tv = TQIFParser::ParseQIFLine(QStringLiteral("\"PQuoted shop\""));
+    EXPECT_EQ(tv.Tag, QStringLiteral("P"));
+    EXPECT_EQ(tv.Value, QStringLiteral("Quoted shop"));
+    tv = TQIFParser::ParseQIFLine(QStringLiteral("PA:B"));
+    EXPECT_EQ(tv.SubTag, QString());
+    EXPECT_EQ(tv.Value, QStringLiteral("A:B"));
+    for (const char *empty : {"", "   ", "\"\"", "\""}) {
+        tv = TQIFParser::ParseQIFLine(QString::fromUtf8(empty));
+        EXPECT_TRUE(tv.Value.isEmpty()) << empty;
+    }
+}
+
+TEST(QifReader, BankFileWithSplitsAndEndOfFileRecord)
+{
+    QifRun r;
+    r.run(fixture("bank_splits.qif"));
+    // 4 records at "^" + 2 split parts of the second + the last record without "^"
+    // (its split part is not handed on).
+    ASSERT_EQ(r.items.size(), 7);
+    EXPECT_EQ(r.result, 7);
+    EXPECT_EQ(r.resets, 0);
+
+    const Delivered &a = r.items[0];
+    EXPECT_EQ(a.date, QDate(2020, 1, 15));
+    EXPECT_EQ(a.out, 12345600);
+    EXPECT_EQ(a.in, 0);
+    EXPECT_EQ(a.memo, QStringLiteral("Weekly: food"));
+    EXPECT_EQ(a.check, QStringLiteral("1234"));
+    EXPECT_EQ(a.account, QStringLiteral("Bank"));
+    EXPECT_EQ(a.notes, QStringLiteral("Groceries: SUPERMARKET: Weekly: food: Ch: 1234"));
+    EXPECT_EQ(a.t->GetAccountType(), 1);
+    EXPECT_EQ(a.t->Account()->FileName(), QStringLiteral("stmt.qif"));
+
+    const Delivered &parent = r.items[1];
+    EXPECT_TRUE(parent.parent);
+    EXPECT_EQ(parent.out, 1000000);
+    EXPECT_EQ(parent.category, QStringLiteral("Home"));
+    const Delivered &p1 = r.items[2];
+    const Delivered &p2 = r.items[3];
+    EXPECT_TRUE(p1.part);
+    EXPECT_EQ(p1.category, QStringLiteral("Home:Tools"));
+    EXPECT_EQ(p1.memo, QStringLiteral("drill"));
+    EXPECT_EQ(p1.split, -600000);
+    EXPECT_EQ(p1.in, 0);
+    EXPECT_EQ(p1.out, 0);
+    EXPECT_EQ(p1.payee, QStringLiteral("HARDWARE"));
+    EXPECT_EQ(p1.date, QDate(2020, 1, 16));
+    EXPECT_EQ(p2.category, QStringLiteral("Home:Paint"));
+    EXPECT_EQ(p2.split, -400000);
+
+    const Delivered &salary = r.items[4];
+    EXPECT_EQ(salary.in, 25000000);
+    EXPECT_EQ(salary.check, QString()); // NATM is not a check number
+    const Delivered &zero = r.items[5];
+    EXPECT_EQ(zero.in, 0);
+    EXPECT_EQ(zero.out, 0);
+    EXPECT_TRUE(zero.t->Touched());
+    const Delivered &last = r.items[6];
+    EXPECT_EQ(last.payee, QStringLiteral("LAST"));
+    EXPECT_TRUE(last.parent);
+    EXPECT_EQ(r.loadModes, (QList<int>{lmStart, lmProgress, lmEnd}));
+}
+
+TEST(QifReader, DayFirstFileSwitchesTheDateOrderOnce)
+{
+    QifRun r;
+    r.run(fixture("dayfirst.qif"));
+    EXPECT_EQ(r.resets, 1);
+    EXPECT_EQ(r.format, QStringLiteral("d/m/y"));
+    ASSERT_EQ(r.items.size(), 2);
+    EXPECT_EQ(r.result, 2);
+    EXPECT_EQ(r.items[0].date, QDate(2020, 12, 25));
+    // Read day first, although it would also fit month first.
+    EXPECT_EQ(r.items[1].date, QDate(2021, 1, 3));
+}
+
+TEST(QifReader, AtMostTwoRestarts)
+{
+    // Each date fits only a different format than the one before it.
+    QifRun r;
+    r.run(lines("!Type:Bank\nD25/12/2020\nT1\n^\nD12/25/2020\nT2\n^\nD2020/12/24\nT3\n^\nD26/12/2020\nT4\n^"));
+    EXPECT_EQ(r.resets, 2);
+    ASSERT_EQ(r.items.size(), 4);
+    EXPECT_EQ(r.items[0].date, QDate(2020, 12, 25));
+    EXPECT_EQ(r.items[1].date, QDate(2020, 12, 25));
+    EXPECT_EQ(r.items[2].date, QDate(2020, 12, 24));
+    EXPECT_EQ(r.items[3].date, QDate(2020, 12, 26));
+}
+
+TEST(QifReader, UnreadableDatesBecomeTodayWithoutRestart)
+{
+    QifRun r;
+    r.run(lines("D99/99/9999\nT-1\n^\nDsoon\nT-2\n^"));
+    EXPECT_EQ(r.resets, 0);
+    ASSERT_EQ(r.items.size(), 2);
+    EXPECT_EQ(r.items[0].date, QDate::currentDate());
+    EXPECT_EQ(r.items[1].date, QDate::currentDate());
+    // No header at all: a bank-like account without name or raw type.
+    EXPECT_EQ(r.items[0].account, QString());
+    EXPECT_EQ(r.items[0].t->GetAccountType(), 0);
+}
+
+TEST(QifReader, RecordWithoutDateHasNoDate)
+{
+    QifRun r;
+    r.run(lines("!Type:Cash\nT-1\nPKIOSK\n^"));
+    ASSERT_EQ(r.items.size(), 1);
+    EXPECT_FALSE(r.items[0].date.isValid());
+    EXPECT_EQ(r.items[0].t->GetAccountType(), 3);
+}
+
+TEST(QifReader, AccountBlockNameAndAutoSwitchList)
+{
+    QifRun r;
+    r.run(fixture("account_block.qif"));
+    ASSERT_EQ(r.items.size(), 1);
+    EXPECT_EQ(r.items[0].account, QStringLiteral("My Checking"));
+    EXPECT_EQ(r.items[0].t->Account()->AccountRawType(), QStringLiteral("Bank"));
+    EXPECT_EQ(r.items[0].out, 35000);
+}
+
+TEST(QifReader, HeadersAndCodeCase)
+{
+    QifRun r;
+    r.run(lines("!type:ccard\nd01/02/2020\nD01/03/2020\nT-9\n^"));
+    ASSERT_EQ(r.items.size(), 1);
+    EXPECT_EQ(r.items[0].t->GetAccountType(), 2);
+    EXPECT_EQ(r.items[0].account, QStringLiteral("ccard"));
+    EXPECT_EQ(r.items[0].date, QDate(2020, 1, 3));
+}
+
+struct KindCase {
+    const char *header;
+    int kind;
+};
+
+TEST(QifReader, AccountKindsByType)
+{
+    for (const KindCase &c : {KindCase{"Bank", 1}, KindCase{"CCard", 2}, KindCase{"Cash", 3}, KindCase{"Invst", 4},
+                              KindCase{"Oth A", 5}, KindCase{"Oth L", 6}, KindCase{"Port", 0}}) {
+        QifRun r;
+        r.run(QStringList{QStringLiteral("!Type:") + QLatin1String(c.header), QStringLiteral("T1"),
+                          QStringLiteral("^")});
+        ASSERT_EQ(r.items.size(), 1) << c.header;
+        EXPECT_EQ(r.items[0].t->GetAccountType(), c.kind) << c.header;
+        EXPECT_EQ(r.items[0].account, QLatin1String(c.header));
+    }
+}
+
+TEST(QifReader, InvestmentNLinesAreActions)
+{
+    QifRun r;
+    r.run(lines("!Type:Invst\nD01/02/2020\nNBuy\nYACME\nI10.5\nQ3\nT31.50\n^"));
+    ASSERT_EQ(r.items.size(), 1);
+    EXPECT_EQ(r.items[0].action, QStringLiteral("Buy"));
+    EXPECT_EQ(r.items[0].check, QString());
+    EXPECT_EQ(r.items[0].in, 315000);
+}
+
+TEST(QifReader, SkippedSectionsDeliverNothing)
+{
+    QifRun r;
+    r.run(lines("!Type:Cat\nNFood\nDGroceries\nE\n^\nNWage\nI\n^\n!Type:Class\nNX\n^\n!Type:Memorized\nKE\nT-5\nPGYM\n^\n"
+                "!Type:Security\nNACME\nSACM\nTStock\n^\n!Type:Prices\n\"ACM\",1.5,\"1/2/20\"\n^"),
+          QStringLiteral("m/d/y"), true);
+    EXPECT_TRUE(r.items.isEmpty());
+    ASSERT_EQ(r.categories.size(), 2);
+    EXPECT_EQ(r.categories[0].Name, QStringLiteral("Food"));
+    EXPECT_TRUE(r.categories[0].Expense);
+    EXPECT_TRUE(r.categories[1].Income);
+    // A memorized transaction counts although nobody receives it.
+    EXPECT_EQ(r.result, 1);
+}
+
+TEST(QifReader, UntouchedRecordsAreNotDelivered)
+{
+    QifRun r;
+    r.run(lines("!Type:Bank\nUunknown\n^\n\n^\nXfoo\n"));
+    EXPECT_TRUE(r.items.isEmpty());
+    EXPECT_EQ(r.result, 0);
+}
+
+TEST(QifReader, DetailCodesAreContent)
+{
+    QifRun r;
+    r.run(lines("!Type:Bank\nCX\n^\nA1 Main St\n^\n$5\n^"));
+    EXPECT_EQ(r.items.size(), 3);
+}
+
+TEST(QifReader, CancelStopsAndStillEnds)
+{
+    QifRun r;
+    r.cancelAfter = 4; // stops before the 5th line: the first record lacks its "^"
+    r.run(lines("!Type:Bank\nD01/02/2020\nT-1\nPA\n^\nD01/03/2020\nT-2\n^"));
+    ASSERT_EQ(r.items.size(), 1);
+    EXPECT_EQ(r.items[0].payee, QStringLiteral("A"));
+    EXPECT_EQ(r.loadModes, (QList<int>{lmStart, lmProgress, lmEnd}));
+}
+
+TEST(QifReader, EmptyAccountsAreNotKept)
+{
+    const int before = ParsedAccounts().Count();
+    QifRun r;
+    r.run(lines("!Account\nNOne\n^\n!Account\nNTwo\n^\n!Type:Bank\n"));
+    EXPECT_TRUE(r.items.isEmpty());
+    EXPECT_EQ(ParsedAccounts().Count(), before);
+    r.run(QStringList());
+    EXPECT_EQ(ParsedAccounts().Count(), before);
+    EXPECT_EQ(r.loadModes.back(), lmEnd);
+}
+
+TEST(QifReader, MissingReceiversAreSkipped)
+{
+    const int n = TQIFParser::ParseStrings(lines("D01/02/2020\nT-1\n^\nD25/12/2020\nT-1\n^"), QStringLiteral("x.qif"),
+                                           QStringLiteral("m/d/y"), nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(n, 2);
+}
+
+} // namespace

@@ -1,0 +1,100 @@
+#include "import/statement_file.h"
+#include "support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+QString writeFile(const QByteArray &bytes)
+{
+    static int n = 0;
+    const QString path = QDir(freshTestDir(QStringLiteral("stmt"))).filePath(QStringLiteral("f%1.qif").arg(++n));
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return path;
+}
+
+struct EncodingCase {
+    const char *name;
+    QByteArray bytes;
+    QStringList lines;
+};
+
+TEST(StatementFile, EncodingByMarkOrContent)
+{
+    const QString cafe = QStringLiteral("PCaf\u00E9 \u20AC5");
+    const QByteArray utf16le = QByteArray("\xFF\xFE", 2)
+                               + QByteArray(reinterpret_cast<const char *>(QStringLiteral("D1\r\n").utf16()), 8)
+                               + QByteArray(reinterpret_cast<const char *>(cafe.utf16()), cafe.size() * 2);
+    QByteArray utf16be("\xFE\xFF", 2);
+    for (QChar ch : QStringLiteral("D1\n") + cafe) {
+        utf16be.append(char(ch.unicode() >> 8));
+        utf16be.append(char(ch.unicode() & 0xFF));
+    }
+    const EncodingCase cases[] = {
+        {"utf8 bom", QByteArray("\xEF\xBB\xBF") + "D1\r\n" + cafe.toUtf8(), {QStringLiteral("D1"), cafe}},
+        {"utf8 plain", QByteArray("D1\n") + cafe.toUtf8() + "\n", {QStringLiteral("D1"), cafe}},
+        {"utf16le bom", utf16le, {QStringLiteral("D1"), cafe}},
+        {"utf16be bom", utf16be, {QStringLiteral("D1"), cafe}},
+        // Not valid UTF-8: Windows-1252 (0xE9 e-acute, 0x80 euro sign).
+        {"cp1252", QByteArray("D1\rPCaf\xE9 \x80" "5"), {QStringLiteral("D1"), cafe}},
+        {"cp1252 quotes", QByteArray("M\x93x\x94\x81"), {QStringLiteral("M\u201Cx\u201D\u0081")}},
+        {"empty", QByteArray(), {}},
+        {"blank lines", QByteArray("a\n\nb\r\n\r\n"), {QStringLiteral("a"), QString(), QStringLiteral("b"), QString()}},
+    };
+    for (const EncodingCase &c : cases) {
+        QStringList lines{QStringLiteral("stale")};
+        QString error;
+        ASSERT_TRUE(LoadStatementLines(writeFile(c.bytes), lines, &error)) << c.name << error.toStdString();
+        EXPECT_EQ(lines, c.lines) << c.name;
+    }
+}
+
+TEST(StatementFile, BinaryBytesNeverFail)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 4096; ++i)
+        bytes.append(char((i * 37) & 0xFF));
+    QString text;
+    ASSERT_TRUE(ReadStatementText(writeFile(bytes), text));
+    EXPECT_EQ(text.size(), bytes.size()); // one character per byte through Windows-1252
+}
+
+TEST(StatementFile, MissingFileAndFolderFail)
+{
+    QStringList lines{QStringLiteral("stale")};
+    QString error;
+    EXPECT_FALSE(LoadStatementLines(QStringLiteral("/nonexistent/x.qif"), lines, &error));
+    EXPECT_TRUE(lines.isEmpty());
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(LoadStatementLines(freshTestDir(), lines, &error));
+}
+
+TEST(StatementFile, TooLargeFileIsRefused)
+{
+    // A sparse file just over the limit: no data is written or read.
+    const QString path = QDir(freshTestDir()).filePath(QStringLiteral("huge.ofx"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(kMaxStatementFileSize + 1));
+    f.close();
+    QString text;
+    QString error;
+    EXPECT_FALSE(ReadStatementText(path, text, &error));
+    EXPECT_TRUE(text.isEmpty());
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(StatementFile, FixtureReadsAsLines)
+{
+    QStringList lines;
+    ASSERT_TRUE(LoadStatementLines(fixturePath(QStringLiteral("import/dayfirst.qif")), lines));
+    EXPECT_EQ(lines.first(), QStringLiteral("!Type:Bank"));
+    EXPECT_EQ(lines.size(), 9);
+}
+
+} // namespace
