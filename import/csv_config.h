@@ -1,0 +1,53 @@
+#pragma once
+// The column mapping of a CSV statement and the guesses made from column names.
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+#include "import/utils_csv.h"
+
+// Column indexes are 0-based; -1 means "Do not use".
+struct TCSVConfig
+{
+    bool complete = false;
+    int DateField = -1;
+    int AccountField = -1; // returned by the dialog, not read
+    int CheckNumField = -1;
+    bool TwoAmountFields = false;
+    int AmountInField = -1;  // the amount, or the credit amount in two-column mode
+    int AmountOutField = -1; // the debit amount in two-column mode
+    int Description1Field = -1; // payee
+    int Description2Field = -1; // memo
+    int ReferenceField = -1;
+    int CategoryField = -1;
+    // The opened data; the reader takes it over.
+    std::shared_ptr<TCSVDataset> CSVDataset;
+};
+
+// What the mapping dialog preselects for a set of column names.
+struct TCSVGuess
+{
+    int DateField = -1;
+    int AccountField = -1;
+    int CheckNumField = -1;
+    bool TwoAmountFields = false;
+    int AmountInField = -1;
+    int AmountOutField = -1;
+    int Description1Field = -1;
+    int Description2Field = -1;
+    int ReferenceField = -1;
+    int CategoryField = -1;
+};
+
+// First column whose upper-cased name contains one of the words, tried word by
+// word in order; -1 when none does.
+int GuessCSVColumn(const QStringList &columnNames, const QStringList &words);
+
+// The guesses for every mapping, in the dialog's order: date, account, check,
+// debit, amount (credit when a debit column exists, which also selects the
+// two-column mode), description 1, description 2, reference, category.
+TCSVGuess GuessCSVMapping(const QStringList &columnNames);
+
+// A config that maps the columns as guessed, for the data given (complete).
+TCSVConfig CSVConfigFromGuess(const TCSVGuess &guess, std::shared_ptr<TCSVDataset> data);

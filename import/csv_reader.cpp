@@ -1,0 +1,163 @@
+#include "import/csv_reader.h"
+
+#include <QFileInfo>
+
+#include <limits>
+
+#include "import/DateHelper.h"
+#include "import/ParsedTransaction.h"
+#include "import/ParserHelper.h"
+
+namespace {
+
+TCSVConfigProvider &installedProvider()
+{
+    static TCSVConfigProvider provider;
+    return provider;
+}
+
+// The trimmed text of a mapped cell; empty when unmapped or missing in the row.
+QString cellText(const TCSVDataset &data, int row, int column)
+{
+    return column >= 0 ? data.Cell(row, column).trimmed() : QString();
+}
+
+bool rowIsEmpty(const TCSVDataset &data, int row)
+{
+    for (const QString &cell : data.Record(row))
+        if (!cell.trimmed().isEmpty())
+            return false;
+    return true;
+}
+
+// Unreadable cells count as 0.
+TParsedAmount amountOf(const QString &text)
+{
+    TParsedAmount value = 0;
+    if (text.isEmpty() || !TryParseAmount(text, value))
+        return 0;
+    return value;
+}
+
+TParsedAmount saturatedDifference(TParsedAmount a, TParsedAmount b)
+{
+    TParsedAmount d = 0;
+    if (__builtin_sub_overflow(a, b, &d))
+        return b < 0 ? std::numeric_limits<TParsedAmount>::max()
+                     : std::numeric_limits<TParsedAmount>::min() + 1;
+    return d == std::numeric_limits<TParsedAmount>::min() ? d + 1 : d;
+}
+
+} // namespace
+
+void SetCSVConfigProvider(TCSVConfigProvider provider)
+{
+    installedProvider() = std::move(provider);
+}
+
+const TCSVConfigProvider &CSVConfigProvider()
+{
+    return installedProvider();
+}
+
+TCSVConfig GuessCSVConfig(const QString &fileName, const QString &separator)
+{
+    std::shared_ptr<TCSVDataset> data = OpenCSVDataset(fileName, separator);
+    if (!data)
+        return {};
+    const TCSVGuess guess = GuessCSVMapping(data->FieldNames());
+    return CSVConfigFromGuess(guess, std::move(data));
+}
+
+int ReadCSVTransactions(TCSVConfig config, const QString &fileName, const QString &firstDateFormat,
+                        const TImportResetCallback &onReset, const TImportItemCallback &onItem,
+                        const TLoadCallback &onLoad)
+{
+    // A mapping confirmed without data (the file could not be opened again) reads nothing.
+    if (!config.complete || !config.CSVDataset)
+        return 0;
+    const std::shared_ptr<TCSVDataset> data = std::move(config.CSVDataset);
+
+    CallLoad(onLoad, lmStart, 0);
+    struct TEndGuard {
+        const TLoadCallback &cb;
+        ~TEndGuard() { CallLoad(cb, lmEnd, 0); }
+    } endGuard{onLoad};
+
+    TParsedAccount *account = TParsedAccount::Create(fileName);
+    QString format = firstDateFormat;
+    int formatChanges = 0;
+    int delivered = 0;
+    const QDate today = QDate::currentDate();
+
+    for (int row = 0; row < data->RecordCount(); ++row) {
+        if (!CallLoad(onLoad, lmProgress, delivered))
+            break;
+        // A blank line (or a row of empty cells) holds no transaction.
+        if (rowIsEmpty(*data, row))
+            continue;
+        TParsedTransaction *t = account->NewTransaction();
+
+        if (config.DateField >= 0 && data->HasCell(row, config.DateField)) {
+            QDate date;
+            QString found = format;
+            if (!TDateHelper::ConvertDate(data->Cell(row, config.DateField).trimmed(), date, found)) {
+                t->SetDate(today);
+            } else if (found.compare(format, Qt::CaseInsensitive) == 0) {
+                t->SetDate(date);
+            } else {
+                format = found;
+                ++formatChanges;
+                if (formatChanges <= 2) {
+                    // The file follows another date order: start over with it.
+                    account->DeleteTransaction(t);
+                    delivered = 0;
+                    if (onReset)
+                        onReset();
+                    row = -1;
+                    continue;
+                }
+                t->SetDate(date);
+            }
+        }
+
+        const TParsedAmount credit = amountOf(cellText(*data, row, config.AmountInField));
+        const TParsedAmount debit =
+            config.TwoAmountFields ? amountOf(cellText(*data, row, config.AmountOutField)) : 0;
+        const TParsedAmount d = saturatedDifference(credit, debit);
+        if (d > 0) {
+            t->SetAmountIn(d);
+            t->SetTransactionType(2);
+        } else {
+            t->SetAmountOut(-d);
+            t->SetTransactionType(1);
+        }
+
+        t->SetPayee(cellText(*data, row, config.Description1Field));
+        t->SetMemo(cellText(*data, row, config.Description2Field));
+        t->SetCheckNum(cellText(*data, row, config.CheckNumField));
+        t->SetReference(cellText(*data, row, config.ReferenceField));
+        if (config.CategoryField >= 0)
+            t->SetRawCategory(cellText(*data, row, config.CategoryField));
+
+        ++delivered;
+        if (onItem)
+            onItem(t);
+    }
+    if (!account->HasTransactions())
+        TParsedAccount::Destroy(account);
+    return delivered;
+}
+
+int ImportCSVFile(const QString &fileName, const QString &extension, int dateChoice,
+                  const TImportResetCallback &onReset, const TImportItemCallback &onItem,
+                  const TLoadCallback &onLoad, const TCSVConfigProvider &provider)
+{
+    if (!QFileInfo::exists(fileName) || extension != u"CSV")
+        return 0;
+    const TCSVConfigProvider &ask = provider ? provider : CSVConfigProvider();
+    if (!ask)
+        return 0;
+    const QString firstFormat = TDateHelper::GetDateFormatByIndex(dateChoice);
+    return ReadCSVTransactions(ask(fileName), fileName, firstFormat, onReset, onItem, onLoad);
+}

@@ -1,0 +1,66 @@
+#pragma once
+// CSV statement data: fields and quoting, the header row, the column names.
+#include <QChar>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <memory>
+
+// The opened rows of a CSV file. Column names come from the header row, or are
+// Field1, Field2, ... when the first row is data.
+class TCSVDataset
+{
+public:
+    QChar Separator() const { return m_separator; }
+    bool HasHeader() const { return m_hasHeader; }
+    const QStringList &FieldNames() const { return m_fieldNames; }
+    int FieldCount() const { return int(m_fieldNames.size()); }
+    // Data rows (the header row is not one), each with the fields as read.
+    int RecordCount() const { return int(m_rows.size()); }
+    const QStringList &Record(int row) const { return m_rows.at(row); }
+    // True when the row has a cell for that column; a short row lacks its last cells.
+    bool HasCell(int row, int column) const;
+    // The cell as read (not trimmed), empty when the row lacks it.
+    QString Cell(int row, int column) const;
+
+    // Splits the text and decides about the header; never fails.
+    static std::unique_ptr<TCSVDataset> FromText(QStringView text, QChar separator);
+
+private:
+    QChar m_separator;
+    bool m_hasHeader = false;
+    QStringList m_fieldNames;
+    QList<QStringList> m_rows;
+};
+
+// The list separator of the user's locale: ";" where numbers use a decimal comma,
+// "," elsewhere.
+QChar CSVListSeparator();
+
+// The separator a user's choice stands for: "[Tab]" is the tab, an empty choice
+// the locale's list separator, otherwise the first character.
+QChar CSVSeparatorFromChoice(const QString &choice);
+
+// Splits CSV text into records of fields. A field that starts with a double quote
+// runs to the closing quote (a doubled quote inside stands for one quote) and may
+// hold separators and line breaks. Lines end with LF, CR LF or CR.
+QList<QStringList> SplitCSVRecords(QStringView text, QChar separator);
+
+// The items by which the first line is judged: split at the separator and at runs
+// of blanks or control characters; double quotes group text (and are dropped).
+QStringList SplitCSVHeaderItems(QStringView line, QChar separator);
+
+// An item that reads like a number: it begins with "(", "-" or a digit, ends with
+// "(", ")", "-", "." or a digit, and holds at least one digit.
+bool CSVItemLooksLikeNumber(QStringView item);
+
+// True when the first line is data: one of its items looks like a number.
+bool CSVFirstLineIsData(QStringView line, QChar separator);
+
+// Opens a CSV file: reads and decodes it, splits it with the separator (empty =
+// the locale's list separator) and names the columns. Null after an error, with
+// the error's text in *errorText.
+std::unique_ptr<TCSVDataset> OpenCSVDataset(const QString &fileName, const QString &separator,
+                                            QString *errorText = nullptr);
