@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ledger/business_model.h"
+#include "money_print.h"
 
 #include <QSet>
 #include <map>

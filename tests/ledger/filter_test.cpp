@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ledger/filter.h"
+#include "money_print.h"
 
 #include <QLocale>
 

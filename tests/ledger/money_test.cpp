@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ledger/money.h"
+#include "money_print.h"
 
 #include <QLocale>
 #include <cmath>
