@@ -61,18 +61,30 @@ std::optional<QString> FilterNumberText(const QString &sfilter, const QLocale &l
     return FormatHash2(value, locale);
 }
 
-bool TestFilter(const QString &sfilter, const QString &name, const QString &notes, Money inflow,
-                Money outflow, const QLocale &locale)
+TFilterMatcher::TFilterMatcher(const QString &sfilter, const QLocale &locale)
+    : m_filter(sfilter), m_locale(locale)
 {
-    if (sfilter.isEmpty())
+    if (!m_filter.isEmpty())
+        m_number = FilterNumberText(m_filter, m_locale);
+}
+
+bool TFilterMatcher::matches(const QString &name, const QString &notes, Money inflow,
+                             Money outflow) const
+{
+    if (m_filter.isEmpty())
         return true;
     const QString marker = QString::fromLatin1(FilterMarker);
     const QString text = (name + marker + notes).toLower() + marker;
-    if (text.contains(sfilter))
+    if (text.contains(m_filter))
         return true;
-    const std::optional<QString> number = FilterNumberText(sfilter, locale);
-    if (!number)
+    if (!m_number)
         return false;
-    return inflow.formatHash2(locale).startsWith(*number)
-        || outflow.formatHash2(locale).startsWith(*number);
+    return inflow.formatHash2(m_locale).startsWith(*m_number)
+        || outflow.formatHash2(m_locale).startsWith(*m_number);
+}
+
+bool TestFilter(const QString &sfilter, const QString &name, const QString &notes, Money inflow,
+                Money outflow, const QLocale &locale)
+{
+    return TFilterMatcher(sfilter, locale).matches(name, notes, inflow, outflow);
 }

@@ -19,6 +19,19 @@ inline constexpr const char *FilterMarker = "_@_";
 bool TestFilter(const QString &sfilter, const QString &name, const QString &notes, Money inflow,
                 Money outflow, const QLocale &locale = QLocale());
 
+// TestFilter with the search text prepared once, for filtering many rows.
+class TFilterMatcher
+{
+public:
+    TFilterMatcher(const QString &sfilter, const QLocale &locale = QLocale());
+    bool matches(const QString &name, const QString &notes, Money inflow, Money outflow) const;
+
+private:
+    QString m_filter;
+    std::optional<QString> m_number;
+    QLocale m_locale;
+};
+
 // The search text as a number in the locale's format (decimal separator, no
 // grouping, optional sign and exponent) written with "0.##" in that locale;
 // nullopt when it is not a finite number.

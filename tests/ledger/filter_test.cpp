@@ -126,3 +126,28 @@ TEST(TestFilter, NumberTextAndHash2)
     EXPECT_EQ(FormatHash2(1234567.891, german), QStringLiteral("1234567,89"));
     EXPECT_EQ(FormatHash2(2.675, english), QStringLiteral("2.68"));
 }
+
+TEST(TestFilter, PreparedMatcherOverManyRows)
+{
+    const Row rows[] = {{"Food", "bread 12", "0", "3.5"}, {"Salary", "", "1200", "0"},
+                        {"Car", "fuel", "0", "112.25"}, {"Gifts", "", "12.5", "0"}};
+    struct Case { const char *filter; bool expected[4]; };
+    const Case cases[] = {
+        {"", {true, true, true, true}},
+        {"12", {true, true, false, true}},
+        {"food_@_", {true, false, false, false}},
+        {"_@_fuel", {false, false, true, false}},
+        {"3.5", {true, false, false, false}},
+        {"x", {false, false, false, false}},
+    };
+    for (const Case &c : cases) {
+        const TFilterMatcher matcher(QString::fromLatin1(c.filter), english);
+        for (int i = 0; i < 4; ++i) {
+            const Row &row = rows[i];
+            EXPECT_EQ(matcher.matches(QString::fromLatin1(row.name), QString::fromLatin1(row.notes),
+                                      m(row.inflow), m(row.outflow)),
+                      c.expected[i])
+                << c.filter << " / " << row.name;
+        }
+    }
+}
