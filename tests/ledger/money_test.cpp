@@ -4,6 +4,7 @@
 #include "money_print.h"
 
 #include <QLocale>
+#include <QVariant>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -187,4 +188,13 @@ TEST(Money, Hash2Format)
         EXPECT_EQ(m(c.in).formatHash2(english), QString::fromLatin1(c.out)) << c.in;
         EXPECT_EQ(m(c.in).formatHash2(german), QString::fromLatin1(c.outDe)) << c.in;
     }
+}
+
+TEST(Money, TravelsInAVariant)
+{
+    const QVariant variant = QVariant::fromValue(m("-12.34"));
+    ASSERT_TRUE(variant.canConvert<Money>());
+    EXPECT_EQ(variant.value<Money>(), m("-12.34"));
+    EXPECT_EQ(variant, QVariant::fromValue(m("-12.34")));
+    EXPECT_NE(variant, QVariant::fromValue(m("12.34")));
 }
