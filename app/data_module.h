@@ -2,32 +2,111 @@
 // The data module: owner of the settings, the budget file connection and the
 // ledger state for the whole run. Its code is split by concern across app/,
 // store/, ledger/ and import/.
+#include "app/dm_ui.h"
+#include "i18n/message_text.h"
+#include "i18n/translatable.h"
 #include "store/dataset.h"
 #include "store/engine.h"
 #include "store/schema_model.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QLockFile>
 #include <QVariant>
 #include <memory>
+#include <vector>
 
 class TSettingsStore;
 
-class Tdm
+struct TBudgetFile
+{
+    QString FileName;
+    QString Alias;
+};
+
+struct TBackupSettings
+{
+    QString Location;
+    QString Suffix;
+    int Histories = 3;
+};
+
+class Tdm : public TTranslatableObject
 {
 public:
-    // settings may be null for tools that never touch the user's settings.
-    explicit Tdm(TSettingsStore *settings = nullptr);
-    ~Tdm();
+    // settings may be null for tools that never touch the user's settings;
+    // ui may be null for no questions at all.
+    explicit Tdm(TSettingsStore *settings = nullptr, TDataModuleUi *ui = nullptr);
+    ~Tdm() override;
     Tdm(const Tdm &) = delete;
     Tdm &operator=(const Tdm &) = delete;
 
+    // ---- lifecycle ---------------------------------------------------------
+    // The start-up sequence after the single-instance check: settings, launch
+    // counter, translator, budget file. Every step that fails is reported and
+    // the later steps still run with what exists.
+    void DataModuleCreate();
+    // Automatic backup when data changed, then the launch counter.
+    void DataModuleDestroy();
+    TSettingsStore *Storage() const { return FSettings; }
+    TDataModuleUi &Ui() const { return *FUi; }
+    int LaunchCounter = 0;
+    // Documents/Tallowby/, created when missing; always ends with "/".
+    QString GetDataFolder(const QString &programName = QStringLiteral("Tallowby"));
+
+    // ---- budget file registry -----------------------------------------------
+    void LoadBudgetFiles();
+    void SaveBudgetFiles();
+    const std::vector<std::unique_ptr<TBudgetFile>> &GetBudgetFileList() const { return BudgetFiles; }
+    TBudgetFile *GetBudgetFileByIndex(int index) const;
+    TBudgetFile *GetBudgetFileByAlias(const QString &alias, const TBudgetFile *skip = nullptr) const;
+    TBudgetFile *GetBudgetFileByFileName(const QString &fileName, const TBudgetFile *skip = nullptr) const;
+    bool IsBudgetFileAliasExists(const QString &alias, const TBudgetFile *B) const;
+    bool IsBudgetFileFileNameExists(const QString &fileName, const TBudgetFile *B) const;
+    TBudgetFile *AddBudgetFile(const QString &fileName, const QString &alias);
+    void RemoveBudgetFile(TBudgetFile *B);
+    QString GetDefaultBudgetFileName() const;
+    void SetDefaultBudgetFileName(const TBudgetFile *B);
+    bool IsBudgetFileDefault(const TBudgetFile *B) const;
+    QString GetNewBudgetAlias() const;
+    QString GetNewBudgetFileName(bool grabExistingOne);
+    TBudgetFile *GetBudgetFileToLoad();
+    QString GetDBFileName() const { return CurrentBudgetFile ? CurrentBudgetFile->FileName : QString(); }
+    TBudgetFile *CurrentBudgetFile = nullptr;
+
     // ---- connection --------------------------------------------------------
+    bool CreateDataBaseFile(const QString &fileName);
+    void LoadDatabase();
+    void InitData();
     bool CheckConnection() const { return FDB.isOpen(); }
     void DBConnectionClose();
+    bool IsPasswordFailed() const { return FPasswordFailed; }
+    bool SetDBPassword(const QString &newPassword);
+    bool ChangeDatabaseTo(TBudgetFile *B);
     TDbConnection &Connection() { return FDB; }
+    // Opens fileName with pwd directly (no prompt); the engine's message on failure.
+    TOpenResult OpenFile(const QString &fileName, const QString &pwd, QString *error = nullptr);
     // Brings the open file in line with the declared schema; returns the statements run.
     QStringList CheckDatabase();
+    QString password;
+    // True when another live process holds the budget file open.
+    static bool IsFileInUse(const QString &fileName);
+
+    // ---- maintenance -------------------------------------------------------
+    void ReadBackupSettings(bool forceRead);
+    void WriteBackupSettings();
+    bool DoBackup(bool mandatory);
+    bool RestoreDatabase(const QString &backupFile, const QString &databaseFile);
+    bool CompactDatabase();
+    bool BackupCompactDatabase(const QString &fromFile, const QString &toFile);
+    bool SaveDatabaseCopyTo(const QString &fileName);
+    TBackupSettings BackupSettings;
+    bool BackupSettingsRead = false;
+    bool BackupSettingsSet = false;
+    // The last backup written by DoBackup, and where a restore left the previous file
+    // when there was no trash to take it.
+    QString LastBackupFile;
+    QString LastRestoreKeptFile;
 
     // ---- query helpers -----------------------------------------------------
     QVariant GetOne(const QString &sql, const QString &fieldName = {});
@@ -41,7 +120,19 @@ public:
     TApplicationSchema FSchema;
     bool Dirty = false;
 
+    // Message texts of the data module.
+    TMessageText msgCreateFailed{u"TDM", 30002};
+    TMessageText msgNewAlias{u"TDM", 30018};
+
 private:
+    bool openCurrent(const QString &fileName);
+    void lockFile(const QString &fileName);
+
     TSettingsStore *FSettings;
+    TDataModuleUi *FUi;
+    std::unique_ptr<TDataModuleUi> FOwnUi;
     TDbConnection FDB;
+    bool FPasswordFailed = false;
+    std::unique_ptr<QLockFile> FLock;
+    std::vector<std::unique_ptr<TBudgetFile>> BudgetFiles;
 };

@@ -9,8 +9,6 @@ QVariant pick(TDbQuery &q, const QString &fieldName)
 }
 } // namespace
 
-void Tdm::DBConnectionClose() { FDB.close(); }
-
 QStringList Tdm::CheckDatabase()
 {
     if (!CheckConnection())

@@ -22,6 +22,8 @@ int main(int argc, char **argv)
     qputenv("XDG_STATE_HOME", h + "/.local/state");
     qputenv("LC_ALL", "C.UTF-8");
     setTestHome(home.path());
+    for (const char *sub : {"/.config", "/.local/share", "/.cache", "/.local/state"})
+        QDir().mkpath(home.path() + QLatin1String(sub));
     QStandardPaths::setTestModeEnabled(false);
 
     QCoreApplication app(argc, argv);

@@ -1,0 +1,45 @@
+#include "cli_ledger.h"
+
+#include <QFileInfo>
+
+int TCliUi::MessageDlg(const QString &text, TMsgType, TMsgButtons buttons)
+{
+    cliErr() << text << "\n";
+    return buttons == mbYesNo ? mrNo : mrOk;
+}
+
+bool cliOpenLedger(Tdm &dm, const TCliArgs &args, const QString &fileName, bool refuseInUse)
+{
+    if (!QFileInfo(fileName).isFile()) {
+        cliErr() << "no such file: " << fileName << "\n";
+        return false;
+    }
+    if (refuseInUse && Tdm::IsFileInUse(fileName)) {
+        cliErr() << fileName << " is open in Tallowby; close it there first\n";
+        return false;
+    }
+    QString password;
+    if (!cliPasswordFromEnv(args, QStringLiteral("--password-env"), &password))
+        return false;
+    const QString canonical = QFileInfo(fileName).absoluteFilePath();
+    TBudgetFile *entry = nullptr;
+    dm.LoadBudgetFiles();
+    for (const auto &b : dm.GetBudgetFileList())
+        if (QFileInfo(b->FileName).absoluteFilePath() == canonical)
+            entry = b.get();
+    // An unlisted file is used under its own name and never added to the list.
+    dm.CurrentBudgetFile = entry ? entry : dm.AddBudgetFile(canonical, QFileInfo(canonical).completeBaseName());
+    dm.password = password;
+    QString error;
+    switch (dm.OpenFile(canonical, password, &error)) {
+    case TOpenResult::Opened:
+        dm.CheckDatabase();
+        return true;
+    case TOpenResult::PasswordFailed:
+        cliErr() << "cannot open " << fileName << ": wrong password or not a budget file\n";
+        return false;
+    default:
+        cliErr() << "cannot open " << fileName << ": " << error << "\n";
+        return false;
+    }
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Opening a budget file for a command: the password comes from the environment,
+// engine messages go to stderr.
+#include "app/data_module.h"
+#include "cli.h"
+
+class TCliUi : public TDataModuleUi
+{
+public:
+    int MessageDlg(const QString &text, TMsgType, TMsgButtons buttons) override;
+    bool GetPassword(QString *) override { return false; }
+    bool SelectFolder(const QString &, const QString &, QString *) override { return false; }
+};
+
+// Makes fileName the current budget file of dm and opens it with the password of
+// --password-env. Prints why not and returns false when that fails; with
+// refuseInUse, a file that the program has open is refused.
+bool cliOpenLedger(Tdm &dm, const TCliArgs &args, const QString &fileName, bool refuseInUse);

@@ -1,0 +1,83 @@
+// Construction and destruction of the data module.
+#include "data_module.h"
+
+#include "IniConstants.h"
+#include "error_report.h"
+#include "i18n/translator.h"
+#include "settings_store.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <QCoreApplication>
+
+namespace {
+// Runs one start-up step; an error is reported and the next steps still run.
+template <typename F>
+void step(const char *what, F &&f)
+{
+    try {
+        f();
+    } catch (const TDbError &e) {
+        reportError(e.message(), QStringLiteral("while %1").arg(QLatin1String(what)));
+    } catch (const std::exception &e) {
+        reportError(QString::fromUtf8(e.what()), QStringLiteral("while %1").arg(QLatin1String(what)));
+    }
+}
+} // namespace
+
+Tdm::Tdm(TSettingsStore *settings, TDataModuleUi *ui)
+    : TTranslatableObject(QStringLiteral("TDM")), FSettings(settings), FUi(ui)
+{
+    if (!FUi) {
+        FOwnUi = std::make_unique<TSilentUi>();
+        FUi = FOwnUi.get();
+    }
+    Texts().message(msgCreateFailed).message(msgNewAlias);
+}
+
+Tdm::~Tdm() { DBConnectionClose(); }
+
+QString Tdm::GetDataFolder(const QString &programName)
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString first = QDir(documents).filePath(programName);
+    if (!documents.isEmpty() && QDir().mkpath(first))
+        return QDir::cleanPath(first) + QLatin1Char('/');
+    QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(programName);
+    if (!QDir().mkpath(folder)) {
+        QString picked;
+        if (FUi->SelectFolder(QStringLiteral("Select a folder to save data file"), folder, &picked) && !picked.isEmpty())
+            folder = picked;
+    }
+    return QDir::cleanPath(folder) + QLatin1Char('/');
+}
+
+void Tdm::DataModuleCreate()
+{
+    step("starting the translator", [&] { TParlexTranslator::Instance().SetAppName(QStringLiteral("Tallowby")); });
+    step("reading the launch counter", [&] {
+        LaunchCounter = FSettings ? FSettings->readInteger(IniConstants::Launches, 0) + 1 : 1;
+    });
+    step("choosing the language", [&] {
+        TParlexTranslator &translator = TParlexTranslator::Instance();
+        const QString stored = FSettings ? FSettings->readString(IniConstants::Language, translator.GetLanguage())
+                                         : translator.GetLanguage();
+        translator.ApplyStoredLanguage(stored, GetDataFolder());
+    });
+    step("translating the data module", [&] { StartTranslation(); });
+    step("opening the budget file", [&] {
+        CurrentBudgetFile = GetBudgetFileToLoad();
+        if (CurrentBudgetFile)
+            InitData();
+    });
+}
+
+void Tdm::DataModuleDestroy()
+{
+    step("making the automatic backup", [&] { DoBackup(false); });
+    step("writing the launch counter", [&] {
+        if (FSettings)
+            FSettings->writeInteger(IniConstants::Launches, LaunchCounter);
+    });
+    DBConnectionClose();
+}

@@ -1,0 +1,150 @@
+// The registry of budget files kept in the settings file.
+#include "app/IniConstants.h"
+#include "app/data_module.h"
+#include "app/settings_store.h"
+#include "i18n/message_format.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+void Tdm::LoadBudgetFiles()
+{
+    BudgetFiles.clear();
+    CurrentBudgetFile = nullptr;
+    if (!FSettings)
+        return;
+    FSettings->readEntryList(IniConstants::DBFilesCount, IniConstants::BudgetFileSection,
+                             [&](const QString &section, int n) {
+        const QString fileName = FSettings->readString(section + QLatin1Char('\\') + IniConstants::FileName);
+        if (fileName.isEmpty())
+            return;
+        QString alias = FSettings->readString(section + QLatin1Char('\\') + IniConstants::Alias);
+        if (alias.isEmpty())
+            alias = IniConstants::DefaultAliasPrefix + QString::number(n);
+        BudgetFiles.push_back(std::make_unique<TBudgetFile>(TBudgetFile{fileName, alias}));
+    });
+}
+
+void Tdm::SaveBudgetFiles()
+{
+    if (!FSettings)
+        return;
+    FSettings->writeEntryList(IniConstants::DBFilesCount, IniConstants::BudgetFileSection, int(BudgetFiles.size()),
+                              [&](const QString &section, int n) {
+        FSettings->writeString(section + QLatin1Char('\\') + IniConstants::FileName, BudgetFiles[size_t(n)]->FileName);
+        FSettings->writeString(section + QLatin1Char('\\') + IniConstants::Alias, BudgetFiles[size_t(n)]->Alias);
+    });
+}
+
+TBudgetFile *Tdm::GetBudgetFileByIndex(int index) const
+{
+    return index >= 0 && index < int(BudgetFiles.size()) ? BudgetFiles[size_t(index)].get() : nullptr;
+}
+
+TBudgetFile *Tdm::GetBudgetFileByAlias(const QString &alias, const TBudgetFile *skip) const
+{
+    for (const auto &b : BudgetFiles)
+        if (b.get() != skip && b->Alias == alias)
+            return b.get();
+    return nullptr;
+}
+
+TBudgetFile *Tdm::GetBudgetFileByFileName(const QString &fileName, const TBudgetFile *skip) const
+{
+    for (const auto &b : BudgetFiles)
+        if (b.get() != skip && b->FileName == fileName)
+            return b.get();
+    return nullptr;
+}
+
+bool Tdm::IsBudgetFileAliasExists(const QString &alias, const TBudgetFile *B) const
+{
+    return GetBudgetFileByAlias(alias, B) != nullptr;
+}
+
+bool Tdm::IsBudgetFileFileNameExists(const QString &fileName, const TBudgetFile *B) const
+{
+    return GetBudgetFileByFileName(fileName, B) != nullptr;
+}
+
+TBudgetFile *Tdm::AddBudgetFile(const QString &fileName, const QString &alias)
+{
+    BudgetFiles.push_back(std::make_unique<TBudgetFile>(TBudgetFile{fileName, alias}));
+    return BudgetFiles.back().get();
+}
+
+void Tdm::RemoveBudgetFile(TBudgetFile *B)
+{
+    if (B == CurrentBudgetFile)
+        CurrentBudgetFile = nullptr;
+    std::erase_if(BudgetFiles, [B](const auto &b) { return b.get() == B; });
+}
+
+QString Tdm::GetDefaultBudgetFileName() const
+{
+    return FSettings ? FSettings->readString(IniConstants::DB) : QString();
+}
+
+void Tdm::SetDefaultBudgetFileName(const TBudgetFile *B)
+{
+    if (!FSettings)
+        return;
+    if (B)
+        FSettings->writeString(IniConstants::DB, B->FileName);
+    else
+        FSettings->deleteValue(IniConstants::DB);
+}
+
+bool Tdm::IsBudgetFileDefault(const TBudgetFile *B) const
+{
+    return B && !B->FileName.isEmpty() && B->FileName == GetDefaultBudgetFileName();
+}
+
+// Counts up from the base alias; unlike a single pass over the registry it never
+// proposes an alias that is taken, whatever the order of the entries (two files
+// sharing an alias would share, and rotate away, each other's backups).
+QString Tdm::GetNewBudgetAlias() const
+{
+    const QString base = msgNewAlias.text();
+    QString candidate = base;
+    for (int counter = 2; IsBudgetFileAliasExists(candidate, nullptr); ++counter)
+        candidate = formatMessage(QStringLiteral("%s %d"), {base, counter});
+    return candidate;
+}
+
+QString Tdm::GetNewBudgetFileName(bool grabExistingOne)
+{
+    const QString folder = GetDataFolder();
+    int number = 1;
+    for (; number <= 999; ++number) {
+        const QString base = folder + QStringLiteral("tallowby") + (number > 1 ? QString::number(number) : QString());
+        if (grabExistingOne)
+            break;
+        if (!QFileInfo::exists(base + QStringLiteral(".tlwf")) && !QFileInfo::exists(base + QStringLiteral(".mdb")))
+            break;
+        QCoreApplication::processEvents();
+    }
+    return folder + QStringLiteral("tallowby") + (number > 1 ? QString::number(number) : QString()) + QStringLiteral(".tlwf");
+}
+
+TBudgetFile *Tdm::GetBudgetFileToLoad()
+{
+    const QString defaultName = GetDefaultBudgetFileName();
+    LoadBudgetFiles();
+    if (!defaultName.isEmpty() && QFileInfo::exists(defaultName)) {
+        TBudgetFile *entry = GetBudgetFileByFileName(defaultName);
+        if (!entry) {
+            entry = AddBudgetFile(defaultName, GetNewBudgetAlias());
+            SaveBudgetFiles();
+        }
+        return entry;
+    }
+    const QString fileName = GetNewBudgetFileName(true);
+    TBudgetFile *entry = AddBudgetFile(fileName, GetNewBudgetAlias());
+    if (!QFileInfo::exists(fileName))
+        CreateDataBaseFile(fileName);
+    SaveBudgetFiles();
+    SetDefaultBudgetFileName(entry);
+    return entry;
+}

@@ -1,0 +1,177 @@
+// Whole-file maintenance of the budget file: backups, restore, compaction, copies.
+// Every operation leaves the connection closed (the caller reopens) and leaves
+// the user's current file in place when a step fails.
+#include "app/IniConstants.h"
+#include "app/data_module.h"
+#include "app/settings_store.h"
+#include "file_ops.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+void Tdm::ReadBackupSettings(bool forceRead)
+{
+    if (BackupSettingsRead && !forceRead)
+        return;
+    if (FSettings && FSettings->valueExists(IniConstants::BackupLocation)) {
+        BackupSettings.Location = FSettings->readString(IniConstants::BackupLocation);
+        BackupSettingsSet = !BackupSettings.Location.isEmpty();
+    } else {
+        BackupSettings.Location = GetDataFolder() + QStringLiteral("Backup/");
+        QDir().mkpath(BackupSettings.Location);
+    }
+    BackupSettings.Suffix = FSettings && FSettings->valueExists(IniConstants::BackupSuffix)
+                                ? FSettings->readString(IniConstants::BackupSuffix)
+                                : QStringLiteral("_backup");
+    BackupSettings.Histories = FSettings ? FSettings->readInteger(IniConstants::BackupHistories, 3) : 3;
+    BackupSettingsRead = true;
+}
+
+void Tdm::WriteBackupSettings()
+{
+    if (FSettings) {
+        FSettings->writeString(IniConstants::BackupLocation, BackupSettings.Location);
+        FSettings->writeString(IniConstants::BackupSuffix, BackupSettings.Suffix);
+        FSettings->writeInteger(IniConstants::BackupHistories, BackupSettings.Histories);
+    }
+    BackupSettingsSet = true;
+}
+
+// The copy comes first: old backups are rotated away, the history written and
+// the changed flag cleared only once the new backup exists. A failed backup
+// deletes nothing.
+bool Tdm::DoBackup(bool mandatory)
+{
+    LastBackupFile.clear();
+    if (!CurrentBudgetFile)
+        return false;
+    if (!mandatory && !Dirty)
+        return false;
+    ReadBackupSettings(false);
+    const QString historyPath = IniConstants::backupHistoryList(CurrentBudgetFile->Alias);
+    QStringList history = FSettings ? FSettings->readStringList(historyPath) : QStringList();
+
+    const QString source = CurrentBudgetFile->FileName;
+    QString folder = BackupSettings.Location;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    QDir().mkpath(folder);
+    const QString base = folder + QFileInfo(source).completeBaseName() + BackupSettings.Suffix + QLatin1Char('_')
+                         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
+    QString name = base + QStringLiteral(".tlwf");
+    for (int n = 1; QFileInfo::exists(name); ++n)
+        name = base + QLatin1Char('_') + QString::number(n) + QStringLiteral(".tlwf");
+
+    DBConnectionClose();
+    if (!FileOps::copyFile(source, name))
+        return false;
+
+    history << name;
+    while (history.size() > qMax(0, BackupSettings.Histories) + 1) {
+        const QString old = history.takeFirst();
+        if (old != name)
+            QFile::remove(old);
+    }
+    if (FSettings)
+        FSettings->writeStringList(historyPath, history);
+    Dirty = false;
+    LastBackupFile = name;
+    return true;
+}
+
+bool Tdm::RestoreDatabase(const QString &backupFile, const QString &databaseFile)
+{
+    LastRestoreKeptFile.clear();
+    DBConnectionClose();
+    const QString T = FileOps::stagingName(databaseFile);
+    const QString T_ = T + QLatin1Char('_');
+    FileOps::removeFile(T);
+    FileOps::removeFile(T_);
+    if (!FileOps::copyFile(backupFile, T_))
+        return false;
+    if (QFileInfo::exists(databaseFile) && !FileOps::moveFile(databaseFile, T, true)) {
+        FileOps::removeFile(T_);
+        return false;
+    }
+    if (!FileOps::moveFile(T_, databaseFile, false)) {
+        if (QFileInfo::exists(T))
+            FileOps::moveFile(T, databaseFile, true);
+        FileOps::removeFile(T_);
+        return false;
+    }
+    // The previous ledger goes to the trash; without one it stays as T.
+    if (QFileInfo::exists(T) && !FileOps::moveToTrash(T))
+        LastRestoreKeptFile = T;
+    return true;
+}
+
+bool Tdm::BackupCompactDatabase(const QString &fromFile, const QString &toFile)
+{
+    TDbConnection source;
+    QString error;
+    try {
+        if (source.open(fromFile, password, &error) != TOpenResult::Opened)
+            throw TDbError(error);
+        source.exportTo(toFile, source.isEncrypted() ? password : QString());
+    } catch (const TDbError &e) {
+        FUi->MessageDlg(e.message(), TDataModuleUi::mtInformation, TDataModuleUi::mbOK);
+        return false;
+    }
+    return true;
+}
+
+bool Tdm::CompactDatabase()
+{
+    if (!CheckConnection())
+        return false;
+    const QString F = FDB.fileName();
+    DBConnectionClose();
+    const QString T = FileOps::stagingName(F);
+    const QString T_ = T + QLatin1Char('_');
+    FileOps::removeFile(T);
+    FileOps::removeFile(T_);
+    if (!BackupCompactDatabase(F, T))
+        return false;
+    if (QFileInfo(T).size() == 0) {
+        FileOps::removeFile(T);
+        return false;
+    }
+    if (!FileOps::moveFile(F, T_, true))
+        return false;
+    if (FileOps::moveFile(T, F, false)) {
+        FileOps::removeFile(T_);
+        return true;
+    }
+    FileOps::moveFile(T_, F, true);
+    return false;
+}
+
+// The open file itself is never a valid target: trashing it would take the
+// live ledger. The copy goes to a temporary name first and then replaces.
+bool Tdm::SaveDatabaseCopyTo(const QString &fileName)
+{
+    const QString current = GetDBFileName();
+    if (current.isEmpty())
+        return false;
+    const QFileInfo target(fileName), source(current);
+    if (target.exists() && target.canonicalFilePath() == source.canonicalFilePath())
+        return false;
+    if (QFileInfo(fileName).absoluteFilePath() == source.absoluteFilePath())
+        return false;
+    DBConnectionClose();
+    const QString temp = fileName + QStringLiteral(".~copy");
+    FileOps::removeFile(temp);
+    if (!FileOps::copyFile(current, temp))
+        return false;
+    if (QFileInfo::exists(fileName) && !FileOps::moveToTrash(fileName) && !FileOps::removeFile(fileName)) {
+        FileOps::removeFile(temp);
+        return false;
+    }
+    if (!FileOps::moveFile(temp, fileName, true)) {
+        FileOps::removeFile(temp);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include "app/data_module.h"
+#include "app/settings_store.h"
+#include "support/scripted_ui.h"
+#include "support/test_env.h"
+
+#include <QDir>
+
+namespace {
+struct Connection : ::testing::Test
+{
+    void SetUp() override
+    {
+        folder = freshTestDir();
+        settings = std::make_unique<TSettingsStore>(QDir(folder).filePath(QStringLiteral("tallowby.ini")));
+        dm = std::make_unique<Tdm>(settings.get(), &ui);
+        file = QDir(folder).filePath(QStringLiteral("ledger.tlwf"));
+        ASSERT_TRUE(dm->CreateDataBaseFile(file));
+        dm->CurrentBudgetFile = dm->AddBudgetFile(file, QStringLiteral("Ledger"));
+        dm->InitData();
+        ASSERT_TRUE(dm->CheckConnection());
+        dm->Connection().execute(QStringLiteral("INSERT INTO transactions (notes) VALUES ('kept note')"));
+    }
+    QString notes() { return dm->GetOne(QStringLiteral("SELECT notes FROM transactions")).toString(); }
+    QString folder, file;
+    TScriptedUi ui;
+    std::unique_ptr<TSettingsStore> settings;
+    std::unique_ptr<Tdm> dm;
+};
+} // namespace
+
+TEST_F(Connection, PasswordSetChangeRemoveKeepsDataAndDirty)
+{
+    const QString first = QStringLiteral("a \"quoted\" pässwörd; with blanks");
+    dm->Dirty = true;
+    ASSERT_TRUE(dm->SetDBPassword(first));
+    EXPECT_TRUE(dm->Dirty); // earlier changes still get their backup
+    EXPECT_FALSE(dm->CheckConnection());
+    EXPECT_FALSE(TDbConnection::hasPlainHeader(file));
+
+    dm->password.clear();
+    ui.passwords = {QStringLiteral("wrong"), first};
+    dm->InitData();
+    EXPECT_EQ(ui.passwordPrompts, 2);
+    ASSERT_TRUE(dm->CheckConnection());
+    EXPECT_EQ(notes(), QStringLiteral("kept note"));
+
+    ASSERT_TRUE(dm->SetDBPassword(QStringLiteral("second")));
+    dm->password = first;
+    ui.passwords.clear();
+    dm->InitData();
+    EXPECT_TRUE(dm->IsPasswordFailed());
+    EXPECT_FALSE(dm->CheckConnection()); // prompt cancelled: stays closed
+
+    ui.passwords = {QStringLiteral("second")};
+    dm->InitData();
+    ASSERT_TRUE(dm->CheckConnection());
+    ASSERT_TRUE(dm->SetDBPassword(QString()));
+    EXPECT_TRUE(TDbConnection::hasPlainHeader(file));
+    dm->InitData();
+    ASSERT_TRUE(dm->CheckConnection());
+    EXPECT_EQ(notes(), QStringLiteral("kept note"));
+}
+
+TEST_F(Connection, OtherFailuresShowTheEngineMessageAndStayClosed)
+{
+    dm->DBConnectionClose();
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QByteArray("SQLite format 3\0", 16) + QByteArray(2048, '\x7f'));
+    f.close();
+    dm->InitData();
+    EXPECT_FALSE(dm->CheckConnection());
+    EXPECT_EQ(ui.passwordPrompts, 0);
+    ASSERT_EQ(ui.messages.size(), 1);
+
+    dm->CurrentBudgetFile->FileName = QDir(folder).filePath(QStringLiteral("missing.tlwf"));
+    ui.messages.clear();
+    dm->InitData();
+    EXPECT_FALSE(dm->CheckConnection());
+    EXPECT_TRUE(ui.messages.isEmpty());
+}
+
+TEST_F(Connection, OpenFileIsLockedForOtherProcessesOnly)
+{
+    EXPECT_TRUE(QFile::exists(file + QStringLiteral(".lock")));
+    dm->DBConnectionClose();
+    EXPECT_FALSE(QFile::exists(file + QStringLiteral(".lock")));
+    EXPECT_FALSE(Tdm::IsFileInUse(file));
+}
+
+TEST_F(Connection, ChangeDatabaseToBacksUpTheFileItLeaves)
+{
+    const QString other = QDir(folder).filePath(QStringLiteral("other.tlwf"));
+    ASSERT_TRUE(dm->CreateDataBaseFile(other));
+    dm->BackupSettings.Location = QDir(folder).filePath(QStringLiteral("bk"));
+    dm->BackupSettingsRead = true;
+    dm->password = QStringLiteral("old");
+    dm->Dirty = true;
+    EXPECT_FALSE(dm->ChangeDatabaseTo(dm->AddBudgetFile(other, QStringLiteral("Other"))));
+    EXPECT_FALSE(dm->Dirty);
+    EXPECT_TRUE(dm->password.isEmpty());
+    EXPECT_EQ(QDir(QDir(folder).filePath(QStringLiteral("bk"))).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(dm->GetDBFileName(), other);
+}

@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include "app/IniConstants.h"
+#include "app/data_module.h"
+#include "app/settings_store.h"
+#include "store/file_ops.h"
+#include "support/scripted_ui.h"
+#include "support/test_env.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+struct Maintenance : ::testing::Test
+{
+    void SetUp() override { open(QStringLiteral("ledger.tlwf")); }
+    void TearDown() override { FileOps::setCopyHook({}); }
+    void open(const QString &name, const QString &pwd = {})
+    {
+        folder = freshTestDir();
+        ini = QDir(folder).filePath(QStringLiteral("tallowby.ini"));
+        settings = std::make_unique<TSettingsStore>(ini);
+        backups = QDir(folder).filePath(QStringLiteral("backups/"));
+        settings->writeString(IniConstants::BackupLocation, backups);
+        dm = std::make_unique<Tdm>(settings.get(), &ui);
+        file = QDir(folder).filePath(name);
+        ASSERT_TRUE(TDbConnection::createFile(file, pwd));
+        dm->CurrentBudgetFile = dm->AddBudgetFile(file, QStringLiteral("Haushalt 2"));
+        dm->password = pwd;
+        dm->InitData();
+        ASSERT_TRUE(dm->CheckConnection());
+        dm->Connection().execute(QStringLiteral("INSERT INTO transactions (notes) VALUES ('original')"));
+    }
+    QString notesOf(const QString &f, const QString &pwd = {})
+    {
+        TDbConnection db;
+        if (db.open(f, pwd) != TOpenResult::Opened)
+            return QStringLiteral("<cannot open>");
+        return db.scalar(QStringLiteral("SELECT group_concat(notes) FROM transactions")).toString();
+    }
+    QStringList history() { return TSettingsStore(ini).readStringList(IniConstants::backupHistoryList(QStringLiteral("Haushalt 2"))); }
+    QStringList backupFiles() { return QDir(backups).entryList(QDir::Files, QDir::Name); }
+
+    QString folder, ini, file, backups;
+    TScriptedUi ui;
+    std::unique_ptr<TSettingsStore> settings;
+    std::unique_ptr<Tdm> dm;
+};
+} // namespace
+
+TEST_F(Maintenance, BackupNamesInTheSameSecondAndRotation)
+{
+    EXPECT_FALSE(dm->DoBackup(false)); // nothing changed
+    settings->writeInteger(IniConstants::BackupHistories, 2);
+    QStringList made;
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(dm->DoBackup(true));
+        made << dm->LastBackupFile;
+    }
+    EXPECT_TRUE(made[0].endsWith(QLatin1String(".tlwf")));
+    EXPECT_TRUE(QFileInfo(made[0]).fileName().startsWith(QLatin1String("ledger_backup_")));
+    // Several backups in one second get _1, _2 ... (when the clock ticks the base changes).
+    if (made[1].left(made[1].size() - 7) == made[0].left(made[0].size() - 5))
+        EXPECT_TRUE(made[1].endsWith(QLatin1String("_1.tlwf")));
+    EXPECT_EQ(history(), made.mid(2));
+    EXPECT_EQ(backupFiles().size(), 3);
+    EXPECT_EQ(notesOf(made.last()), QStringLiteral("original"));
+
+    settings->writeInteger(IniConstants::BackupHistories, 0);
+    dm->ReadBackupSettings(true);
+    ASSERT_TRUE(dm->DoBackup(true));
+    EXPECT_EQ(history(), QStringList{dm->LastBackupFile});
+    EXPECT_EQ(backupFiles().size(), 1);
+}
+
+TEST_F(Maintenance, AutomaticBackupOnlyAfterChangesAndClearsDirty)
+{
+    dm->Dirty = true;
+    ASSERT_TRUE(dm->DoBackup(false));
+    EXPECT_FALSE(dm->Dirty);
+    EXPECT_FALSE(dm->CheckConnection());
+    EXPECT_FALSE(dm->DoBackup(false));
+}
+
+TEST_F(Maintenance, FailedBackupDeletesNothingAndKeepsDirty)
+{
+    ASSERT_TRUE(dm->DoBackup(true));
+    const QStringList before = history();
+    settings->writeInteger(IniConstants::BackupHistories, 0);
+    dm->ReadBackupSettings(true);
+    dm->Dirty = true;
+    FileOps::setCopyHook([](const QString &, const QString &) { return false; });
+    EXPECT_FALSE(dm->DoBackup(true));
+    EXPECT_TRUE(dm->Dirty);
+    EXPECT_EQ(history(), before);
+    EXPECT_EQ(backupFiles().size(), 1);
+}
+
+TEST_F(Maintenance, MdbFileIsBackedUpAsTlwf)
+{
+    open(QStringLiteral("old.mdb"));
+    ASSERT_TRUE(dm->DoBackup(true));
+    EXPECT_TRUE(QFileInfo(dm->LastBackupFile).fileName().startsWith(QLatin1String("old_backup_")));
+    EXPECT_TRUE(dm->LastBackupFile.endsWith(QLatin1String(".tlwf")));
+}
+
+TEST_F(Maintenance, RestoreReplacesTheFileAndFailuresKeepIt)
+{
+    ASSERT_TRUE(dm->DoBackup(true));
+    const QString backup = dm->LastBackupFile;
+    dm->InitData();
+    dm->Connection().execute(QStringLiteral("UPDATE transactions SET notes = 'changed'"));
+
+    EXPECT_FALSE(dm->RestoreDatabase(QDir(folder).filePath(QStringLiteral("no-such-backup.tlwf")), file));
+    EXPECT_EQ(notesOf(file), QStringLiteral("changed"));
+    FileOps::setCopyHook([](const QString &, const QString &) { return false; });
+    EXPECT_FALSE(dm->RestoreDatabase(backup, file));
+    EXPECT_EQ(notesOf(file), QStringLiteral("changed"));
+    FileOps::setCopyHook({});
+
+    ASSERT_TRUE(dm->RestoreDatabase(backup, file));
+    EXPECT_EQ(notesOf(file), QStringLiteral("original"));
+    EXPECT_FALSE(QFile::exists(FileOps::stagingName(file) + QLatin1Char('_')));
+    // The previous ledger is in the trash, or kept beside the file and named.
+    if (!dm->LastRestoreKeptFile.isEmpty())
+        EXPECT_EQ(notesOf(dm->LastRestoreKeptFile), QStringLiteral("changed"));
+    else
+        EXPECT_FALSE(QFile::exists(FileOps::stagingName(file)));
+
+    QFile::remove(file);
+    ASSERT_TRUE(dm->RestoreDatabase(backup, file));
+    EXPECT_EQ(notesOf(file), QStringLiteral("original"));
+}
+
+TEST_F(Maintenance, CompactKeepsPasswordAndRows)
+{
+    open(QStringLiteral("secret.tlwf"), QStringLiteral("pa\"ss"));
+    TDbTransaction tx(dm->Connection());
+    for (int i = 0; i < 200; ++i)
+        dm->Connection().execute(QStringLiteral("INSERT INTO transactions (notes) VALUES (?1)"), {{QString(), QString(150, QLatin1Char('x'))}});
+    dm->Connection().execute(QStringLiteral("DELETE FROM transactions WHERE notes <> 'original'"));
+    tx.commit();
+    const qint64 before = QFileInfo(file).size();
+    ASSERT_TRUE(dm->CompactDatabase());
+    EXPECT_LT(QFileInfo(file).size(), before);
+    EXPECT_FALSE(QFile::exists(FileOps::stagingName(file)));
+    EXPECT_EQ(notesOf(file), QStringLiteral("<cannot open>"));
+    EXPECT_EQ(notesOf(file, QStringLiteral("pa\"ss")), QStringLiteral("original"));
+}
+
+TEST_F(Maintenance, CompactFailureLeavesTheFile)
+{
+    dm->password.clear();
+    dm->DBConnectionClose();
+    EXPECT_FALSE(dm->CompactDatabase()); // closed: nothing to do
+    dm->InitData();
+    QFile::remove(FileOps::stagingName(file));
+    // A staging name that cannot be created (a folder is in the way).
+    QDir().mkpath(FileOps::stagingName(file));
+    EXPECT_FALSE(dm->CompactDatabase());
+    EXPECT_EQ(notesOf(file), QStringLiteral("original"));
+}
+
+TEST_F(Maintenance, SaveCopyRefusesTheOpenFileAndReplacesOthers)
+{
+    EXPECT_FALSE(dm->SaveDatabaseCopyTo(file));
+    EXPECT_FALSE(dm->SaveDatabaseCopyTo(QDir(folder).filePath(QStringLiteral("./ledger.tlwf"))));
+    EXPECT_EQ(notesOf(file), QStringLiteral("original"));
+
+    const QString target = QDir(folder).filePath(QStringLiteral("copy.tlwf"));
+    QFile old(target);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old content");
+    old.close();
+    ASSERT_TRUE(dm->SaveDatabaseCopyTo(target));
+    EXPECT_EQ(notesOf(target), QStringLiteral("original"));
+
+    FileOps::setCopyHook([](const QString &, const QString &) { return false; });
+    EXPECT_FALSE(dm->SaveDatabaseCopyTo(target));
+    EXPECT_EQ(notesOf(target), QStringLiteral("original")); // the old copy is not lost
+}
+
+TEST(FileOpsNames, StagingNames)
+{
+    EXPECT_EQ(FileOps::stagingName(QStringLiteral("/d/x.tlwf")), QStringLiteral("/d/x.~tlwf"));
+    EXPECT_EQ(FileOps::stagingName(QStringLiteral("/d/x")), QStringLiteral("/d/x.~"));
+    EXPECT_EQ(FileOps::stagingName(QStringLiteral("/d/a.b.mdb")), QStringLiteral("/d/a.b.~mdb"));
+}
