@@ -6,9 +6,14 @@ namespace {
 
 // Hand-edited files from older Windows installs may hold 8-bit text; such a
 // line is read as Latin-1 instead of turning into replacement characters.
+// A U+FEFF at the start of a line or value is text like any other; only the
+// byte-order mark at the start of the file is dropped (in load()).
+constexpr auto kDecoderFlags =
+    QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom;
+
 QString decodeLine(QByteArrayView bytes)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QStringDecoder utf8(QStringDecoder::Utf8, kDecoderFlags);
     QString text = utf8.decode(bytes);
     if (utf8.hasError())
         return QString::fromLatin1(bytes);
@@ -19,7 +24,8 @@ QString decodeLine(QByteArrayView bytes)
 // not survive UTF-8), so memory never holds a value the disk cannot.
 QString throughUtf8(const QString &text)
 {
-    return QString::fromUtf8(text.toUtf8());
+    QStringDecoder utf8(QStringDecoder::Utf8, kDecoderFlags);
+    return utf8.decode(text.toUtf8());
 }
 
 QString withoutLineBreaks(QString name)
@@ -68,7 +74,11 @@ void TIniDocument::load(const QByteArray &data)
     m_crlf = false;
     m_blocks.append(Block{});
 
-    qsizetype pos = data.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    // Every leading byte-order mark goes: one left behind would become the
+    // start of the file on rewrite and change how its first line reads.
+    qsizetype pos = 0;
+    while (QByteArrayView(data).sliced(pos).startsWith("\xEF\xBB\xBF"))
+        pos += 3;
     while (pos < data.size()) {
         const qsizetype lf = data.indexOf('\n', pos);
         const qsizetype end = lf < 0 ? data.size() : lf;

@@ -555,3 +555,20 @@ TEST_F(SettingsStoreTest, InvalidUtf8LinesAreReadAsLatin1)
     EXPECT_EQ(s.readString(IniConstants::DB), QStringLiteral("C:\\Daten\\Müller.mdb"));
     EXPECT_EQ(s.readString(IniConstants::Language), QStringLiteral("de"));
 }
+
+TEST_F(SettingsStoreTest, ByteOrderMarksInsideTheFileAreText)
+{
+    const QString bom(QChar(0xFEFF));
+    writeAll(ini, "\xEF\xBB\xBF\xEF\xBB\xBF[DM]\nlaunches=2\n");
+    {
+        TSettingsStore s(ini);
+        EXPECT_EQ(s.readInteger(IniConstants::Launches, 0), 2);
+        s.writeInteger(IniConstants::lastTransactionKey(bom + QStringLiteral("x")), 9);
+        s.writeString(IniConstants::Language, bom + QStringLiteral("de"));
+    }
+    TSettingsStore t(ini);
+    EXPECT_EQ(t.readInteger(IniConstants::Launches, 0), 2);
+    EXPECT_EQ(t.readInteger(IniConstants::lastTransactionKey(bom + QStringLiteral("x")), 0), 9);
+    EXPECT_EQ(t.readString(IniConstants::Language), bom + QStringLiteral("de"));
+    EXPECT_TRUE(readAll(ini).startsWith("[DM]\n"));
+}
