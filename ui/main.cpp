@@ -1,7 +1,21 @@
 #include "main.h"
 
-TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
+#include "app/data_module.h"
+#include "i18n/message_format.h"
+
+TfmMain::TfmMain(Tdm &dm, QWidget *parent) : QMainWindow(parent), m_dm(dm)
 {
-    setWindowTitle(QStringLiteral("Tallowby"));
     resize(900, 600);
+    UpdateCaption();
+}
+
+QString TfmMain::CaptionFor(const QString &alias)
+{
+    const QString program = QStringLiteral("Tallowby");
+    return alias.isNull() ? program : formatMessage(QStringLiteral("%s - %s"), {alias, program});
+}
+
+void TfmMain::UpdateCaption()
+{
+    setWindowTitle(CaptionFor(m_dm.CurrentBudgetFile ? m_dm.CurrentBudgetFile->Alias : QString()));
 }

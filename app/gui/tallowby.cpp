@@ -1,12 +1,61 @@
-#include <QApplication>
-
+// The program: start-up in order, the event loop, shutdown in order.
+#include "app/data_module.h"
+#include "app/settings_store.h"
+#include "gui_ui.h"
+#include "quit_signals.h"
+#include "single_instance.h"
 #include "ui/main.h"
+
+#include <QPointer>
+#include <QTimer>
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    TApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tallowby"));
-    TfmMain fmMain;
-    fmMain.show();
-    return app.exec();
+    QApplication::setApplicationDisplayName(QStringLiteral("Tallowby"));
+    installGuiErrorReport();
+
+    // The self-updater starts a new version with exactly "setup" and the file to
+    // replace; until the updater's copy step exists such a start is a normal one.
+    const QStringList args = app.arguments().mid(1);
+    [[maybe_unused]] const bool handOver = args.size() == 2 && args.first() == QLatin1String("setup");
+
+    // Nothing is read or written before this check.
+    TSingleInstance instance;
+    if (!instance.acquire(args))
+        return 0;
+
+    // Installed before anything is written; the request is handled once the event
+    // loop runs, by then the main window exists.
+    QPointer<TfmMain> mainWindow;
+    TQuitSignals quit([&mainWindow] {
+        if (mainWindow)
+            mainWindow->close();
+        else
+            QCoreApplication::quit();
+    });
+
+    TSettingsStore settings;
+    TGuiUi ui;
+    int rc = 0;
+    {
+        Tdm dm(&settings, &ui);
+        dm.DataModuleCreate();
+        {
+            TfmMain fmMain(dm);
+            QObject::connect(&instance, &TSingleInstance::activationRequested, &fmMain, [&fmMain] {
+                fmMain.showNormal();
+                fmMain.raise();
+                fmMain.activateWindow();
+            });
+            mainWindow = &fmMain;
+            fmMain.show();
+            if (!dm.CurrentBudgetFile)
+                QTimer::singleShot(0, &fmMain, &QWidget::close);
+            rc = app.exec();
+        }
+        dm.DataModuleDestroy();
+    }
+    return rc;
 }

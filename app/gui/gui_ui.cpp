@@ -1,0 +1,79 @@
+#include "gui_ui.h"
+
+#include "app/error_report.h"
+#include "store/engine.h"
+
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <exception>
+
+int TGuiUi::MessageDlg(const QString &text, TMsgType type, TMsgButtons buttons)
+{
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(QString());
+    box.setText(text);
+    box.setIcon(type == mtError ? QMessageBox::Critical
+                : type == mtWarning ? QMessageBox::Warning
+                : type == mtConfirmation ? QMessageBox::Question
+                                         : QMessageBox::Information);
+    box.setStandardButtons(buttons == mbYesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
+    const int r = box.exec();
+    return r == QMessageBox::Yes ? mrYes : r == QMessageBox::No ? mrNo : mrOk;
+}
+
+bool TGuiUi::GetPassword(QString *password)
+{
+    bool ok = false;
+    const QString entered = QInputDialog::getText(QApplication::activeWindow(), msgTitle.text(), msgPrompt.text(),
+                                                  QLineEdit::Password, QString(), &ok);
+    if (ok)
+        *password = entered;
+    return ok;
+}
+
+bool TGuiUi::SelectFolder(const QString &title, const QString &start, QString *folder)
+{
+    const QString picked = QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, start);
+    if (picked.isEmpty())
+        return false;
+    *folder = picked;
+    return true;
+}
+
+bool TApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const TDbError &e) {
+        reportError(e.message(), QStringLiteral("database engine error %1").arg(e.code()));
+    } catch (const std::exception &e) {
+        reportError(QString::fromUtf8(e.what()), QString::fromUtf8(typeid(e).name()));
+    } catch (...) {
+        reportError(QStringLiteral("An unknown error occurred."));
+    }
+    return false;
+}
+
+void installGuiErrorReport()
+{
+    setErrorReportHandler([](const QString &message, const QString &details) {
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Tallowby"), message, QMessageBox::Ok,
+                        QApplication::activeWindow());
+        box.setDetailedText(details);
+        box.exec();
+    });
+    std::set_terminate([] {
+        QString what = QStringLiteral("An unknown error occurred.");
+        try {
+            if (auto e = std::current_exception())
+                std::rethrow_exception(e);
+        } catch (const std::exception &e) {
+            what = QString::fromUtf8(e.what());
+        } catch (...) {
+        }
+        reportError(what, QStringLiteral("The program has to end."));
+        std::abort();
+    });
+}

@@ -1,0 +1,42 @@
+#include "single_instance.h"
+
+#include <QDir>
+#include <QLocalSocket>
+#include <QStandardPaths>
+#include <unistd.h>
+
+TSingleInstance::TSingleInstance(const QString &name)
+    : m_name(name + QLatin1Char('-') + QString::number(getuid()))
+{
+}
+
+bool TSingleInstance::acquire(const QStringList &arguments)
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    m_lock = std::make_unique<QLockFile>(QDir(folder).filePath(m_name + QStringLiteral(".lock")));
+    m_lock->setStaleLockTime(0);
+    if (!m_lock->tryLock(100)) {
+        QLocalSocket socket;
+        socket.connectToServer(m_name);
+        if (socket.waitForConnected(2000)) {
+            socket.write(arguments.join(QLatin1Char('\n')).toUtf8() + '\n');
+            socket.waitForBytesWritten(2000);
+            socket.disconnectFromServer();
+        }
+        return false;
+    }
+    QLocalServer::removeServer(m_name);
+    m_server.setSocketOptions(QLocalServer::UserAccessOption);
+    m_server.listen(m_name);
+    connect(&m_server, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket *s = m_server.nextPendingConnection()) {
+            // The command line of the second start is read and ignored.
+            connect(s, &QLocalSocket::readyRead, s, [s] { s->readAll(); });
+            connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
+            Q_EMIT activationRequested();
+        }
+    });
+    return true;
+}

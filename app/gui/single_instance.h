@@ -1,0 +1,25 @@
+#pragma once
+// At most one running program per user: a second start asks the first to come
+// to the front and ends without reading or writing anything.
+#include <QLocalServer>
+#include <QLockFile>
+#include <QObject>
+#include <memory>
+
+class TSingleInstance : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TSingleInstance(const QString &name = QStringLiteral("tallowby"));
+    // True when this process is the only instance; otherwise the running one has
+    // been asked to show itself.
+    bool acquire(const QStringList &arguments);
+
+Q_SIGNALS:
+    void activationRequested();
+
+private:
+    QString m_name;
+    std::unique_ptr<QLockFile> m_lock;
+    QLocalServer m_server;
+};

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include "app/settings_store.h"
+#include "support/test_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+#include <csignal>
+
+#ifdef TALLOWBY_APP
+namespace {
+
+QProcessEnvironment envWithHome(const QString &home)
+{
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(QStringLiteral("HOME"), home);
+    e.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    e.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    e.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
+    e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QDir().mkpath(home + QStringLiteral("/run"));
+    QFile::setPermissions(home + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return e;
+}
+
+bool waitFor(const std::function<bool()> &condition, int ms = 20000)
+{
+    for (int waited = 0; waited < ms; waited += 50) {
+        if (condition())
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(Startup, FirstStartSecondInstanceAndSigterm)
+{
+    const QString home = freshTestDir(QStringLiteral("home"));
+    const QString ini = home + QStringLiteral("/.config/tallowby.ini");
+    const QString ledger = home + QStringLiteral("/Documents/Tallowby/tallowby.tlwf");
+
+    QProcess first;
+    first.setProcessEnvironment(envWithHome(home));
+    first.start(QStringLiteral(TALLOWBY_APP), {});
+    ASSERT_TRUE(first.waitForStarted());
+    ASSERT_TRUE(waitFor([&] { return QFileInfo(ini).size() > 0 && QFile::exists(ledger + QStringLiteral(".lock")); }))
+        << first.readAllStandardError().toStdString();
+
+    const QDateTime before = QFileInfo(ini).lastModified();
+    const QByteArray iniBefore = [&] { QFile f(ini); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    QProcess second;
+    second.setProcessEnvironment(envWithHome(home));
+    second.start(QStringLiteral(TALLOWBY_APP), {QStringLiteral("setup")});
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(QFileInfo(ini).lastModified(), before);
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), iniBefore);
+    f.close();
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    ::kill(pid_t(first.processId()), SIGTERM);
+    ASSERT_TRUE(first.waitForFinished(20000));
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0);
+
+    TSettingsStore settings(ini);
+    EXPECT_EQ(settings.readInteger(QStringLiteral("launches"), 0), 1);
+    EXPECT_EQ(settings.readString(QStringLiteral("DB")), ledger);
+    EXPECT_EQ(settings.readString(QStringLiteral("BudgetFile\\0\\Alias")), QStringLiteral("My Finances"));
+    EXPECT_FALSE(QFile::exists(ledger + QStringLiteral(".lock")));
+}
+#endif
