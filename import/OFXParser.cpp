@@ -1,9 +1,10 @@
 #include "import/OFXParser.h"
 
-#include <QHash>
 #include <QLocale>
 #include <QTimeZone>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -66,7 +67,7 @@ TOFXTokenizer::TOFXTokenizer(QStringView body)
 {
 }
 
-bool TOFXTokenizer::Next(QString &tag, QString &value)
+bool TOFXTokenizer::NextView(QStringView &tag, QStringView &value)
 {
     const qsizetype n = m_body.size();
     // The cached "<" / ">" positions stay valid while they are not behind m_pos,
@@ -96,13 +97,23 @@ bool TOFXTokenizer::Next(QString &tag, QString &value)
     }
     const qsizetype lt = m_nextLt;
     const qsizetype gt = m_nextGt;
-    tag = m_body.sliced(lt, gt - lt + 1).toString().toUpper();
+    tag = m_body.sliced(lt, gt - lt + 1);
     qsizetype valueEnd = m_body.indexOf(u'<', gt + 1);
     if (valueEnd < 0)
         valueEnd = n;
-    value = m_body.sliced(gt + 1, valueEnd - gt - 1).trimmed().toString();
+    value = m_body.sliced(gt + 1, valueEnd - gt - 1);
     m_pos = valueEnd;
     m_nextLt = valueEnd;
+    return true;
+}
+
+bool TOFXTokenizer::Next(QString &tag, QString &value)
+{
+    QStringView t, v;
+    if (!NextView(t, v))
+        return false;
+    tag = t.toString().toUpper();
+    value = v.trimmed().toString();
     return true;
 }
 
@@ -201,36 +212,88 @@ enum class TTag {
     TrnDetail,
 };
 
-const QHash<QString, TTag> &knownTags()
+struct TTagName
 {
-    static const QHash<QString, TTag> tags = [] {
-        QHash<QString, TTag> t;
-        t.insert(QStringLiteral("<STMTRS>"), TTag::BankStart);
-        t.insert(QStringLiteral("<CCSTMTRS>"), TTag::CardStart);
-        t.insert(QStringLiteral("<INVSTMTRS>"), TTag::InvestStart);
-        for (const char *e : {"</STMTRS>", "</CCSTMTRS>", "</INVSTMTRS>"})
-            t.insert(QString::fromLatin1(e), TTag::StatementEnd);
-        t.insert(QStringLiteral("<ACCTTYPE>"), TTag::AcctType);
-        for (const char *e : {"<ACCTID>", "<BANKID>", "<INTU.BID>", "<ORG>", "<FID>", "<DTSTART>",
-                              "<DTEND>", "<CURDEF>", "<LEDGERBAL>", "<AVAILBAL>", "</LEDGERBAL>",
-                              "<BALAMT>"})
-            t.insert(QString::fromLatin1(e), TTag::StatementDetail);
-        t.insert(QStringLiteral("<STMTTRN>"), TTag::TrnOpen);
-        t.insert(QStringLiteral("</STMTTRN>"), TTag::TrnClose);
-        for (const char *e : {"<DTPOSTED>", "<DTSETTLE>", "<DTTRADE>"})
-            t.insert(QString::fromLatin1(e), TTag::Date);
-        t.insert(QStringLiteral("<TRNAMT>"), TTag::Amount);
-        t.insert(QStringLiteral("<TOTAL>"), TTag::Amount);
-        t.insert(QStringLiteral("<FITID>"), TTag::FitId);
-        t.insert(QStringLiteral("<NAME>"), TTag::Name);
-        t.insert(QStringLiteral("<MEMO>"), TTag::Memo);
-        t.insert(QStringLiteral("<CHECKNUM>"), TTag::CheckNum);
-        for (const char *e : {"<TRNTYPE>", "<UNIQUEID>", "<UNIQUEIDTYPE>", "<UNITS>", "<UNITPRICE>",
-                              "<MARKUP>", "<COMMISSION>", "<FEES>"})
-            t.insert(QString::fromLatin1(e), TTag::TrnDetail);
-        return t;
-    }();
-    return tags;
+    std::u16string_view Name;
+    TTag Kind;
+};
+
+// Sorted by name for binary search.
+constexpr TTagName kTags[] = {
+    {u"</CCSTMTRS>", TTag::StatementEnd},
+    {u"</INVSTMTRS>", TTag::StatementEnd},
+    {u"</LEDGERBAL>", TTag::StatementDetail},
+    {u"</STMTRS>", TTag::StatementEnd},
+    {u"</STMTTRN>", TTag::TrnClose},
+    {u"<ACCTID>", TTag::StatementDetail},
+    {u"<ACCTTYPE>", TTag::AcctType},
+    {u"<AVAILBAL>", TTag::StatementDetail},
+    {u"<BALAMT>", TTag::StatementDetail},
+    {u"<BANKID>", TTag::StatementDetail},
+    {u"<CCSTMTRS>", TTag::CardStart},
+    {u"<CHECKNUM>", TTag::CheckNum},
+    {u"<COMMISSION>", TTag::TrnDetail},
+    {u"<CURDEF>", TTag::StatementDetail},
+    {u"<DTEND>", TTag::StatementDetail},
+    {u"<DTPOSTED>", TTag::Date},
+    {u"<DTSETTLE>", TTag::Date},
+    {u"<DTSTART>", TTag::StatementDetail},
+    {u"<DTTRADE>", TTag::Date},
+    {u"<FEES>", TTag::TrnDetail},
+    {u"<FID>", TTag::StatementDetail},
+    {u"<FITID>", TTag::FitId},
+    {u"<INTU.BID>", TTag::StatementDetail},
+    {u"<INVSTMTRS>", TTag::InvestStart},
+    {u"<LEDGERBAL>", TTag::StatementDetail},
+    {u"<MARKUP>", TTag::TrnDetail},
+    {u"<MEMO>", TTag::Memo},
+    {u"<NAME>", TTag::Name},
+    {u"<ORG>", TTag::StatementDetail},
+    {u"<STMTRS>", TTag::BankStart},
+    {u"<STMTTRN>", TTag::TrnOpen},
+    {u"<TOTAL>", TTag::Amount},
+    {u"<TRNAMT>", TTag::Amount},
+    {u"<TRNTYPE>", TTag::TrnDetail},
+    {u"<UNIQUEID>", TTag::TrnDetail},
+    {u"<UNIQUEIDTYPE>", TTag::TrnDetail},
+    {u"<UNITPRICE>", TTag::TrnDetail},
+    {u"<UNITS>", TTag::TrnDetail},
+};
+
+TTag classifyTag(QStringView upper)
+{
+    const std::u16string_view key(upper.utf16(), size_t(upper.size()));
+    const auto it = std::lower_bound(std::begin(kTags), std::end(kTags), key,
+                                     [](const TTagName &t, std::u16string_view k) { return t.Name < k; });
+    return it != std::end(kTags) && it->Name == key ? it->Kind : TTag::Other;
+}
+
+// Upper-cases a tag into buffer, reusing its storage (tags are nearly always ASCII).
+void upperTag(QStringView tag, QString &buffer)
+{
+    buffer.resize(tag.size());
+    char16_t *out = reinterpret_cast<char16_t *>(buffer.data());
+    for (qsizetype i = 0; i < tag.size(); ++i) {
+        const char16_t c = tag[i].unicode();
+        if (c >= 0x80) {
+            buffer = tag.toString().toUpper();
+            return;
+        }
+        out[i] = (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c;
+    }
+}
+
+// Which of the eight unused transaction details a TrnDetail tag is.
+size_t detailIndex(QStringView upper)
+{
+    static constexpr std::u16string_view names[8] = {u"<TRNTYPE>", u"<UNIQUEID>", u"<UNIQUEIDTYPE>",
+                                                     u"<UNITS>", u"<UNITPRICE>", u"<MARKUP>",
+                                                     u"<COMMISSION>", u"<FEES>"};
+    const std::u16string_view key(upper.utf16(), size_t(upper.size()));
+    for (size_t i = 0; i < 8; ++i)
+        if (names[i] == key)
+            return i;
+    return 0;
 }
 
 // The name between the brackets names an investment aggregate. A substring test
@@ -242,7 +305,7 @@ bool isInvestmentAction(QStringView name)
 }
 
 // Opening tags: <STMTTRN> or an investment aggregate (the action name).
-bool isTransactionOpener(const QString &tag, TTag kind, QString &action)
+bool isTransactionOpener(QStringView tag, TTag kind, QString &action)
 {
     if (kind == TTag::TrnOpen) {
         action.clear();
@@ -250,27 +313,29 @@ bool isTransactionOpener(const QString &tag, TTag kind, QString &action)
     }
     if (kind != TTag::Other || tag.size() < 2 || tag.startsWith(u"</"))
         return false;
-    const QStringView name = QStringView(tag).sliced(1, tag.size() - 2);
+    const QStringView name = tag.sliced(1, tag.size() - 2);
     if (!isInvestmentAction(name))
         return false;
     action = name.toString();
     return true;
 }
 
-bool isTransactionCloser(const QString &tag, TTag kind)
+bool isTransactionCloser(QStringView tag, TTag kind)
 {
     if (kind == TTag::TrnClose)
         return true;
     if (kind != TTag::Other || tag.size() < 3 || !tag.startsWith(u"</"))
         return false;
-    return isInvestmentAction(QStringView(tag).sliced(2, tag.size() - 3));
+    return isInvestmentAction(tag.sliced(2, tag.size() - 3));
 }
 
 // Fields of the transaction being read; all text until the transaction ends.
 struct TPending
 {
     QString Date, Amount, Reference, Payee, Memo, CheckNum, Action;
-    QString Details; // kind, security, units, prices, fees: not imported, still content
+    // Kind, security, units, prices, fees: not imported, but content when not
+    // empty; like the other fields the last value of each tag counts.
+    std::array<bool, 8> Details{};
     void clear() { *this = TPending(); }
 };
 
@@ -287,7 +352,7 @@ public:
     int Created() const { return m_created; }
 
 private:
-    void process(const QString &tag, const QString &value);
+    void process(QStringView tag, QStringView value);
     void startStatement(TTag kind);
     void endStatement();
     void finishTransaction();
@@ -301,27 +366,30 @@ private:
     bool m_repeat = false;
     TPending m_pending;
     int m_created = 0;
+    QString m_tag; // upper-cased tag, storage reused
 };
 
 void TOFXReader::Read(QStringView body)
 {
     TOFXTokenizer tokens(body);
-    QString tag, value;
+    QStringView tag, value;
     for (;;) {
         if (!CallLoad(m_onLoad, lmProgress, m_created))
             return;
-        if (!tokens.Next(tag, value))
+        if (!tokens.NextView(tag, value))
             return;
+        upperTag(tag, m_tag);
+        value = value.trimmed();
         do {
             m_repeat = false;
-            process(tag, value);
+            process(m_tag, value);
         } while (m_repeat);
     }
 }
 
-void TOFXReader::process(const QString &tag, const QString &value)
+void TOFXReader::process(QStringView tag, QStringView value)
 {
-    const TTag kind = knownTags().value(tag, TTag::Other);
+    const TTag kind = classifyTag(tag);
     if (kind == TTag::BankStart || kind == TTag::CardStart || kind == TTag::InvestStart) {
         if (m_inStatement) {
             endStatement();
@@ -345,7 +413,7 @@ void TOFXReader::process(const QString &tag, const QString &value)
     QString action;
     if (kind == TTag::AcctType) {
         if (m_current)
-            m_current->SetAccountName(value);
+            m_current->SetAccountName(value.toString());
         return;
     }
     if (kind == TTag::StatementDetail)
@@ -373,16 +441,13 @@ void TOFXReader::process(const QString &tag, const QString &value)
     if (!m_inTransaction)
         return;
     switch (kind) {
-    case TTag::Date: m_pending.Date = value; break;
-    case TTag::Amount: m_pending.Amount = value; break;
-    case TTag::FitId: m_pending.Reference = value; break;
-    case TTag::Name: m_pending.Payee = DecodeAmpersand(value); break;
-    case TTag::Memo: m_pending.Memo = DecodeAmpersand(value); break;
-    case TTag::CheckNum: m_pending.CheckNum = value; break;
-    case TTag::TrnDetail:
-        if (!value.isEmpty())
-            m_pending.Details = value;
-        break;
+    case TTag::Date: m_pending.Date = value.toString(); break;
+    case TTag::Amount: m_pending.Amount = value.toString(); break;
+    case TTag::FitId: m_pending.Reference = value.toString(); break;
+    case TTag::Name: m_pending.Payee = DecodeAmpersand(value.toString()); break;
+    case TTag::Memo: m_pending.Memo = DecodeAmpersand(value.toString()); break;
+    case TTag::CheckNum: m_pending.CheckNum = value.toString(); break;
+    case TTag::TrnDetail: m_pending.Details[detailIndex(tag)] = !value.isEmpty(); break;
     default: break;
     }
 }
@@ -454,7 +519,7 @@ void TOFXReader::finishTransaction()
         t->SetReference(p.Reference);
     if (!p.Action.isEmpty())
         t->SetInvestmentAction(p.Action);
-    if (!p.Details.isEmpty())
+    if (std::find(p.Details.begin(), p.Details.end(), true) != p.Details.end())
         t->MarkTouched();
     if (t->Touched() && m_current) {
         ++m_created;

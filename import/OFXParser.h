@@ -32,6 +32,9 @@ public:
     // The next tag, upper-cased with its angle brackets ("<STMTTRN>", "</NAME>"),
     // and the trimmed text up to the next "<"; false at the end.
     bool Next(QString &tag, QString &value);
+    // The same without copies: the tag as written (brackets included) and the
+    // untrimmed value; both view the body.
+    bool NextView(QStringView &tag, QStringView &value);
 
 private:
     QStringView m_body;
