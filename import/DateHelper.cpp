@@ -93,6 +93,38 @@ bool tryFormat(const QStringList &parts, const QString &format, const QLocale &l
     return true;
 }
 
+// The locale texts that date reading needs, computed once per locale: a
+// statement converts thousands of dates with the same locale.
+struct LocaleDateTexts {
+    QLocale locale;
+    QStringList separators;
+    QStringList shortMonths; // upper-cased, index 0 = January
+    QStringList longMonths;
+};
+
+const LocaleDateTexts &localeTexts(const QLocale &locale)
+{
+    thread_local LocaleDateTexts cache{QLocale::c(), {}, {}, {}};
+    thread_local bool filled = false;
+    if (!filled || !(cache.locale == locale)) {
+        cache.locale = locale;
+        cache.separators.clear();
+        for (const QString &sep : {TDateHelper::LocaleDateSeparator(locale), QStringLiteral("/"), QStringLiteral("-"),
+                                   QStringLiteral("."), QStringLiteral("'")}) {
+            if (!cache.separators.contains(sep))
+                cache.separators.append(sep);
+        }
+        cache.shortMonths.clear();
+        cache.longMonths.clear();
+        for (int m = 1; m <= 12; ++m) {
+            cache.shortMonths.append(locale.monthName(m, QLocale::ShortFormat).toUpper());
+            cache.longMonths.append(locale.monthName(m, QLocale::LongFormat).toUpper());
+        }
+        filled = true;
+    }
+    return cache;
+}
+
 } // namespace
 
 const QStringList &TDateHelper::GetDefaultDateFormats()
@@ -127,13 +159,7 @@ QString TDateHelper::LocaleDateSeparator(const QLocale &locale)
 
 QStringList TDateHelper::GetDateSeparators(const QLocale &locale)
 {
-    QStringList separators;
-    for (const QString &sep : {LocaleDateSeparator(locale), QStringLiteral("/"), QStringLiteral("-"),
-                               QStringLiteral("."), QStringLiteral("'")}) {
-        if (!separators.contains(sep))
-            separators.append(sep);
-    }
-    return separators;
+    return localeTexts(locale).separators;
 }
 
 int TDateHelper::LocateMonth(const QString &text, const QLocale &locale)
@@ -141,9 +167,9 @@ int TDateHelper::LocateMonth(const QString &text, const QLocale &locale)
     if (text.isEmpty())
         return 0;
     const QString upper = text.toUpper();
+    const LocaleDateTexts &texts = localeTexts(locale);
     for (int m = 1; m <= 12; ++m) {
-        if (locale.monthName(m, QLocale::ShortFormat).toUpper().contains(upper)
-            || locale.monthName(m, QLocale::LongFormat).toUpper().contains(upper))
+        if (texts.shortMonths.at(m - 1).contains(upper) || texts.longMonths.at(m - 1).contains(upper))
             return m;
     }
     return 0;
@@ -170,7 +196,7 @@ bool TDateHelper::ConvertDate(const QString &s, QDate &aDate, QString &aDateForm
         }
     }
 
-    for (const QString &sep : GetDateSeparators(locale)) {
+    for (const QString &sep : localeTexts(locale).separators) {
         if (sep != QLatin1String("/") && !sep.isEmpty())
             text.replace(sep, QStringLiteral("/"));
     }
