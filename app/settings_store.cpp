@@ -1,3 +1,18 @@
+// The settings file, tallowby.ini: UTF-8 without a byte-order mark, read once
+// into memory and rewritten whole (atomically) at every change.
+//
+// Choices worth knowing when reading or hand-editing the file:
+// - Section and key names compare without regard to case, as INI files do.
+// - Values are single-line and trimmed: a line break in a value is written as
+//   a blank, and blanks at either end are dropped, in memory as on disk.
+// - A value that is not the whole number or boolean asked for yields the
+//   caller's default and is reported once per path.
+// - A Count beyond the last stored item or entry section is cut there: the
+//   missing ones could only read as empty, and a damaged Count must not keep
+//   start-up busy for minutes.
+// - If the file cannot be written (or an existing one cannot be read, which
+//   would make a rewrite lose it), changes stay in memory for the run and the
+//   error is reported once.
 #include "settings_store.h"
 
 #include "error_report.h"

@@ -572,3 +572,16 @@ TEST_F(SettingsStoreTest, ByteOrderMarksInsideTheFileAreText)
     EXPECT_EQ(t.readString(IniConstants::Language), bom + QStringLiteral("de"));
     EXPECT_TRUE(readAll(ini).startsWith("[DM]\n"));
 }
+
+TEST_F(SettingsStoreTest, SymlinkedFileStaysALink)
+{
+    // Settings kept elsewhere and linked into the config folder stay there.
+    const QString target = QDir(freshTestDir(QStringLiteral("dotfiles"))).filePath(QStringLiteral("t.ini"));
+    writeAll(target, "[DM]\nlaunches=1\n");
+    ASSERT_TRUE(QFile::link(target, ini));
+
+    TSettingsStore s(ini);
+    s.writeInteger(IniConstants::Launches, 2);
+    EXPECT_TRUE(QFileInfo(ini).isSymLink());
+    EXPECT_EQ(readAll(target), QByteArray("[DM]\nlaunches=2\n"));
+}
