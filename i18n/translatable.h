@@ -92,6 +92,9 @@ class TTranslatableObject : public ITranslatable
 {
 public:
     explicit TTranslatableObject(QString sectionName);
+    // The table's actions point into this object.
+    TTranslatableObject(const TTranslatableObject &) = delete;
+    TTranslatableObject &operator=(const TTranslatableObject &) = delete;
 
     void Translate(quint16 iKey, const QString &value) override;
     QString GetTranslateSectionName() const override;
