@@ -1,5 +1,5 @@
 // Construction and destruction of the data module.
-#include "data_module.h"
+#include "store/dm_store.h"
 
 #include "IniConstants.h"
 #include "error_report.h"
@@ -25,7 +25,7 @@ void step(const char *what, F &&f)
 }
 } // namespace
 
-Tdm::Tdm(TSettingsStore *settings, TDataModuleUi *ui)
+TdmStore::TdmStore(TSettingsStore *settings, TDataModuleUi *ui)
     : TTranslatableObject(QStringLiteral("TDM")), FSettings(settings), FUi(ui)
 {
     if (!FUi) {
@@ -35,9 +35,9 @@ Tdm::Tdm(TSettingsStore *settings, TDataModuleUi *ui)
     Texts().message(msgCreateFailed).message(msgNewAlias);
 }
 
-Tdm::~Tdm() { DBConnectionClose(); }
+TdmStore::~TdmStore() { DBConnectionClose(); }
 
-QString Tdm::GetDataFolder(const QString &programName)
+QString TdmStore::GetDataFolder(const QString &programName)
 {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString first = QDir(documents).filePath(programName);
@@ -52,7 +52,7 @@ QString Tdm::GetDataFolder(const QString &programName)
     return QDir::cleanPath(folder) + QLatin1Char('/');
 }
 
-void Tdm::DataModuleCreate()
+void TdmStore::DataModuleCreate()
 {
     step("starting the translator", [&] { TParlexTranslator::Instance().SetAppName(QStringLiteral("Tallowby")); });
     step("reading the launch counter", [&] {
@@ -72,7 +72,7 @@ void Tdm::DataModuleCreate()
     });
 }
 
-void Tdm::DataModuleDestroy()
+void TdmStore::DataModuleDestroy()
 {
     step("making the automatic backup", [&] { DoBackup(false); });
     step("writing the launch counter", [&] {

@@ -1,6 +1,6 @@
 // The registry of budget files kept in the settings file.
 #include "app/IniConstants.h"
-#include "app/data_module.h"
+#include "dm_store.h"
 #include "app/settings_store.h"
 #include "i18n/message_format.h"
 
@@ -8,7 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-void Tdm::LoadBudgetFiles()
+void TdmStore::LoadBudgetFiles()
 {
     BudgetFiles.clear();
     CurrentBudgetFile = nullptr;
@@ -26,7 +26,7 @@ void Tdm::LoadBudgetFiles()
     });
 }
 
-void Tdm::SaveBudgetFiles()
+void TdmStore::SaveBudgetFiles()
 {
     if (!FSettings)
         return;
@@ -37,12 +37,12 @@ void Tdm::SaveBudgetFiles()
     });
 }
 
-TBudgetFile *Tdm::GetBudgetFileByIndex(int index) const
+TBudgetFile *TdmStore::GetBudgetFileByIndex(int index) const
 {
     return index >= 0 && index < int(BudgetFiles.size()) ? BudgetFiles[size_t(index)].get() : nullptr;
 }
 
-TBudgetFile *Tdm::GetBudgetFileByAlias(const QString &alias, const TBudgetFile *skip) const
+TBudgetFile *TdmStore::GetBudgetFileByAlias(const QString &alias, const TBudgetFile *skip) const
 {
     for (const auto &b : BudgetFiles)
         if (b.get() != skip && b->Alias == alias)
@@ -50,7 +50,7 @@ TBudgetFile *Tdm::GetBudgetFileByAlias(const QString &alias, const TBudgetFile *
     return nullptr;
 }
 
-TBudgetFile *Tdm::GetBudgetFileByFileName(const QString &fileName, const TBudgetFile *skip) const
+TBudgetFile *TdmStore::GetBudgetFileByFileName(const QString &fileName, const TBudgetFile *skip) const
 {
     for (const auto &b : BudgetFiles)
         if (b.get() != skip && b->FileName == fileName)
@@ -58,35 +58,35 @@ TBudgetFile *Tdm::GetBudgetFileByFileName(const QString &fileName, const TBudget
     return nullptr;
 }
 
-bool Tdm::IsBudgetFileAliasExists(const QString &alias, const TBudgetFile *B) const
+bool TdmStore::IsBudgetFileAliasExists(const QString &alias, const TBudgetFile *B) const
 {
     return GetBudgetFileByAlias(alias, B) != nullptr;
 }
 
-bool Tdm::IsBudgetFileFileNameExists(const QString &fileName, const TBudgetFile *B) const
+bool TdmStore::IsBudgetFileFileNameExists(const QString &fileName, const TBudgetFile *B) const
 {
     return GetBudgetFileByFileName(fileName, B) != nullptr;
 }
 
-TBudgetFile *Tdm::AddBudgetFile(const QString &fileName, const QString &alias)
+TBudgetFile *TdmStore::AddBudgetFile(const QString &fileName, const QString &alias)
 {
     BudgetFiles.push_back(std::make_unique<TBudgetFile>(TBudgetFile{fileName, alias}));
     return BudgetFiles.back().get();
 }
 
-void Tdm::RemoveBudgetFile(TBudgetFile *B)
+void TdmStore::RemoveBudgetFile(TBudgetFile *B)
 {
     if (B == CurrentBudgetFile)
         CurrentBudgetFile = nullptr;
     std::erase_if(BudgetFiles, [B](const auto &b) { return b.get() == B; });
 }
 
-QString Tdm::GetDefaultBudgetFileName() const
+QString TdmStore::GetDefaultBudgetFileName() const
 {
     return FSettings ? FSettings->readString(IniConstants::DB) : QString();
 }
 
-void Tdm::SetDefaultBudgetFileName(const TBudgetFile *B)
+void TdmStore::SetDefaultBudgetFileName(const TBudgetFile *B)
 {
     if (!FSettings)
         return;
@@ -96,7 +96,7 @@ void Tdm::SetDefaultBudgetFileName(const TBudgetFile *B)
         FSettings->deleteValue(IniConstants::DB);
 }
 
-bool Tdm::IsBudgetFileDefault(const TBudgetFile *B) const
+bool TdmStore::IsBudgetFileDefault(const TBudgetFile *B) const
 {
     return B && !B->FileName.isEmpty() && B->FileName == GetDefaultBudgetFileName();
 }
@@ -104,7 +104,7 @@ bool Tdm::IsBudgetFileDefault(const TBudgetFile *B) const
 // Counts up from the base alias; unlike a single pass over the registry it never
 // proposes an alias that is taken, whatever the order of the entries (two files
 // sharing an alias would share, and rotate away, each other's backups).
-QString Tdm::GetNewBudgetAlias() const
+QString TdmStore::GetNewBudgetAlias() const
 {
     const QString base = msgNewAlias.text();
     QString candidate = base;
@@ -113,7 +113,7 @@ QString Tdm::GetNewBudgetAlias() const
     return candidate;
 }
 
-QString Tdm::GetNewBudgetFileName(bool grabExistingOne)
+QString TdmStore::GetNewBudgetFileName(bool grabExistingOne)
 {
     const QString folder = GetDataFolder();
     int number = 1;
@@ -128,7 +128,7 @@ QString Tdm::GetNewBudgetFileName(bool grabExistingOne)
     return folder + QStringLiteral("tallowby") + (number > 1 ? QString::number(number) : QString()) + QStringLiteral(".tlwf");
 }
 
-TBudgetFile *Tdm::GetBudgetFileToLoad()
+TBudgetFile *TdmStore::GetBudgetFileToLoad()
 {
     const QString defaultName = GetDefaultBudgetFileName();
     LoadBudgetFiles();

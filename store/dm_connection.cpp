@@ -1,13 +1,13 @@
 // The budget file connection of the data module: create, open with the
 // password prompt, change the password, switch files.
-#include "app/data_module.h"
+#include "dm_store.h"
 #include "app/error_report.h"
 #include "app/settings_store.h"
 #include "file_ops.h"
 
 #include <QFileInfo>
 
-bool Tdm::CreateDataBaseFile(const QString &fileName)
+bool TdmStore::CreateDataBaseFile(const QString &fileName)
 {
     QString error;
     if (TDbConnection::createFile(fileName, QString(), &error))
@@ -18,7 +18,7 @@ bool Tdm::CreateDataBaseFile(const QString &fileName)
     return false;
 }
 
-TOpenResult Tdm::OpenFile(const QString &fileName, const QString &pwd, QString *error)
+TOpenResult TdmStore::OpenFile(const QString &fileName, const QString &pwd, QString *error)
 {
     DBConnectionClose();
     const TOpenResult result = FDB.open(fileName, pwd, error);
@@ -28,7 +28,7 @@ TOpenResult Tdm::OpenFile(const QString &fileName, const QString &pwd, QString *
     return result;
 }
 
-void Tdm::LoadDatabase()
+void TdmStore::LoadDatabase()
 {
     if (!CurrentBudgetFile)
         return;
@@ -54,18 +54,19 @@ void Tdm::LoadDatabase()
     CheckDatabase();
 }
 
-void Tdm::InitData()
+void TdmStore::InitData()
 {
     LoadDatabase();
+    LoadLedgerData();
 }
 
-void Tdm::DBConnectionClose()
+void TdmStore::DBConnectionClose()
 {
     FDB.close();
     FLock.reset();
 }
 
-void Tdm::lockFile(const QString &fileName)
+void TdmStore::lockFile(const QString &fileName)
 {
     FLock = std::make_unique<QLockFile>(fileName + QStringLiteral(".lock"));
     FLock->setStaleLockTime(0);
@@ -74,7 +75,7 @@ void Tdm::lockFile(const QString &fileName)
         FLock.reset();
 }
 
-bool Tdm::IsFileInUse(const QString &fileName)
+bool TdmStore::IsFileInUse(const QString &fileName)
 {
     QLockFile lock(fileName + QStringLiteral(".lock"));
     lock.setStaleLockTime(0);
@@ -89,7 +90,7 @@ bool Tdm::IsFileInUse(const QString &fileName)
 // encrypted (or plain) copy that replaces the file; encrypted -> encrypted is
 // a rekey in place. The changed flag stays as it was, so earlier changes
 // still get their automatic backup.
-bool Tdm::SetDBPassword(const QString &newPassword)
+bool TdmStore::SetDBPassword(const QString &newPassword)
 {
     if (!CheckConnection())
         return false;
@@ -121,8 +122,9 @@ bool Tdm::SetDBPassword(const QString &newPassword)
     return true;
 }
 
-bool Tdm::ChangeDatabaseTo(TBudgetFile *B)
+bool TdmStore::ChangeDatabaseTo(TBudgetFile *B)
 {
+    SaveCurrentTransactionId();
     // The file being left gets its automatic backup now, not at the end of the run.
     if (Dirty && CurrentBudgetFile)
         DoBackup(false);

@@ -2,7 +2,7 @@
 // Every operation leaves the connection closed (the caller reopens) and leaves
 // the user's current file in place when a step fails.
 #include "app/IniConstants.h"
-#include "app/data_module.h"
+#include "dm_store.h"
 #include "app/settings_store.h"
 #include "file_ops.h"
 
@@ -11,7 +11,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-void Tdm::ReadBackupSettings(bool forceRead)
+void TdmStore::ReadBackupSettings(bool forceRead)
 {
     if (BackupSettingsRead && !forceRead)
         return;
@@ -29,7 +29,7 @@ void Tdm::ReadBackupSettings(bool forceRead)
     BackupSettingsRead = true;
 }
 
-void Tdm::WriteBackupSettings()
+void TdmStore::WriteBackupSettings()
 {
     if (FSettings) {
         FSettings->writeString(IniConstants::BackupLocation, BackupSettings.Location);
@@ -42,11 +42,12 @@ void Tdm::WriteBackupSettings()
 // The copy comes first: old backups are rotated away, the history written and
 // the changed flag cleared only once the new backup exists. A failed backup
 // deletes nothing.
-bool Tdm::DoBackup(bool mandatory)
+bool TdmStore::DoBackup(bool mandatory)
 {
     LastBackupFile.clear();
     if (!CurrentBudgetFile)
         return false;
+    SaveCurrentTransactionId();
     if (!mandatory && !Dirty)
         return false;
     ReadBackupSettings(false);
@@ -81,7 +82,7 @@ bool Tdm::DoBackup(bool mandatory)
     return true;
 }
 
-bool Tdm::RestoreDatabase(const QString &backupFile, const QString &databaseFile)
+bool TdmStore::RestoreDatabase(const QString &backupFile, const QString &databaseFile)
 {
     LastRestoreKeptFile.clear();
     DBConnectionClose();
@@ -107,7 +108,7 @@ bool Tdm::RestoreDatabase(const QString &backupFile, const QString &databaseFile
     return true;
 }
 
-bool Tdm::BackupCompactDatabase(const QString &fromFile, const QString &toFile)
+bool TdmStore::BackupCompactDatabase(const QString &fromFile, const QString &toFile)
 {
     TDbConnection source;
     QString error;
@@ -122,7 +123,7 @@ bool Tdm::BackupCompactDatabase(const QString &fromFile, const QString &toFile)
     return true;
 }
 
-bool Tdm::CompactDatabase()
+bool TdmStore::CompactDatabase()
 {
     if (!CheckConnection())
         return false;
@@ -150,7 +151,7 @@ bool Tdm::CompactDatabase()
 
 // The open file itself is never a valid target: trashing it would take the
 // live ledger. The copy goes to a temporary name first and then replaces.
-bool Tdm::SaveDatabaseCopyTo(const QString &fileName)
+bool TdmStore::SaveDatabaseCopyTo(const QString &fileName)
 {
     const QString current = GetDBFileName();
     if (current.isEmpty())

@@ -1,5 +1,5 @@
 // Query helpers of the data module: each does nothing while the budget file is closed.
-#include "app/data_module.h"
+#include "dm_store.h"
 #include "db_schema.h"
 
 namespace {
@@ -9,7 +9,7 @@ QVariant pick(TDbQuery &q, const QString &fieldName)
 }
 } // namespace
 
-QStringList Tdm::CheckDatabase()
+QStringList TdmStore::CheckDatabase()
 {
     if (!CheckConnection())
         return {};
@@ -18,7 +18,7 @@ QStringList Tdm::CheckDatabase()
     return schema.executedStatements();
 }
 
-QVariant Tdm::GetOne(const QString &sql, const QString &fieldName)
+QVariant TdmStore::GetOne(const QString &sql, const QString &fieldName)
 {
     if (!CheckConnection())
         return {};
@@ -26,19 +26,19 @@ QVariant Tdm::GetOne(const QString &sql, const QString &fieldName)
     return q.next() ? pick(q, fieldName) : QVariant();
 }
 
-QDateTime Tdm::GetOneDate(const QString &sql, const QString &fieldName)
+QDateTime TdmStore::GetOneDate(const QString &sql, const QString &fieldName)
 {
     return dateTimeFromDb(GetOne(sql, fieldName));
 }
 
-std::unique_ptr<TDbRecord> Tdm::GetOneForUpdate(const QString &table, const QString &idName, qint64 id)
+std::unique_ptr<TDbRecord> TdmStore::GetOneForUpdate(const QString &table, const QString &idName, qint64 id)
 {
     if (!CheckConnection())
         return nullptr;
     return std::make_unique<TDbRecord>(FDB, table, idName, id);
 }
 
-std::unique_ptr<TDataSet> Tdm::GetTable(const QString &table)
+std::unique_ptr<TDataSet> TdmStore::GetTable(const QString &table)
 {
     if (!CheckConnection())
         return nullptr;
@@ -47,7 +47,7 @@ std::unique_ptr<TDataSet> Tdm::GetTable(const QString &table)
     return std::make_unique<TDataSet>(FDB, QStringLiteral("SELECT * FROM %1").arg(table));
 }
 
-std::unique_ptr<TDataSet> Tdm::GetDataSetPrepare(const QString &sql, const QDate &fromDate, const QDate &toDate)
+std::unique_ptr<TDataSet> TdmStore::GetDataSetPrepare(const QString &sql, const QDate &fromDate, const QDate &toDate)
 {
     if (!CheckConnection())
         return nullptr;
@@ -60,13 +60,13 @@ std::unique_ptr<TDataSet> Tdm::GetDataSetPrepare(const QString &sql, const QDate
     return std::make_unique<TDataSet>(FDB, sql, params);
 }
 
-void Tdm::RequeryDataset(TDataSet *dataset)
+void TdmStore::RequeryDataset(TDataSet *dataset)
 {
     if (dataset && dataset->fromQuery() && CheckConnection())
         dataset->Requery();
 }
 
-QDate Tdm::GetEarliestDate()
+QDate TdmStore::GetEarliestDate()
 {
     try {
         return GetOneDate(QStringLiteral("SELECT MIN(tdate) FROM transactions")).date();

@@ -1,0 +1,144 @@
+#pragma once
+// The data module's base: settings, start-up and shutdown, the budget file
+// registry, the connection and whole-file maintenance. The ledger layers build
+// on it (ledger/dm_*.h); app/data_module.h puts them together as Tdm.
+#include "app/dm_ui.h"
+#include "i18n/message_text.h"
+#include "i18n/translatable.h"
+#include "store/dataset.h"
+#include "store/engine.h"
+#include "store/schema_model.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QLockFile>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+class TSettingsStore;
+
+struct TBudgetFile
+{
+    QString FileName;
+    QString Alias;
+};
+
+struct TBackupSettings
+{
+    QString Location;
+    QString Suffix;
+    int Histories = 3;
+};
+
+class TdmStore : public TTranslatableObject
+{
+public:
+    // settings may be null for tools that never touch the user's settings;
+    // ui may be null for no questions at all.
+    explicit TdmStore(TSettingsStore *settings = nullptr, TDataModuleUi *ui = nullptr);
+    ~TdmStore() override;
+    TdmStore(const TdmStore &) = delete;
+    TdmStore &operator=(const TdmStore &) = delete;
+
+    // ---- lifecycle ---------------------------------------------------------
+    // The start-up sequence after the single-instance check: settings, launch
+    // counter, translator, budget file. Every step that fails is reported and
+    // the later steps still run with what exists.
+    void DataModuleCreate();
+    // Automatic backup when data changed, then the launch counter.
+    void DataModuleDestroy();
+    TSettingsStore *Storage() const { return FSettings; }
+    TDataModuleUi &Ui() const { return *FUi; }
+    int LaunchCounter = 0;
+    // Documents/Tallowby/, created when missing; always ends with "/".
+    QString GetDataFolder(const QString &programName = QStringLiteral("Tallowby"));
+
+    // ---- budget file registry -----------------------------------------------
+    void LoadBudgetFiles();
+    void SaveBudgetFiles();
+    const std::vector<std::unique_ptr<TBudgetFile>> &GetBudgetFileList() const { return BudgetFiles; }
+    TBudgetFile *GetBudgetFileByIndex(int index) const;
+    TBudgetFile *GetBudgetFileByAlias(const QString &alias, const TBudgetFile *skip = nullptr) const;
+    TBudgetFile *GetBudgetFileByFileName(const QString &fileName, const TBudgetFile *skip = nullptr) const;
+    bool IsBudgetFileAliasExists(const QString &alias, const TBudgetFile *B) const;
+    bool IsBudgetFileFileNameExists(const QString &fileName, const TBudgetFile *B) const;
+    TBudgetFile *AddBudgetFile(const QString &fileName, const QString &alias);
+    void RemoveBudgetFile(TBudgetFile *B);
+    QString GetDefaultBudgetFileName() const;
+    void SetDefaultBudgetFileName(const TBudgetFile *B);
+    bool IsBudgetFileDefault(const TBudgetFile *B) const;
+    QString GetNewBudgetAlias() const;
+    QString GetNewBudgetFileName(bool grabExistingOne);
+    TBudgetFile *GetBudgetFileToLoad();
+    QString GetDBFileName() const { return CurrentBudgetFile ? CurrentBudgetFile->FileName : QString(); }
+    TBudgetFile *CurrentBudgetFile = nullptr;
+
+    // ---- connection --------------------------------------------------------
+    bool CreateDataBaseFile(const QString &fileName);
+    void LoadDatabase();
+    // LoadDatabase, then the ledger's caches (LoadLedgerData of the upper layers).
+    void InitData();
+    bool CheckConnection() const { return FDB.isOpen(); }
+    void DBConnectionClose();
+    bool IsPasswordFailed() const { return FPasswordFailed; }
+    bool SetDBPassword(const QString &newPassword);
+    bool ChangeDatabaseTo(TBudgetFile *B);
+    TDbConnection &Connection() { return FDB; }
+    // Opens fileName with pwd directly (no prompt); the engine's message on failure.
+    TOpenResult OpenFile(const QString &fileName, const QString &pwd, QString *error = nullptr);
+    // Brings the open file in line with the declared schema; returns the statements run.
+    QStringList CheckDatabase();
+    QString password;
+    // True when another live process holds the budget file open.
+    static bool IsFileInUse(const QString &fileName);
+
+    // ---- maintenance -------------------------------------------------------
+    void ReadBackupSettings(bool forceRead);
+    void WriteBackupSettings();
+    bool DoBackup(bool mandatory);
+    bool RestoreDatabase(const QString &backupFile, const QString &databaseFile);
+    bool CompactDatabase();
+    bool BackupCompactDatabase(const QString &fromFile, const QString &toFile);
+    bool SaveDatabaseCopyTo(const QString &fileName);
+    TBackupSettings BackupSettings;
+    bool BackupSettingsRead = false;
+    bool BackupSettingsSet = false;
+    // The last backup written by DoBackup, and where a restore left the previous file
+    // when there was no trash to take it.
+    QString LastBackupFile;
+    QString LastRestoreKeptFile;
+
+    // ---- query helpers -----------------------------------------------------
+    QVariant GetOne(const QString &sql, const QString &fieldName = {});
+    QDateTime GetOneDate(const QString &sql, const QString &fieldName = {});
+    std::unique_ptr<TDbRecord> GetOneForUpdate(const QString &table, const QString &idName, qint64 id);
+    std::unique_ptr<TDataSet> GetTable(const QString &table);
+    std::unique_ptr<TDataSet> GetDataSetPrepare(const QString &sql, const QDate &fromDate, const QDate &toDate);
+    void RequeryDataset(TDataSet *dataset);
+    QDate GetEarliestDate();
+
+    TApplicationSchema FSchema;
+    bool Dirty = false;
+
+    // Message texts of the data module.
+    TMessageText msgCreateFailed{u"TDM", 30002};
+    TMessageText msgNewAlias{u"TDM", 30018};
+
+    // Hooks of the ledger layers.
+    virtual void LoadLedgerData() {}
+    virtual void SaveCurrentTransactionId() {}
+
+protected:
+    TSettingsStore *FSettings;
+    TDbConnection FDB;
+
+private:
+    void lockFile(const QString &fileName);
+
+    TDataModuleUi *FUi;
+    std::unique_ptr<TDataModuleUi> FOwnUi;
+    bool FPasswordFailed = false;
+    std::unique_ptr<QLockFile> FLock;
+    std::vector<std::unique_ptr<TBudgetFile>> BudgetFiles;
+};
