@@ -18,7 +18,8 @@ void TParsedTransaction::SetSplitAmount(TParsedAmount value) { FSplitAmount = va
 
 void TParsedTransaction::AddSplit(TParsedTransaction *part)
 {
-    if (!part || part == this || FSplit.contains(part))
+    // Every part joins through here, so FSplitOf tells membership in O(1).
+    if (!part || part == this || part->FSplitOf == this)
         return;
     if (part->FSplitOf)
         part->FSplitOf->FSplit.removeAll(part);
@@ -96,9 +97,16 @@ TParsedAccount::TParsedAccount(const QString &fileName)
 
 TParsedAccount::~TParsedAccount()
 {
-    // Split links may cross accounts; unlink every transaction before it goes.
-    for (auto &t : FTransactions)
-        unlinkSplits(t.get());
+    // Links inside this account go away with it; only links to transactions of
+    // other accounts need undoing (without a quadratic walk for big split lists).
+    for (auto &t : FTransactions) {
+        if (t->FSplitOf && t->FSplitOf->FAccount != this)
+            t->FSplitOf->FSplit.removeAll(t.get());
+        for (TParsedTransaction *part : std::as_const(t->FSplit)) {
+            if (part->FAccount != this)
+                part->FSplitOf = nullptr;
+        }
+    }
 }
 
 TParsedAccount *TParsedAccount::Create(const QString &fileName)

@@ -269,9 +269,11 @@ private:
         if (FTransaction) {
             TParsedAccount *account = FTransaction->Account();
             const QList<TParsedTransaction *> parts = FTransaction->Split();
-            for (TParsedTransaction *part : parts)
-                account->DeleteTransaction(part);
+            // The parent first (that unlinks its parts), then the parts from the
+            // end, where each is found at once.
             account->DeleteTransaction(FTransaction);
+            for (auto it = parts.crbegin(); it != parts.crend(); ++it)
+                account->DeleteTransaction(*it);
         }
         FTransaction = nullptr;
         FSplitPart = nullptr;
@@ -345,7 +347,7 @@ private:
 TQIFParser::TagValue TQIFParser::ParseQIFLine(const QString &line)
 {
     TagValue tv;
-    QString s = line.trimmed();
+    QString s = TrimBlanks(line);
     if (s.isEmpty())
         return tv;
     if (s.startsWith(QLatin1Char('"')) && s.size() >= 2) {
@@ -366,8 +368,8 @@ TQIFParser::TagValue TQIFParser::ParseQIFLine(const QString &line)
     if (tv.Tag == QLatin1String("M") || tv.Tag == QLatin1String("!")) {
         const qsizetype colon = tv.Value.indexOf(QLatin1Char(':'));
         if (colon >= 0) {
-            tv.SubTag = tv.Value.left(colon).trimmed();
-            tv.Value = tv.Value.mid(colon + 1).trimmed();
+            tv.SubTag = TrimBlanks(tv.Value.left(colon));
+            tv.Value = TrimBlanks(tv.Value.mid(colon + 1));
         }
     }
     return tv;

@@ -9,6 +9,17 @@ QString DecodeAmpersand(const QString &text)
     return result;
 }
 
+QString TrimBlanks(const QString &text)
+{
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && text.at(from).unicode() <= 0x20)
+        ++from;
+    while (to > from && text.at(to - 1).unicode() <= 0x20)
+        --to;
+    return (from == 0 && to == text.size()) ? text : text.mid(from, to - from);
+}
+
 QString FileNameWithoutFolder(const QString &fileName)
 {
     const qsizetype slash = qMax(fileName.lastIndexOf(QLatin1Char('/')), fileName.lastIndexOf(QLatin1Char('\\')));

@@ -6,6 +6,10 @@
 // Replaces every "&amp;" (any letter case) by "&"; no other entity is decoded.
 QString DecodeAmpersand(const QString &text);
 
+// Trims blanks and control characters (code 32 and below) at both ends; other
+// white space such as a no-break space is text.
+QString TrimBlanks(const QString &text);
+
 // The file name without its folder ("/a/b/x.qif" -> "x.qif"; "\" counts too,
 // for names that come from other systems).
 QString FileNameWithoutFolder(const QString &fileName);

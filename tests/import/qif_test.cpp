@@ -293,6 +293,42 @@ TEST(QifReader, EmptyAccountsAreNotKept)
     EXPECT_EQ(r.loadModes.back(), lmEnd);
 }
 
+TEST(QifReader, ControlCharactersAreTrimmedNoBreakSpaceIsText)
+{
+    QifRun r;
+    r.run(QStringList{QStringLiteral("!Type:Bank\t"), QStringLiteral("\tPSHOP\u00A0"), QStringLiteral("T-1\x1A"),
+                      QStringLiteral("^"), QStringLiteral("\x1A")});
+    ASSERT_EQ(r.items.size(), 1);
+    EXPECT_EQ(r.items[0].payee, QStringLiteral("SHOP\u00A0"));
+    EXPECT_EQ(r.items[0].out, 10000);
+    EXPECT_EQ(r.result, 1);
+}
+
+TEST(QifReader, HugeSplitRecordStaysLinear)
+{
+    QStringList l{QStringLiteral("!Type:Bank"), QStringLiteral("D01/02/2020"), QStringLiteral("T-20000")};
+    for (int i = 0; i < 20000; ++i)
+        l << QStringLiteral("SPart") << QStringLiteral("$-1");
+    QStringList restart = l;
+    l << QStringLiteral("^");
+    QifRun r;
+    r.run(l);
+    EXPECT_EQ(r.result, 20001);
+    ASSERT_EQ(r.items.size(), 20001);
+    EXPECT_TRUE(r.items.back().part);
+    // A late day-first date throws the whole split record away and reads again.
+    restart << QStringLiteral("D25/12/2020") << QStringLiteral("^");
+    QifRun again;
+    again.run(restart);
+    EXPECT_EQ(again.resets, 1);
+    ASSERT_EQ(again.items.size(), 20001);
+    EXPECT_EQ(again.items[0].date, QDate(2020, 12, 25));
+    EXPECT_EQ(again.items[1].date, QDate(2020, 2, 1));
+    r.items.clear();
+    again.items.clear();
+    ParsedAccounts().Clear();
+}
+
 TEST(QifReader, MissingReceiversAreSkipped)
 {
     const int n = TQIFParser::ParseStrings(lines("D01/02/2020\nT-1\n^\nD25/12/2020\nT-1\n^"), QStringLiteral("x.qif"),
