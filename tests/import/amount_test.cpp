@@ -44,6 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Grouping, decimal comma and currency codes together.
         AmountCase{"1,234.56", true, 12345600}, AmountCase{"-23,45", true, -234500},
         AmountCase{"-110.70 EUR", true, -1107000}, AmountCase{"12,5 EUR", true, 125000},
+        AmountCase{"1 234,56 EUR", true, 12345600}, AmountCase{"12,50 \u20AC", true, 125000},
+        AmountCase{"USD -1,000.00", true, -10000000}, AmountCase{"- 12.50", true, -125000},
         AmountCase{"1,234,567", true, 12345670000}, AmountCase{"1.234.567,89", true, 12345678900},
         AmountCase{"\u20AC 1.234,56", true, 12345600}, AmountCase{"\u00A3-3.5", true, -35000},
         AmountCase{"1\u00A0234,56", true, 12345600}, AmountCase{"+7", true, 70000},
