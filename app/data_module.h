@@ -1,10 +1,10 @@
 #pragma once
 // The data module Tdm: one object for the whole run, built from layers that each
 // keep one concern (store/dm_store.h at the bottom, the ledger layers above it).
-#include "store/dm_store.h"
+#include "ledger/dm_transactions.h"
 
-class Tdm final : public TdmStore
+class Tdm final : public TdmTransactions
 {
 public:
-    using TdmStore::TdmStore;
+    using TdmTransactions::TdmTransactions;
 };

@@ -2,6 +2,9 @@
 // What the data module asks of the user. The desktop program installs dialogs;
 // the command-line tool and tests install their own answers.
 #include <QString>
+#include <functional>
+
+class TCategory;
 
 class TDataModuleUi
 {
@@ -17,6 +20,15 @@ public:
     virtual bool GetPassword(QString *password) = 0;
     // Lets the user pick a folder for the data; false when cancelled.
     virtual bool SelectFolder(const QString &title, const QString &start, QString *folder) = 0;
+    // The initial category dialog: offers the initial categories, skips names for
+    // which exists() is true, adds each chosen one; true when it added any.
+    virtual bool InitialCategories(const std::function<bool(const QString &name)> &exists,
+                                   const std::function<void(TCategory &category)> &add)
+    {
+        Q_UNUSED(exists);
+        Q_UNUSED(add);
+        return false;
+    }
 };
 
 // Answers nothing: messages go to stderr, prompts are cancelled, questions answered No.

@@ -26,7 +26,7 @@ QStringList SplitLanguageFileLines(const QByteArray &data)
 
 static bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
 
-QString TrimBlanks(const QString &text)
+QString TrimLngBlanks(const QString &text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -47,7 +47,7 @@ bool IsSectionHeader(const QString &line, QString *name)
     if (name) {
         const qsizetype close = line.indexOf(u']', i + 1);
         const qsizetype stop = close < 0 ? line.size() : close;
-        *name = TrimBlanks(line.mid(i + 1, stop - i - 1));
+        *name = TrimLngBlanks(line.mid(i + 1, stop - i - 1));
     }
     return true;
 }
@@ -58,7 +58,7 @@ TLanguageFileContent ParseLanguageLines(const QStringList &lines)
     QString sectionName = QString::fromUtf16(kDefaultSectionName);
     bool haveList = false;
     for (const QString &line : lines) {
-        if (TrimBlanks(line).isEmpty())
+        if (TrimLngBlanks(line).isEmpty())
             continue;
         QString name;
         if (IsSectionHeader(line, &name)) {
@@ -121,5 +121,5 @@ TTranslationLine ParseTranslationLine(const QString &line)
     const qsizetype eq = line.indexOf(u'=');
     if (eq < 0)
         return {};
-    return TTranslationLine{parseKey(TrimBlanks(line.left(eq))), TrimBlanks(line.mid(eq + 1))};
+    return TTranslationLine{parseKey(TrimLngBlanks(line.left(eq))), TrimLngBlanks(line.mid(eq + 1))};
 }

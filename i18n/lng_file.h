@@ -24,7 +24,7 @@ using TLanguageFileContent = QList<TLanguageSection>;
 QStringList SplitLanguageFileLines(const QByteArray &data);
 
 // Removes leading and trailing blanks and tabs (nothing else).
-QString TrimBlanks(const QString &text);
+QString TrimLngBlanks(const QString &text);
 
 // A header is a line whose first non-blank character is "[". The name runs from
 // there to the first "]" (or the end of the line), without surrounding blanks.

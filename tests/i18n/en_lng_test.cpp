@@ -74,7 +74,7 @@ QStringList englishFileProblems(const QStringList &lines, int *entryCount)
     for (int i = 0; i < lines.size(); ++i) {
         const QString &line = lines[i];
         const QString where = QStringLiteral("line %1: %2").arg(i + 1).arg(line);
-        if (TrimBlanks(line).isEmpty())
+        if (TrimLngBlanks(line).isEmpty())
             continue;
         QString name;
         if (IsSectionHeader(line, &name)) {
@@ -91,7 +91,7 @@ QStringList englishFileProblems(const QStringList &lines, int *entryCount)
             continue;
         }
         const qsizetype eq = line.indexOf(u'=');
-        const QString keyText = eq < 0 ? QString() : TrimBlanks(line.left(eq));
+        const QString keyText = eq < 0 ? QString() : TrimLngBlanks(line.left(eq));
         const TTranslationLine entry = ParseTranslationLine(line);
         if (!isDecimal(keyText) || entry.key == 0) {
             problems << QStringLiteral("key is not a number, ") + where;

@@ -92,9 +92,9 @@ TEST(LngFile, KeyAndValueParsing)
 
 TEST(LngFile, TrimRemovesOnlyBlanksAndTabs)
 {
-    EXPECT_EQ(TrimBlanks(" \t a b \t "), "a b");
-    EXPECT_EQ(TrimBlanks(QString::fromUtf8("\xC2\xA0x")), QString::fromUtf8("\xC2\xA0x"));
-    EXPECT_EQ(TrimBlanks("   "), "");
+    EXPECT_EQ(TrimLngBlanks(" \t a b \t "), "a b");
+    EXPECT_EQ(TrimLngBlanks(QString::fromUtf8("\xC2\xA0x")), QString::fromUtf8("\xC2\xA0x"));
+    EXPECT_EQ(TrimLngBlanks("   "), "");
 }
 
 TEST(LngFile, LinesBeforeFirstHeaderFormDefaultSection)

@@ -1,0 +1,67 @@
+#pragma once
+// Ledger layer 1: the category cache and every category operation, the
+// recurrence type names and the chart palette.
+#include "ledger/business_model.h"
+#include "ledger/category_cache.h"
+#include "ledger/schedule_types.h"
+#include "store/dm_store.h"
+
+class TdmCategories : public TdmStore
+{
+public:
+    explicit TdmCategories(TSettingsStore *settings = nullptr, TDataModuleUi *ui = nullptr);
+
+    void LoadLedgerData() override;
+
+    // ---- cache ---------------------------------------------------------------
+    void LoadCategories();
+    const QList<TCategory *> *GetCategoryList(int aType) const { return FCategories.GetCategoryList(aType); }
+    int GetCategoryIndex(int aType, qint32 category) const { return FCategories.GetCategoryIndex(aType, category); }
+    qint32 GetCategoryId(int aType, int index) const { return FCategories.GetCategoryId(aType, index); }
+    const TCategory *GetCategoryById(int aType, qint32 id) const { return FCategories.GetCategoryById(aType, id); }
+    QString GetCategoryNameById(int aType, qint32 id) const { return FCategories.GetCategoryNameById(aType, id); }
+    qint32 GetCategoryTypeById(int aType, qint32 id) const { return FCategories.GetCategoryTypeById(aType, id); }
+    TColor GetCategoryBackColor(int aType, qint32 id) const { return FCategories.GetCategoryBackColor(aType, id); }
+    TCategory *GetUnknownCategory() { return FCategories.GetUnknownCategory(); }
+    TCategory *GetAddNewCategory() { return FCategories.GetAddNewCategory(); }
+    const QList<TCategory *> &Categories() const { return FCategories.Categories(); }
+    const QList<TCategory *> &CategoriesExpense() const { return FCategories.CategoriesExpense(); }
+    const QList<TCategory *> &CategoriesIncome() const { return FCategories.CategoriesIncome(); }
+    const QStringList &CategoryGroups() const { return FCategories.CategoryGroups(); }
+    TColor GetColor(int index) const { return chartPaletteColor(index); }
+    int MaxColorUsed = -1;
+
+    // ---- changes and checks --------------------------------------------------
+    qint32 AddCategory(TCategory &category, bool ReloadCategories);
+    qint32 AddCategoryInitial(TCategory &category) { return AddCategory(category, false); }
+    void UpdateCategory(const TCategory &category);
+    void DeleteCategory(qint32 catid);
+    bool CheckCategoryNameExists(const QString &CategoryName) const { return FCategories.CheckCategoryNameExists(CategoryName); }
+    bool CheckExistingTransactions(qint32 catid);
+    bool CheckExistingRecurringTransactions(qint32 catid);
+    // Moves transactions, recurring transactions and import patterns to newcatid.
+    bool ReplaceCategory(qint32 catid, qint32 newcatid);
+    void FindOrAddCategory(TBaseTransaction &record) const { FCategories.FindOrAddCategory(record); }
+    void FixTransactionType(TBaseTransaction &record) const;
+    // Runs the initial category dialog; true when it added categories.
+    bool CategoriesInitialSetup();
+
+    // ---- recurrence type names -------------------------------------------------
+    void LoadScheduleTypes();
+    const QStringList &ScheduleTypes() const { return FScheduleTypes.names(); }
+    int GetScheduleIdByIndex(int position) const { return ::GetScheduleIdByIndex(position); }
+    int GetScheduleIndexById(int code) const { return ::GetScheduleIndexById(code); }
+    QString GetScheduleNameByIndex(int position) const { return FScheduleTypes.GetScheduleNameByIndex(position); }
+    QString GetScheduleNameById(int code) const { return FScheduleTypes.GetScheduleNameById(code); }
+
+    // ---- code texts -----------------------------------------------------------
+    QString GetTypeIdName(int typeId) const;          // "Expense", "Income", empty
+    QString GetCTypeIdName(int ctypeid) const;
+    QString GetCTypeIdNameInReport(int ctypeid) const;
+    // Text of a key of section TDM: the translation, or the built-in English text.
+    QString DmText(const TDmText &text) const;
+
+protected:
+    TCategoryCache FCategories;
+    TScheduleTypeNames FScheduleTypes;
+};

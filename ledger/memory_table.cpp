@@ -1,0 +1,190 @@
+#include "memory_table.h"
+
+#include "money.h"
+
+#include <algorithm>
+
+TMemoryTable::TMemoryTable(QList<TMemField> fields, QObject *parent)
+    : QAbstractTableModel(parent), m_fields(std::move(fields))
+{
+}
+
+int TMemoryTable::fieldIndex(const QString &name) const
+{
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+void TMemoryTable::setLabel(const QString &field, const QString &label)
+{
+    const int f = fieldIndex(field);
+    if (f < 0)
+        return;
+    m_fields[f].label = label;
+    Q_EMIT headerDataChanged(Qt::Horizontal, f, f);
+}
+
+void TMemoryTable::clear()
+{
+    beginResetModel();
+    m_rows.clear();
+    m_view.clear();
+    m_current = -1;
+    endResetModel();
+}
+
+void TMemoryTable::appendRow(const QVariantList &values)
+{
+    QVariantList row = values;
+    while (row.size() < m_fields.size())
+        row << QVariant();
+    m_rows << row;
+}
+
+QVariant TMemoryTable::value(int viewRow, const QString &field) const
+{
+    const int f = fieldIndex(field);
+    if (f < 0 || viewRow < 0 || viewRow >= recordCount())
+        return {};
+    return m_rows[m_view[viewRow]][f];
+}
+
+void TMemoryTable::setValue(int viewRow, const QString &field, const QVariant &value)
+{
+    const int f = fieldIndex(field);
+    if (f < 0 || viewRow < 0 || viewRow >= recordCount())
+        return;
+    m_rows[m_view[viewRow]][f] = value;
+    Q_EMIT dataChanged(index(viewRow, f), index(viewRow, f));
+}
+
+void TMemoryTable::removeRow(int viewRow)
+{
+    if (viewRow < 0 || viewRow >= recordCount())
+        return;
+    const int rowIndex = m_view[viewRow];
+    beginRemoveRows({}, viewRow, viewRow);
+    m_rows.removeAt(rowIndex);
+    m_view.removeAt(viewRow);
+    for (int &r : m_view)
+        if (r > rowIndex)
+            --r;
+    endRemoveRows();
+    if (m_current >= recordCount())
+        m_current = recordCount() - 1;
+}
+
+void TMemoryTable::setFiltered(bool on)
+{
+    m_filtered = on;
+    refreshView();
+}
+
+void TMemoryTable::setSort(const QString &field, bool descending)
+{
+    m_sortField = field.isEmpty() ? -1 : fieldIndex(field);
+    m_sortDescending = descending;
+    refreshView();
+}
+
+static int compareValues(const QVariant &a, const QVariant &b, TFieldKind kind)
+{
+    if (a.isNull() || b.isNull())
+        return int(!a.isNull()) - int(!b.isNull());
+    switch (kind) {
+    case TFieldKind::Date:
+        return a.toDate() < b.toDate() ? -1 : (b.toDate() < a.toDate() ? 1 : 0);
+    case TFieldKind::Text:
+        return a.toString().compare(b.toString(), Qt::CaseSensitive);
+    default: {
+        const qlonglong x = a.toLongLong(), y = b.toLongLong();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    }
+}
+
+void TMemoryTable::refreshView()
+{
+    const int currentRowIndex = (m_current >= 0 && m_current < m_view.size()) ? m_view[m_current] : -1;
+    beginResetModel();
+    m_view.clear();
+    m_view.reserve(m_rows.size());
+    for (int r = 0; r < m_rows.size(); ++r)
+        if (!m_filtered || !m_filter || m_filter(*this, r))
+            m_view << r;
+    if (m_sortField >= 0) {
+        const int f = m_sortField;
+        const TFieldKind kind = m_fields[f].kind;
+        const bool desc = m_sortDescending;
+        // Stable, so rows with equal keys keep their load order (date, then id).
+        std::stable_sort(m_view.begin(), m_view.end(), [&](int x, int y) {
+            const int c = compareValues(m_rows[x][f], m_rows[y][f], kind);
+            return desc ? c > 0 : c < 0;
+        });
+    }
+    m_current = currentRowIndex >= 0 ? int(m_view.indexOf(currentRowIndex)) : -1;
+    if (m_current < 0 && !m_view.isEmpty())
+        m_current = 0;
+    endResetModel();
+}
+
+void TMemoryTable::setCurrentRow(int viewRow)
+{
+    m_current = (viewRow >= 0 && viewRow < recordCount()) ? viewRow : (recordCount() ? recordCount() - 1 : -1);
+}
+
+bool TMemoryTable::Locate(const QString &field, const QVariant &value)
+{
+    const int f = fieldIndex(field);
+    if (f < 0)
+        return false;
+    for (int v = 0; v < m_view.size(); ++v) {
+        if (compareValues(m_rows[m_view[v]][f], value, m_fields[f].kind) == 0 && !m_rows[m_view[v]][f].isNull()) {
+            m_current = v;
+            return true;
+        }
+    }
+    return false;
+}
+
+int TMemoryTable::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : recordCount(); }
+
+int TMemoryTable::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_fields.size()); }
+
+QString TMemoryTable::moneyText(const QVariant &raw, const QLocale &locale)
+{
+    return Money::fromRaw(raw.toLongLong()).formatGrid(locale);
+}
+
+QVariant TMemoryTable::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= recordCount() || index.column() >= m_fields.size())
+        return {};
+    const TMemField &f = m_fields[index.column()];
+    const QVariant v = m_rows[m_view[index.row()]][index.column()];
+    if (role == Qt::EditRole)
+        return v;
+    if (role == Qt::TextAlignmentRole && f.kind == TFieldKind::Money)
+        return int(Qt::AlignRight | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole)
+        return {};
+    if (f.display)
+        return f.display(v);
+    switch (f.kind) {
+    case TFieldKind::Money:
+        return v.isNull() ? QString() : moneyText(v);
+    case TFieldKind::Date:
+        return QLocale().toString(v.toDate(), QLocale::ShortFormat);
+    default:
+        return v.toString();
+    }
+}
+
+QVariant TMemoryTable::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_fields.size())
+        return m_fields[section].label;
+    return {};
+}
