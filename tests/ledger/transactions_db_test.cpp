@@ -1,0 +1,154 @@
+#include "ledger_fixture.h"
+
+#include "app/settings_store.h"
+
+using Transactions = LedgerFixture;
+
+TEST_F(Transactions, PeriodLoadsItsRowsInDateThenIdOrder)
+{
+    const qint32 food = addCategory(QStringLiteral("Food"), 1);
+    const qint32 b = addTransaction(QDate(2024, 2, 29), 1, "2", food, QStringLiteral("b"));
+    const qint32 a = addTransaction(QDate(2024, 2, 1), 1, "1", food, QStringLiteral("a"));
+    const qint32 c = addTransaction(QDate(2024, 2, 29), 2, "3", 0, QStringLiteral("c"));
+    addTransaction(QDate(2024, 3, 1), 1, "9", food);
+    addTransaction(QDate(2024, 1, 31), 1, "9", food);
+
+    dm->UpdateMonth(QDate(2024, 2, 17));
+    EXPECT_EQ(dm->FromDate, QDate(2024, 2, 1));
+    EXPECT_EQ(dm->ToDate, QDate(2024, 3, 1));
+    dm->RefreshTransactions(c);
+    TMemoryTable &t = dm->tmTransactions();
+    ASSERT_EQ(t.recordCount(), 3);
+    EXPECT_EQ(t.value(0, QStringLiteral("tid")).toInt(), a);
+    EXPECT_EQ(t.value(1, QStringLiteral("tid")).toInt(), b);
+    EXPECT_EQ(t.value(2, QStringLiteral("tid")).toInt(), c);
+    EXPECT_EQ(t.value(0, QStringLiteral("name")).toString(), QStringLiteral("Food"));
+    EXPECT_EQ(t.fieldByName(QStringLiteral("tid")).toInt(), c); // positioned on the tid asked for
+    EXPECT_EQ(t.data(t.index(1, t.fieldIndex(QStringLiteral("outflow"))), Qt::DisplayRole).toString(), QStringLiteral("2.00"));
+    EXPECT_EQ(t.data(t.index(1, t.fieldIndex(QStringLiteral("inflow"))), Qt::DisplayRole).toString(), QStringLiteral(" "));
+    EXPECT_EQ(t.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Date"));
+
+    dm->UpdateDays(QDate(2024, 2, 29));
+    dm->RefreshTransactions();
+    EXPECT_EQ(t.recordCount(), 2);
+    EXPECT_TRUE(dm->LocateDate(QDate(2024, 2, 29)));
+    EXPECT_FALSE(dm->LocateDate(QDate(2024, 2, 28)));
+
+    dm->UpdateMonth(QDate(2024, 2, 1));
+    dm->SortMemoryDataset(QStringLiteral("notes"), true);
+    dm->RefreshTransactions();
+    EXPECT_EQ(t.value(0, QStringLiteral("notes")).toString(), QStringLiteral("c"));
+}
+
+TEST_F(Transactions, AddUpdateReadDeleteKeepExactMoney)
+{
+    TTransaction t;
+    dm->AssignTransaction(t, 3, QString(250, QLatin1Char('n')), *Money::parse(QStringLiteral("1234.5678")), 0, QDate(2024, 5, 6));
+    t.FReference = QStringLiteral("FITID-1");
+    const qint32 id = dm->AddTransactionToDB(t);
+    ASSERT_GT(id, 0);
+    TTransaction back;
+    ASSERT_TRUE(dm->GetTransactionData(id, back));
+    EXPECT_EQ(back.FAmountIn.toString(), QStringLiteral("1234.5678"));
+    EXPECT_EQ(back.FNotes.size(), 200);
+    EXPECT_EQ(back.FReference, QStringLiteral("FITID-1"));
+    EXPECT_EQ(back.FTransactionType, 3); // a stored type is kept as it is
+
+    back.FNotes = QStringLiteral("it's \"fine\"");
+    dm->UpdateTransactionInDB(back);
+    TTransaction again;
+    ASSERT_TRUE(dm->GetTransactionData(id, again));
+    EXPECT_EQ(again.FNotes, back.FNotes);
+    EXPECT_EQ(again.FReference, QStringLiteral("FITID-1"));
+
+    dm->DeleteTransaction(id);
+    EXPECT_FALSE(dm->GetTransactionData(id, again));
+    EXPECT_TRUE(dm->Dirty);
+}
+
+TEST_F(Transactions, CategoryChangeShowsAtOnceAndStampsNow)
+{
+    const qint32 food = addCategory(QStringLiteral("Food"), 1);
+    const qint32 car = addCategory(QStringLiteral("Car"), 1);
+    const qint32 id = addTransaction(QDate(2024, 4, 2), 1, "7", food);
+    dm->Connection().execute(QStringLiteral("UPDATE transactions SET stamp='2000-01-01 00:00:00'"));
+    dm->UpdateMonth(QDate(2024, 4, 1));
+    dm->RefreshTransactions(id);
+    dm->UpdateTransactionCategory(car);
+    EXPECT_EQ(dm->tmTransactions().fieldByName(QStringLiteral("name")).toString(), QStringLiteral("Car"));
+    EXPECT_EQ(dm->GetOne(QStringLiteral("SELECT catid FROM transactions")).toInt(), car);
+    EXPECT_TRUE(dm->GetOne(QStringLiteral("SELECT stamp FROM transactions")).toString().startsWith(QDate::currentDate().toString(Qt::ISODate)));
+}
+
+TEST_F(Transactions, SearchFilterOnTheMonth)
+{
+    const qint32 food = addCategory(QStringLiteral("Food"), 1);
+    struct Row { const char *amount; const char *notes; bool shown; };
+    const Row rows[] = {{"12", "", true}, {"120", "", true}, {"12.5", "", true}, {"112", "", false},
+                        {"3", "order 12 pcs", true}, {"4", "", false}};
+    for (const Row &r : rows)
+        addTransaction(QDate(2024, 6, 3), 1, r.amount, food, QLatin1String(r.notes));
+    dm->UpdateMonth(QDate(2024, 6, 1));
+    dm->RefreshTransactions();
+    dm->SetViewFilter(veTransactions, QStringLiteral(" 12 "));
+    TMemoryTable &t = dm->tmTransactions();
+    QStringList shown;
+    for (int r = 0; r < t.recordCount(); ++r)
+        shown << Money::fromRaw(t.value(r, QStringLiteral("outflow")).toLongLong()).toString();
+    EXPECT_EQ(shown, QStringList({QStringLiteral("12.00"), QStringLiteral("120.00"), QStringLiteral("12.50"), QStringLiteral("3.00")}));
+    dm->RefreshTransactions(); // filtering survives a reload
+    EXPECT_EQ(t.recordCount(), 4);
+    dm->SetViewFilter(veTransactions, QStringLiteral("food_@_"));
+    EXPECT_EQ(t.recordCount(), 6);
+    dm->SetViewFilter(veTransactions, QString());
+    EXPECT_EQ(t.recordCount(), 6);
+}
+
+TEST_F(Transactions, NeighborAndMemoryRowDeletion)
+{
+    for (int d = 1; d <= 3; ++d)
+        addTransaction(QDate(2024, 7, d), 1, "1", 0);
+    dm->UpdateMonth(QDate(2024, 7, 1));
+    dm->RefreshTransactions();
+    TMemoryTable &t = dm->tmTransactions();
+    t.setCurrentRow(1);
+    EXPECT_EQ(dm->GetNeighbor(t, QStringLiteral("tid")), t.value(2, QStringLiteral("tid")).toInt());
+    t.setCurrentRow(2);
+    EXPECT_EQ(dm->GetNeighbor(t, QStringLiteral("tid")), t.value(1, QStringLiteral("tid")).toInt());
+
+    ui.answer = TDataModuleUi::mrNo;
+    EXPECT_FALSE(dm->DeleteCurrentMemoryRow());
+    ui.answer = TDataModuleUi::mrYes;
+    EXPECT_TRUE(dm->DeleteCurrentMemoryRow());
+    EXPECT_EQ(t.recordCount(), 2);
+    EXPECT_EQ(dm->GetOne(QStringLiteral("SELECT count(*) FROM transactions")).toInt(), 3);
+}
+
+TEST_F(Transactions, LastTransactionIsRememberedPerAlias)
+{
+    TSettingsStore settings(QDir(freshTestDir()).filePath(QStringLiteral("t.ini")));
+    Tdm withSettings(&settings, &ui);
+    withSettings.CurrentBudgetFile = withSettings.AddBudgetFile(file, QStringLiteral("Haushalt 2"));
+    dm.reset();
+    withSettings.InitData();
+    TTransaction t;
+    withSettings.AssignTransaction(t, 1, {}, Money::fromUnits(1).value(), 0, QDate(2023, 1, 5));
+    const qint32 newest = withSettings.AddTransactionToDB(t);
+    withSettings.AssignTransaction(t, 1, {}, Money::fromUnits(1).value(), 0, QDate(2022, 1, 5));
+    withSettings.AddTransactionToDB(t);
+
+    // Nothing remembered, nothing today, an empty month: the newest transaction's month.
+    withSettings.UpdateMonth(QDate(2030, 1, 1));
+    withSettings.RefreshTransactions();
+    QDate asked;
+    withSettings.RestoreLastTransactionId([&](const QDate &d) {
+        asked = d;
+        withSettings.UpdateMonth(d);
+        withSettings.RefreshTransactions();
+    });
+    EXPECT_EQ(asked, QDate(2023, 1, 5));
+    EXPECT_EQ(withSettings.tmTransactions().fieldByName(QStringLiteral("tid")).toInt(), newest);
+
+    withSettings.SaveCurrentTransactionId();
+    EXPECT_EQ(settings.readInteger(QStringLiteral("Haushalt 2_LastTransaction"), 0), newest);
+}
