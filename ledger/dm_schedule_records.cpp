@@ -1,0 +1,148 @@
+// Recurring transactions as records: reading and writing rows, the editor's
+// values, and storage in the schedule table.
+#include "ledger/dm_schedule.h"
+
+#include "ledger/schedule_table.h"
+
+namespace {
+QDate dbDate(const QVariant &value) { return dateTimeFromDb(value).date(); }
+QVariant dateOrNull(const QDate &date) { return date.isValid() ? QVariant(date) : QVariant(); }
+} // namespace
+
+bool TdmSchedule::FillSchedule(TSchedule &record)
+{
+    const TMemoryTable &t = *FSchedule;
+    if (t.Eof())
+        return false;
+    record.FId = t.fieldByName(QStringLiteral("atid")).toInt();
+    record.FDate = t.fieldByName(QStringLiteral("tnext")).toDate();
+    record.FTransactionType = t.fieldByName(QStringLiteral("typeid")).toInt();
+    record.FAmountIn = Money::fromRaw(t.fieldByName(QStringLiteral("inflow")).toLongLong());
+    record.FAmountOut = Money::fromRaw(t.fieldByName(QStringLiteral("outflow")).toLongLong());
+    record.FCategory = t.fieldByName(QStringLiteral("catid")).toInt();
+    record.FNotes = t.fieldByName(QStringLiteral("notes")).toString();
+    FixTransactionType(record);
+    record.FScheduleType = t.fieldByName(QStringLiteral("stype")).toInt();
+    record.FHold = t.fieldByName(QStringLiteral("hold")).toLongLong() > 0;
+    record.FEndDate = t.fieldByName(QStringLiteral("tend")).toDate();
+    return true;
+}
+
+bool TdmSchedule::FillSchedule(TSchedule &record, const TDataSet &dataset)
+{
+    if (dataset.Eof())
+        return false;
+    FillBaseTransaction(record, dataset, true);
+    record.FScheduleType = dataset.fieldByName(QStringLiteral("stype")).toInt();
+    record.FHold = dataset.fieldByName(QStringLiteral("hold")).toLongLong() > 0;
+    record.FEndDate = dbDate(dataset.fieldByName(QStringLiteral("tend")));
+    return true;
+}
+
+bool TdmSchedule::FillScheduleDataset(const TSchedule &record)
+{
+    TMemoryTable &t = *FSchedule;
+    if (t.Eof())
+        return false;
+    const int row = t.currentRow();
+    t.setValue(row, QStringLiteral("tnext"), dateOrNull(record.FDate));
+    t.setValue(row, QStringLiteral("inflow"), record.FAmountIn.raw());
+    t.setValue(row, QStringLiteral("outflow"), record.FAmountOut.raw());
+    t.setValue(row, QStringLiteral("catid"), qlonglong(record.FCategory));
+    t.setValue(row, QStringLiteral("name"), scheduleCategoryName(record.FCategory));
+    t.setValue(row, QStringLiteral("notes"), record.FNotes.left(MaxNotesLength));
+    t.setValue(row, QStringLiteral("typeid"), qlonglong(record.FTransactionType));
+    t.setValue(row, QStringLiteral("stype"), qlonglong(record.FScheduleType));
+    t.setValue(row, QStringLiteral("hold"), qlonglong(record.FHold ? 1 : 0));
+    // As when loading: a Random row shows no end date.
+    t.setValue(row, QStringLiteral("tend"),
+               record.FScheduleType == stRandom ? QVariant() : dateOrNull(record.FEndDate));
+    return true;
+}
+
+bool TdmSchedule::FillScheduleDataset(const TSchedule &record, TDbRecord &row) const
+{
+    row.setValue(QStringLiteral("tnext"), dateOrNull(record.FDate));
+    row.setValue(QStringLiteral("inflow"), record.FAmountIn.raw());
+    row.setValue(QStringLiteral("outflow"), record.FAmountOut.raw());
+    row.setValue(QStringLiteral("catid"), record.FCategory);
+    row.setValue(QStringLiteral("notes"), record.FNotes.left(MaxNotesLength));
+    row.setValue(QStringLiteral("typeid"), record.FTransactionType);
+    row.setValue(QStringLiteral("stype"), record.FScheduleType);
+    row.setValue(QStringLiteral("hold"), record.FHold ? 1 : 0);
+    row.setValue(QStringLiteral("tend"), dateOrNull(record.FEndDate));
+    return true;
+}
+
+void TdmSchedule::AssignSchedule(TSchedule &record, const QDate &aDate, const QDate &anEndDate, int aType,
+                                 int aScheduleType, int aCategoryIndex, Money anAmount, const QString &aNotes,
+                                 bool aHold) const
+{
+    record.FDate = aDate;
+    record.FEndDate = anEndDate;
+    record.FTransactionType = aType;
+    record.FScheduleType = GetScheduleIdByIndex(aScheduleType);
+    record.FCategory = GetCategoryId(aType, aCategoryIndex);
+    record.setAmountForType(aType, anAmount);
+    record.FNotes = aNotes;
+    record.FHold = aHold;
+}
+
+qint32 TdmSchedule::AddScheduleToDB(TSchedule &record)
+{
+    if (!CheckConnection())
+        return 0;
+    TDbTransaction tx(FDB);
+    std::unique_ptr<TDbRecord> row = GetOneForUpdate(QStringLiteral("schedule"), QStringLiteral("atid"), 0);
+    FillScheduleDataset(record, *row);
+    const qint32 atid = qint32(row->Post());
+    tx.commit();
+    record.FId = atid;
+    Dirty = true;
+    return atid;
+}
+
+void TdmSchedule::UpdateScheduleInDB(const TSchedule &record)
+{
+    if (!CheckConnection() || record.FId <= 0)
+        return;
+    TDbTransaction tx(FDB);
+    std::unique_ptr<TDbRecord> row = GetOneForUpdate(QStringLiteral("schedule"), QStringLiteral("atid"), record.FId);
+    if (row->isEmpty())
+        return;
+    FillScheduleDataset(record, *row);
+    row->Post();
+    tx.commit();
+    Dirty = true;
+}
+
+void TdmSchedule::DeleteSchedule(qint32 atId)
+{
+    if (!CheckConnection())
+        return;
+    FDB.execute(QStringLiteral("DELETE FROM schedule WHERE atid=?1"), {{QString(), atId}});
+    Dirty = true;
+}
+
+QList<TSchedule> TdmSchedule::GetScheduleList()
+{
+    QList<TSchedule> list;
+    std::unique_ptr<TDataSet> rows = GetTable(QStringLiteral("schedule"));
+    if (!rows)
+        return list;
+    for (rows->First(); !rows->Eof(); rows->Next()) {
+        TSchedule s;
+        s.FId = qint32(rows->fieldByName(QStringLiteral("atid")).toLongLong());
+        s.FDate = dbDate(rows->fieldByName(QStringLiteral("tnext")));
+        s.FEndDate = dbDate(rows->fieldByName(QStringLiteral("tend")));
+        s.FTransactionType = rows->fieldByName(QStringLiteral("typeid")).toInt();
+        s.FAmountIn = Money::fromRaw(rows->fieldByName(QStringLiteral("inflow")).toLongLong());
+        s.FAmountOut = Money::fromRaw(rows->fieldByName(QStringLiteral("outflow")).toLongLong());
+        s.FCategory = rows->fieldByName(QStringLiteral("catid")).toInt();
+        s.FNotes = rows->fieldByName(QStringLiteral("notes")).toString();
+        s.FScheduleType = rows->fieldByName(QStringLiteral("stype")).toInt();
+        s.FHold = rows->fieldByName(QStringLiteral("hold")).toLongLong() > 0;
+        list << s;
+    }
+    return list;
+}
