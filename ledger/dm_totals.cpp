@@ -1,0 +1,129 @@
+// Totals of the shown months: actual, expected from recurring transactions, running.
+#include "ledger/dm_totals.h"
+
+#include "ledger/dm_totals_cache.h"
+#include "ledger/dm_totals_sql.h"
+#include "ledger/period.h"
+
+namespace {
+
+Money moneyOf(const QVariant &v)
+{
+    return Money::fromRaw(v.isNull() ? 0 : v.toLongLong());
+}
+
+} // namespace
+
+TdmTotals::TdmTotals(TSettingsStore *settings, TDataModuleUi *ui)
+    : TdmSchedule(settings, ui)
+{
+    using K = TCategorySummaryKind;
+    FCategoriesQuery = std::make_unique<TSummaryQuery>(CategorySummarySql(K::Categories), CategorySummaryFields(K::Categories));
+    FCategoriesColor = std::make_unique<TSummaryQuery>(CategorySummarySql(K::CategoriesColor), CategorySummaryFields(K::CategoriesColor));
+    FMonthlyReport = std::make_unique<TSummaryQuery>(CategorySummarySql(K::Report), CategorySummaryFields(K::Report));
+    FLast12MonthsReport = std::make_unique<TSummaryQuery>(CategorySummarySql(K::Report), CategorySummaryFields(K::Report));
+    FTransCat = std::make_unique<TSummaryQuery>(TransCatSql(), TransCatFields());
+    FCategoriesReport = std::make_unique<TSummaryQuery>(CategoriesReportSql(), MonthReportFields(false));
+    FRunTotalReport = std::make_unique<TSummaryQuery>(RunTotalReportSql(), MonthReportFields(true));
+    FInitialRunning = std::make_unique<TSummaryQuery>(InitialRunningSql(), QList<TMemField>{{QStringLiteral("amount"), TFieldKind::Money}});
+    FCategoriesQuery->table().setFilter([this](const TMemoryTable &t, int r) { return acceptCategoryRow(t, r); });
+    FTransCat->table().setFilter([this](const TMemoryTable &t, int r) { return acceptTransCatRow(t, r); });
+    retranslateSummaryLabels();
+}
+
+TdmTotals::~TdmTotals() = default;
+
+QDate TdmTotals::PeriodMonthsStart() const
+{
+    return QDate(FromDate.year(), FromDate.month(), 1);
+}
+
+QDate TdmTotals::PeriodMonthsEnd() const
+{
+    const QDate last = ToDate.addDays(-1);
+    return QDate(last.year(), last.month(), 1).addMonths(1);
+}
+
+void TdmTotals::RefreshActualTotals()
+{
+    if (!CheckConnection())
+        return;
+    RunningTotal = NetIncome = TotalIn = TotalOut = Money();
+    DailyTotals.Clear();
+    const QDate first = PeriodMonthsStart();
+    const QDate after = PeriodMonthsEnd();
+    TDbQuery q = FDB.query(QStringLiteral("SELECT tdate, catid, sum(inflow) as inflow, sum(outflow) as outflow "
+                                          "FROM transactions where tdate >= :from_date and tdate < :to_date "
+                                          "group by tdate, catid"),
+                           {{QStringLiteral(":from_date"), first}, {QStringLiteral(":to_date"), after}});
+    while (q.next()) {
+        const QDate day = dateTimeFromDb(q.value(0)).date();
+        TDailyTotal *item = DailyTotals.GetTotal(day.day());
+        if (!item)
+            item = &DailyTotals.Add(day.day());
+        const Money in = moneyOf(q.value(2));
+        const Money out = moneyOf(q.value(3));
+        const TCategory *c = q.isNull(1) ? nullptr : GetCategoryById(0, qint32(q.int64(1)));
+        if (c && isIncomeCategoryType(c->CategoryType())) {
+            // An income category's outflow reaches the month's total but no daily sum.
+            item->FIncome += in;
+        } else {
+            item->FExpense += out;
+            item->FRefund += in;
+        }
+        TotalIn += in;
+        TotalOut += out;
+    }
+    NetIncome = TotalIn - TotalOut;
+    RunningTotal = BalanceBefore(FDB, after);
+}
+
+void TdmTotals::RefreshExpectedTotals()
+{
+    GetExpectedTotals(ExpectedIn, ExpectedOut, FromDate);
+}
+
+bool TdmTotals::GetExpectedTotals(Money &ExpectedInResult, Money &ExpectedOutResult, const QDate &aDate)
+{
+    if (!CheckConnection())
+        return true;
+    std::unique_ptr<TDataSet> rows = GetTable(QStringLiteral("schedule"));
+    ExpectedInResult = ExpectedOutResult = Money();
+    if (!rows)
+        return true;
+    const QDate start(aDate.year(), aDate.month(), 1);
+    const QDate end = start.addMonths(1).addDays(-1);
+    for (rows->First(); !rows->Eof(); rows->Next()) {
+        const int stype = int(rows->fieldByName(QStringLiteral("stype")).toLongLong());
+        if (stype == stRandom)
+            continue;
+        QDate occurrence = dateTimeFromDb(rows->fieldByName(QStringLiteral("tnext"))).date();
+        // Without a next date there is no occurrence to count.
+        if (!occurrence.isValid())
+            continue;
+        const QDate last = dateTimeFromDb(rows->fieldByName(QStringLiteral("tend"))).date();
+        const Money in = moneyOf(rows->fieldByName(QStringLiteral("inflow")));
+        const Money out = moneyOf(rows->fieldByName(QStringLiteral("outflow")));
+        for (;;) {
+            if (occurrence > end || (last.isValid() && occurrence > last))
+                break;
+            if (occurrence >= start) {
+                ExpectedInResult += in;
+                ExpectedOutResult += out;
+            }
+            const QDate following = GetNextScheduleDate(occurrence, stype);
+            if (!following.isValid() || following <= occurrence || (last.isValid() && occurrence >= last))
+                break;
+            occurrence = following;
+        }
+    }
+    return true;
+}
+
+Money TdmTotals::GetInitialRunningTotal(const QDate &fromDate)
+{
+    if (!CheckConnection())
+        return {};
+    FInitialRunning->setParam(QStringLiteral("from_date"), fromDate);
+    return BalanceBefore(FDB, fromDate);
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Balance before a day without reading every earlier transaction: a table of
+// net sums per month (tlw_month_totals) that triggers on transactions keep exact
+// on every insert, change and delete, whoever writes. When the triggers are
+// missing (a new file, or a table rebuilt by the schema check, which drops
+// them) the table is rebuilt from the transactions before it is read.
+#include "ledger/money.h"
+#include "store/engine.h"
+
+#include <QDate>
+
+// Creates or rebuilds the month table and its triggers unless they are in place.
+// True when it had to build them.
+bool EnsureMonthTotalsCache(TDbConnection &db);
+
+// sum(inflow - outflow) of the transactions with tdate < before: the same value
+// as "SELECT sum(inflow-outflow) FROM transactions where tdate < :before", with a
+// null sum read as 0.
+Money BalanceBefore(TDbConnection &db, const QDate &before);

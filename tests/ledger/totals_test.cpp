@@ -1,0 +1,219 @@
+#include "ledger/dm_totals_cache.h"
+#include "money_print.h"
+#include "totals_test_ledger.h"
+
+#include <QRandomGenerator>
+
+namespace {
+
+struct DayExpect
+{
+    int day;
+    const char *income, *expense, *refund;
+};
+
+} // namespace
+
+TEST(ActualTotals, MonthSumsAndDailyKinds)
+{
+    TotalsLedger l;
+    const qint64 salary = l.category(QStringLiteral("Salary"), ctIncome);
+    const qint64 food = l.category(QStringLiteral("Food"), ctExpense);
+    l.tx(QDate(2024, 2, 29), M("1000"), M("0"), salary);           // before the month
+    l.tx(QDate(2024, 3, 1), M("2500.10"), M("0"), salary);
+    l.tx(QDate(2024, 3, 1), M("0"), M("30"), salary);              // income category, outflow
+    l.tx(QDate(2024, 3, 5), M("0"), M("12.34"), food);
+    l.tx(QDate(2024, 3, 5), M("0"), M("0.66"), food);
+    l.tx(QDate(2024, 3, 5), M("20"), M("0"), QVariant());          // no category: refund
+    l.tx(QDate(2024, 3, 31), M("3.5"), M("0"), food);              // refund of an expense category
+    l.tx(QDate(2024, 3, 31), M("0"), M("7"), 999);                 // missing category: expense
+    l.tx(QDate(2024, 4, 1), M("0"), M("400"), food);               // after the month
+
+    for (const QDate &shown : {QDate(2024, 3, 1), QDate(2024, 3, 17)}) {
+        l.dm.UpdateMonth(shown);
+        l.dm.RefreshActualTotals();
+        EXPECT_EQ(l.dm.TotalIn, M("2523.60"));
+        EXPECT_EQ(l.dm.TotalOut, M("50"));
+        EXPECT_EQ(l.dm.NetIncome, M("2473.60"));
+        EXPECT_EQ(l.dm.RunningTotal, M("3473.60"));
+        const DayExpect days[] = {{1, "2500.10", "0", "0"}, {5, "0", "13", "20"}, {31, "0", "7", "3.5"}};
+        ASSERT_EQ(l.dm.DailyTotals.Count(), 3);
+        for (const DayExpect &d : days) {
+            SCOPED_TRACE(d.day);
+            EXPECT_EQ(l.dm.DailyTotals.GetTotalIncome(d.day), M(d.income));
+            EXPECT_EQ(l.dm.DailyTotals.GetTotalExpense(d.day), M(d.expense));
+            EXPECT_EQ(l.dm.DailyTotals.GetTotalRefund(d.day), M(d.refund));
+        }
+        EXPECT_EQ(l.dm.DailyTotals.GetTotal(2), nullptr);
+        EXPECT_EQ(l.dm.DailyTotals.GetTotalExpense(2), Money());
+    }
+
+    // A single day shows the sums of its whole month.
+    l.dm.UpdateDays(QDate(2024, 3, 5));
+    l.dm.RefreshActualTotals();
+    EXPECT_EQ(l.dm.TotalIn, M("2523.60"));
+    EXPECT_EQ(l.dm.DailyTotals.Count(), 3);
+}
+
+TEST(ActualTotals, EmptyMonthKeepsEarlierBalance)
+{
+    TotalsLedger l;
+    const qint64 food = l.category(QStringLiteral("Food"), ctExpense);
+    l.tx(QDate(2023, 12, 31), M("100.01"), M("0"), food);
+    l.tx(QDate(2024, 1, 15), M("0"), M("40"), food);
+    l.tx(QDate(2024, 3, 1), M("0"), M("1"), food);
+    l.dm.UpdateMonth(QDate(2024, 2, 10));
+    l.dm.TotalIn = M("5"); // stale values are reset
+    l.dm.RefreshActualTotals();
+    EXPECT_EQ(l.dm.TotalIn, Money());
+    EXPECT_EQ(l.dm.TotalOut, Money());
+    EXPECT_EQ(l.dm.NetIncome, Money());
+    EXPECT_EQ(l.dm.DailyTotals.Count(), 0);
+    EXPECT_EQ(l.dm.RunningTotal, M("60.01"));
+}
+
+TEST(ActualTotals, SumsStayExact)
+{
+    TotalsLedger l;
+    const qint64 food = l.category(QStringLiteral("Food"), ctExpense);
+    TDbTransaction batch(l.db());
+    for (int i = 0; i < 1000; ++i)
+        l.tx(QDate(2024, 5, 1 + i % 31), M("0"), M("0.1"), food);
+    l.tx(QDate(2024, 5, 2), M("0.2"), M("0"), food);
+    batch.commit();
+    l.dm.UpdateMonth(QDate(2024, 5, 1));
+    l.dm.RefreshActualTotals();
+    EXPECT_EQ(l.dm.TotalOut, M("100"));
+    EXPECT_EQ(l.dm.NetIncome, M("-99.8"));
+    EXPECT_EQ(l.dm.DailyTotals.GetTotalExpense(1), M("3.3"));
+}
+
+TEST(ActualTotals, ClosedConnectionChangesNothing)
+{
+    TSilentUi ui;
+    TdmTotals dm(nullptr, &ui);
+    dm.TotalIn = M("1");
+    dm.DailyTotals.Add(3);
+    dm.RefreshActualTotals();
+    EXPECT_EQ(dm.TotalIn, M("1"));
+    EXPECT_EQ(dm.DailyTotals.Count(), 1);
+    Money in = M("2"), out = M("3");
+    EXPECT_TRUE(dm.GetExpectedTotals(in, out, QDate(2024, 1, 1)));
+    EXPECT_EQ(in, M("2"));
+    EXPECT_EQ(out, M("3"));
+    EXPECT_EQ(dm.GetInitialRunningTotal(QDate(2024, 1, 1)), Money());
+}
+
+TEST(DailyTotals, ItemsByDay)
+{
+    TDailyTotals t;
+    t.Add(4).FIncome = M("2");
+    t.Add(4).FIncome = M("9"); // a second item of the same day is never found
+    EXPECT_EQ(t.GetTotalIncome(4), M("2"));
+    EXPECT_EQ(t.Count(), 2);
+    EXPECT_EQ(t.GetTotalRefund(5), Money());
+}
+
+// Month steps and their counts in the expected totals of March 2024 (31 days).
+struct ExpectedCase
+{
+    const char *what;
+    QDate next;
+    QDate end;
+    int stype;
+    bool hold;
+    int count; // occurrences counted in March 2024
+};
+
+TEST(ExpectedTotals, OccurrencesOfTheMonth)
+{
+    const ExpectedCase cases[] = {
+        {"monthly, next date last month", QDate(2024, 2, 10), {}, stMonthly, false, 1},
+        {"weekly from the 3rd", QDate(2024, 3, 3), {}, stWeekly, false, 5},
+        {"weekly until the 15th", QDate(2024, 3, 3), QDate(2024, 3, 15), stWeekly, false, 2},
+        {"weekly ending on an occurrence", QDate(2024, 3, 3), QDate(2024, 3, 10), stWeekly, false, 2},
+        {"on hold counts too", QDate(2024, 3, 3), {}, stWeekly, true, 5},
+        {"random never", QDate(2024, 3, 3), {}, stRandom, false, 0},
+        {"next month", QDate(2024, 4, 1), {}, stDaily, false, 0},
+        {"ended before the month", QDate(2024, 1, 5), QDate(2024, 2, 20), stWeekly, false, 0},
+        {"daily from the 30th", QDate(2024, 3, 30), {}, stDaily, false, 2},
+        {"yearly from last year", QDate(2023, 3, 31), {}, stYearly, false, 1},
+    };
+    for (const ExpectedCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        TotalsLedger l;
+        l.schedule(c.next, c.end.isValid() ? QVariant(c.end) : QVariant(), c.stype, M("0"), M("12.5"), c.hold);
+        l.schedule(c.next, c.end.isValid() ? QVariant(c.end) : QVariant(), c.stype, M("100.01"), M("0"), c.hold);
+        Money in, out;
+        EXPECT_TRUE(l.dm.GetExpectedTotals(in, out, QDate(2024, 3, 20)));
+        EXPECT_EQ(out, M("12.5") * c.count);
+        EXPECT_EQ(in, M("100.01") * c.count);
+    }
+}
+
+TEST(ExpectedTotals, WithoutNextDateCountsNothing)
+{
+    TotalsLedger l;
+    l.schedule(QVariant(), QVariant(), stMonthly, M("0"), M("10"));
+    l.schedule(QDate(2024, 3, 9), QVariant(), stMonthly, M("0"), M("1"));
+    l.dm.UpdateMonth(QDate(2024, 3, 1));
+    l.dm.ExpectedOut = M("999");
+    l.dm.RefreshExpectedTotals();
+    EXPECT_EQ(l.dm.ExpectedOut, M("1"));
+    EXPECT_EQ(l.dm.ExpectedIn, Money());
+}
+
+TEST(InitialRunningTotal, EqualsTheSumOfEarlierRows)
+{
+    TotalsLedger l;
+    EXPECT_EQ(l.dm.GetInitialRunningTotal(QDate(2020, 1, 1)), Money());
+    QRandomGenerator rng(7);
+    const QDate base(2022, 11, 1);
+    TDbTransaction batch(l.db());
+    for (int i = 0; i < 400; ++i) {
+        const QDate d = base.addDays(int(rng.bounded(400)));
+        const Money a = Money::fromRaw(qint64(rng.bounded(10000000)));
+        if (rng.bounded(2))
+            l.tx(d, a, Money(), 1);
+        else
+            l.tx(d, Money(), a, 1);
+    }
+    batch.commit();
+    EXPECT_EQ(l.dm.GetInitialRunningTotal(base), Money()); // before the first transaction
+    for (int i = 0; i < 60; ++i) {
+        const QDate d = base.addDays(i * 7 - 3);
+        ASSERT_EQ(l.dm.GetInitialRunningTotal(d), l.literalBalanceBefore(d)) << d.toString(Qt::ISODate).toStdString();
+    }
+}
+
+// The month table behind the running total follows every kind of write.
+TEST(RunningTotalCache, FollowsInsertsUpdatesDeletesAndRebuilds)
+{
+    TotalsLedger l;
+    QList<qint64> ids;
+    for (int i = 0; i < 50; ++i)
+        ids << l.tx(QDate(2024, 1, 1).addDays(i * 5), M("10.25"), M("3"), 1);
+    auto check = [&](const char *step) {
+        SCOPED_TRACE(step);
+        for (int m = 0; m < 10; ++m)
+            for (int day : {1, 14}) {
+                const QDate d(2024, 1 + m, day);
+                ASSERT_EQ(BalanceBefore(l.db(), d), l.literalBalanceBefore(d));
+            }
+    };
+    check("first build");
+    l.db().execute(QStringLiteral("UPDATE transactions SET tdate='2024-09-09', outflow=outflow+1 WHERE tid=?"), {{{}, ids[2]}});
+    l.db().execute(QStringLiteral("UPDATE transactions SET inflow=NULL WHERE tid=?"), {{{}, ids[3]}});
+    l.db().execute(QStringLiteral("UPDATE transactions SET tdate=NULL WHERE tid=?"), {{{}, ids[4]}});
+    l.db().execute(QStringLiteral("UPDATE transactions SET tdate='2024-03-07 12:30:00' WHERE tid=?"), {{{}, ids[5]}});
+    l.db().execute(QStringLiteral("DELETE FROM transactions WHERE tid IN (?,?)"), {{{}, ids[6]}, {{}, ids[30]}});
+    check("after writes");
+    // The schema check rebuilds tables without the triggers; the next read notices.
+    l.db().execute(QStringLiteral("DROP TRIGGER tlw_month_totals_ai"));
+    l.tx(QDate(2024, 2, 2), M("1000"), M("0"), 1);
+    EXPECT_TRUE(EnsureMonthTotalsCache(l.db()));
+    EXPECT_FALSE(EnsureMonthTotalsCache(l.db()));
+    check("after rebuild");
+    l.dm.DeleleTransactionsInDateRange(QDate(2024, 2, 1), QDate(2024, 4, 30));
+    check("after range deletion");
+}
