@@ -91,6 +91,11 @@ public:
     qint32 AddScheduledTransaction(TTransaction &transaction);
     // Rows of tmSchedule (in its current filter) on hold whose next date has come.
     int getDueScheduleCount();
+    // The Process command for a recurring transaction on hold: when its next date
+    // has come (and is not after its end date), enters the occurrence at that date
+    // into transaction and moves the schedule's next date one step on, both in one
+    // database transaction. The new tid; 0 when nothing was due or not connected.
+    qint32 EnterHeldOccurrence(TSchedule &schedule, TTransaction &transaction);
 
     // Lets pending window messages run while a long backlog is proposed; the desktop
     // program may replace it. Default: the event loop without user input, if any.

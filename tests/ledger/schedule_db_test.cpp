@@ -291,3 +291,65 @@ TEST_F(ScheduleDb, ClosedConnectionDoesNothing)
     dm.RefreshRecurring(0);
     EXPECT_EQ(dm.tmSchedule().recordCount(), 1);
 }
+
+TEST_F(ScheduleDb, HeldOccurrencesAreEnteredOneAtATime)
+{
+    struct Case
+    {
+        const char *name;
+        QDate next;
+        int code;
+        QDate end;
+        bool hold;
+        QDate enteredOn;  // null: nothing entered
+        QDate nextAfter;
+    };
+    const QList<Case> cases = {
+        {"due yesterday", QDate(2024, 3, 14), stMonthly, {}, true, QDate(2024, 3, 14), QDate(2024, 4, 14)},
+        {"due long ago: one step only", QDate(2023, 1, 31), stMonthly, {}, true, QDate(2023, 1, 31), QDate(2023, 2, 28)},
+        {"due today, last day", QDate(2024, 3, 15), stWeekly, QDate(2024, 3, 15), true, QDate(2024, 3, 15), QDate(2024, 3, 22)},
+        {"next week", QDate(2024, 3, 22), stWeekly, {}, true, {}, QDate(2024, 3, 22)},
+        {"finished", QDate(2024, 3, 1), stWeekly, QDate(2024, 2, 1), true, {}, QDate(2024, 3, 1)},
+        {"not held", QDate(2024, 3, 1), stWeekly, {}, false, {}, QDate(2024, 3, 1)},
+        {"random", QDate(2024, 3, 1), stRandom, {}, true, {}, QDate(2024, 3, 1)},
+        {"unknown code", QDate(2024, 3, 1), 20, {}, true, {}, QDate(2024, 3, 1)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint32 atid = addSchedule(c.next, c.code, c.end, c.hold);
+        auto rows = dm.GetTable(QStringLiteral("schedule"));
+        ASSERT_TRUE(rows->Locate(QStringLiteral("atid"), qlonglong(atid)));
+        TSchedule s;
+        ASSERT_TRUE(dm.FillSchedule(s, *rows));
+        TTransaction t;
+        const qint64 before = transactionCount();
+        const qint32 tid = dm.EnterHeldOccurrence(s, t);
+        EXPECT_EQ(tid > 0, c.enteredOn.isValid());
+        EXPECT_EQ(transactionCount(), before + (c.enteredOn.isValid() ? 1 : 0));
+        EXPECT_EQ(storedNext(atid), c.nextAfter);
+        if (tid > 0) {
+            EXPECT_EQ(t.FId, tid);
+            EXPECT_EQ(t.FDate, c.enteredOn);
+            EXPECT_EQ(t.FAutoId, atid);
+            EXPECT_EQ(s.FDate, c.nextAfter);
+            EXPECT_EQ(dm.GetOne(QStringLiteral("SELECT tdate FROM transactions WHERE tid=%1").arg(tid)).toString(),
+                      c.enteredOn.toString(Qt::ISODate));
+            EXPECT_EQ(dm.GetOne(QStringLiteral("SELECT outflow FROM transactions WHERE tid=%1").arg(tid)).toLongLong(),
+                      money("12.50").raw());
+        }
+    }
+}
+
+TEST_F(ScheduleDb, AFailedHeldEntryLeavesTheScheduleWhereItWas)
+{
+    const qint32 atid = addSchedule(QDate(2024, 3, 1), stMonthly, {}, true);
+    auto rows = dm.GetTable(QStringLiteral("schedule"));
+    TSchedule s;
+    ASSERT_TRUE(dm.FillSchedule(s, *rows));
+    dm.Connection().execute(QStringLiteral("ALTER TABLE transactions RENAME TO transactions_gone"));
+    TTransaction t;
+    EXPECT_THROW(dm.EnterHeldOccurrence(s, t), TDbError);
+    EXPECT_EQ(storedNext(atid), QDate(2024, 3, 1));
+    EXPECT_EQ(s.FDate, QDate(2024, 3, 1));
+    EXPECT_FALSE(dm.Connection().inTransaction());
+}
