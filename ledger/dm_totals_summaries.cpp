@@ -141,8 +141,8 @@ bool TdmTotals::acceptCategoryRow(const TMemoryTable &table, int rowIndex)
         return false;
     for (const char *f : {"inflow", "outflow"}) {
         const QVariant v = table.rowValue(rowIndex, table.fieldIndex(QLatin1String(f)));
-        if (!v.isNull())
-            return Money::fromRaw(v.toLongLong()).formatHash2(QLocale()).startsWith(*number);
+        if (!v.isNull() && Money::fromRaw(v.toLongLong()).formatHash2(QLocale()).startsWith(*number))
+            return true;
     }
     return false;
 }
