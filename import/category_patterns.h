@@ -1,0 +1,40 @@
+#pragma once
+// Learned category patterns: a statement entry whose notes contain a pattern
+// gets the pattern's category.
+#include <QList>
+#include <QString>
+#include <functional>
+
+inline constexpr int MaxPatternLength = 200;
+
+struct TCategoryImportPattern
+{
+    qint32 FId = 0;          // cilid; 0 while not stored
+    quint8 FPatternType = 1;
+    QString FPattern;        // normalised: trimmed, upper case, at most 200 characters
+    qint32 FCategory = 0;
+    qint32 FOrder = 0;
+};
+
+class TCategoryImportPatterns
+{
+public:
+    // Trimmed, upper case, the first 200 characters.
+    static QString Normalise(const QString &text);
+
+    void Clear() { m_items.clear(); }
+    TCategoryImportPattern &Add();
+    int Count() const { return int(m_items.size()); }
+    TCategoryImportPattern &Item(int i) { return m_items[i]; }
+    const TCategoryImportPattern &Item(int i) const { return m_items[i]; }
+
+    // Index of the first item whose pattern equals the normalised text, or -1.
+    int Find(const QString &pattern) const;
+    // The category for the text s: an exact match of the whole normalised text
+    // wins, then the first pattern (in order) contained in it. Patterns whose
+    // category no longer exists are skipped; 0 when nothing matches.
+    qint32 Search(const QString &s, const std::function<bool(qint32 catid)> &categoryExists) const;
+
+private:
+    QList<TCategoryImportPattern> m_items;
+};

@@ -1,0 +1,84 @@
+#include "dm_import.h"
+
+TdmImport::TdmImport(TSettingsStore *settings, TDataModuleUi *ui) : TdmTotals(settings, ui) {}
+
+void TdmImport::LoadCategoryImportPatterns()
+{
+    CategoryImportPatterns.Clear();
+    if (!CheckConnection())
+        return;
+    // Rows without an order come first; equal orders keep the order of learning.
+    TDbQuery q = FDB.query(QStringLiteral(
+        "SELECT cilid, patterntype, pattern, catid, vorder FROM catimle ORDER BY vorder IS NOT NULL, vorder, cilid"));
+    while (q.next()) {
+        TCategoryImportPattern &p = CategoryImportPatterns.Add();
+        p.FId = qint32(q.int64(0));
+        p.FPatternType = quint8(q.int64(1));
+        p.FPattern = q.text(2).trimmed().toUpper();
+        p.FCategory = qint32(q.int64(3));
+        p.FOrder = qint32(q.int64(4));
+    }
+}
+
+TCategoryImportPattern *TdmImport::FindCategoryImportPattern(int aPatternType, const QString &aPattern)
+{
+    Q_UNUSED(aPatternType);
+    const int i = CategoryImportPatterns.Find(aPattern);
+    return i < 0 ? nullptr : &CategoryImportPatterns.Item(i);
+}
+
+TCategoryImportPattern *TdmImport::AddCategoryImportPattern(int aPatternType, const QString &aPattern, qint32 catid)
+{
+    if (TCategoryImportPattern *found = FindCategoryImportPattern(aPatternType, aPattern))
+        return found;
+    TCategoryImportPattern &p = CategoryImportPatterns.Add();
+    p.FPatternType = quint8(aPatternType);
+    p.FPattern = TCategoryImportPatterns::Normalise(aPattern);
+    p.FCategory = catid;
+    UpdateCategoryImportPatternToDB(p);
+    return &p;
+}
+
+bool TdmImport::UpdateCategoryImportPatternToDB(TCategoryImportPattern &aCIP)
+{
+    const TDbParams values{{QString(), aCIP.FPatternType}, {QString(), aCIP.FPattern.left(MaxPatternLength)},
+                           {QString(), aCIP.FCategory}};
+    if (aCIP.FId > 0) {
+        TDbParams p = values;
+        p << qMakePair(QString(), QVariant(aCIP.FId));
+        FDB.execute(QStringLiteral("UPDATE catimle SET patterntype=?1, pattern=?2, catid=?3 WHERE cilid=?4"), p);
+    } else {
+        FDB.execute(QStringLiteral("INSERT INTO catimle (patterntype, pattern, catid) VALUES (?1, ?2, ?3)"), values);
+        aCIP.FId = qint32(FDB.lastInsertId());
+    }
+    Dirty = true;
+    return true;
+}
+
+void TdmImport::LearnImportPattern(const QString &s, qint32 catid)
+{
+    if (TCategoryImportPattern *found = FindCategoryImportPattern(0, s)) {
+        found->FCategory = catid;
+        UpdateCategoryImportPatternToDB(*found);
+    } else {
+        AddCategoryImportPattern(0, s, catid);
+    }
+}
+
+qint32 TdmImport::SearchImportPattern(const QString &s) const
+{
+    return CategoryImportPatterns.Search(s, [this](qint32 catid) { return FCategories.categoryTypeOf(catid).has_value(); });
+}
+
+qint32 TdmImport::SearchTransactionReference(const QString &r)
+{
+    const QString reference = r.trimmed();
+    if (reference.isEmpty() || !CheckConnection())
+        return 0;
+    try {
+        return qint32(FDB.scalar(QStringLiteral("SELECT tid FROM transactions WHERE reference = ?1"),
+                                 {{QString(), reference}}).toLongLong());
+    } catch (const TDbError &) {
+        return 0;
+    }
+}

@@ -1,0 +1,20 @@
+#pragma once
+// Import layer of the data module: learned category patterns and the
+// recognition of statement entries that are already in the ledger.
+#include "import/category_patterns.h"
+#include "ledger/dm_totals.h"
+
+class TdmImport : public TdmTotals
+{
+public:
+    explicit TdmImport(TSettingsStore *settings = nullptr, TDataModuleUi *ui = nullptr);
+
+    TCategoryImportPatterns CategoryImportPatterns;
+    void LoadCategoryImportPatterns();
+    TCategoryImportPattern *FindCategoryImportPattern(int aPatternType, const QString &aPattern);
+    TCategoryImportPattern *AddCategoryImportPattern(int aPatternType, const QString &aPattern, qint32 catid);
+    bool UpdateCategoryImportPatternToDB(TCategoryImportPattern &aCIP);
+    void LearnImportPattern(const QString &s, qint32 catid);
+    qint32 SearchImportPattern(const QString &s) const;
+    qint32 SearchTransactionReference(const QString &r);
+};

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include "app/data_module.h"
+#include "import/import_session.h"
+#include "support/scripted_ui.h"
+#include "support/test_env.h"
+
+#include <QDir>
+
+namespace {
+struct Pipeline : ::testing::Test
+{
+    void SetUp() override
+    {
+        file = QDir(freshTestDir()).filePath(QStringLiteral("ledger.tlwf"));
+        ASSERT_TRUE(TDbConnection::createFile(file, {}));
+        dm = std::make_unique<Tdm>(nullptr, &ui);
+        dm->CurrentBudgetFile = dm->AddBudgetFile(file, QStringLiteral("Test"));
+        dm->InitData();
+        ASSERT_TRUE(dm->CheckConnection());
+    }
+    qint32 category(const QString &name, int type = 1)
+    {
+        TCategory c;
+        c.FName = name;
+        c.FCategoryType = type;
+        return dm->AddCategory(c, true);
+    }
+    int rows() { return dm->GetOne(QStringLiteral("SELECT count(*) FROM transactions")).toInt(); }
+    QString file;
+    TScriptedUi ui;
+    std::unique_ptr<Tdm> dm;
+};
+} // namespace
+
+TEST_F(Pipeline, KnownReferencesAndCardPaymentsStartUnchecked)
+{
+    const QString ofc = fixturePath(QStringLiteral("import/ofx_creditcard.ofc"));
+    TImportSession first(*dm);
+    ASSERT_TRUE(first.ShowFile(ofc)) << first.Error.toStdString();
+    ASSERT_EQ(first.CountRead, 2);
+    EXPECT_EQ(first.CountPaymentUnchecked, 1);
+    first.AddImportedTransactions();
+    EXPECT_EQ(first.CountStored, 1);
+
+    TImportSession second(*dm);
+    ASSERT_TRUE(second.ShowFile(ofc));
+    EXPECT_EQ(second.CountAlreadyPresent, 1);
+    second.SetSelectAll(true); // never checks what is already there
+    int alreadyChecked = 0;
+    for (const auto &e : second.Entries())
+        alreadyChecked += (e.record->FAlreadyAdded == 1 && e.checked) ? 1 : 0;
+    EXPECT_EQ(alreadyChecked, 0);
+    second.SetSelectAll(false);
+    second.SetSelectAll(true);
+    second.AddImportedTransactions();
+    // Only the card payment (not yet in the ledger) can be stored once "Select All" checks it.
+    EXPECT_EQ(second.CountStored, 1);
+    TImportSession third(*dm);
+    ASSERT_TRUE(third.ShowFile(ofc));
+    third.AddImportedTransactions();
+    EXPECT_EQ(third.CountStored, 0);
+    EXPECT_EQ(rows(), 2);
+}
+
+TEST_F(Pipeline, QifCategoryIsMatchedAndPatternsAreLearned)
+{
+    const qint32 groceries = category(QStringLiteral("Groceries"));
+    const qint32 shopping = category(QStringLiteral("Shopping"));
+    const qint32 misc = category(QStringLiteral("Misc"));
+    dm->LearnImportPattern(QStringLiteral("SHOP"), misc); // older, shorter pattern
+
+    TImportSession s(*dm);
+    ASSERT_TRUE(s.ShowFile(fixturePath(QStringLiteral("pipeline/categories.qif"))));
+    ASSERT_EQ(s.Entries().size(), 4u);
+    const TTransaction &first = *s.Entries()[0].record;
+    EXPECT_EQ(first.FCategory, groceries);
+    EXPECT_FALSE(first.FNotes.contains(QLatin1String("groceries"), Qt::CaseInsensitive));
+    EXPECT_EQ(s.Entries()[1].record->FCategory, misc); // "SHOP X" contains "SHOP"
+
+    // The user teaches SHOP X: every SHOP X entry follows, the plain SHOP keeps its pattern.
+    s.SetCategoryItem(1, shopping);
+    EXPECT_EQ(s.Entries()[1].record->FCategory, shopping);
+    EXPECT_EQ(s.Entries()[2].record->FCategory, shopping);
+    EXPECT_EQ(s.Entries()[3].record->FCategory, misc);
+
+    // The next import: an exact match beats the first substring pattern.
+    TImportSession next(*dm);
+    ASSERT_TRUE(next.ShowFile(fixturePath(QStringLiteral("pipeline/categories.qif"))));
+    EXPECT_EQ(next.Entries()[1].record->FCategory, shopping);
+    EXPECT_EQ(next.Entries()[3].record->FCategory, misc);
+
+    // A pattern whose category was deleted is ignored.
+    dm->DeleteCategory(misc);
+    dm->LoadCategoryImportPatterns();
+    EXPECT_EQ(dm->SearchImportPattern(QStringLiteral("SHOP 42")), 0);
+
+    TImportSession unlearned(*dm);
+    unlearned.Learn = false;
+    ASSERT_TRUE(unlearned.ShowFile(fixturePath(QStringLiteral("pipeline/categories.qif"))));
+    EXPECT_EQ(unlearned.Entries()[1].record->FCategory, 0);
+}
+
+TEST_F(Pipeline, PatternRules)
+{
+    const qint32 c3 = category(QStringLiteral("Three"));
+    const qint32 c9 = category(QStringLiteral("Nine"));
+    dm->LearnImportPattern(QStringLiteral("amazon mktplace"), c3);
+    EXPECT_EQ(dm->SearchImportPattern(QStringLiteral("CARD AMAZON MKTPLACE 1234")), c3);
+    dm->LearnImportPattern(QStringLiteral("SHOP"), c3);
+    dm->LearnImportPattern(QStringLiteral("SHOP ONLINE"), c9);
+    EXPECT_EQ(dm->SearchImportPattern(QStringLiteral("SHOP ONLINE 42")), c3); // first in order wins
+    dm->LearnImportPattern(QStringLiteral("shop"), c9); // learning again updates the one item
+    dm->LoadCategoryImportPatterns();
+    EXPECT_EQ(dm->CategoryImportPatterns.Count(), 3);
+    EXPECT_EQ(dm->GetOne(QStringLiteral("SELECT catid FROM catimle WHERE pattern='SHOP'")).toInt(), c9);
+    EXPECT_EQ(dm->AddCategoryImportPattern(0, QStringLiteral("SHOP"), c3)->FCategory, c9);
+
+    const QString longNotes = QString(250, QLatin1Char('x'));
+    dm->LearnImportPattern(longNotes, c3);
+    EXPECT_EQ(dm->GetOne(QStringLiteral("SELECT length(pattern) FROM catimle WHERE catid=%1 ORDER BY cilid DESC").arg(c3)).toInt(), 200);
+    EXPECT_TRUE(dm->FindCategoryImportPattern(0, longNotes));
+    EXPECT_EQ(dm->SearchImportPattern(longNotes), c3);
+
+    TTransaction t;
+    t.FDate = QDate(2024, 1, 1);
+    t.FReference = QStringLiteral("O'NEIL");
+    const qint32 tid = dm->AddTransactionToDB(t);
+    EXPECT_EQ(dm->SearchTransactionReference(QStringLiteral(" O'NEIL ")), tid);
+    EXPECT_EQ(dm->SearchTransactionReference(QStringLiteral("   ")), 0);
+}
+
+TEST_F(Pipeline, EntriesWithoutDateAreNeverStoredAndAFailedStoreKeepsNothing)
+{
+    TImportSession s(*dm);
+    ASSERT_TRUE(s.ShowFile(fixturePath(QStringLiteral("import/ofx_bank_sgml.ofx"))));
+    ASSERT_GE(s.Entries().size(), 2u);
+    s.Entries()[0].record->FDate = QDate(); // as an unreadable date arrives
+    s.SetSelectAll(true);
+    EXPECT_FALSE(s.Entries()[0].checked);
+    s.AddImportedTransactions();
+    EXPECT_EQ(s.CountStored, int(s.Entries().size()) - 1);
+    EXPECT_EQ(rows(), s.CountStored);
+
+    // A failure midway rolls the whole import back.
+    dm->Connection().execute(QStringLiteral("DELETE FROM transactions"));
+    dm->Connection().execute(QStringLiteral(
+        "CREATE TRIGGER fail_third BEFORE INSERT ON transactions WHEN (SELECT count(*) FROM transactions) >= 2 "
+        "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    TImportSession again(*dm);
+    ASSERT_TRUE(again.ShowFile(fixturePath(QStringLiteral("import/ofx_bank_sgml.ofx"))));
+    EXPECT_THROW(again.AddImportedTransactions(), TDbError);
+    EXPECT_EQ(rows(), 0);
+}
