@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include "app/data_module.h"
+#include "cli/cli_support.h"
+#include "support/test_env.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+
+namespace {
+
+// A budget file made by `init`, filled with random rows over three years.
+QString generatedLedger(QList<qint64> *categoryIds)
+{
+    const QString file = QDir(freshTestDir()).filePath(QStringLiteral("gen.tlwf"));
+    EXPECT_EQ(runCli({QStringLiteral("init"), file}).code, 0);
+    TDbConnection db;
+    EXPECT_EQ(db.open(file, {}), TOpenResult::Opened);
+    QRandomGenerator rng(99);
+    TDbTransaction batch(db);
+    for (int i = 0; i < 12; ++i) {
+        db.execute(QStringLiteral("INSERT INTO categories(name,typeid,groupname) VALUES(?,?,?)"),
+                   {{{}, QStringLiteral("Cat, \"%1\"").arg(i)}, {{}, i % 4 == 0 ? 2 : 1},
+                    {{}, i % 3 ? QVariant(QStringLiteral("G%1").arg(i % 3)) : QVariant()}});
+        *categoryIds << db.lastInsertId();
+    }
+    for (int i = 0; i < 2500; ++i) {
+        const QDate d = QDate(2022, 1, 1).addDays(int(rng.bounded(1095)));
+        const qint64 amount = qint64(rng.bounded(2000000));
+        const int pick = int(rng.bounded(15));
+        const QVariant catid = pick < 12 ? QVariant(categoryIds->at(pick)) : pick == 12 ? QVariant() : QVariant(500);
+        const bool in = rng.bounded(3) == 0;
+        db.execute(QStringLiteral("INSERT INTO transactions(tdate,inflow,outflow,catid,typeid,notes) VALUES(?,?,?,?,?,?)"),
+                   {{{}, d}, {{}, in ? amount : 0}, {{}, in ? 0 : amount}, {{}, catid}, {{}, in ? 2 : 1},
+                    {{}, QStringLiteral("row %1").arg(i)}});
+    }
+    db.execute(QStringLiteral("INSERT INTO schedule(tnext,stype,inflow,outflow,catid,typeid,notes,hold) "
+                              "VALUES('2023-05-02',1,0,125000,?,1,'weekly',0)"),
+               {{{}, categoryIds->at(1)}});
+    batch.commit();
+    return file;
+}
+
+QString money(const QVariant &raw)
+{
+    return Money::fromRaw(raw.toLongLong()).toString();
+}
+
+QJsonValue nullable(const QVariant &v, bool isMoney)
+{
+    if (v.isNull())
+        return QJsonValue::Null;
+    if (isMoney)
+        return money(v);
+    if (v.typeId() == QMetaType::QString)
+        return v.toString();
+    return QJsonValue(qint64(v.toLongLong()));
+}
+
+} // namespace
+
+// The JSON summary of a generated file against sums taken straight from its tables.
+TEST(SummaryCli, JsonMatchesPlainSums)
+{
+    QList<qint64> ids;
+    const QString file = generatedLedger(&ids);
+    const CliResult r = runCli({QStringLiteral("summary"), file, QStringLiteral("--month"), QStringLiteral("2023-05"),
+                                QStringLiteral("--json")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    ASSERT_FALSE(o.isEmpty()) << r.out.toStdString();
+
+    TDbConnection db;
+    ASSERT_EQ(db.open(file, {}), TOpenResult::Opened);
+    const TDbParams month{{QStringLiteral(":a"), QStringLiteral("2023-05-01")}, {QStringLiteral(":b"), QStringLiteral("2023-06-01")}};
+    auto one = [&](const char *sql, const TDbParams &p) { return money(db.scalar(QLatin1String(sql), p)); };
+    EXPECT_EQ(o[QStringLiteral("TotalIn")].toString(), one("SELECT sum(inflow) FROM transactions WHERE tdate>=:a AND tdate<:b", month));
+    EXPECT_EQ(o[QStringLiteral("TotalOut")].toString(), one("SELECT sum(outflow) FROM transactions WHERE tdate>=:a AND tdate<:b", month));
+    EXPECT_EQ(o[QStringLiteral("NetIncome")].toString(), one("SELECT sum(inflow)-sum(outflow) FROM transactions WHERE tdate>=:a AND tdate<:b", month));
+    EXPECT_EQ(o[QStringLiteral("RunningTotal")].toString(),
+              one("SELECT sum(inflow)-sum(outflow) FROM transactions WHERE tdate<:b", {{QStringLiteral(":b"), QStringLiteral("2023-06-01")}}));
+    // Weekly from 2 May: 2, 9, 16, 23 and 30 May.
+    EXPECT_EQ(o[QStringLiteral("ExpectedOut")].toString(), QStringLiteral("62.50"));
+    EXPECT_EQ(o[QStringLiteral("ExpectedIn")].toString(), QStringLiteral("0.00"));
+
+    // Daily sums: income categories' inflow is income; everything else splits into expense and refund.
+    QJsonArray days;
+    TDbQuery dq = db.query(QStringLiteral(
+        "SELECT CAST(substr(t.tdate,9,2) AS INTEGER) AS day,"
+        " sum(CASE WHEN c.typeid=2 THEN t.inflow ELSE 0 END), sum(CASE WHEN c.typeid=2 THEN 0 ELSE t.outflow END),"
+        " sum(CASE WHEN c.typeid=2 THEN 0 ELSE t.inflow END)"
+        " FROM transactions t LEFT JOIN categories c ON c.catid=t.catid"
+        " WHERE t.tdate>=:a AND t.tdate<:b GROUP BY 1 ORDER BY 1"), month);
+    while (dq.next())
+        days.append(QJsonObject{{QStringLiteral("day"), qint64(dq.int64(0))}, {QStringLiteral("income"), money(dq.value(1))},
+                                {QStringLiteral("expense"), money(dq.value(2))}, {QStringLiteral("refund"), money(dq.value(3))}});
+    EXPECT_EQ(o[QStringLiteral("days")].toArray(), days);
+
+    // Categories: each with the sums of May and of January to May, plus the rows without category.
+    const TDbParams ytd{{QStringLiteral(":a"), QStringLiteral("2023-05-01")}, {QStringLiteral(":y"), QStringLiteral("2023-01-01")},
+                        {QStringLiteral(":b"), QStringLiteral("2023-06-01")}};
+    QJsonArray cats;
+    TDbQuery cq = db.query(QStringLiteral(
+        "SELECT k.catid, c.name, c.groupname, c.typeid,"
+        " (SELECT count(*) FROM transactions t WHERE t.catid IS k.catid AND t.tdate>=:a AND t.tdate<:b),"
+        " (SELECT sum(inflow) FROM transactions t WHERE t.catid IS k.catid AND t.tdate>=:a AND t.tdate<:b),"
+        " (SELECT sum(outflow) FROM transactions t WHERE t.catid IS k.catid AND t.tdate>=:a AND t.tdate<:b),"
+        " (SELECT sum(inflow) FROM transactions t WHERE t.catid IS k.catid AND t.tdate>=:y AND t.tdate<:b),"
+        " (SELECT sum(outflow) FROM transactions t WHERE t.catid IS k.catid AND t.tdate>=:y AND t.tdate<:b)"
+        " FROM (SELECT catid FROM categories UNION SELECT catid FROM transactions WHERE tdate>=:y AND tdate<:b) k"
+        " LEFT JOIN categories c ON c.catid=k.catid ORDER BY k.catid"), ytd);
+    while (cq.next()) {
+        const bool known = !cq.isNull(1);
+        const qint64 in = cq.int64(7), out = cq.int64(8);
+        const qint64 net = (known && cq.int64(3) == 2) ? in - out : out - in;
+        cats.append(QJsonObject{
+            {QStringLiteral("catid"), nullable(cq.value(0), false)},
+            {QStringLiteral("name"), nullable(cq.value(1), false)},
+            {QStringLiteral("groupname"), known ? cq.text(2) : QString()},
+            {QStringLiteral("ctypeid"), nullable(cq.value(3), false)},
+            {QStringLiteral("tcount"), qint64(cq.int64(4))},
+            {QStringLiteral("inflow"), money(cq.value(5))},
+            {QStringLiteral("outflow"), money(cq.value(6))},
+            {QStringLiteral("inflowYTD"), money(in)},
+            {QStringLiteral("outflowYTD"), money(out)},
+            {QStringLiteral("YTDNet"), money(net)},
+        });
+    }
+    EXPECT_EQ(cats.size(), ids.size() + 2);
+    EXPECT_EQ(o[QStringLiteral("categories")].toArray(), cats);
+}
+
+TEST(SummaryCli, TextOutputAndErrors)
+{
+    const QString file = QDir(freshTestDir()).filePath(QStringLiteral("t.tlwf"));
+    ASSERT_EQ(runCli({QStringLiteral("init"), file}).code, 0);
+    {
+        TDbConnection db;
+        ASSERT_EQ(db.open(file, {}), TOpenResult::Opened);
+        db.execute(QStringLiteral("INSERT INTO categories(name,typeid) VALUES('Food',1)"));
+        db.execute(QStringLiteral("INSERT INTO transactions(tdate,inflow,outflow,catid) VALUES('2024-02-29',0,12345600,1)"));
+        db.execute(QStringLiteral("INSERT INTO transactions(tdate,inflow,outflow,catid) VALUES('2024-01-31',1,0,1)"));
+    }
+    const CliResult r = runCli({QStringLiteral("summary"), file, QStringLiteral("--month"), QStringLiteral("2024-02")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("TotalOut\t1234.56\n"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("RunningTotal\t-1234.5599\n"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("29\t0.00\t1234.56\t0.00\n"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("1\tFood\t\t1\t1\t0.00\t1234.56\t0.0001\t1234.56\t1234.5599\n"))) << r.out.toStdString();
+
+    EXPECT_EQ(runCli({QStringLiteral("summary"), file, QStringLiteral("--month"), QStringLiteral("2024-13")}).code, 2);
+    EXPECT_EQ(runCli({QStringLiteral("summary"), file}).code, 2);
+    EXPECT_EQ(runCli({QStringLiteral("summary"), file + QStringLiteral(".none"), QStringLiteral("--month"), QStringLiteral("2024-02")}).code, 1);
+}
