@@ -2,6 +2,7 @@
 #include "dm_categories.h"
 
 #include "colors.h"
+#include "i18n/builtin_languages.h"
 
 #include <QDate>
 #include <map>
@@ -12,8 +13,8 @@ std::map<int, std::unique_ptr<TMessageText>> &dmTexts()
 {
     static std::map<int, std::unique_ptr<TMessageText>> texts;
     if (texts.empty()) {
-        for (int key = 30001; key <= 30046; ++key)
-            texts[key] = std::make_unique<TMessageText>(u"TDM", quint16(key));
+        for (quint16 key : builtinSection(QStringLiteral("TDM")).keys())
+            texts[key] = std::make_unique<TMessageText>(u"TDM", key);
     }
     return texts;
 }

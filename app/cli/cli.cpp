@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <cstdio>
 
-TCliArgs::TCliArgs(const QStringList &args, const QStringList &valueOptions)
+TCliArgs::TCliArgs(const QStringList &args, const QStringList &valueOptions, const QStringList &flags)
 {
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args.at(i);
@@ -22,6 +22,13 @@ TCliArgs::TCliArgs(const QStringList &args, const QStringList &valueOptions)
                 return;
             }
             val = args.at(++i);
+        } else if (!flags.contains(a) && a != QLatin1String("--json")) {
+            error = QStringLiteral("unknown option %1").arg(a);
+            return;
+        }
+        if (!valueOptions.contains(name) && eq > 0) {
+            error = QStringLiteral("unknown option %1").arg(name);
+            return;
         }
         m_options.insert(name, val);
     }
@@ -86,7 +93,7 @@ int main(int argc, char **argv)
         cliErr() << "unknown command: " << name << "\n";
         return usage();
     }
-    TCliArgs parsed(args, it->second.valueOptions);
+    TCliArgs parsed(args, it->second.valueOptions, it->second.flags);
     if (!parsed.error.isEmpty()) {
         cliErr() << parsed.error << "\nusage: tallowby-cli " << it->second.usage << "\n";
         return cliUsage;

@@ -10,7 +10,8 @@
 class TCliArgs
 {
 public:
-    TCliArgs(const QStringList &args, const QStringList &valueOptions);
+    // Options not in valueOptions or flags are refused ("--json" is known to every command).
+    TCliArgs(const QStringList &args, const QStringList &valueOptions, const QStringList &flags = {});
     QStringList positional;
     bool has(const QString &option) const { return m_options.contains(option); }
     QString value(const QString &option, const QString &fallback = {}) const
@@ -27,6 +28,7 @@ struct TCliCommand
     QString usage;                  // one line: "init FILE"
     QStringList valueOptions;       // options that take a value, e.g. "--password-env"
     std::function<int(const TCliArgs &)> run;
+    QStringList flags;              // options without a value besides "--json"
 };
 
 std::map<QString, TCliCommand> &cliCommands();

@@ -137,6 +137,6 @@ const TCliRegistration parse(QStringLiteral("parse"),
 
 const TCliRegistration import(QStringLiteral("import"),
     {QStringLiteral("import FILE STATEMENT [--dates mdy|dmy] [--separator C] [--csv-map KEY=COLUMN,...] [--no-learn] [--json] [--password-env VAR]"),
-     kOptions, runImport});
+     kOptions, runImport, {QStringLiteral("--no-learn")}});
 
 } // namespace

@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include "cli/cli_support.h"
+#include "support/test_env.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+TEST(ImportCli, ParseEveryStatementKind)
+{
+    struct Case { const char *file; int count; };
+    const Case cases[] = {{"import/ofx_bank_sgml.ofx", 4}, {"import/ofx_bank_xml.qfx", -1}, {"import/ofx_oneline.qbo", -1},
+                          {"import/ofx_creditcard.ofc", 2}, {"pipeline/categories.qif", 4}, {"import/csv_basic.csv", -1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        const CliResult r = runCli({QStringLiteral("parse"), fixturePath(QLatin1String(c.file)), QStringLiteral("--json")});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
+        const QJsonArray list = o.value(QStringLiteral("transactions")).toArray();
+        EXPECT_GT(list.size(), 0);
+        if (c.count >= 0)
+            EXPECT_EQ(list.size(), c.count);
+        EXPECT_TRUE(o.contains(QStringLiteral("date_order_switched")));
+        for (const auto &t : list)
+            EXPECT_TRUE(t.toObject().value(QStringLiteral("in")).toString().contains(QLatin1Char('.')));
+    }
+    const CliResult dayFirst = runCli({QStringLiteral("parse"), fixturePath(QStringLiteral("import/dayfirst.qif")), QStringLiteral("--json")});
+    EXPECT_TRUE(QJsonDocument::fromJson(dayFirst.out.toUtf8()).object().value(QStringLiteral("date_order_switched")).toBool());
+}
+
+TEST(ImportCli, CsvColumnsMustBeMapped)
+{
+    const QString noDate = fixturePath(QStringLiteral("pipeline/nodatecolumn.csv"));
+    const CliResult refused = runCli({QStringLiteral("parse"), noDate});
+    EXPECT_NE(refused.code, 0);
+    EXPECT_TRUE(refused.err.contains(QLatin1String("no date column")));
+    const CliResult bad = runCli({QStringLiteral("parse"), noDate, QStringLiteral("--csv-map"), QStringLiteral("date=nosuch")});
+    EXPECT_NE(bad.code, 0);
+    const CliResult mapped = runCli({QStringLiteral("parse"), fixturePath(QStringLiteral("import/csv_basic.csv")),
+                                     QStringLiteral("--csv-map"), QStringLiteral("date=1,amount=Amount,description1=3")});
+    EXPECT_EQ(mapped.code, 0) << mapped.err.toStdString();
+    EXPECT_TRUE(mapped.out.startsWith(QLatin1String("2024-01-15\t1234.56\t0.00")));
+}
+
+TEST(ImportCli, ImportingTwiceStoresNothingTheSecondTime)
+{
+    const QString file = QDir(freshTestDir()).filePath(QStringLiteral("l.tlwf"));
+    ASSERT_EQ(runCli({QStringLiteral("init"), file}).code, 0);
+    const QString ofx = fixturePath(QStringLiteral("import/ofx_bank_sgml.ofx"));
+    const CliResult first = runCli({QStringLiteral("import"), file, ofx, QStringLiteral("--json")});
+    ASSERT_EQ(first.code, 0) << first.err.toStdString();
+    const QJsonObject a = QJsonDocument::fromJson(first.out.toUtf8()).object();
+    EXPECT_EQ(a.value(QStringLiteral("read")).toInt(), 4);
+    EXPECT_EQ(a.value(QStringLiteral("stored")).toInt(), 4);
+    const QJsonObject b = QJsonDocument::fromJson(runCli({QStringLiteral("import"), file, ofx, QStringLiteral("--json")}).out.toUtf8()).object();
+    EXPECT_EQ(b.value(QStringLiteral("already_present")).toInt(), 4);
+    EXPECT_EQ(b.value(QStringLiteral("stored")).toInt(), 0);
+    EXPECT_NE(runCli({QStringLiteral("import"), file, ofx, QStringLiteral("--bogus")}).code, 0);
+}
