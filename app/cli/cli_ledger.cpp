@@ -8,7 +8,7 @@ int TCliUi::MessageDlg(const QString &text, TMsgType, TMsgButtons buttons)
     return buttons == mbYesNo ? mrNo : mrOk;
 }
 
-bool cliOpenLedger(Tdm &dm, const TCliArgs &args, const QString &fileName, bool refuseInUse)
+bool cliOpenLedger(Tdm &dm, const TCliArgs &args, const QString &fileName, bool refuseInUse, bool synchronise)
 {
     if (!QFileInfo(fileName).isFile()) {
         cliErr() << "no such file: " << fileName << "\n";
@@ -33,7 +33,8 @@ bool cliOpenLedger(Tdm &dm, const TCliArgs &args, const QString &fileName, bool 
     QString error;
     switch (dm.OpenFile(canonical, password, &error)) {
     case TOpenResult::Opened:
-        dm.CheckDatabase();
+        if (synchronise)
+            dm.CheckDatabase();
         return true;
     case TOpenResult::PasswordFailed:
         cliErr() << "cannot open " << fileName << ": wrong password or not a budget file\n";

@@ -14,5 +14,6 @@ public:
 
 // Makes fileName the current budget file of dm and opens it with the password of
 // --password-env. Prints why not and returns false when that fails; with
-// refuseInUse, a file that the program has open is refused.
-bool cliOpenLedger(Tdm &dm, const TCliArgs &args, const QString &fileName, bool refuseInUse);
+// refuseInUse, a file that the program has open is refused. The file is brought
+// in line with the schema unless synchronise is false.
+bool cliOpenLedger(Tdm &dm, const TCliArgs &args, const QString &fileName, bool refuseInUse, bool synchronise = true);

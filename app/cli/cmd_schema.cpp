@@ -1,10 +1,8 @@
 // init and check: create a budget file, or bring one in line and describe it.
-#include "cli.h"
+#include "cli_ledger.h"
 
-#include "app/data_module.h"
 #include "store/db_schema.h"
 
-#include <QFileInfo>
 
 namespace {
 
@@ -19,25 +17,6 @@ const char *typeName(TColumnType t)
     case ctString: return "text";
     case ctDateTime: return "datetime";
     default: return "unknown";
-    }
-}
-
-bool openLedger(Tdm &dm, const QString &file, const QString &password)
-{
-    if (!QFileInfo(file).isFile()) {
-        cliErr() << "no such file: " << file << "\n";
-        return false;
-    }
-    QString error;
-    switch (dm.Connection().open(file, password, &error)) {
-    case TOpenResult::Opened:
-        return true;
-    case TOpenResult::PasswordFailed:
-        cliErr() << "cannot open " << file << ": wrong password or not a budget file\n";
-        return false;
-    default:
-        cliErr() << "cannot open " << file << ": " << error << "\n";
-        return false;
     }
 }
 
@@ -71,7 +50,7 @@ int synchronise(const TCliArgs &args, bool create)
         }
     }
     Tdm dm;
-    if (!openLedger(dm, file, password))
+    if (!cliOpenLedger(dm, args, file, false, false))
         return cliFailed;
     try {
         for (const QString &sql : dm.CheckDatabase())

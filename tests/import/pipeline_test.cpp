@@ -1,35 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "app/data_module.h"
 #include "import/import_session.h"
-#include "support/scripted_ui.h"
-#include "support/test_env.h"
-
-#include <QDir>
+#include "ledger/ledger_fixture.h"
 
 namespace {
-struct Pipeline : ::testing::Test
+struct Pipeline : LedgerFixture
 {
-    void SetUp() override
-    {
-        file = QDir(freshTestDir()).filePath(QStringLiteral("ledger.tlwf"));
-        ASSERT_TRUE(TDbConnection::createFile(file, {}));
-        dm = std::make_unique<Tdm>(nullptr, &ui);
-        dm->CurrentBudgetFile = dm->AddBudgetFile(file, QStringLiteral("Test"));
-        dm->InitData();
-        ASSERT_TRUE(dm->CheckConnection());
-    }
-    qint32 category(const QString &name, int type = 1)
-    {
-        TCategory c;
-        c.FName = name;
-        c.FCategoryType = type;
-        return dm->AddCategory(c, true);
-    }
+    qint32 category(const QString &name, int type = 1) { return addCategory(name, type); }
     int rows() { return dm->GetOne(QStringLiteral("SELECT count(*) FROM transactions")).toInt(); }
-    QString file;
-    TScriptedUi ui;
-    std::unique_ptr<Tdm> dm;
 };
 } // namespace
 
