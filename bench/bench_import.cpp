@@ -1,0 +1,437 @@
+// Statement import benchmarks: each reader from file to delivered transactions,
+// next to just reading the file's bytes, and a 50k-entry import stored into a
+// 100k-transaction budget file through TImportSession.
+//
+// Run by hand (see bench/README.md); medians with
+//   bench_import --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+#include <benchmark/benchmark.h>
+
+#include "app/data_module.h"
+#include "app/dm_ui.h"
+#include "import/DateHelper.h"
+#include "import/ParsedTransaction.h"
+#include "import/csv_reader.h"
+#include "import/import_parser.h"
+#include "import/import_session.h"
+#include "import/statement_file.h"
+#include "store/engine.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <random>
+
+// From make_statement.cpp (built in with MAKE_STATEMENT_NO_MAIN).
+enum class TStatementFormat { OfxSgml, OfxXml, Qif, Csv };
+QByteArray MakeStatement(TStatementFormat format, int transactions, quint64 seed);
+bool WriteStatement(const QString &fileName, TStatementFormat format, int transactions, quint64 seed,
+                    QString *error);
+
+namespace {
+
+QTemporaryDir *g_work = nullptr; // the bench's HOME and its generated files
+
+const char *extensionOf(TStatementFormat f)
+{
+    switch (f) {
+    case TStatementFormat::OfxSgml: return "ofx";
+    case TStatementFormat::OfxXml: return "qfx";
+    case TStatementFormat::Qif: return "qif";
+    case TStatementFormat::Csv: return "csv";
+    }
+    return "ofx";
+}
+
+const char *nameOf(TStatementFormat f)
+{
+    switch (f) {
+    case TStatementFormat::OfxSgml: return "ofx_sgml";
+    case TStatementFormat::OfxXml: return "ofx_xml";
+    case TStatementFormat::Qif: return "qif";
+    case TStatementFormat::Csv: return "csv";
+    }
+    return "?";
+}
+
+// The statement file of that format and size, written once per run.
+QString statementFile(TStatementFormat f, int transactions, quint64 seed = 42)
+{
+    static QHash<QString, bool> made;
+    const QString file = g_work->filePath(QStringLiteral("%1_%2_%3.%4")
+                                              .arg(QLatin1String(nameOf(f)))
+                                              .arg(transactions)
+                                              .arg(seed)
+                                              .arg(QLatin1String(extensionOf(f))));
+    if (!made.contains(file)) {
+        QString error;
+        if (!WriteStatement(file, f, transactions, seed, &error)) {
+            std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(file), qPrintable(error));
+            std::exit(1);
+        }
+        made.insert(file, true);
+    }
+    return file;
+}
+
+qint64 fileSize(const QString &file)
+{
+    return QFile(file).size();
+}
+
+// The CSV mapping the dialog would propose, without the dialog.
+TCSVConfig guessedCSV(const QString &fileName)
+{
+    return GuessCSVConfig(fileName, QStringLiteral(","));
+}
+
+// Reads one statement from file to delivered transactions; the count delivered.
+int importFile(const QString &file)
+{
+    int delivered = 0;
+    ImportStatementFile(
+        file, 0, [&] { delivered = 0; }, [&](TParsedTransaction *) { ++delivered; }, TLoadCallback(),
+        guessedCSV);
+    return delivered;
+}
+
+double secondsOf(const QElapsedTimer &t)
+{
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
+// Best of a few plain reads of the file's bytes (the floor any reader stands on).
+double readBytesSeconds(const QString &file)
+{
+    double best = 1e9;
+    for (int k = 0; k < 5; ++k) {
+        QElapsedTimer t;
+        t.start();
+        QFile f(file);
+        f.open(QIODevice::ReadOnly);
+        const QByteArray bytes = f.readAll();
+        benchmark::DoNotOptimize(bytes.constData());
+        best = std::min(best, secondsOf(t));
+    }
+    return best;
+}
+
+void setFileCounters(benchmark::State &state, qint64 bytes, double seconds, double readSeconds)
+{
+    const double perIteration = seconds / double(state.iterations());
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
+    state.counters["MB"] = double(bytes) / 1e6;
+    state.counters["ms_per_MB"] = perIteration * 1e3 / (double(bytes) / 1e6);
+    if (readSeconds > 0)
+        state.counters["x_read_bytes"] = perIteration / readSeconds;
+}
+
+// ---------------------------------------------------------------- readers
+
+void BM_ReadBytes(benchmark::State &state, TStatementFormat f)
+{
+    const QString file = statementFile(f, int(state.range(0)));
+    const qint64 bytes = fileSize(file);
+    QElapsedTimer t;
+    double seconds = 0;
+    for (auto _ : state) {
+        t.start();
+        QFile in(file);
+        in.open(QIODevice::ReadOnly);
+        const QByteArray data = in.readAll();
+        benchmark::DoNotOptimize(data.constData());
+        seconds += secondsOf(t);
+    }
+    setFileCounters(state, bytes, seconds, 0);
+}
+
+void BM_Reader(benchmark::State &state, TStatementFormat f)
+{
+    const int n = int(state.range(0));
+    const QString file = statementFile(f, n);
+    const qint64 bytes = fileSize(file);
+    const double readSeconds = readBytesSeconds(file);
+    QElapsedTimer t;
+    double seconds = 0;
+    for (auto _ : state) {
+        t.start();
+        const int delivered = importFile(file);
+        seconds += secondsOf(t);
+        if (delivered < n) {
+            state.SkipWithError("fewer transactions delivered than written");
+            break;
+        }
+        state.PauseTiming();
+        ParsedAccounts().Clear();
+        state.ResumeTiming();
+    }
+    setFileCounters(state, bytes, seconds, readSeconds);
+    state.counters["transactions"] = n;
+}
+
+// Steps of the shared path, to see where reader time goes.
+void BM_DecodeText(benchmark::State &state, TStatementFormat f)
+{
+    const QString file = statementFile(f, int(state.range(0)));
+    const qint64 bytes = fileSize(file);
+    QElapsedTimer t;
+    double seconds = 0;
+    for (auto _ : state) {
+        t.start();
+        QString text;
+        ReadStatementText(file, text);
+        benchmark::DoNotOptimize(text.constData());
+        seconds += secondsOf(t);
+    }
+    setFileCounters(state, bytes, seconds, readBytesSeconds(file));
+}
+
+void BM_SplitLines(benchmark::State &state, TStatementFormat f)
+{
+    const QString file = statementFile(f, int(state.range(0)));
+    const qint64 bytes = fileSize(file);
+    QString text;
+    ReadStatementText(file, text);
+    QElapsedTimer t;
+    double seconds = 0;
+    for (auto _ : state) {
+        t.start();
+        const QStringList lines = SplitStatementLines(text);
+        benchmark::DoNotOptimize(lines.constData());
+        seconds += secondsOf(t);
+    }
+    setFileCounters(state, bytes, seconds, 0);
+}
+
+// ---------------------------------------------------------------- storing
+
+const char *const kCategoryNames[] = {
+    "Groceries", "Dining", "Fuel", "Utilities", "Salary", "Rent", "Insurance", "Travel",
+    "Entertainment", "Health", "Home", "Clothing", "Gifts", "Education", "Transport", "Phone",
+};
+
+// A budget file of `transactions` rows over twenty years, ~100 categories and
+// ~100 learned patterns, as a long-used ledger has; its references come from
+// earlier statement imports. Written once per run and copied for each store.
+QString budgetFile(int transactions)
+{
+    static QHash<int, QString> made;
+    if (made.contains(transactions))
+        return made.value(transactions);
+    const QString file = g_work->filePath(QStringLiteral("budget_%1.tlwf").arg(transactions));
+    if (!TDbConnection::createFile(file, {})) {
+        std::fprintf(stderr, "cannot create %s\n", qPrintable(file));
+        std::exit(1);
+    }
+    TSilentUi ui;
+    Tdm dm(nullptr, &ui);
+    dm.CurrentBudgetFile = dm.AddBudgetFile(file, QStringLiteral("Bench"));
+    dm.InitData();
+    if (!dm.CheckConnection()) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(file));
+        std::exit(1);
+    }
+    QList<qint32> categories;
+    for (int i = 0; i < 100; ++i) {
+        TCategory c;
+        c.FName = i < int(std::size(kCategoryNames)) ? QString::fromLatin1(kCategoryNames[i])
+                                                      : QStringLiteral("Category %1").arg(i);
+        c.FCategoryType = i == 4 ? 2 : 1;
+        categories << dm.AddCategory(c, false);
+    }
+    TDbConnection &db = dm.Connection();
+    std::mt19937_64 rng(7);
+    TDbTransaction tx(db);
+    const QDate first = QDate::currentDate().addYears(-20);
+    for (int i = 0; i < transactions; ++i) {
+        const bool income = rng() % 10 == 0;
+        const qint64 raw = qint64(100 + rng() % 200000) * 100; // Money counts 1/10000
+        db.execute(QStringLiteral("INSERT INTO transactions (tdate, inflow, outflow, catid, notes, typeid, atid, "
+                                  "reference, stamp) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 0, ?7, ?8)"),
+                   {{QString(), first.addDays(qint64(i) * 7300 / transactions)},
+                    {QString(), income ? raw : 0},
+                    {QString(), income ? 0 : raw},
+                    {QString(), categories.at(int(rng() % 100))},
+                    {QString(), QStringLiteral("ENTRY %1 NOTES").arg(i)},
+                    {QString(), income ? 2 : 1},
+                    {QString(), QStringLiteral("7-%1").arg(100000000 + i)},
+                    {QString(), QStringLiteral("2024-01-01 12:00:00")}});
+    }
+    for (int i = 0; i < 100; ++i)
+        db.execute(QStringLiteral("INSERT INTO catimle (patterntype, pattern, catid) VALUES (0, ?1, ?2)"),
+                   {{QString(), QStringLiteral("LEARNED SHOP %1").arg(i)}, {QString(), categories.at(i)}});
+    tx.commit();
+    made.insert(transactions, file);
+    return file;
+}
+
+// Statement of `entries` stored into a copy of the budget file: ShowFile
+// (read, map, look up references and patterns) and AddImportedTransactions.
+void BM_StoreImport(benchmark::State &state, TStatementFormat f)
+{
+    const int entries = int(state.range(0));
+    const int ledgerRows = int(state.range(1));
+    const QString statement = statementFile(f, entries, 8);
+    const QString base = budgetFile(ledgerRows);
+    const QString work = g_work->filePath(QStringLiteral("store_work.tlwf"));
+    double showSeconds = 0, storeSeconds = 0;
+    int stored = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(work);
+        QFile::copy(base, work);
+        auto ui = std::make_unique<TSilentUi>();
+        auto dm = std::make_unique<Tdm>(nullptr, ui.get());
+        dm->CurrentBudgetFile = dm->AddBudgetFile(work, QStringLiteral("Work"));
+        dm->InitData();
+        TImportSession session(*dm);
+        session.CSVProvider = guessedCSV;
+        state.ResumeTiming();
+
+        QElapsedTimer t;
+        t.start();
+        if (!session.ShowFile(statement)) {
+            state.SkipWithError("ShowFile failed");
+            break;
+        }
+        showSeconds += secondsOf(t);
+        t.start();
+        session.AddImportedTransactions();
+        storeSeconds += secondsOf(t);
+        stored = session.CountStored;
+
+        state.PauseTiming();
+        dm.reset();
+        ParsedAccounts().Clear();
+        state.ResumeTiming();
+    }
+    const double n = double(state.iterations());
+    state.counters["stored"] = stored;
+    state.counters["show_ms"] = showSeconds * 1e3 / n;
+    state.counters["store_ms"] = storeSeconds * 1e3 / n;
+    if (stored < entries)
+        state.SkipWithError("not every entry was stored");
+}
+
+// TImportSession's per-entry work without the reader: the same 50k entries
+// once parsed, then mapped, looked up and stored (split for the report).
+void BM_SessionSteps(benchmark::State &state)
+{
+    const int entries = int(state.range(0));
+    const QString statement = statementFile(TStatementFormat::OfxSgml, entries, 8);
+    const QString base = budgetFile(int(state.range(1)));
+    const QString work = g_work->filePath(QStringLiteral("steps_work.tlwf"));
+    double parse = 0, lookup = 0, insert = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(work);
+        QFile::copy(base, work);
+        auto ui = std::make_unique<TSilentUi>();
+        auto dm = std::make_unique<Tdm>(nullptr, ui.get());
+        dm->CurrentBudgetFile = dm->AddBudgetFile(work, QStringLiteral("Work"));
+        dm->InitData();
+        state.ResumeTiming();
+
+        QElapsedTimer t;
+        t.start();
+        QList<TParsedTransaction *> parsed;
+        ImportStatementFile(statement, 0, {}, [&](TParsedTransaction *p) { parsed << p; }, {});
+        parse += secondsOf(t);
+
+        t.start();
+        int known = 0;
+        for (TParsedTransaction *p : std::as_const(parsed))
+            known += dm->SearchTransactionReference(p->Reference()) != 0 ? 1 : 0;
+        lookup += secondsOf(t);
+        benchmark::DoNotOptimize(known);
+
+        t.start();
+        {
+            TDbTransaction tx(dm->Connection());
+            for (TParsedTransaction *p : std::as_const(parsed)) {
+                TTransaction r;
+                r.FDate = p->Date();
+                r.FAmountIn = Money::fromRaw(p->AmountIn());
+                r.FAmountOut = Money::fromRaw(p->AmountOut());
+                r.FNotes = p->Notes();
+                r.FReference = p->Reference();
+                r.FTransactionType = p->AmountIn() > 0 ? 2 : 1;
+                dm->AddTransactionToDB(r);
+            }
+            tx.commit();
+        }
+        insert += secondsOf(t);
+
+        state.PauseTiming();
+        dm.reset();
+        ParsedAccounts().Clear();
+        state.ResumeTiming();
+    }
+    const double n = double(state.iterations());
+    state.counters["parse_ms"] = parse * 1e3 / n;
+    state.counters["reference_lookup_ms"] = lookup * 1e3 / n;
+    state.counters["insert_ms"] = insert * 1e3 / n;
+}
+
+void readerArgs(benchmark::internal::Benchmark *b)
+{
+    b->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+} // namespace
+
+#define READER_BENCH(fn, fmt) \
+    BENCHMARK_CAPTURE(fn, fmt, TStatementFormat::fmt)->Apply(readerArgs)
+
+READER_BENCH(BM_ReadBytes, OfxSgml);
+READER_BENCH(BM_ReadBytes, OfxXml);
+READER_BENCH(BM_ReadBytes, Qif);
+READER_BENCH(BM_ReadBytes, Csv);
+READER_BENCH(BM_Reader, OfxSgml);
+READER_BENCH(BM_Reader, OfxXml);
+READER_BENCH(BM_Reader, Qif);
+READER_BENCH(BM_Reader, Csv);
+READER_BENCH(BM_DecodeText, OfxSgml);
+READER_BENCH(BM_SplitLines, OfxSgml);
+
+BENCHMARK_CAPTURE(BM_StoreImport, OfxSgml, TStatementFormat::OfxSgml)
+    ->Args({50000, 100000})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_StoreImport, Qif, TStatementFormat::Qif)
+    ->Args({50000, 100000})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_StoreImport, Csv, TStatementFormat::Csv)
+    ->Args({50000, 100000})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_SessionSteps)->Args({50000, 100000})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+int main(int argc, char **argv)
+{
+    // A private HOME, so the budget-file list and settings of the runs never
+    // touch the user's own.
+    QTemporaryDir work(QDir::tempPath() + QStringLiteral("/tallowby-bench-XXXXXX"));
+    if (!work.isValid())
+        return 2;
+    g_work = &work;
+    const QByteArray h = work.path().toUtf8();
+    qputenv("HOME", h);
+    qputenv("XDG_CONFIG_HOME", h + "/.config");
+    qputenv("XDG_DATA_HOME", h + "/.local/share");
+    qputenv("XDG_CACHE_HOME", h + "/.cache");
+    qputenv("XDG_STATE_HOME", h + "/.local/state");
+    qputenv("LC_ALL", "C.UTF-8");
+    for (const char *sub : {"/.config", "/.local/share", "/.cache", "/.local/state"})
+        QDir().mkpath(work.path() + QLatin1String(sub));
+    QCoreApplication app(argc, argv);
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_work = nullptr;
+    return 0;
+}
