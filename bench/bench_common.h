@@ -1,0 +1,60 @@
+#pragma once
+// Shared by the benchmark programs: the cached budget files and opening one the
+// way the program does at start, up to the first month shown.
+#include "app/data_module.h"
+#include "ledger_generator.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+class TBenchUi : public TDataModuleUi
+{
+public:
+    int MessageDlg(const QString &, TMsgType, TMsgButtons) override { return mrNo; }
+    bool GetPassword(QString *) override { return false; }
+    bool SelectFolder(const QString &, const QString &, QString *) override { return false; }
+};
+
+// The month the ledgers end with; fixed so cached files stay valid.
+inline QDate BenchLastMonth() { return QDate(2026, 6, 1); }
+
+// TALLOWBY_BENCH_CACHE, or ~/.cache/tallowby-bench.
+inline QString BenchCacheDir()
+{
+    QString dir = qEnvironmentVariable("TALLOWBY_BENCH_CACHE");
+    if (dir.isEmpty())
+        dir = QDir::homePath() + QStringLiteral("/.cache/tallowby-bench");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// The file of n transactions, generated on first use.
+inline QString BenchLedger(qint64 n)
+{
+    const QString file = BenchCacheDir() + QStringLiteral("/ledger_%1.tlwf").arg(n);
+    if (!QFileInfo::exists(file)) {
+        TLedgerShape shape;
+        shape.transactions = n;
+        shape.seed = 42;
+        shape.lastMonth = BenchLastMonth();
+        const QString error = MakeLedger(file, shape);
+        if (!error.isEmpty())
+            qFatal("cannot make %s: %s", qPrintable(file), qPrintable(error));
+    }
+    return file;
+}
+
+// Start-up with this file up to the first month shown: open and check the file,
+// load the caches, then what the main window refreshes for its first view.
+inline void OpenToFirstMonth(Tdm &dm, const QString &file, const QDate &month)
+{
+    dm.CurrentBudgetFile = dm.AddBudgetFile(file, QStringLiteral("bench"));
+    dm.InitData();
+    dm.UpdateMonth(month);
+    dm.LoadTransactionsToMemoryTable(0);
+    dm.LoadrecurringToMemoryTable(0);
+    dm.RefreshActualTotals();
+    dm.RefreshExpectedTotals();
+    dm.RefreshCategories(-1);
+}

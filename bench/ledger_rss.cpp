@@ -1,0 +1,45 @@
+// ledger_rss FILE | --empty: resident memory after opening a budget file to the
+// first month shown (VmRSS and the peak VmHWM, in kB), for comparing a large
+// file with an empty one in separate processes.
+#include "bench_common.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+
+static qint64 statusKb(const char *key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(qstrlen(key)).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: ledger_rss FILE | --empty | --transactions N (cached file)\n");
+        return 2;
+    }
+    QTemporaryDir tmp;
+    QString file = QString::fromLocal8Bit(argv[1]);
+    if (file == QLatin1String("--empty")) {
+        file = tmp.filePath(QStringLiteral("empty.tlwf"));
+        TLedgerShape shape;
+        shape.transactions = 0;
+        shape.lastMonth = BenchLastMonth();
+        MakeLedger(file, shape);
+    }
+    const qint64 before = statusKb("VmRSS:");
+    TBenchUi ui;
+    Tdm dm(nullptr, &ui);
+    OpenToFirstMonth(dm, file, BenchLastMonth());
+    std::printf("%s\tstart %lld kB\tVmRSS %lld kB\tVmHWM %lld kB\trows %d\n", qPrintable(QFileInfo(file).fileName()), before,
+                statusKb("VmRSS:"), statusKb("VmHWM:"), dm.tmTransactions().recordCount());
+    return 0;
+}
