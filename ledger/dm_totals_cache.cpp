@@ -36,39 +36,66 @@ QStringList triggerStatements()
     };
 }
 
-bool cacheInPlace(TDbConnection &db)
+// 3 triggers and the table: the month table is exact; plus the index: nothing to do.
+int objectsInPlace(TDbConnection &db, bool *indexInPlace)
 {
-    const QVariant n = db.scalar(QStringLiteral(
-        "SELECT count(*) FROM sqlite_master WHERE (type='trigger' AND tbl_name='transactions' AND name IN "
+    TDbQuery q = db.query(QStringLiteral(
+        "SELECT type, count(*) FROM sqlite_master WHERE (type='trigger' AND tbl_name='transactions' AND name IN "
         "('tlw_month_totals_ai','tlw_month_totals_ad','tlw_month_totals_au')) OR (type='table' AND "
-        "name='tlw_month_totals')"));
-    return n.toLongLong() == 4;
+        "name='tlw_month_totals') OR (type='index' AND tbl_name='transactions' AND name='tlw_totals_cover') "
+        "GROUP BY type"));
+    int cache = 0;
+    *indexInPlace = false;
+    while (q.next()) {
+        if (q.text(0) == QLatin1String("index"))
+            *indexInPlace = true;
+        else
+            cache += int(q.int64(1));
+    }
+    return cache;
 }
 
 } // namespace
 
 bool EnsureMonthTotalsCache(TDbConnection &db)
 {
-    if (cacheInPlace(db))
+    bool indexInPlace = false;
+    const bool cacheInPlace = objectsInPlace(db, &indexInPlace) == 4;
+    if (cacheInPlace && indexInPlace)
         return false;
     TDbTransaction tr(db);
-    for (const char *t : {"tlw_month_totals_ai", "tlw_month_totals_ad", "tlw_month_totals_au"})
-        db.execute(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(QLatin1String(t)));
-    db.execute(QStringLiteral("DROP TABLE IF EXISTS tlw_month_totals"));
-    db.execute(QStringLiteral("CREATE TABLE tlw_month_totals (ym TEXT PRIMARY KEY, net INTEGER NOT NULL)"));
-    db.execute(QStringLiteral("INSERT INTO tlw_month_totals(ym,net) SELECT %1, sum(%2) FROM transactions t "
-                              "WHERE t.tdate IS NOT NULL GROUP BY 1")
-                   .arg(bucketOf(QStringLiteral("t.tdate")), netOf(QStringLiteral("t"))));
-    for (const QString &sql : triggerStatements())
-        db.execute(sql);
+    if (!indexInPlace) {
+        // The month's rows, a period's category sums and the days before a date
+        // within its month are read from this index alone, never from the table.
+        db.execute(QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS tlw_totals_cover ON transactions (tdate, catid, inflow, outflow)"));
+    }
+    if (!cacheInPlace) {
+        for (const char *t : {"tlw_month_totals_ai", "tlw_month_totals_ad", "tlw_month_totals_au"})
+            db.execute(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(QLatin1String(t)));
+        db.execute(QStringLiteral("DROP TABLE IF EXISTS tlw_month_totals"));
+        db.execute(QStringLiteral("CREATE TABLE tlw_month_totals (ym TEXT PRIMARY KEY, net INTEGER NOT NULL)"));
+        db.execute(QStringLiteral("INSERT INTO tlw_month_totals(ym,net) SELECT %1, sum(%2) FROM transactions t "
+                                  "WHERE t.tdate IS NOT NULL GROUP BY 1")
+                       .arg(bucketOf(QStringLiteral("t.tdate")), netOf(QStringLiteral("t"))));
+        for (const QString &sql : triggerStatements())
+            db.execute(sql);
+    }
     tr.commit();
-    return true;
+    return !cacheInPlace;
 }
 
 Money BalanceBefore(TDbConnection &db, const QDate &before)
 {
-    EnsureMonthTotalsCache(db);
     const QString day = before.toString(Qt::ISODate);
+    try {
+        EnsureMonthTotalsCache(db);
+    } catch (const TDbError &) {
+        // A file that cannot be written now (locked, read-only): read every earlier row.
+        return Money::fromRaw(db.scalar(QStringLiteral("SELECT sum(inflow-outflow) FROM transactions WHERE tdate < :before"),
+                                        {{QStringLiteral(":before"), day}})
+                                  .toLongLong());
+    }
     const QString month = day.left(7);
     const QVariant earlier = db.scalar(QStringLiteral("SELECT sum(net) FROM tlw_month_totals WHERE ym < :ym"),
                                        {{QStringLiteral(":ym"), month}});

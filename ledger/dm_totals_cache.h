@@ -9,8 +9,9 @@
 
 #include <QDate>
 
-// Creates or rebuilds the month table and its triggers unless they are in place.
-// True when it had to build them.
+// Creates or rebuilds the month table and its triggers unless they are in place
+// (true when it had to), and the covering index tlw_totals_cover on
+// transactions (tdate, catid, inflow, outflow) that the summaries read.
 bool EnsureMonthTotalsCache(TDbConnection &db);
 
 // sum(inflow - outflow) of the transactions with tdate < before: the same value

@@ -22,63 +22,53 @@ TMemField field(const char *name, TFieldKind kind, int width = 10, bool visible 
     return f;
 }
 
-// The sums of one category id over the range; shared by both halves of the summary.
-const char *kSums =
-    "WITH s AS (SELECT t.catid AS catid,"
-    " sum(CASE WHEN t.tdate>=:from_date1 THEN 1 ELSE 0 END) AS tcount,"
-    " sum(CASE WHEN t.tdate>=:from_date2 THEN t.inflow ELSE 0 END) AS inflow,"
-    " sum(CASE WHEN t.tdate>=:from_date3 THEN t.outflow ELSE 0 END) AS outflow,"
-    " sum(t.inflow) AS inflowYTD, sum(t.outflow) AS outflowYTD"
-    " FROM transactions t WHERE t.tdate>=:from_date AND t.tdate<:to_date GROUP BY t.catid)\n";
-
 } // namespace
 
 QString CategorySummarySql(TCategorySummaryKind kind)
 {
-    // A category's own row: its zero row plus the sums of its transactions. A
-    // null difference of the year sums counts as nothing, as in a sum over rows.
-    QString ctype, group, sign, missingType, missingGroup, missingSign, order;
+    // One pass over the transactions: their sums per category id (part 1) meet a
+    // zero row of every category (part 2), which alone carries name, type, group
+    // and colour. Each id has at most one row of part 1, so its year difference
+    // is that row's; null when a year sum is null, which counts as nothing when
+    // the category exists, as in a sum over both rows.
+    const QString hasCategory = QStringLiteral("max(a.part)=2");
+    const QString txDiff = QStringLiteral("max(CASE WHEN a.part=1 THEN a.inflowYTD-a.outflowYTD END)");
+    QString ctype, group, sign;
     switch (kind) {
     case TCategorySummaryKind::Categories:
-        ctype = QStringLiteral("c.typeid");
-        group = QStringLiteral("coalesce(c.groupname,'') AS groupname, ");
-        sign = QStringLiteral("CASE WHEN c.typeid=2 THEN 1 ELSE -1 END");
-        missingType = QStringLiteral("NULL");
-        missingGroup = QStringLiteral("'', ");
-        missingSign = QStringLiteral("-1");
-        order = QStringLiteral("catid");
+        ctype = QStringLiteral("max(a.typeid)");
+        group = QStringLiteral("coalesce(max(a.groupname),'') AS groupname, ");
+        sign = QStringLiteral("CASE WHEN max(a.typeid)=2 THEN 1 ELSE -1 END");
         break;
     case TCategorySummaryKind::CategoriesColor:
-        ctype = QStringLiteral("c.typeid");
-        sign = QStringLiteral("CASE WHEN c.typeid=2 THEN 1 ELSE -1 END");
-        missingType = QStringLiteral("NULL");
-        missingSign = QStringLiteral("-1");
-        order = QStringLiteral("backcolor, catid");
+        ctype = QStringLiteral("max(a.typeid)");
+        sign = QStringLiteral("CASE WHEN max(a.typeid)=2 THEN 1 ELSE -1 END");
         break;
     case TCategorySummaryKind::Report:
-        // Transactions carry 1 (income) or 2 (expense or none) there, categories 10 or 20.
-        ctype = QStringLiteral("CASE WHEN c.typeid=2 THEN 10 ELSE 20 END");
-        group = QStringLiteral("c.groupname AS groupname, ");
-        sign = QStringLiteral("CASE WHEN c.typeid=2 THEN -1 ELSE 1 END");
-        missingType = QStringLiteral("2");
-        missingGroup = QStringLiteral("NULL, ");
-        missingSign = QStringLiteral("1");
-        order = QStringLiteral("catid");
+        // Report codes: categories 10 (income) or 20, transactions without one 2;
+        // the year difference counts the other way round.
+        ctype = QStringLiteral("CASE WHEN %1 THEN (CASE WHEN max(a.typeid)=2 THEN 10 ELSE 20 END) ELSE 2 END").arg(hasCategory);
+        group = QStringLiteral("max(a.groupname) AS groupname, ");
+        sign = QStringLiteral("CASE WHEN max(a.typeid)=2 THEN -1 ELSE 1 END");
         break;
     }
-    return QLatin1String(kSums)
-        + QStringLiteral("SELECT c.catid AS catid, %1 AS ctypeid, %2c.name AS name, c.backcolor AS backcolor,"
-                         " coalesce(s.tcount,0) AS tcount, coalesce(s.inflow,0) AS inflow,"
-                         " coalesce(s.outflow,0) AS outflow, coalesce(s.inflowYTD,0) AS inflowYTD,"
-                         " coalesce(s.outflowYTD,0) AS outflowYTD,"
-                         " coalesce(%3*(s.inflowYTD-s.outflowYTD),0) AS YTDNet"
-                         " FROM categories c LEFT JOIN s ON s.catid=c.catid\n"
-                         "UNION ALL\n"
-                         "SELECT s.catid, %4, %5NULL, NULL, s.tcount, s.inflow, s.outflow, s.inflowYTD,"
-                         " s.outflowYTD, %6*(s.inflowYTD-s.outflowYTD)"
-                         " FROM s WHERE NOT EXISTS (SELECT 1 FROM categories c WHERE c.catid=s.catid)\n"
-                         "ORDER BY %7")
-              .arg(ctype, group, sign, missingType, missingGroup, missingSign, order);
+    const QString order = kind == TCategorySummaryKind::CategoriesColor ? QStringLiteral("backcolor, catid")
+                                                                         : QStringLiteral("catid");
+    return QStringLiteral(
+               "SELECT a.catid AS catid, %1 AS ctypeid, %2max(a.name) AS name, max(a.backcolor) AS backcolor,"
+               " sum(a.tcount) AS tcount, sum(a.inflow) AS inflow, sum(a.outflow) AS outflow,"
+               " sum(a.inflowYTD) AS inflowYTD, sum(a.outflowYTD) AS outflowYTD,"
+               " CASE WHEN %3 THEN coalesce(%4*%5,0) ELSE %4*%5 END AS YTDNet FROM (\n"
+               "SELECT 1 AS part, t.catid AS catid, NULL AS typeid, NULL AS groupname, NULL AS name, NULL AS backcolor,"
+               " sum(CASE WHEN t.tdate>=:from_date1 THEN 1 ELSE 0 END) AS tcount,"
+               " sum(CASE WHEN t.tdate>=:from_date2 THEN t.inflow ELSE 0 END) AS inflow,"
+               " sum(CASE WHEN t.tdate>=:from_date3 THEN t.outflow ELSE 0 END) AS outflow,"
+               " sum(t.inflow) AS inflowYTD, sum(t.outflow) AS outflowYTD"
+               " FROM transactions t WHERE t.tdate>=:from_date AND t.tdate<:to_date GROUP BY t.catid\n"
+               "UNION ALL\n"
+               "SELECT 2, catid, typeid, groupname, name, backcolor, 0, 0, 0, 0, 0 FROM categories\n"
+               ") AS a GROUP BY a.catid ORDER BY %6")
+        .arg(ctype, group, hasCategory, sign, txDiff, order);
 }
 
 QList<TMemField> CategorySummaryFields(TCategorySummaryKind kind)

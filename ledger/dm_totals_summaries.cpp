@@ -2,6 +2,7 @@
 // the search filter of both, and the labels of their fields.
 #include "ledger/dm_totals.h"
 
+#include "ledger/dm_totals_cache.h"
 #include "ledger/filter.h"
 
 void TdmTotals::retranslateSummaryLabels()
@@ -67,6 +68,11 @@ void TdmTotals::RefreshCategories(qint32 catid)
         RefreshParameter(*q, QStringLiteral("to_date"), after, QMetaType::QDate);
         RefreshParameter(*q, QStringLiteral("from_date"), q == FLast12MonthsReport.get() ? twelveStart : yearStart,
                          QMetaType::QDate);
+    }
+    try {
+        EnsureMonthTotalsCache(FDB);
+    } catch (const TDbError &) {
+        // Without the index the summary is slower, not different.
     }
     TSummaryQuery &cats = *FCategoriesQuery;
     const bool filtered = cats.table().filtered();

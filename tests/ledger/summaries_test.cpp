@@ -401,7 +401,8 @@ TEST(CategorySummary, SameRowsAsThePlainGroupedQuery)
             for (const QString &p : q.q->paramNames())
                 params << qMakePair(QLatin1Char(':') + p, q.q->param(p));
             const QStringList expected = literalRows(l.file, literalSummary(q.kind), params);
-            ASSERT_EQ(tableRows(q.q->table()), expected);
+            ASSERT_EQ(tableRows(q.q->table()).join(QLatin1Char('\n')).toStdString(),
+                      expected.join(QLatin1Char('\n')).toStdString());
         }
     }
 }

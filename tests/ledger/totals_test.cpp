@@ -214,6 +214,10 @@ TEST(RunningTotalCache, FollowsInsertsUpdatesDeletesAndRebuilds)
     EXPECT_TRUE(EnsureMonthTotalsCache(l.db()));
     EXPECT_FALSE(EnsureMonthTotalsCache(l.db()));
     check("after rebuild");
+    // The covering index comes back on its own, without a rebuild of the month table.
+    l.db().execute(QStringLiteral("DROP INDEX tlw_totals_cover"));
+    EXPECT_FALSE(EnsureMonthTotalsCache(l.db()));
+    EXPECT_EQ(l.db().scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name='tlw_totals_cover'")).toLongLong(), 1);
     l.dm.DeleleTransactionsInDateRange(QDate(2024, 2, 1), QDate(2024, 4, 30));
     check("after range deletion");
 }
