@@ -298,7 +298,7 @@ void csvField(std::string &out, const std::string &s)
 void csv(std::string &out, int n, quint64 seed)
 {
     std::mt19937_64 rng(seed);
-    out += "Date,Description,Description 2,Amount,Reference,Check Number,Category\r\n";
+    out += "Date,Payee,Memo,Amount,Reference,Check Number,Category\r\n";
     for (int i = 0; i < n; ++i) {
         const TEntry e = makeEntry(rng, i, seed);
         char date[16];

@@ -55,22 +55,40 @@ QStringList splitDateParts(const QString &s)
     return parts;
 }
 
+// Positions of day, month and year in a "m/d/y" style format: three parts,
+// each known by its first letter (any case).
+bool formatOrder(const QString &format, int &dayAt, int &monthAt, int &yearAt)
+{
+    dayAt = monthAt = yearAt = -1;
+    const qsizetype n = format.size();
+    int part = 0;
+    bool partStart = true;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar ch = format.at(i);
+        if (ch == QLatin1Char('/')) {
+            if (++part > 2)
+                return false;
+            partStart = true;
+            continue;
+        }
+        if (partStart) {
+            const QChar letter = ch.toLower();
+            if (letter == QLatin1Char('d'))
+                dayAt = part;
+            else if (letter == QLatin1Char('m'))
+                monthAt = part;
+            else if (letter == QLatin1Char('y'))
+                yearAt = part;
+            partStart = false;
+        }
+    }
+    return part == 2 && dayAt >= 0 && monthAt >= 0 && yearAt >= 0;
+}
+
 bool tryFormat(const QStringList &parts, const QString &format, const QLocale &locale, QDate &date)
 {
-    const QStringList fp = format.split(QLatin1Char('/'));
-    if (fp.size() != 3)
-        return false;
     int dayAt = -1, monthAt = -1, yearAt = -1;
-    for (int k = 0; k < 3; ++k) {
-        const QString letter = fp.at(k).left(1).toLower();
-        if (letter == QLatin1String("d"))
-            dayAt = k;
-        else if (letter == QLatin1String("m"))
-            monthAt = k;
-        else if (letter == QLatin1String("y"))
-            yearAt = k;
-    }
-    if (dayAt < 0 || monthAt < 0 || yearAt < 0)
+    if (!formatOrder(format, dayAt, monthAt, yearAt))
         return false;
 
     const int day = TextToIntDef(parts.at(dayAt), 0);
@@ -197,7 +215,11 @@ bool TDateHelper::ConvertDate(const QString &s, QDate &aDate, QString &aDateForm
     }
 
     for (const QString &sep : localeTexts(locale).separators) {
-        if (sep != QLatin1String("/") && !sep.isEmpty())
+        if (sep == QLatin1String("/") || sep.isEmpty())
+            continue;
+        if (sep.size() == 1)
+            text.replace(sep.at(0), QLatin1Char('/'));
+        else
             text.replace(sep, QStringLiteral("/"));
     }
 
@@ -231,4 +253,21 @@ bool TDateHelper::ConvertDate(const QString &s, QDate &aDate, QString &aDateForm
         }
     }
     return false;
+}
+
+TDateConversionCache::TResult TDateConversionCache::Convert(const QString &text, const QString &format)
+{
+    if (format != m_format) {
+        m_results.clear();
+        m_format = format;
+    }
+    const auto it = m_results.constFind(text);
+    if (it != m_results.cend())
+        return *it;
+    TResult r{false, QDate(), format};
+    r.Ok = TDateHelper::ConvertDate(text, r.Date, r.Format);
+    if (m_results.size() >= 4096)
+        m_results.clear();
+    m_results.insert(text, r);
+    return r;
 }

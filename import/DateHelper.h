@@ -3,6 +3,7 @@
 // month names, compact forms, trailing times and weekdays.
 
 #include <QDate>
+#include <QHash>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
@@ -28,4 +29,22 @@ public:
 
     // The date separator of a locale's short date format ("/" if it has none).
     static QString LocaleDateSeparator(const QLocale &locale = QLocale());
+};
+
+// Statements repeat the same few date texts on many entries: ConvertDate with
+// the default formats and locale, remembered per text while the format to try
+// first stays the same.
+class TDateConversionCache
+{
+public:
+    struct TResult {
+        bool Ok = false;
+        QDate Date;
+        QString Format; // the format that worked; the one given when not Ok
+    };
+    TResult Convert(const QString &text, const QString &format);
+
+private:
+    QString m_format;
+    QHash<QString, TResult> m_results;
 };

@@ -37,7 +37,10 @@ qsizetype OFXBodyStartInLine(QStringView line)
     return tagEnd + 1;
 }
 
-TOFXBody OFXBodyText(const QStringList &lines)
+namespace {
+
+template <typename Lines>
+TOFXBody bodyText(const Lines &lines)
 {
     TOFXBody body;
     qsizetype first = 0;
@@ -60,12 +63,34 @@ TOFXBody OFXBodyText(const QStringList &lines)
     return body;
 }
 
+} // namespace
+
+TOFXBody OFXBodyText(const QStringList &lines)
+{
+    return bodyText(lines);
+}
+
 // ---------------------------------------------------------------- tokens
 
 TOFXTokenizer::TOFXTokenizer(QStringView body)
     : m_body(body)
 {
 }
+
+namespace {
+
+// Position of c in text at or after from, or text.size(): tokens are short, so a
+// plain loop beats the general search.
+qsizetype findChar(QStringView text, qsizetype from, char16_t c)
+{
+    const char16_t *d = text.utf16();
+    const qsizetype n = text.size();
+    while (from < n && d[from] != c)
+        ++from;
+    return from;
+}
+
+} // namespace
 
 bool TOFXTokenizer::NextView(QStringView &tag, QStringView &value)
 {
@@ -75,16 +100,10 @@ bool TOFXTokenizer::NextView(QStringView &tag, QStringView &value)
     for (;;) {
         if (m_pos >= n)
             return false;
-        if (m_nextLt < m_pos) {
-            m_nextLt = m_body.indexOf(u'<', m_pos);
-            if (m_nextLt < 0)
-                m_nextLt = n;
-        }
-        if (m_nextGt < m_pos) {
-            m_nextGt = m_body.indexOf(u'>', m_pos);
-            if (m_nextGt < 0)
-                m_nextGt = n;
-        }
+        if (m_nextLt < m_pos)
+            m_nextLt = findChar(m_body, m_pos, u'<');
+        if (m_nextGt < m_pos)
+            m_nextGt = findChar(m_body, m_pos, u'>');
         if (m_nextLt >= n || m_nextGt >= n) {
             m_pos = n;
             return false;
@@ -98,9 +117,7 @@ bool TOFXTokenizer::NextView(QStringView &tag, QStringView &value)
     const qsizetype lt = m_nextLt;
     const qsizetype gt = m_nextGt;
     tag = m_body.sliced(lt, gt - lt + 1);
-    qsizetype valueEnd = m_body.indexOf(u'<', gt + 1);
-    if (valueEnd < 0)
-        valueEnd = n;
+    const qsizetype valueEnd = findChar(m_body, gt + 1, u'<');
     value = m_body.sliced(gt + 1, valueEnd - gt - 1);
     m_pos = valueEnd;
     m_nextLt = valueEnd;
@@ -188,9 +205,43 @@ QDateTime TOFXParser::OFXStrToDate(const QString &text)
     return universal.toLocalTime();
 }
 
+namespace {
+
+// OFXSplitDate(text).Date without its costs for the usual all-digit text: the
+// fraction and the zone never change the calendar date, and a fraction always
+// gives valid milliseconds.
+QDate ledgerDateOf(QStringView text)
+{
+    QStringView datePart = text;
+    const qsizetype bracket = datePart.indexOf(u'[');
+    if (bracket >= 0)
+        datePart = datePart.first(bracket);
+    const qsizetype dot = datePart.indexOf(u'.');
+    if (dot >= 0)
+        datePart = datePart.first(dot);
+    const char16_t *d = datePart.utf16();
+    const qsizetype n = datePart.size();
+    for (qsizetype i = 0; i < n; ++i)
+        if (d[i] < u'0' || d[i] > u'9')
+            return OFXSplitDate(text).Date;
+    // Digits from..from+length, cut at the end; none at all count as 0.
+    auto number = [&](qsizetype from, qsizetype length) {
+        int v = 0;
+        for (qsizetype i = from; i < from + length && i < n; ++i)
+            v = v * 10 + (d[i] - u'0');
+        return v;
+    };
+    const int year = number(0, 4), month = number(4, 2), day = number(6, 2);
+    if (!QDate::isValid(year, month, day) || !QTime::isValid(number(8, 2), number(10, 2), number(12, 2)))
+        return QDate();
+    return QDate(year, month, day);
+}
+
+} // namespace
+
 QDate TOFXParser::OFXStrToLedgerDate(const QString &text)
 {
-    return OFXSplitDate(text).Date;
+    return ledgerDateOf(text);
 }
 
 // ---------------------------------------------------------------- statements
@@ -320,6 +371,12 @@ bool isTransactionOpener(QStringView tag, TTag kind, QString &action)
     return true;
 }
 
+// Text with "&amp;" decoded; most names have no "&" at all.
+QString decodedText(QStringView value)
+{
+    return value.contains(u'&') ? DecodeAmpersand(value.toString()) : value.toString();
+}
+
 bool isTransactionCloser(QStringView tag, TTag kind)
 {
     if (kind == TTag::TrnClose)
@@ -332,7 +389,9 @@ bool isTransactionCloser(QStringView tag, TTag kind)
 // Fields of the transaction being read; all text until the transaction ends.
 struct TPending
 {
-    QString Date, Amount, Reference, Payee, Memo, CheckNum, Action;
+    // Date and amount view the body text, which outlives the reading.
+    QStringView Date, Amount;
+    QString Reference, Payee, Memo, CheckNum, Action;
     // Kind, security, units, prices, fees: not imported, but content when not
     // empty; like the other fields the last value of each tag counts.
     std::array<bool, 8> Details{};
@@ -441,11 +500,11 @@ void TOFXReader::process(QStringView tag, QStringView value)
     if (!m_inTransaction)
         return;
     switch (kind) {
-    case TTag::Date: m_pending.Date = value.toString(); break;
-    case TTag::Amount: m_pending.Amount = value.toString(); break;
+    case TTag::Date: m_pending.Date = value; break;
+    case TTag::Amount: m_pending.Amount = value; break;
     case TTag::FitId: m_pending.Reference = value.toString(); break;
-    case TTag::Name: m_pending.Payee = DecodeAmpersand(value.toString()); break;
-    case TTag::Memo: m_pending.Memo = DecodeAmpersand(value.toString()); break;
+    case TTag::Name: m_pending.Payee = decodedText(value); break;
+    case TTag::Memo: m_pending.Memo = decodedText(value); break;
     case TTag::CheckNum: m_pending.CheckNum = value.toString(); break;
     case TTag::TrnDetail: m_pending.Details[detailIndex(tag)] = !value.isEmpty(); break;
     default: break;
@@ -499,9 +558,11 @@ void TOFXReader::finishTransaction()
     auto t = std::make_unique<TParsedTransaction>();
     const TPending &p = m_pending;
     if (!p.Date.isEmpty())
-        t->SetDate(TOFXParser::OFXStrToLedgerDate(p.Date));
+        t->SetDate(ledgerDateOf(p.Date));
     if (!p.Amount.isEmpty()) {
-        const TParsedAmount a = ParseAmount(p.Amount);
+        TParsedAmount a = 0;
+        if (!TryParsePlainAmount(p.Amount, a))
+            a = ParseAmount(p.Amount.toString());
         if (a > 0)
             t->SetAmountIn(a);
         else // money out is never negative, also for the lowest value
@@ -546,6 +607,16 @@ void TOFXReader::Deliver(const TImportItemCallback &onItem)
 int TOFXParser::ParseStrings(const QStringList &lines, const QString &fileName,
                              const TImportItemCallback &onItem, const TLoadCallback &onLoad)
 {
+    QList<QStringView> views;
+    views.reserve(lines.size());
+    for (const QString &line : lines)
+        views.append(line);
+    return ParseLines(views, fileName, onItem, onLoad);
+}
+
+int TOFXParser::ParseLines(const QList<QStringView> &lines, const QString &fileName,
+                           const TImportItemCallback &onItem, const TLoadCallback &onLoad)
+{
     CallLoad(onLoad, lmStart, 0);
     // The end call is owed also when reading fails.
     struct TEndGuard {
@@ -554,7 +625,7 @@ int TOFXParser::ParseStrings(const QStringList &lines, const QString &fileName,
     } endGuard{onLoad};
 
     TOFXReader reader(FileNameWithoutFolder(fileName), onLoad);
-    const TOFXBody body = OFXBodyText(lines);
+    const TOFXBody body = bodyText(lines);
     if (body.Found)
         reader.Read(body.Text);
     reader.Deliver(onItem);

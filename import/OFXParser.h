@@ -61,6 +61,9 @@ public:
     static int ParseStrings(const QStringList &lines, const QString &fileName,
                             const TImportItemCallback &onItem,
                             const TLoadCallback &onLoad);
+    // The same for lines given as views (see StatementLineViews).
+    static int ParseLines(const QList<QStringView> &lines, const QString &fileName,
+                          const TImportItemCallback &onItem, const TLoadCallback &onLoad);
 
     // Local date and time of an OFX date text; invalid when the text is no valid date.
     // A zone part converts from that zone to the computer's local time.

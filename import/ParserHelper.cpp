@@ -88,9 +88,69 @@ bool TryParseLocaleNumber(const QString &text, QChar decimalSeparator, TParsedAm
     return true;
 }
 
+bool TryParsePlainAmount(QStringView text, TParsedAmount &value)
+{
+    const qsizetype n = text.size();
+    if (n == 0 || n > 64)
+        return false;
+    const char16_t *s = text.utf16();
+    qsizetype i = 0;
+    bool negative = false;
+    if (s[0] == u'+' || s[0] == u'-') {
+        negative = s[0] == u'-';
+        i = 1;
+    }
+    // The same arithmetic as TryParseLocaleNumber; "," before the point groups
+    // thousands and is dropped, as the full rules do.
+    constexpr quint64 limit = quint64(std::numeric_limits<qint64>::max());
+    quint64 whole = 0;
+    quint64 fraction = 0;
+    int fractionDigits = 0;
+    bool roundUp = false;
+    int digits = 0;
+    bool point = false;
+    bool comma = false;
+    for (; i < n; ++i) {
+        const char16_t c = s[i];
+        if (c >= u'0' && c <= u'9') {
+            const int d = c - u'0';
+            if (!point) {
+                whole = whole * 10 + quint64(d);
+                if (whole > limit / quint64(kParsedAmountScale))
+                    return false;
+            } else {
+                if (fractionDigits < 4)
+                    fraction = fraction * 10 + quint64(d);
+                else if (fractionDigits == 4)
+                    roundUp = d >= 5;
+                ++fractionDigits;
+            }
+            ++digits;
+        } else if (c == u'.' && !point) {
+            point = true;
+        } else if (c == u',' && !point) {
+            comma = true;
+        } else {
+            return false;
+        }
+    }
+    // A comma without a point may be a decimal comma: the full rules decide.
+    if (digits == 0 || (comma && !point) || s[n - 1] < u'0' || s[n - 1] > u'9')
+        return false;
+    for (int k = fractionDigits; k < 4; ++k)
+        fraction *= 10;
+    const quint64 magnitude = whole * quint64(kParsedAmountScale) + fraction + (roundUp ? 1 : 0);
+    if (magnitude > limit)
+        return false;
+    value = negative ? -qint64(magnitude) : qint64(magnitude);
+    return true;
+}
+
 bool TryParseAmount(const QString &text, TParsedAmount &value, const QLocale &locale)
 {
     value = 0;
+    if (TryParsePlainAmount(text, value))
+        return true;
     const QChar decimal = LocaleDecimalSeparator(locale);
 
     // Parentheses anywhere mark a negative amount.

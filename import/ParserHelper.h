@@ -6,6 +6,7 @@
 #include <QChar>
 #include <QLocale>
 #include <QString>
+#include <QStringView>
 
 // The decimal separator of a locale (its first character; "." if none).
 QChar LocaleDecimalSeparator(const QLocale &locale = QLocale());
@@ -15,6 +16,11 @@ QChar LocaleDecimalSeparator(const QLocale &locale = QLocale());
 // behind, and parentheses for negative values. Returns false (and value 0)
 // when no number can be read.
 bool TryParseAmount(const QString &text, TParsedAmount &value, const QLocale &locale = QLocale());
+// The quick road for the plain numbers most statements hold: an optional
+// leading sign, ASCII digits, at most one "." with any "," grouping before it.
+// True with the value TryParseAmount would give; false (value untouched) when
+// the text needs the full rules.
+bool TryParsePlainAmount(QStringView text, TParsedAmount &value);
 // Same value; 0 when unreadable.
 TParsedAmount ParseAmount(const QString &text, const QLocale &locale = QLocale());
 

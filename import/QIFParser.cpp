@@ -24,7 +24,7 @@ enum Mode {
     mSecurity = 12,
 };
 
-int typeMode(const QString &upperValue)
+int typeMode(QStringView upperValue)
 {
     static const struct {
         const char *word;
@@ -39,7 +39,7 @@ int typeMode(const QString &upperValue)
     return -1;
 }
 
-int accountKind(const QString &upperValue)
+int accountKind(QStringView upperValue)
 {
     static const struct {
         const char *word;
@@ -53,20 +53,66 @@ int accountKind(const QString &upperValue)
     return -1;
 }
 
-bool isDetailCode(const QString &tag)
+bool isDetailCode(QStringView tag)
 {
-    static const QStringList codes{QStringLiteral("A"),  QStringLiteral("C"),  QStringLiteral("F"),
-                                   QStringLiteral("Y"),  QStringLiteral("I"),  QStringLiteral("Q"),
-                                   QStringLiteral("O"),  QStringLiteral("KC"), QStringLiteral("KD"),
-                                   QStringLiteral("KP"), QStringLiteral("KI"), QStringLiteral("KE")};
-    return codes.contains(tag);
+    if (tag.size() == 1)
+        return QStringView(u"ACFYIQO").contains(tag[0]);
+    return tag.size() == 2 && tag[0] == u'K' && QStringView(u"CDPIE").contains(tag[1]);
+}
+
+// A QIF line split as TQIFParser::ParseQIFLine does, viewing the line.
+struct TLineView {
+    QStringView Tag, SubTag, Value, FullValue;
+};
+
+QStringView trimBlanks(QStringView s)
+{
+    qsizetype from = 0;
+    qsizetype to = s.size();
+    while (from < to && s[from].unicode() <= 0x20)
+        ++from;
+    while (to > from && s[to - 1].unicode() <= 0x20)
+        --to;
+    return s.sliced(from, to - from);
+}
+
+TLineView splitLine(QStringView line)
+{
+    TLineView tv;
+    QStringView s = trimBlanks(line);
+    if (s.isEmpty())
+        return tv;
+    if (s.startsWith(u'"') && s.size() >= 2) {
+        s = s.sliced(1);
+        if (s.endsWith(u'"'))
+            s.chop(1);
+    }
+    if (s.isEmpty())
+        return tv;
+    const qsizetype tagSize = s.at(0) == u'K' ? std::min<qsizetype>(2, s.size()) : 1;
+    tv.Tag = s.first(tagSize);
+    tv.FullValue = s.sliced(tagSize);
+    tv.Value = tv.FullValue;
+    if (tv.Tag == u"M" || tv.Tag == u"!") {
+        const qsizetype colon = tv.Value.indexOf(u':');
+        if (colon >= 0) {
+            tv.SubTag = trimBlanks(tv.Value.first(colon));
+            tv.Value = trimBlanks(tv.Value.sliced(colon + 1));
+        }
+    }
+    return tv;
+}
+
+bool isCode(QStringView tag, char16_t code)
+{
+    return tag.size() == 1 && tag[0] == code;
 }
 
 // One call's reading state.
 class Reader
 {
 public:
-    Reader(const QStringList &lines, const QString &fileName, const QString &dateFormat,
+    Reader(const QList<QStringView> &lines, const QString &fileName, const QString &dateFormat,
            const TImportResetCallback &reset, const TImportMemorizedItemCallback &memorized,
            const TImportCategoryItemCallback &category, const TImportItemCallback &receiver,
            const TLoadCallback &progress)
@@ -94,12 +140,12 @@ public:
 
 private:
     // Returns true when reading must restart at the first line.
-    bool HandleLine(const QString &line)
+    bool HandleLine(QStringView line)
     {
-        const TQIFParser::TagValue tv = TQIFParser::ParseQIFLine(line);
-        if (tv.Tag == QLatin1String("!")) {
-            const QString sub = tv.SubTag.toUpper();
-            const QString value = tv.Value.toUpper();
+        const TLineView tv = splitLine(line);
+        if (isCode(tv.Tag, u'!')) {
+            const QString sub = tv.SubTag.toString().toUpper();
+            const QString value = tv.Value.toString().toUpper();
             if (sub == QLatin1String("OPTION") && value == QLatin1String("AUTOSWITCH")) {
                 FMode = mAutoSwitch;
                 return false;
@@ -121,7 +167,7 @@ private:
                 } else {
                     if (!FAccount)
                         FAccount = TParsedAccount::Create(FFileName);
-                    FAccount->SetAccountRawType(tv.Value);
+                    FAccount->SetAccountRawType(tv.Value.toString());
                     const int kind = accountKind(value);
                     if (kind >= 0)
                         FAccount->SetAccountType(kind);
@@ -134,9 +180,9 @@ private:
 
         switch (FMode) {
         case mAccount:
-            if (tv.Tag == QLatin1String("N") && FAccount)
-                FAccount->SetAccountName(tv.Value);
-            else if (tv.Tag == QLatin1String("^"))
+            if (isCode(tv.Tag, u'N') && FAccount)
+                FAccount->SetAccountName(tv.Value.toString());
+            else if (isCode(tv.Tag, u'^'))
                 FMode = mSkip;
             return false;
         case mCategories:
@@ -151,35 +197,41 @@ private:
         }
     }
 
-    void CategoryLine(const TQIFParser::TagValue &tv)
+    void CategoryLine(const TLineView &tv)
     {
-        if (tv.Tag == QLatin1String("^")) {
+        if (isCode(tv.Tag, u'^')) {
             if (FCategory && !FCategoryEntry.Name.isEmpty())
                 FCategory(FCategoryEntry);
             FCategoryEntry = TParsedCategory();
             return;
         }
-        if (tv.Tag == QLatin1String("N"))
-            FCategoryEntry.Name = tv.Value;
-        else if (tv.Tag == QLatin1String("D"))
-            FCategoryEntry.Description = tv.Value;
-        else if (tv.Tag == QLatin1String("I"))
-            FCategoryEntry.Income = true;
-        else if (tv.Tag == QLatin1String("E"))
-            FCategoryEntry.Expense = true;
-        else if (tv.Tag == QLatin1String("B"))
-            FCategoryEntry.Budget = tv.Value;
-        else if (tv.Tag == QLatin1String("T"))
-            FCategoryEntry.Tax = true;
-        else if (tv.Tag == QLatin1String("R"))
-            FCategoryEntry.TaxSchedule = tv.Value;
+        if (tv.Tag.size() != 1)
+            return;
+        switch (tv.Tag[0].unicode()) {
+        case u'N': FCategoryEntry.Name = tv.Value.toString(); break;
+        case u'D': FCategoryEntry.Description = tv.Value.toString(); break;
+        case u'I': FCategoryEntry.Income = true; break;
+        case u'E': FCategoryEntry.Expense = true; break;
+        case u'B': FCategoryEntry.Budget = tv.Value.toString(); break;
+        case u'T': FCategoryEntry.Tax = true; break;
+        case u'R': FCategoryEntry.TaxSchedule = tv.Value.toString(); break;
+        default: break;
+        }
     }
 
-    bool TransactionLine(const TQIFParser::TagValue &tv)
+    static TParsedAmount amountOf(QStringView text)
+    {
+        TParsedAmount amount = 0;
+        if (!TryParsePlainAmount(text, amount))
+            amount = ParseAmount(text.toString());
+        return amount;
+    }
+
+    bool TransactionLine(const TLineView &tv)
     {
         if (!FAccount)
             FAccount = TParsedAccount::Create(FMode == mMemorized ? QStringLiteral("Memorized(Internal)") : FFileName);
-        if (tv.Tag == QLatin1String("^")) {
+        if (isCode(tv.Tag, u'^')) {
             Deliver(true);
             return false;
         }
@@ -188,11 +240,12 @@ private:
             FSplitPart = nullptr;
         }
         TParsedTransaction *t = FTransaction;
-        const QString &tag = tv.Tag;
-        if (tag == QLatin1String("D"))
+        const QStringView tag = tv.Tag;
+        const char16_t code = tag.size() == 1 ? tag[0].unicode() : u'\0';
+        if (code == u'D')
             return DateLine(tv.Value);
-        if (tag == QLatin1String("T")) {
-            const TParsedAmount amount = ParseAmount(tv.Value);
+        if (code == u'T') {
+            const TParsedAmount amount = amountOf(tv.Value);
             if (amount > 0) {
                 t->SetAmountIn(amount);
                 t->SetAmountOut(0);
@@ -200,34 +253,35 @@ private:
                 t->SetAmountOut(-amount);
                 t->SetAmountIn(0);
             }
-        } else if (tag == QLatin1String("M")) {
-            t->SetMemo(tv.FullValue);
-        } else if (tag == QLatin1String("P")) {
-            t->SetPayee(tv.Value);
-        } else if (tag == QLatin1String("N")) {
+        } else if (code == u'M') {
+            t->SetMemo(tv.FullValue.toString());
+        } else if (code == u'P') {
+            t->SetPayee(tv.Value.toString());
+        } else if (code == u'N') {
             int number = 0;
+            const QString value = tv.Value.toString();
             if (t->GetAccountType() == pakInvestment)
-                t->SetInvestmentAction(tv.Value);
-            else if (TryTextToInt(tv.Value, number))
-                t->SetCheckNum(tv.Value);
-        } else if (tag == QLatin1String("L")) {
-            t->SetRawCategory(tv.Value);
-        } else if (tag == QLatin1String("S")) {
+                t->SetInvestmentAction(value);
+            else if (TryTextToInt(value, number))
+                t->SetCheckNum(value);
+        } else if (code == u'L') {
+            t->SetRawCategory(tv.Value.toString());
+        } else if (code == u'S') {
             t->SetSplitParent(true);
             TParsedTransaction *part = t->Account()->NewTransaction();
             if (t->Date().isValid())
                 part->SetDate(t->Date());
             part->SetPayee(t->Payee());
             part->SetSplitPart(true);
-            part->SetRawCategory(tv.Value);
+            part->SetRawCategory(tv.Value.toString());
             t->AddSplit(part);
             FSplitPart = part;
-        } else if (tag == QLatin1String("E")) {
+        } else if (code == u'E') {
             if (FSplitPart)
-                FSplitPart->SetMemo(tv.Value);
-        } else if (tag == QLatin1String("$")) {
+                FSplitPart->SetMemo(tv.Value.toString());
+        } else if (code == u'$') {
             if (FSplitPart)
-                FSplitPart->SetSplitAmount(ParseAmount(tv.Value));
+                FSplitPart->SetSplitAmount(amountOf(tv.Value));
             else
                 t->MarkTouched();
         } else if (isDetailCode(tag)) {
@@ -236,11 +290,12 @@ private:
         return false;
     }
 
-    bool DateLine(const QString &value)
+    bool DateLine(QStringView value)
     {
-        QDate date;
-        QString format = FDateFormat;
-        if (!TDateHelper::ConvertDate(value, date, format)) {
+        const TDateConversionCache::TResult r = FDates.Convert(value.toString(), FDateFormat);
+        const QDate date = r.Date;
+        const QString &format = r.Format;
+        if (!r.Ok) {
             FTransaction->SetDate(QDate::currentDate());
             return false;
         }
@@ -324,7 +379,7 @@ private:
         CallLoad(FProgress, lmEnd, FDelivered);
     }
 
-    const QStringList &FLines;
+    const QList<QStringView> &FLines;
     const QString FFileName;
     QString FDateFormat;
     const TImportResetCallback &FReset;
@@ -340,38 +395,19 @@ private:
     TParsedCategory FCategoryEntry;
     int FDelivered = 0;
     int FFormatChanges = 0;
+    TDateConversionCache FDates;
 };
 
 } // namespace
 
 TQIFParser::TagValue TQIFParser::ParseQIFLine(const QString &line)
 {
+    const TLineView v = splitLine(line);
     TagValue tv;
-    QString s = TrimBlanks(line);
-    if (s.isEmpty())
-        return tv;
-    if (s.startsWith(QLatin1Char('"')) && s.size() >= 2) {
-        s.remove(0, 1);
-        if (s.endsWith(QLatin1Char('"')))
-            s.chop(1);
-    }
-    if (s.isEmpty())
-        return tv;
-    if (s.at(0) == QLatin1Char('K')) {
-        tv.Tag = s.left(2);
-        tv.FullValue = s.mid(2);
-    } else {
-        tv.Tag = s.left(1);
-        tv.FullValue = s.mid(1);
-    }
-    tv.Value = tv.FullValue;
-    if (tv.Tag == QLatin1String("M") || tv.Tag == QLatin1String("!")) {
-        const qsizetype colon = tv.Value.indexOf(QLatin1Char(':'));
-        if (colon >= 0) {
-            tv.SubTag = TrimBlanks(tv.Value.left(colon));
-            tv.Value = TrimBlanks(tv.Value.mid(colon + 1));
-        }
-    }
+    tv.Tag = v.Tag.toString();
+    tv.SubTag = v.SubTag.toString();
+    tv.Value = v.Value.toString();
+    tv.FullValue = v.FullValue.toString();
     return tv;
 }
 
@@ -379,6 +415,18 @@ int TQIFParser::ParseStrings(const QStringList &lines, const QString &fileName, 
                              const TImportResetCallback &reset, const TImportMemorizedItemCallback &memorized,
                              const TImportCategoryItemCallback &category, const TImportItemCallback &receiver,
                              const TLoadCallback &progress)
+{
+    QList<QStringView> views;
+    views.reserve(lines.size());
+    for (const QString &line : lines)
+        views.append(line);
+    return ParseLines(views, fileName, dateFormat, reset, memorized, category, receiver, progress);
+}
+
+int TQIFParser::ParseLines(const QList<QStringView> &lines, const QString &fileName, const QString &dateFormat,
+                           const TImportResetCallback &reset, const TImportMemorizedItemCallback &memorized,
+                           const TImportCategoryItemCallback &category, const TImportItemCallback &receiver,
+                           const TLoadCallback &progress)
 {
     Reader reader(lines, fileName, dateFormat, reset, memorized, category, receiver, progress);
     return reader.Run();

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 class TQIFParser
 {
@@ -27,4 +28,9 @@ public:
                             const TImportResetCallback &reset, const TImportMemorizedItemCallback &memorized,
                             const TImportCategoryItemCallback &category, const TImportItemCallback &receiver,
                             const TLoadCallback &progress);
+    // The same for lines given as views (see StatementLineViews).
+    static int ParseLines(const QList<QStringView> &lines, const QString &fileName, const QString &dateFormat,
+                          const TImportResetCallback &reset, const TImportMemorizedItemCallback &memorized,
+                          const TImportCategoryItemCallback &category, const TImportItemCallback &receiver,
+                          const TLoadCallback &progress);
 };

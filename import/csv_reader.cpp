@@ -26,7 +26,7 @@ QString cellText(const TCSVDataset &data, int row, int column)
 bool rowIsEmpty(const TCSVDataset &data, int row)
 {
     for (const QString &cell : data.Record(row))
-        if (!cell.trimmed().isEmpty())
+        if (!QStringView(cell).trimmed().isEmpty())
             return false;
     return true;
 }
@@ -39,35 +39,6 @@ TParsedAmount amountOf(const QString &text)
         return 0;
     return value;
 }
-
-// Statements repeat the same few date texts on many rows; reading one is costly
-// next to the rest of a row, so results are kept per date order.
-class TDateCache
-{
-public:
-    struct TResult { bool Ok; QDate Date; QString Format; };
-
-    TResult Convert(const QString &text, const QString &format)
-    {
-        if (format != m_format) {
-            m_results.clear();
-            m_format = format;
-        }
-        const auto it = m_results.constFind(text);
-        if (it != m_results.cend())
-            return *it;
-        TResult r{false, QDate(), format};
-        r.Ok = TDateHelper::ConvertDate(text, r.Date, r.Format);
-        if (m_results.size() >= 4096)
-            m_results.clear();
-        m_results.insert(text, r);
-        return r;
-    }
-
-private:
-    QString m_format;
-    QHash<QString, TResult> m_results;
-};
 
 TParsedAmount saturatedDifference(TParsedAmount a, TParsedAmount b)
 {
@@ -119,7 +90,7 @@ int ReadCSVTransactions(TCSVConfig config, const QString &fileName, const QStrin
     int formatChanges = 0;
     int delivered = 0;
     const QDate today = QDate::currentDate();
-    TDateCache dates;
+    TDateConversionCache dates;
 
     for (int row = 0; row < data->RecordCount(); ++row) {
         if (!CallLoad(onLoad, lmProgress, delivered))
@@ -130,7 +101,7 @@ int ReadCSVTransactions(TCSVConfig config, const QString &fileName, const QStrin
         TParsedTransaction *t = account->NewTransaction();
 
         if (config.DateField >= 0 && data->HasCell(row, config.DateField)) {
-            const TDateCache::TResult r =
+            const TDateConversionCache::TResult r =
                 dates.Convert(data->Cell(row, config.DateField).trimmed(), format);
             const QDate date = r.Date;
             if (!r.Ok) {

@@ -20,6 +20,24 @@ int ParseStatementLines(const QStringList &lines, const QString &fileName, const
     return 0;
 }
 
+namespace {
+
+// ParseStatementLines for lines viewing the file's text.
+int parseLineViews(const QList<QStringView> &lines, const QString &fileName, const QString &firstDateFormat,
+                   const TImportResetCallback &reset, const TImportItemCallback &receiver,
+                   const TLoadCallback &progress)
+{
+    const QString extension = UpperFileExtension(fileName);
+    if (QStringLiteral("OFX,QFX,OFC,QBO,ASO,").contains(extension + QLatin1Char(',')))
+        return TOFXParser::ParseLines(lines, fileName, receiver, progress);
+    if (extension == QLatin1String("QIF"))
+        return TQIFParser::ParseLines(lines, fileName, firstDateFormat, reset, nullptr, nullptr, receiver,
+                                      progress);
+    return 0;
+}
+
+} // namespace
+
 int ImportStatementFile(const QString &fileName, int dateChoice, const TImportResetCallback &reset,
                         const TImportItemCallback &receiver, const TLoadCallback &progress,
                         const TCSVConfigProvider &csvProvider)
@@ -27,9 +45,10 @@ int ImportStatementFile(const QString &fileName, int dateChoice, const TImportRe
     const QString extension = UpperFileExtension(fileName);
     if (extension == QLatin1String("CSV"))
         return ImportCSVFile(fileName, extension, dateChoice, reset, receiver, progress, csvProvider);
-    QStringList lines;
-    if (!LoadStatementLines(fileName, lines))
+    // The lines view the text, which lives until the reader is done.
+    QString text;
+    if (!ReadStatementText(fileName, text))
         return 0;
-    return ParseStatementLines(lines, fileName, TDateHelper::GetDateFormatByIndex(dateChoice), reset, receiver,
-                               progress);
+    return parseLineViews(StatementLineViews(text), fileName, TDateHelper::GetDateFormatByIndex(dateChoice), reset,
+                          receiver, progress);
 }

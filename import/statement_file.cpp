@@ -39,25 +39,56 @@ QString DecodeStatementBytes(const QByteArray &bytes)
     return DecodeWindows1252(bytes);
 }
 
+namespace {
+
+// Calls line(from, length) for every line of text: lines end with CR LF, LF or
+// CR, and a final line end adds no empty line.
+template <typename F>
+void forEachLine(QStringView text, F &&line)
+{
+    const char16_t *const begin = text.utf16();
+    const char16_t *const end = begin + text.size();
+    const char16_t *start = begin;
+    const char16_t *p = begin;
+    while (p < end) {
+        const char16_t ch = *p;
+        // Nearly every character is above CR: one test each.
+        if (ch > u'\r' || (ch != u'\r' && ch != u'\n')) {
+            ++p;
+            continue;
+        }
+        line(start - begin, p - start);
+        if (ch == u'\r' && p + 1 < end && p[1] == u'\n')
+            ++p;
+        start = ++p;
+    }
+    if (start < end)
+        line(start - begin, end - start);
+}
+
+// Rough line count for reserving: one line per 24 characters.
+qsizetype expectedLines(qsizetype size)
+{
+    return size / 24 + 1;
+}
+
+} // namespace
+
 QStringList SplitStatementLines(const QString &text)
 {
     QStringList lines;
-    const qsizetype n = text.size();
-    qsizetype start = 0;
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar ch = text.at(i);
-        if (ch == QLatin1Char('\r') || ch == QLatin1Char('\n')) {
-            lines.append(text.mid(start, i - start));
-            if (ch == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
-                ++i;
-            start = ++i;
-        } else {
-            ++i;
-        }
-    }
-    if (start < n)
-        lines.append(text.mid(start));
+    lines.reserve(expectedLines(text.size()));
+    forEachLine(text, [&](qsizetype from, qsizetype length) {
+        lines.append(QString(text.constData() + from, length));
+    });
+    return lines;
+}
+
+QList<QStringView> StatementLineViews(QStringView text)
+{
+    QList<QStringView> lines;
+    lines.reserve(expectedLines(text.size()));
+    forEachLine(text, [&](qsizetype from, qsizetype length) { lines.append(text.sliced(from, length)); });
     return lines;
 }
 

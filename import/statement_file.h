@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 // Larger files are refused: no bank statement comes near this.
 inline constexpr qint64 kMaxStatementFileSize = qint64(256) * 1024 * 1024;
@@ -16,6 +17,8 @@ QString DecodeStatementBytes(const QByteArray &bytes);
 QString DecodeWindows1252(const QByteArray &bytes);
 // Lines ended by CR LF, LF or CR; a final line end adds no empty line.
 QStringList SplitStatementLines(const QString &text);
+// The same lines as views into text (no copies); text must outlive them.
+QList<QStringView> StatementLineViews(QStringView text);
 
 // The file's whole text. False, with a message in error, when the file cannot
 // be read or is larger than kMaxStatementFileSize.

@@ -72,9 +72,13 @@ QList<QStringList> SplitCSVRecords(QStringView text, QChar sep)
         const QChar c = text[i];
         return c == sep || c == u'\n' || c == u'\r';
     };
+    // Records hold about as many fields as the one before; rows run ~60 characters.
+    records.reserve(n / 64 + 1);
+    qsizetype lastFieldCount = 0;
     qsizetype i = 0;
     while (i < n) {
         QStringList fields;
+        fields.reserve(lastFieldCount);
         for (;;) {
             qsizetype j = i;
             if (!blankIsSeparator)
@@ -104,7 +108,8 @@ QList<QStringList> SplitCSVRecords(QStringView text, QChar sep)
                 while (i < n && !atFieldEnd(i))
                     ++i;
                 field.append(text.sliced(rest, i - rest));
-                field.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+                if (field.contains(u'\r'))
+                    field.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
                 fields.append(field);
             } else {
                 const qsizetype start = i;
@@ -129,7 +134,8 @@ QList<QStringList> SplitCSVRecords(QStringView text, QChar sep)
             }
             break;
         }
-        records.append(fields);
+        lastFieldCount = fields.size();
+        records.append(std::move(fields));
     }
     return records;
 }
