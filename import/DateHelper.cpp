@@ -255,10 +255,21 @@ bool TDateHelper::ConvertDate(const QString &s, QDate &aDate, QString &aDateForm
     return false;
 }
 
+TDateConversionCache::TResult TDateConversionCache::Convert(QStringView text, const QString &format)
+{
+    if (format == m_format && !m_lastText.isNull() && text == m_lastText)
+        return m_last;
+    const QString key = text.toString();
+    m_last = Convert(key, format);
+    m_lastText = key;
+    return m_last;
+}
+
 TDateConversionCache::TResult TDateConversionCache::Convert(const QString &text, const QString &format)
 {
     if (format != m_format) {
         m_results.clear();
+        m_lastText = QString();
         m_format = format;
     }
     const auto it = m_results.constFind(text);

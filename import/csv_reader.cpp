@@ -18,24 +18,34 @@ TCSVConfigProvider &installedProvider()
 }
 
 // The trimmed text of a mapped cell; empty when unmapped or missing in the row.
+QStringView cellView(const TCSVDataset &data, int row, int column)
+{
+    return column >= 0 ? data.CellView(row, column).trimmed() : QStringView();
+}
+
 QString cellText(const TCSVDataset &data, int row, int column)
 {
-    return column >= 0 ? data.Cell(row, column).trimmed() : QString();
+    return column >= 0 ? cellView(data, row, column).toString() : QString();
 }
 
 bool rowIsEmpty(const TCSVDataset &data, int row)
 {
-    for (const QString &cell : data.Record(row))
-        if (!QStringView(cell).trimmed().isEmpty())
+    const int count = data.CellCount(row);
+    for (int c = 0; c < count; ++c)
+        if (!data.CellView(row, c).trimmed().isEmpty())
             return false;
     return true;
 }
 
 // Unreadable cells count as 0.
-TParsedAmount amountOf(const QString &text)
+TParsedAmount amountOf(QStringView text)
 {
     TParsedAmount value = 0;
-    if (text.isEmpty() || !TryParseAmount(text, value))
+    if (text.isEmpty())
+        return 0;
+    if (TryParsePlainAmount(text, value))
+        return value;
+    if (!TryParseAmount(text.toString(), value))
         return 0;
     return value;
 }
@@ -102,7 +112,7 @@ int ReadCSVTransactions(TCSVConfig config, const QString &fileName, const QStrin
 
         if (config.DateField >= 0 && data->HasCell(row, config.DateField)) {
             const TDateConversionCache::TResult r =
-                dates.Convert(data->Cell(row, config.DateField).trimmed(), format);
+                dates.Convert(data->CellView(row, config.DateField).trimmed(), format);
             const QDate date = r.Date;
             if (!r.Ok) {
                 t->SetDate(today);
@@ -124,9 +134,9 @@ int ReadCSVTransactions(TCSVConfig config, const QString &fileName, const QStrin
             }
         }
 
-        const TParsedAmount credit = amountOf(cellText(*data, row, config.AmountInField));
+        const TParsedAmount credit = amountOf(cellView(*data, row, config.AmountInField));
         const TParsedAmount debit =
-            config.TwoAmountFields ? amountOf(cellText(*data, row, config.AmountOutField)) : 0;
+            config.TwoAmountFields ? amountOf(cellView(*data, row, config.AmountOutField)) : 0;
         const TParsedAmount d = saturatedDifference(credit, debit);
         if (d > 0) {
             t->SetAmountIn(d);

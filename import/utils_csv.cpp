@@ -5,22 +5,141 @@
 #include "import/ParserHelper.h"
 #include "import/statement_file.h"
 
+int TCSVDataset::CellCount(int row) const
+{
+    if (row < 0 || row >= RecordCount())
+        return 0;
+    const qsizetype r = qsizetype(row) + m_firstRow;
+    return int(m_rowFirstField[r + 1] - m_rowFirstField[r]);
+}
+
 bool TCSVDataset::HasCell(int row, int column) const
 {
-    return row >= 0 && row < m_rows.size() && column >= 0 && column < m_rows[row].size();
+    return column >= 0 && column < CellCount(row);
+}
+
+QStringView TCSVDataset::CellView(int row, int column) const
+{
+    if (!HasCell(row, column))
+        return QStringView();
+    const qsizetype k = m_rowFirstField[qsizetype(row) + m_firstRow] + column;
+    return QStringView(m_cells).sliced(m_cellStart[k], m_cellStart[k + 1] - m_cellStart[k]);
 }
 
 QString TCSVDataset::Cell(int row, int column) const
 {
-    return HasCell(row, column) ? m_rows[row][column] : QString();
+    return HasCell(row, column) ? CellView(row, column).toString() : QString();
 }
+
+QStringList TCSVDataset::Record(int row) const
+{
+    QStringList cells;
+    const int count = CellCount(row);
+    cells.reserve(count);
+    for (int c = 0; c < count; ++c)
+        cells.append(CellView(row, c).toString());
+    return cells;
+}
+
+namespace {
+
+// Splits CSV text into fields: field(view) for each field (the view may point
+// into a scratch string, valid during the call), recordEnd() after each record.
+template <typename Field, typename RecordEnd>
+void splitCSV(QStringView text, QChar sep, Field &&onField, RecordEnd &&onRecordEnd)
+{
+    const qsizetype n = text.size();
+    const bool blankIsSeparator = sep == u' ';
+    const char16_t *d = text.utf16();
+    const char16_t s = sep.unicode();
+    auto atFieldEnd = [&](qsizetype i) {
+        const char16_t c = d[i];
+        return c == s || c == u'\n' || c == u'\r';
+    };
+    QString field;
+    qsizetype i = 0;
+    while (i < n) {
+        for (;;) {
+            qsizetype j = i;
+            if (!blankIsSeparator)
+                while (j < n && d[j] == u' ')
+                    ++j;
+            if (j < n && d[j] == u'"') {
+                // Quoted: runs to the closing quote, "" is one quote.
+                field.clear();
+                i = j + 1;
+                while (i < n) {
+                    const qsizetype q = text.indexOf(u'"', i);
+                    if (q < 0) {
+                        field.append(text.sliced(i));
+                        i = n;
+                        break;
+                    }
+                    field.append(text.sliced(i, q - i));
+                    if (q + 1 < n && d[q + 1] == u'"') {
+                        field.append(u'"');
+                        i = q + 2;
+                        continue;
+                    }
+                    i = q + 1;
+                    break;
+                }
+                const qsizetype rest = i;
+                while (i < n && !atFieldEnd(i))
+                    ++i;
+                field.append(text.sliced(rest, i - rest));
+                if (field.contains(u'\r'))
+                    field.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+                onField(QStringView(field));
+            } else {
+                const qsizetype start = i;
+                while (i < n && !atFieldEnd(i))
+                    ++i;
+                onField(text.sliced(start, i - start));
+            }
+            if (i < n && d[i] == s) {
+                ++i;
+                if (i >= n) {
+                    onField(QStringView(u""));
+                    break;
+                }
+                continue;
+            }
+            if (i < n && d[i] == u'\r') {
+                ++i;
+                if (i < n && d[i] == u'\n')
+                    ++i;
+            } else if (i < n) {
+                ++i; // '\n'
+            }
+            break;
+        }
+        onRecordEnd();
+    }
+}
+
+} // namespace
 
 std::unique_ptr<TCSVDataset> TCSVDataset::FromText(QStringView text, QChar separator)
 {
     auto data = std::make_unique<TCSVDataset>();
     data->m_separator = separator;
-    QList<QStringList> records = SplitCSVRecords(text, separator);
-    if (records.isEmpty())
+    data->m_cells.reserve(text.size());
+    qsizetype columns = 0;
+    qsizetype first = 0;
+    splitCSV(
+        text, separator,
+        [&](QStringView field) {
+            data->m_cells.append(field);
+            data->m_cellStart.append(data->m_cells.size());
+        },
+        [&] {
+            const qsizetype cells = data->m_cellStart.size() - 1;
+            columns = std::max(columns, cells - first);
+            first = cells;
+            data->m_rowFirstField.append(cells);
+        });
+    if (data->m_rowFirstField.size() == 1)
         return data; // no lines: no columns
 
     qsizetype lineEnd = 0;
@@ -30,13 +149,18 @@ std::unique_ptr<TCSVDataset> TCSVDataset::FromText(QStringView text, QChar separ
 
     QStringList names;
     if (data->m_hasHeader) {
-        names = records.takeFirst();
-        for (QString &name : names)
-            name = name.trimmed();
+        data->m_firstRow = 1;
+        for (qsizetype k = 0; k < data->m_rowFirstField[1]; ++k)
+            names.append(QStringView(data->m_cells)
+                             .sliced(data->m_cellStart[k], data->m_cellStart[k + 1] - data->m_cellStart[k])
+                             .trimmed()
+                             .toString());
+        // The header row's width counts only through its names.
+        columns = 0;
+        for (int r = 0; r < data->RecordCount(); ++r)
+            columns = std::max<qsizetype>(columns, data->CellCount(r));
     }
-    qsizetype columns = names.size();
-    for (const QStringList &r : std::as_const(records))
-        columns = std::max(columns, r.size());
+    columns = std::max(columns, names.size());
     // Headerless columns, and those a header leaves unnamed, are Field1, Field2, ...
     for (qsizetype i = 0; i < columns; ++i) {
         if (i >= names.size())
@@ -45,7 +169,6 @@ std::unique_ptr<TCSVDataset> TCSVDataset::FromText(QStringView text, QChar separ
             names[i] = QStringLiteral("Field%1").arg(i + 1);
     }
     data->m_fieldNames = names;
-    data->m_rows = std::move(records);
     return data;
 }
 
@@ -66,77 +189,13 @@ QChar CSVSeparatorFromChoice(const QString &choice)
 QList<QStringList> SplitCSVRecords(QStringView text, QChar sep)
 {
     QList<QStringList> records;
-    const qsizetype n = text.size();
-    const bool blankIsSeparator = sep == u' ';
-    auto atFieldEnd = [&](qsizetype i) {
-        const QChar c = text[i];
-        return c == sep || c == u'\n' || c == u'\r';
-    };
-    // Records hold about as many fields as the one before; rows run ~60 characters.
-    records.reserve(n / 64 + 1);
-    qsizetype lastFieldCount = 0;
-    qsizetype i = 0;
-    while (i < n) {
-        QStringList fields;
-        fields.reserve(lastFieldCount);
-        for (;;) {
-            qsizetype j = i;
-            if (!blankIsSeparator)
-                while (j < n && text[j] == u' ')
-                    ++j;
-            if (j < n && text[j] == u'"') {
-                // Quoted: runs to the closing quote, "" is one quote.
-                QString field;
-                i = j + 1;
-                while (i < n) {
-                    const qsizetype q = text.indexOf(u'"', i);
-                    if (q < 0) {
-                        field.append(text.sliced(i));
-                        i = n;
-                        break;
-                    }
-                    field.append(text.sliced(i, q - i));
-                    if (q + 1 < n && text[q + 1] == u'"') {
-                        field.append(u'"');
-                        i = q + 2;
-                        continue;
-                    }
-                    i = q + 1;
-                    break;
-                }
-                const qsizetype rest = i;
-                while (i < n && !atFieldEnd(i))
-                    ++i;
-                field.append(text.sliced(rest, i - rest));
-                if (field.contains(u'\r'))
-                    field.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-                fields.append(field);
-            } else {
-                const qsizetype start = i;
-                while (i < n && !atFieldEnd(i))
-                    ++i;
-                fields.append(text.sliced(start, i - start).toString());
-            }
-            if (i < n && text[i] == sep) {
-                ++i;
-                if (i >= n) {
-                    fields.append(QString());
-                    break;
-                }
-                continue;
-            }
-            if (i < n && text[i] == u'\r') {
-                ++i;
-                if (i < n && text[i] == u'\n')
-                    ++i;
-            } else if (i < n) {
-                ++i; // '\n'
-            }
-            break;
-        }
-        lastFieldCount = fields.size();
-        records.append(std::move(fields));
-    }
+    QStringList fields;
+    splitCSV(
+        text, sep, [&](QStringView field) { fields.append(field.toString()); },
+        [&] {
+            records.append(fields);
+            fields.clear();
+        });
     return records;
 }
 

@@ -18,12 +18,16 @@ public:
     const QStringList &FieldNames() const { return m_fieldNames; }
     int FieldCount() const { return int(m_fieldNames.size()); }
     // Data rows (the header row is not one), each with the fields as read.
-    int RecordCount() const { return int(m_rows.size()); }
-    const QStringList &Record(int row) const { return m_rows.at(row); }
+    int RecordCount() const { return int(m_rowFirstField.size()) - 1 - m_firstRow; }
+    QStringList Record(int row) const;
+    // Number of cells the row has (a short row lacks its last cells).
+    int CellCount(int row) const;
     // True when the row has a cell for that column; a short row lacks its last cells.
     bool HasCell(int row, int column) const;
     // The cell as read (not trimmed), empty when the row lacks it.
     QString Cell(int row, int column) const;
+    // The same without a copy; valid while the dataset lives.
+    QStringView CellView(int row, int column) const;
 
     // Splits the text and decides about the header; never fails.
     static std::unique_ptr<TCSVDataset> FromText(QStringView text, QChar separator);
@@ -32,7 +36,14 @@ private:
     QChar m_separator;
     bool m_hasHeader = false;
     QStringList m_fieldNames;
-    QList<QStringList> m_rows;
+    // Every cell's text one after the other (a big file would otherwise need a
+    // string per cell): cell k is m_cells[m_cellStart[k], m_cellStart[k + 1]),
+    // the cells of record r are m_rowFirstField[r] .. m_rowFirstField[r + 1] - 1.
+    // With a header, record 0 is the header row and data rows start at 1.
+    QString m_cells;
+    QList<qsizetype> m_cellStart{0};
+    QList<qsizetype> m_rowFirstField{0};
+    int m_firstRow = 0;
 };
 
 // The list separator of the user's locale: ";" where numbers use a decimal comma,
