@@ -3,9 +3,12 @@
 // every file: a cost that grows from 10k to 1M grows with the file.
 #include "bench_common.h"
 
+#include "ledger/dm_totals_cache.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <map>
 
 namespace {
@@ -16,10 +19,16 @@ struct TOpenLedger
     Tdm dm{nullptr, &ui};
 };
 
-TOpenLedger &Ledger(qint64 n)
+// Closed before the application object goes.
+std::map<qint64, std::unique_ptr<TOpenLedger>> &OpenLedgers()
 {
     static std::map<qint64, std::unique_ptr<TOpenLedger>> open;
-    auto &slot = open[n];
+    return open;
+}
+
+TOpenLedger &Ledger(qint64 n)
+{
+    auto &slot = OpenLedgers()[n];
     if (!slot) {
         slot = std::make_unique<TOpenLedger>();
         OpenToFirstMonth(slot->dm, BenchLedger(n), BenchLastMonth());
@@ -137,6 +146,42 @@ void BM_MonthSwitchOldYears(benchmark::State &state)
     state.counters["rows"] = dm.tmTransactions().recordCount();
 }
 
+// Worst case of the category summary: December, so the year columns read a
+// whole year of the old, dense part of the file.
+void BM_RefreshCategoriesDecember(benchmark::State &state)
+{
+    Tdm &dm = Ledger(state.range(0)).dm;
+    int i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        dm.UpdateMonth(QDate(2008 + (++i % 10), 12, 1));
+        state.ResumeTiming();
+        dm.RefreshCategories(-1);
+    }
+}
+
+// The one-time work on the first look at a file without the month table and
+// the covering index (a file from before them, or one whose table was rebuilt).
+void BM_FirstLookBuild(benchmark::State &state)
+{
+    const QString source = BenchLedger(state.range(0));
+    const QString copy = BenchCacheDir() + QStringLiteral("/first_look.tlwf");
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(copy);
+        QFile::copy(source, copy);
+        TDbConnection db;
+        db.open(copy, {});
+        for (const char *sql : {"DROP TRIGGER tlw_totals_ai", "DROP TRIGGER tlw_totals_ad",
+                                "DROP TRIGGER tlw_totals_au", "DROP TABLE tlw_month_totals", "DROP TABLE tlw_month_cat",
+                                "DROP INDEX tlw_totals_cover"})
+            db.execute(QLatin1String(sql));
+        state.ResumeTiming();
+        EnsureMonthTotalsCache(db);
+    }
+    QFile::remove(copy);
+}
+
 void Sizes(benchmark::internal::Benchmark *b)
 {
     for (qint64 n : {10000LL, 100000LL, 1000000LL})
@@ -153,6 +198,8 @@ BENCHMARK(BM_GetInitialRunningTotal)->Apply(Sizes);
 BENCHMARK(BM_FilterMonth)->Apply(Sizes);
 BENCHMARK(BM_OpenToFirstMonth)->Apply(Sizes);
 BENCHMARK(BM_MonthSwitchOldYears)->Apply(Sizes);
+BENCHMARK(BM_RefreshCategoriesDecember)->Apply(Sizes);
+BENCHMARK(BM_FirstLookBuild)->Arg(1000000)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -162,5 +209,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    OpenLedgers().clear();
     return 0;
 }

@@ -22,6 +22,9 @@ TdmTotals::TdmTotals(TSettingsStore *settings, TDataModuleUi *ui)
     FCategoriesColor = std::make_unique<TSummaryQuery>(CategorySummarySql(K::CategoriesColor), CategorySummaryFields(K::CategoriesColor));
     FMonthlyReport = std::make_unique<TSummaryQuery>(CategorySummarySql(K::Report), CategorySummaryFields(K::Report));
     FLast12MonthsReport = std::make_unique<TSummaryQuery>(CategorySummarySql(K::Report), CategorySummaryFields(K::Report));
+    for (auto [q, kind] : {std::pair{FCategoriesQuery.get(), K::Categories}, std::pair{FCategoriesColor.get(), K::CategoriesColor},
+                           std::pair{FMonthlyReport.get(), K::Report}, std::pair{FLast12MonthsReport.get(), K::Report}})
+        q->setAlternateSql(CategorySummarySql(kind, true));
     FTransCat = std::make_unique<TSummaryQuery>(TransCatSql(), TransCatFields());
     FCategoriesReport = std::make_unique<TSummaryQuery>(CategoriesReportSql(), MonthReportFields(false));
     FRunTotalReport = std::make_unique<TSummaryQuery>(RunTotalReportSql(), MonthReportFields(true));

@@ -2,15 +2,32 @@
 
 namespace {
 
-// Bucket of a tdate value: the first seven characters ("YYYY-MM") of a text, ""
-// for a value that is not text (numbers sort before every text), null for null.
-// A row is before a day D exactly when its bucket sorts before D's first seven
-// characters, or the bucket equals them and tdate < D; so only the rows of one
-// month are ever read from transactions.
-QString bucketOf(const QString &v)
+// Month of a tdate value for the running balance: the first seven characters
+// ("YYYY-MM") of a text, "" for a value that is not text (numbers sort before
+// every text), null for null. A row is before a day D exactly when its key sorts
+// before D's first seven characters, or the key equals them and tdate < D; so
+// only the rows of one month are ever read from transactions.
+QString balanceKey(const QString &row)
 {
-    return QStringLiteral("(CASE WHEN %1 IS NULL THEN NULL WHEN typeof(%1)='text' THEN substr(%1,1,7) ELSE '' END)")
-        .arg(v);
+    return QStringLiteral("(CASE WHEN %1.tdate IS NULL THEN NULL WHEN typeof(%1.tdate)='text' THEN substr(%1.tdate,1,7) "
+                          "ELSE '' END)")
+        .arg(row);
+}
+
+// Month of a row for the category sums: "YYYY-MM" when the row is regular (an
+// ISO-like date on or after the first of its month, integer or null category and
+// amounts), so that it lies in [first of a month, first of the next) exactly when
+// its key is that month; "" for every other row, whose presence sends the
+// summaries back to the transactions; null without date.
+QString categoryKey(const QString &row)
+{
+    return QStringLiteral(
+               "(CASE WHEN %1.tdate IS NULL THEN NULL"
+               " WHEN typeof(%1.tdate)='text' AND substr(%1.tdate,1,7) GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]'"
+               " AND %1.tdate >= substr(%1.tdate,1,7)||'-01' AND typeof(%1.catid) IN ('integer','null')"
+               " AND typeof(%1.inflow) IN ('integer','null') AND typeof(%1.outflow) IN ('integer','null')"
+               " THEN substr(%1.tdate,1,7) ELSE '' END)")
+        .arg(row);
 }
 
 QString netOf(const QString &row)
@@ -19,31 +36,58 @@ QString netOf(const QString &row)
     return QStringLiteral("coalesce(%1.inflow-%1.outflow,0)").arg(row);
 }
 
+QString categoryMatch(const QString &row)
+{
+    return QStringLiteral("ym=%1 AND cnull=(%2.catid IS NULL) AND catid=coalesce(%2.catid,0)").arg(categoryKey(row), row);
+}
+
+QString addRow(const QString &row)
+{
+    return QStringLiteral(
+               "INSERT OR IGNORE INTO tlw_month_totals(ym,net) SELECT %1,0 WHERE %1 IS NOT NULL;"
+               "UPDATE tlw_month_totals SET net=net+%2 WHERE ym=%1;"
+               "INSERT OR IGNORE INTO tlw_month_cat(ym,cnull,catid,tcount,insum,innn,outsum,outnn)"
+               " SELECT %3,(%4.catid IS NULL),coalesce(%4.catid,0),0,0,0,0,0 WHERE %3 IS NOT NULL;"
+               "UPDATE tlw_month_cat SET tcount=tcount+1, insum=insum+coalesce(%4.inflow,0),"
+               " innn=innn+(%4.inflow IS NOT NULL), outsum=outsum+coalesce(%4.outflow,0),"
+               " outnn=outnn+(%4.outflow IS NOT NULL) WHERE %5;")
+        .arg(balanceKey(row), netOf(row), categoryKey(row), row, categoryMatch(row));
+}
+
+QString removeRow(const QString &row)
+{
+    return QStringLiteral(
+               "UPDATE tlw_month_totals SET net=net-%2 WHERE ym=%1;"
+               "UPDATE tlw_month_cat SET tcount=tcount-1, insum=insum-coalesce(%3.inflow,0),"
+               " innn=innn-(%3.inflow IS NOT NULL), outsum=outsum-coalesce(%3.outflow,0),"
+               " outnn=outnn-(%3.outflow IS NOT NULL) WHERE %4;")
+        .arg(balanceKey(row), netOf(row), row, categoryMatch(row));
+}
+
+const char *const kTriggers[] = {"tlw_totals_ai", "tlw_totals_ad", "tlw_totals_au"};
+// Names used by earlier builds of this cache.
+const char *const kOldTriggers[] = {"tlw_month_totals_ai", "tlw_month_totals_ad", "tlw_month_totals_au"};
+
 QStringList triggerStatements()
 {
-    const QString addNew = QStringLiteral(
-        "INSERT OR IGNORE INTO tlw_month_totals(ym,net) SELECT %1,0 WHERE %1 IS NOT NULL;"
-        "UPDATE tlw_month_totals SET net=net+%2 WHERE ym=%1;")
-                               .arg(bucketOf(QStringLiteral("new.tdate")), netOf(QStringLiteral("new")));
-    const QString subOld = QStringLiteral("UPDATE tlw_month_totals SET net=net-%2 WHERE ym=%1;")
-                               .arg(bucketOf(QStringLiteral("old.tdate")), netOf(QStringLiteral("old")));
+    const QString n = QStringLiteral("new"), o = QStringLiteral("old");
     return {
-        QStringLiteral("CREATE TRIGGER tlw_month_totals_ai AFTER INSERT ON transactions BEGIN %1 END").arg(addNew),
-        QStringLiteral("CREATE TRIGGER tlw_month_totals_ad AFTER DELETE ON transactions BEGIN %1 END").arg(subOld),
-        QStringLiteral("CREATE TRIGGER tlw_month_totals_au AFTER UPDATE OF tdate, inflow, outflow ON transactions "
+        QStringLiteral("CREATE TRIGGER tlw_totals_ai AFTER INSERT ON transactions BEGIN %1 END").arg(addRow(n)),
+        QStringLiteral("CREATE TRIGGER tlw_totals_ad AFTER DELETE ON transactions BEGIN %1 END").arg(removeRow(o)),
+        QStringLiteral("CREATE TRIGGER tlw_totals_au AFTER UPDATE OF tdate, catid, inflow, outflow ON transactions "
                        "BEGIN %1 %2 END")
-            .arg(subOld, addNew),
+            .arg(removeRow(o), addRow(n)),
     };
 }
 
-// 3 triggers and the table: the month table is exact; plus the index: nothing to do.
+// 3 triggers and 2 tables: the month tables are exact; plus the index: nothing to do.
 int objectsInPlace(TDbConnection &db, bool *indexInPlace)
 {
     TDbQuery q = db.query(QStringLiteral(
         "SELECT type, count(*) FROM sqlite_master WHERE (type='trigger' AND tbl_name='transactions' AND name IN "
-        "('tlw_month_totals_ai','tlw_month_totals_ad','tlw_month_totals_au')) OR (type='table' AND "
-        "name='tlw_month_totals') OR (type='index' AND tbl_name='transactions' AND name='tlw_totals_cover') "
-        "GROUP BY type"));
+        "('tlw_totals_ai','tlw_totals_ad','tlw_totals_au')) OR (type='table' AND "
+        "name IN ('tlw_month_totals','tlw_month_cat')) OR (type='index' AND tbl_name='transactions' AND "
+        "name='tlw_totals_cover') GROUP BY type"));
     int cache = 0;
     *indexInPlace = false;
     while (q.next()) {
@@ -60,7 +104,7 @@ int objectsInPlace(TDbConnection &db, bool *indexInPlace)
 bool EnsureMonthTotalsCache(TDbConnection &db)
 {
     bool indexInPlace = false;
-    const bool cacheInPlace = objectsInPlace(db, &indexInPlace) == 4;
+    const bool cacheInPlace = objectsInPlace(db, &indexInPlace) == 5;
     if (cacheInPlace && indexInPlace)
         return false;
     TDbTransaction tr(db);
@@ -71,18 +115,40 @@ bool EnsureMonthTotalsCache(TDbConnection &db)
             "CREATE INDEX IF NOT EXISTS tlw_totals_cover ON transactions (tdate, catid, inflow, outflow)"));
     }
     if (!cacheInPlace) {
-        for (const char *t : {"tlw_month_totals_ai", "tlw_month_totals_ad", "tlw_month_totals_au"})
-            db.execute(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(QLatin1String(t)));
+        for (const auto *names : {kTriggers, kOldTriggers})
+            for (int i = 0; i < 3; ++i)
+                db.execute(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(QLatin1String(names[i])));
         db.execute(QStringLiteral("DROP TABLE IF EXISTS tlw_month_totals"));
+        db.execute(QStringLiteral("DROP TABLE IF EXISTS tlw_month_cat"));
         db.execute(QStringLiteral("CREATE TABLE tlw_month_totals (ym TEXT PRIMARY KEY, net INTEGER NOT NULL)"));
+        db.execute(QStringLiteral(
+            "CREATE TABLE tlw_month_cat (ym TEXT NOT NULL, cnull INTEGER NOT NULL, catid INTEGER NOT NULL,"
+            " tcount INTEGER NOT NULL, insum INTEGER NOT NULL, innn INTEGER NOT NULL, outsum INTEGER NOT NULL,"
+            " outnn INTEGER NOT NULL, PRIMARY KEY (ym, cnull, catid)) WITHOUT ROWID"));
+        const QString t = QStringLiteral("t");
         db.execute(QStringLiteral("INSERT INTO tlw_month_totals(ym,net) SELECT %1, sum(%2) FROM transactions t "
                                   "WHERE t.tdate IS NOT NULL GROUP BY 1")
-                       .arg(bucketOf(QStringLiteral("t.tdate")), netOf(QStringLiteral("t"))));
+                       .arg(balanceKey(t), netOf(t)));
+        db.execute(QStringLiteral("INSERT INTO tlw_month_cat(ym,cnull,catid,tcount,insum,innn,outsum,outnn) "
+                                  "SELECT %1, (t.catid IS NULL), coalesce(t.catid,0), count(*), sum(coalesce(t.inflow,0)),"
+                                  " count(t.inflow), sum(coalesce(t.outflow,0)), count(t.outflow) FROM transactions t "
+                                  "WHERE t.tdate IS NOT NULL GROUP BY 1, 2, 3")
+                       .arg(categoryKey(t)));
         for (const QString &sql : triggerStatements())
             db.execute(sql);
     }
     tr.commit();
     return !cacheInPlace;
+}
+
+bool MonthCategoryTableUsable(TDbConnection &db)
+{
+    try {
+        EnsureMonthTotalsCache(db);
+    } catch (const TDbError &) {
+        return false;
+    }
+    return db.scalar(QStringLiteral("SELECT count(*) FROM tlw_month_cat WHERE ym='' AND tcount>0")).toLongLong() == 0;
 }
 
 Money BalanceBefore(TDbConnection &db, const QDate &before)

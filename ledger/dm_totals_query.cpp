@@ -75,7 +75,7 @@ void TSummaryQuery::Open(TDbConnection &db)
     TDbParams params;
     for (const auto &p : FParams)
         params << qMakePair(QLatin1Char(':') + p.first, p.second);
-    TDbQuery q = db.query(FSql, params);
+    TDbQuery q = db.query(FUseAlternate ? FAlternateSql : FSql, params);
     const QList<TMemField> &fields = FTable->fields();
     QList<int> columns;
     QList<TFieldKind> kinds;

@@ -15,6 +15,12 @@ public:
     TSummaryQuery(const QString &sql, QList<TMemField> fields);
 
     const QString &sql() const { return FSql; }
+    // A second SQL with the same parameters and the same result, faster where it
+    // applies; Open runs it while useAlternate is set.
+    void setAlternateSql(const QString &sql) { FAlternateSql = sql; }
+    bool hasAlternateSql() const { return !FAlternateSql.isEmpty(); }
+    void setUseAlternate(bool on) { FUseAlternate = on && hasAlternateSql(); }
+    bool usesAlternate() const { return FUseAlternate; }
     TMemoryTable &table() { return *FTable; }
     const TMemoryTable &table() const { return *FTable; }
 
@@ -38,6 +44,8 @@ private:
     static QVariant convert(const QVariant &v, TFieldKind kind);
 
     QString FSql;
+    QString FAlternateSql;
+    bool FUseAlternate = false;
     std::unique_ptr<TMemoryTable> FTable;
     QList<QPair<QString, QVariant>> FParams;
     bool FActive = false;

@@ -24,7 +24,42 @@ TMemField field(const char *name, TFieldKind kind, int width = 10, bool visible 
 
 } // namespace
 
-QString CategorySummarySql(TCategorySummaryKind kind)
+namespace {
+
+// Part 1 read from the transactions of the range.
+QString transactionsPart()
+{
+    return QStringLiteral(
+        "SELECT 1 AS part, t.catid AS catid, NULL AS typeid, NULL AS groupname, NULL AS name, NULL AS backcolor,"
+        " sum(CASE WHEN t.tdate>=:from_date1 THEN 1 ELSE 0 END) AS tcount,"
+        " sum(CASE WHEN t.tdate>=:from_date2 THEN t.inflow ELSE 0 END) AS inflow,"
+        " sum(CASE WHEN t.tdate>=:from_date3 THEN t.outflow ELSE 0 END) AS outflow,"
+        " sum(t.inflow) AS inflowYTD, sum(t.outflow) AS outflowYTD"
+        " FROM transactions t WHERE t.tdate>=:from_date AND t.tdate<:to_date GROUP BY t.catid\n");
+}
+
+// The same rows from the month table, when every bound is the first of a month.
+// A sum stays null where the sum over the rows would: with no row that adds a
+// 0 and no amount that is not null.
+QString monthTablePart()
+{
+    return QStringLiteral(
+        "SELECT 1 AS part, CASE WHEN m.cnull THEN NULL ELSE m.catid END AS catid, NULL AS typeid, NULL AS groupname,"
+        " NULL AS name, NULL AS backcolor,"
+        " sum(CASE WHEN m.ym>=substr(:from_date1,1,7) THEN m.tcount ELSE 0 END) AS tcount,"
+        " CASE WHEN sum(CASE WHEN m.ym<substr(:from_date2,1,7) THEN m.tcount ELSE m.innn END)>0"
+        " THEN sum(CASE WHEN m.ym>=substr(:from_date2,1,7) THEN m.insum ELSE 0 END) END AS inflow,"
+        " CASE WHEN sum(CASE WHEN m.ym<substr(:from_date3,1,7) THEN m.tcount ELSE m.outnn END)>0"
+        " THEN sum(CASE WHEN m.ym>=substr(:from_date3,1,7) THEN m.outsum ELSE 0 END) END AS outflow,"
+        " CASE WHEN sum(m.innn)>0 THEN sum(m.insum) END AS inflowYTD,"
+        " CASE WHEN sum(m.outnn)>0 THEN sum(m.outsum) END AS outflowYTD"
+        " FROM tlw_month_cat m WHERE m.ym>=substr(:from_date,1,7) AND m.ym<substr(:to_date,1,7) AND m.ym<>''"
+        " GROUP BY m.cnull, m.catid HAVING sum(m.tcount)>0\n");
+}
+
+} // namespace
+
+QString CategorySummarySql(TCategorySummaryKind kind, bool fromMonthTable)
 {
     // One pass over the transactions: their sums per category id (part 1) meet a
     // zero row of every category (part 2), which alone carries name, type, group
@@ -59,16 +94,11 @@ QString CategorySummarySql(TCategorySummaryKind kind)
                " sum(a.tcount) AS tcount, sum(a.inflow) AS inflow, sum(a.outflow) AS outflow,"
                " sum(a.inflowYTD) AS inflowYTD, sum(a.outflowYTD) AS outflowYTD,"
                " CASE WHEN %3 THEN coalesce(%4*%5,0) ELSE %4*%5 END AS YTDNet FROM (\n"
-               "SELECT 1 AS part, t.catid AS catid, NULL AS typeid, NULL AS groupname, NULL AS name, NULL AS backcolor,"
-               " sum(CASE WHEN t.tdate>=:from_date1 THEN 1 ELSE 0 END) AS tcount,"
-               " sum(CASE WHEN t.tdate>=:from_date2 THEN t.inflow ELSE 0 END) AS inflow,"
-               " sum(CASE WHEN t.tdate>=:from_date3 THEN t.outflow ELSE 0 END) AS outflow,"
-               " sum(t.inflow) AS inflowYTD, sum(t.outflow) AS outflowYTD"
-               " FROM transactions t WHERE t.tdate>=:from_date AND t.tdate<:to_date GROUP BY t.catid\n"
+               "%7"
                "UNION ALL\n"
                "SELECT 2, catid, typeid, groupname, name, backcolor, 0, 0, 0, 0, 0 FROM categories\n"
                ") AS a GROUP BY a.catid ORDER BY %6")
-        .arg(ctype, group, hasCategory, sign, txDiff, order);
+        .arg(ctype, group, hasCategory, sign, txDiff, order, fromMonthTable ? monthTablePart() : transactionsPart());
 }
 
 QList<TMemField> CategorySummaryFields(TCategorySummaryKind kind)

@@ -12,8 +12,10 @@ enum class TCategorySummaryKind {
 
 // One row per category, plus one row per category id of transactions that has
 // no categories row (null for transactions without category). Name, type, group
-// and colour come from the categories row whenever there is one.
-QString CategorySummarySql(TCategorySummaryKind kind);
+// and colour come from the categories row whenever there is one. fromMonthTable:
+// the sums come from tlw_month_cat, valid only when every date parameter is the
+// first of a month and MonthCategoryTableUsable.
+QString CategorySummarySql(TCategorySummaryKind kind, bool fromMonthTable = false);
 QList<TMemField> CategorySummaryFields(TCategorySummaryKind kind);
 
 QString TransCatSql();

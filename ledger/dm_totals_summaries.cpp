@@ -48,8 +48,19 @@ bool TdmTotals::PrepareDataSet(TSummaryQuery &dataset, const QDate &fromDate, co
 
 void TdmTotals::OpenSummary(TSummaryQuery &query)
 {
-    if (CheckConnection())
-        query.Open(FDB);
+    if (!CheckConnection())
+        return;
+    if (query.hasAlternateSql()) {
+        // Whole months can be summed from the month table instead of every row.
+        bool wholeMonths = true;
+        for (const QString &p : query.paramNames()) {
+            const QVariant v = query.param(p);
+            wholeMonths = wholeMonths && v.typeId() == QMetaType::QDate && v.toDate().isValid() && v.toDate().day() == 1
+                          && v.toDate().year() >= 1000 && v.toDate().year() <= 9999;
+        }
+        query.setUseAlternate(wholeMonths && MonthCategoryTableUsable(FDB));
+    }
+    query.Open(FDB);
 }
 
 void TdmTotals::RefreshCategories(qint32 catid)
@@ -69,11 +80,6 @@ void TdmTotals::RefreshCategories(qint32 catid)
         RefreshParameter(*q, QStringLiteral("from_date"), q == FLast12MonthsReport.get() ? twelveStart : yearStart,
                          QMetaType::QDate);
     }
-    try {
-        EnsureMonthTotalsCache(FDB);
-    } catch (const TDbError &) {
-        // Without the index the summary is slower, not different.
-    }
     TSummaryQuery &cats = *FCategoriesQuery;
     const bool filtered = cats.table().filtered();
     if (cats.Active() && catid < 0) {
@@ -81,7 +87,7 @@ void TdmTotals::RefreshCategories(qint32 catid)
         catid = current.isNull() ? -1 : qint32(current.toLongLong());
     }
     cats.table().setFiltered(false);
-    cats.Open(FDB);
+    OpenSummary(cats);
     if (filtered)
         cats.table().setFiltered(true);
     LocateCategory(catid);

@@ -389,20 +389,49 @@ TEST(CategorySummary, SameRowsAsThePlainGroupedQuery)
     l.dm.LoadCategories();
 
     using K = TCategorySummaryKind;
+    struct Q { TSummaryQuery *q; K kind; };
+    const Q queries[] = {{&l.dm.quCategories(), K::Categories}, {&l.dm.quCategoriesColor(), K::CategoriesColor},
+                         {&l.dm.quMonthlyReport(), K::Report}, {&l.dm.quLast12MonthsReport(), K::Report}};
+    auto compare = [&](const Q &q, bool monthTable) {
+        TDbParams params;
+        for (const QString &p : q.q->paramNames())
+            params << qMakePair(QLatin1Char(':') + p, q.q->param(p));
+        const QStringList expected = literalRows(l.file, literalSummary(q.kind), params);
+        l.dm.OpenSummary(*q.q);
+        EXPECT_EQ(q.q->usesAlternate(), monthTable);
+        ASSERT_EQ(tableRows(q.q->table()).join(QLatin1Char('\n')).toStdString(),
+                  expected.join(QLatin1Char('\n')).toStdString());
+        // The same rows read from the transactions themselves.
+        q.q->setUseAlternate(false);
+        q.q->Open(l.db());
+        ASSERT_EQ(tableRows(q.q->table()).join(QLatin1Char('\n')).toStdString(),
+                  expected.join(QLatin1Char('\n')).toStdString());
+    };
     for (const QDate &month : {QDate(2024, 3, 1), QDate(2023, 1, 1), QDate(2022, 12, 1), QDate(2025, 6, 1)}) {
         SCOPED_TRACE(month.toString(Qt::ISODate).toStdString());
         l.dm.UpdateMonth(month);
         l.dm.RefreshCategories(-1);
-        struct Q { TSummaryQuery *q; K kind; };
-        for (const Q &q : {Q{&l.dm.quCategories(), K::Categories}, Q{&l.dm.quCategoriesColor(), K::CategoriesColor},
-                           Q{&l.dm.quMonthlyReport(), K::Report}, Q{&l.dm.quLast12MonthsReport(), K::Report}}) {
-            l.dm.OpenSummary(*q.q);
-            TDbParams params;
-            for (const QString &p : q.q->paramNames())
-                params << qMakePair(QLatin1Char(':') + p, q.q->param(p));
-            const QStringList expected = literalRows(l.file, literalSummary(q.kind), params);
-            ASSERT_EQ(tableRows(q.q->table()).join(QLatin1Char('\n')).toStdString(),
-                      expected.join(QLatin1Char('\n')).toStdString());
-        }
+        for (const Q &q : queries)
+            compare(q, true);
     }
+    // A bound inside a month: the rows are read.
+    l.dm.UpdateMonth(QDate(2024, 3, 1));
+    l.dm.RefreshCategories(-1);
+    for (const Q &q : queries) {
+        l.dm.RefreshParameter(*q.q, QStringLiteral("from_date2"), QDate(2024, 3, 15), QMetaType::QDate);
+        compare(q, false);
+    }
+    // Rows the month table cannot place (a date without day, an amount with a
+    // fraction of the stored unit) send every summary back to the rows.
+    l.db().execute(QStringLiteral("INSERT INTO transactions(tdate,inflow,outflow,catid) VALUES('2024-03',0,700,?)"), {{{}, ids[3]}});
+    l.db().execute(QStringLiteral("INSERT INTO transactions(tdate,inflow,outflow,catid) VALUES('2024-02-10',2.5,0,?)"), {{{}, ids[4]}});
+    l.dm.RefreshCategories(-1);
+    for (const Q &q : queries) {
+        l.dm.RefreshParameter(*q.q, QStringLiteral("from_date2"), QDate(2024, 3, 1), QMetaType::QDate);
+        compare(q, false);
+    }
+    // Once they are gone the month table serves again.
+    l.db().execute(QStringLiteral("DELETE FROM transactions WHERE tdate='2024-03' OR inflow=2.5"));
+    for (const Q &q : queries)
+        compare(q, true);
 }

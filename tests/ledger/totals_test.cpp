@@ -208,8 +208,28 @@ TEST(RunningTotalCache, FollowsInsertsUpdatesDeletesAndRebuilds)
     l.db().execute(QStringLiteral("UPDATE transactions SET tdate='2024-03-07 12:30:00' WHERE tid=?"), {{{}, ids[5]}});
     l.db().execute(QStringLiteral("DELETE FROM transactions WHERE tid IN (?,?)"), {{{}, ids[6]}, {{}, ids[30]}});
     check("after writes");
+    // The category sums of the month table follow the same writes, a change of category too.
+    l.db().execute(QStringLiteral("UPDATE transactions SET catid=NULL WHERE tid=?"), {{{}, ids[8]}});
+    l.db().execute(QStringLiteral("UPDATE transactions SET catid=7, inflow=0 WHERE tid=?"), {{{}, ids[9]}});
+    for (const QDate &month : {QDate(2024, 2, 1), QDate(2024, 9, 1)}) {
+        l.dm.UpdateMonth(month);
+        l.dm.RefreshCategories(-1);
+        TSummaryQuery &q = l.dm.quCategories();
+        ASSERT_TRUE(q.usesAlternate());
+        QList<QVariantList> fromTable, fromRows;
+        for (int r = 0; r < q.recordCount(); ++r)
+            fromTable << QVariantList{q.table().value(r, QStringLiteral("catid")), q.table().value(r, QStringLiteral("tcount")),
+                                      q.table().value(r, QStringLiteral("inflow")), q.table().value(r, QStringLiteral("outflowYTD"))};
+        q.setUseAlternate(false);
+        q.Open(l.db());
+        for (int r = 0; r < q.recordCount(); ++r)
+            fromRows << QVariantList{q.table().value(r, QStringLiteral("catid")), q.table().value(r, QStringLiteral("tcount")),
+                                     q.table().value(r, QStringLiteral("inflow")), q.table().value(r, QStringLiteral("outflowYTD"))};
+        EXPECT_EQ(fromTable, fromRows);
+        EXPECT_GE(fromRows.size(), 2);
+    }
     // The schema check rebuilds tables without the triggers; the next read notices.
-    l.db().execute(QStringLiteral("DROP TRIGGER tlw_month_totals_ai"));
+    l.db().execute(QStringLiteral("DROP TRIGGER tlw_totals_ai"));
     l.tx(QDate(2024, 2, 2), M("1000"), M("0"), 1);
     EXPECT_TRUE(EnsureMonthTotalsCache(l.db()));
     EXPECT_FALSE(EnsureMonthTotalsCache(l.db()));
