@@ -433,6 +433,8 @@ BENCHMARK_CAPTURE(BM_StoreImport, Csv, TStatementFormat::Csv)
 // A small size for profiling under callgrind (--benchmark_filter=Small).
 BENCHMARK_CAPTURE(BM_StoreImport, SmallCsv, TStatementFormat::Csv)
     ->Args({5000, 5000})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_StoreImport, SmallOfx, TStatementFormat::OfxSgml)
+    ->Args({5000, 5000})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SessionSteps)->Args({50000, 100000})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)

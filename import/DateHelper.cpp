@@ -255,7 +255,7 @@ bool TDateHelper::ConvertDate(const QString &s, QDate &aDate, QString &aDateForm
     return false;
 }
 
-TDateConversionCache::TResult TDateConversionCache::Convert(QStringView text, const QString &format)
+const TDateConversionCache::TResult &TDateConversionCache::Convert(QStringView text, const QString &format)
 {
     if (format == m_format && !m_lastText.isNull() && text == m_lastText)
         return m_last;

@@ -43,8 +43,9 @@ public:
         QString Format; // the format that worked; the one given when not Ok
     };
     TResult Convert(const QString &text, const QString &format);
-    // The same; a text equal to the one before costs no copy.
-    TResult Convert(QStringView text, const QString &format);
+    // The same; a text equal to the one before costs no copy. The result stays
+    // valid until the next call.
+    const TResult &Convert(QStringView text, const QString &format);
 
 private:
     QString m_format;

@@ -292,7 +292,7 @@ private:
 
     bool DateLine(QStringView value)
     {
-        const TDateConversionCache::TResult r = FDates.Convert(value, FDateFormat);
+        const TDateConversionCache::TResult &r = FDates.Convert(value, FDateFormat);
         const QDate date = r.Date;
         const QString &format = r.Format;
         if (!r.Ok) {

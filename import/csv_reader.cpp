@@ -111,7 +111,7 @@ int ReadCSVTransactions(TCSVConfig config, const QString &fileName, const QStrin
         TParsedTransaction *t = account->NewTransaction();
 
         if (config.DateField >= 0 && data->HasCell(row, config.DateField)) {
-            const TDateConversionCache::TResult r =
+            const TDateConversionCache::TResult &r =
                 dates.Convert(data->CellView(row, config.DateField).trimmed(), format);
             const QDate date = r.Date;
             if (!r.Ok) {
