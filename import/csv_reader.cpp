@@ -4,6 +4,8 @@
 #include <QHash>
 
 #include <limits>
+#include <string_view>
+#include <unordered_map>
 
 #include "import/DateHelper.h"
 #include "import/ParsedTransaction.h"
@@ -28,12 +30,43 @@ QString cellText(const TCSVDataset &data, int row, int column)
     return column >= 0 ? cellView(data, row, column).toString() : QString();
 }
 
+// Payees, memos and categories repeat from row to row: equal texts share one
+// string instead of each row allocating its own copy. Keys view the data set's
+// cells, which outlive the pool.
+class TTextPool
+{
+public:
+    QString Text(const TCSVDataset &data, int row, int column)
+    {
+        if (column < 0)
+            return QString();
+        const QStringView cell = cellView(data, row, column);
+        if (cell.isEmpty())
+            return cell.toString();
+        const std::u16string_view key(cell.utf16(), size_t(cell.size()));
+        const auto it = m_texts.find(key);
+        if (it != m_texts.end())
+            return it->second;
+        if (m_texts.size() >= 8192)
+            m_texts.clear();
+        return m_texts.emplace(key, cell.toString()).first->second;
+    }
+
+private:
+    std::unordered_map<std::u16string_view, QString> m_texts;
+};
+
 bool rowIsEmpty(const TCSVDataset &data, int row)
 {
     const int count = data.CellCount(row);
-    for (int c = 0; c < count; ++c)
-        if (!data.CellView(row, c).trimmed().isEmpty())
+    for (int c = 0; c < count; ++c) {
+        const QStringView cell = data.CellView(row, c);
+        // A printable ASCII first character is never white space: no need to trim.
+        if (!cell.isEmpty() && cell.front().unicode() > u' ' && cell.front().unicode() < 0x7F)
             return false;
+        if (!cell.trimmed().isEmpty())
+            return false;
+    }
     return true;
 }
 
@@ -101,6 +134,7 @@ int ReadCSVTransactions(TCSVConfig config, const QString &fileName, const QStrin
     int delivered = 0;
     const QDate today = QDate::currentDate();
     TDateConversionCache dates;
+    TTextPool texts;
 
     for (int row = 0; row < data->RecordCount(); ++row) {
         if (!CallLoad(onLoad, lmProgress, delivered))
@@ -116,7 +150,7 @@ int ReadCSVTransactions(TCSVConfig config, const QString &fileName, const QStrin
             const QDate date = r.Date;
             if (!r.Ok) {
                 t->SetDate(today);
-            } else if (r.Format.compare(format, Qt::CaseInsensitive) == 0) {
+            } else if (r.Format == format || r.Format.compare(format, Qt::CaseInsensitive) == 0) {
                 t->SetDate(date);
             } else {
                 format = r.Format;
@@ -146,12 +180,12 @@ int ReadCSVTransactions(TCSVConfig config, const QString &fileName, const QStrin
             t->SetTransactionType(1);
         }
 
-        t->SetPayee(cellText(*data, row, config.Description1Field));
-        t->SetMemo(cellText(*data, row, config.Description2Field));
+        t->SetPayee(texts.Text(*data, row, config.Description1Field));
+        t->SetMemo(texts.Text(*data, row, config.Description2Field));
         t->SetCheckNum(cellText(*data, row, config.CheckNumField));
         t->SetReference(cellText(*data, row, config.ReferenceField));
         if (config.CategoryField >= 0)
-            t->SetRawCategory(cellText(*data, row, config.CategoryField));
+            t->SetRawCategory(texts.Text(*data, row, config.CategoryField));
 
         ++delivered;
         if (onItem)

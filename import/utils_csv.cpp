@@ -52,9 +52,11 @@ void splitCSV(QStringView text, QChar sep, Field &&onField, RecordEnd &&onRecord
     const bool blankIsSeparator = sep == u' ';
     const char16_t *d = text.utf16();
     const char16_t s = sep.unicode();
+    // Letters and digits lie above every character that ends a field: one test each.
+    const char16_t highestEnd = std::max<char16_t>(s, u'\r');
     auto atFieldEnd = [&](qsizetype i) {
         const char16_t c = d[i];
-        return c == s || c == u'\n' || c == u'\r';
+        return c <= highestEnd && (c == s || c == u'\n' || c == u'\r');
     };
     QString field;
     qsizetype i = 0;
@@ -125,6 +127,8 @@ std::unique_ptr<TCSVDataset> TCSVDataset::FromText(QStringView text, QChar separ
     auto data = std::make_unique<TCSVDataset>();
     data->m_separator = separator;
     data->m_cells.reserve(text.size());
+    data->m_cellStart.reserve(text.size() / 8 + 1);
+    data->m_rowFirstField.reserve(text.size() / 48 + 1);
     qsizetype columns = 0;
     qsizetype first = 0;
     splitCSV(
