@@ -241,3 +241,30 @@ TEST(RunningTotalCache, FollowsInsertsUpdatesDeletesAndRebuilds)
     l.dm.DeleleTransactionsInDateRange(QDate(2024, 2, 1), QDate(2024, 4, 30));
     check("after range deletion");
 }
+
+// A compacted or password-changed copy carries the month tables and triggers
+// along with the rows; the copy's sums must not count the rows twice.
+TEST(RunningTotalCache, ExactInAnExportedCopy)
+{
+    TotalsLedger l;
+    {
+        TDbTransaction batch(l.db());
+        for (int i = 0; i < 120; ++i)
+            l.tx(QDate(2023, 11, 1).addDays(i * 3), M("4.75"), M("1.5"), i % 5);
+        batch.commit();
+    }
+    const QDate probe(2024, 2, 1);
+    const Money expected = l.literalBalanceBefore(probe);
+    ASSERT_EQ(BalanceBefore(l.db(), probe), expected);
+    const QString copy = QDir(freshTestDir(QStringLiteral("copy"))).filePath(QStringLiteral("copy.tlwf"));
+    l.db().exportTo(copy, QStringLiteral("pw"));
+    TDbConnection db;
+    ASSERT_EQ(db.open(copy, QStringLiteral("pw")), TOpenResult::Opened);
+    EXPECT_FALSE(EnsureMonthTotalsCache(db)); // came along
+    EXPECT_EQ(BalanceBefore(db, probe), expected);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT sum(tcount) FROM tlw_month_cat")).toLongLong(), 120);
+    // And its triggers work there.
+    db.execute(QStringLiteral("DELETE FROM transactions WHERE tdate < '2024-01-01'"));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT sum(tcount) FROM tlw_month_cat")).toLongLong(),
+              db.scalar(QStringLiteral("SELECT count(*) FROM transactions")).toLongLong());
+}
