@@ -231,6 +231,23 @@ void BM_SplitLines(benchmark::State &state, TStatementFormat f)
     setFileCounters(state, bytes, seconds, 0);
 }
 
+// The CSV file opened and split into cells (what the mapping dialog does), alone.
+void BM_CSVOpen(benchmark::State &state)
+{
+    const QString file = statementFile(TStatementFormat::Csv, int(state.range(0)));
+    const qint64 bytes = fileSize(file);
+    TCpuTimer t;
+    double seconds = 0;
+    for (auto _ : state) {
+        t.start();
+        TCSVConfig config = guessedCSV(file);
+        benchmark::DoNotOptimize(config.CSVDataset.get());
+        config.CSVDataset.reset();
+        seconds += secondsOf(t);
+    }
+    setFileCounters(state, bytes, seconds, readBytesSeconds(file));
+}
+
 // ---------------------------------------------------------------- storing
 
 const char *const kCategoryNames[] = {
@@ -423,6 +440,7 @@ READER_BENCH(BM_Reader, Qif);
 READER_BENCH(BM_Reader, Csv);
 READER_BENCH(BM_DecodeText, OfxSgml);
 READER_BENCH(BM_SplitLines, OfxSgml);
+BENCHMARK(BM_CSVOpen)->Apply(readerArgs);
 
 BENCHMARK_CAPTURE(BM_StoreImport, OfxSgml, TStatementFormat::OfxSgml)
     ->Args({50000, 100000})->Unit(benchmark::kMillisecond)->Iterations(1);

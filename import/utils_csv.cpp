@@ -22,8 +22,8 @@ QStringView TCSVDataset::CellView(int row, int column) const
 {
     if (!HasCell(row, column))
         return QStringView();
-    const qsizetype k = m_rowFirstField[qsizetype(row) + m_firstRow] + column;
-    return QStringView(m_cells).sliced(m_cellStart[k], m_cellStart[k + 1] - m_cellStart[k]);
+    const TCellSpan &cell = m_cells[m_rowFirstField[qsizetype(row) + m_firstRow] + column];
+    return QStringView(cell.Quoted ? m_quoted : m_text).sliced(cell.Start, cell.Size);
 }
 
 QString TCSVDataset::Cell(int row, int column) const
@@ -124,21 +124,35 @@ void splitCSV(QStringView text, QChar sep, Field &&onField, RecordEnd &&onRecord
 
 std::unique_ptr<TCSVDataset> TCSVDataset::FromText(QStringView text, QChar separator)
 {
+    return FromText(text.toString(), separator);
+}
+
+std::unique_ptr<TCSVDataset> TCSVDataset::FromText(QString &&source, QChar separator)
+{
     auto data = std::make_unique<TCSVDataset>();
     data->m_separator = separator;
-    data->m_cells.reserve(text.size());
-    data->m_cellStart.reserve(text.size() / 8 + 1);
+    data->m_text = std::move(source);
+    const QStringView text(data->m_text);
+    const char16_t *const textBegin = text.utf16();
+    const char16_t *const textEnd = textBegin + text.size();
+    data->m_cells.reserve(text.size() / 8 + 1);
     data->m_rowFirstField.reserve(text.size() / 48 + 1);
     qsizetype columns = 0;
     qsizetype first = 0;
     splitCSV(
         text, separator,
         [&](QStringView field) {
-            data->m_cells.append(field);
-            data->m_cellStart.append(data->m_cells.size());
+            // Plain cells view the text itself; quoted ones come from a scratch string.
+            const char16_t *p = field.utf16();
+            if (p >= textBegin && p < textEnd) {
+                data->m_cells.append(TCellSpan{p - textBegin, field.size(), false});
+            } else {
+                data->m_cells.append(TCellSpan{data->m_quoted.size(), field.size(), true});
+                data->m_quoted.append(field);
+            }
         },
         [&] {
-            const qsizetype cells = data->m_cellStart.size() - 1;
+            const qsizetype cells = data->m_cells.size();
             columns = std::max(columns, cells - first);
             first = cells;
             data->m_rowFirstField.append(cells);
@@ -153,12 +167,14 @@ std::unique_ptr<TCSVDataset> TCSVDataset::FromText(QStringView text, QChar separ
 
     QStringList names;
     if (data->m_hasHeader) {
-        data->m_firstRow = 1;
-        for (qsizetype k = 0; k < data->m_rowFirstField[1]; ++k)
-            names.append(QStringView(data->m_cells)
-                             .sliced(data->m_cellStart[k], data->m_cellStart[k + 1] - data->m_cellStart[k])
+        for (qsizetype k = 0; k < data->m_rowFirstField[1]; ++k) {
+            const TCellSpan &cell = data->m_cells[k];
+            names.append(QStringView(cell.Quoted ? data->m_quoted : data->m_text)
+                             .sliced(cell.Start, cell.Size)
                              .trimmed()
                              .toString());
+        }
+        data->m_firstRow = 1;
         // The header row's width counts only through its names.
         columns = 0;
         for (int r = 0; r < data->RecordCount(); ++r)
@@ -270,5 +286,5 @@ std::unique_ptr<TCSVDataset> OpenCSVDataset(const QString &fileName, const QStri
             *errorText = error;
         return nullptr;
     }
-    return TCSVDataset::FromText(text, CSVSeparatorFromChoice(separator));
+    return TCSVDataset::FromText(std::move(text), CSVSeparatorFromChoice(separator));
 }

@@ -31,17 +31,29 @@ public:
 
     // Splits the text and decides about the header; never fails.
     static std::unique_ptr<TCSVDataset> FromText(QStringView text, QChar separator);
+    // The same, keeping the text itself (no copy of a large file).
+    static std::unique_ptr<TCSVDataset> FromText(QString &&text, QChar separator);
 
 private:
+    // Where a cell's text lies: in m_text, or (a quoted cell, whose quotes are
+    // undone) in m_quoted.
+    struct TCellSpan
+    {
+        qsizetype Start;
+        qsizetype Size;
+        bool Quoted;
+    };
+
     QChar m_separator;
     bool m_hasHeader = false;
     QStringList m_fieldNames;
-    // Every cell's text one after the other (a big file would otherwise need a
-    // string per cell): cell k is m_cells[m_cellStart[k], m_cellStart[k + 1]),
-    // the cells of record r are m_rowFirstField[r] .. m_rowFirstField[r + 1] - 1.
-    // With a header, record 0 is the header row and data rows start at 1.
-    QString m_cells;
-    QList<qsizetype> m_cellStart{0};
+    // The file's text and where each cell lies in it (a big file would otherwise
+    // need a string per cell); the cells of record r are m_cells[m_rowFirstField[r]]
+    // up to m_cells[m_rowFirstField[r + 1] - 1]. With a header, record 0 is the
+    // header row and data rows start at 1.
+    QString m_text;
+    QString m_quoted;
+    QList<TCellSpan> m_cells;
     QList<qsizetype> m_rowFirstField{0};
     int m_firstRow = 0;
 };
