@@ -18,10 +18,22 @@ TdmTotals::TdmTotals(TSettingsStore *settings, TDataModuleUi *ui)
     : TdmSchedule(settings, ui)
 {
     using K = TCategorySummaryKind;
-    FCategoriesQuery = std::make_unique<TSummaryQuery>(CategorySummarySql(K::Categories), CategorySummaryFields(K::Categories));
-    FCategoriesColor = std::make_unique<TSummaryQuery>(CategorySummarySql(K::CategoriesColor), CategorySummaryFields(K::CategoriesColor));
-    FMonthlyReport = std::make_unique<TSummaryQuery>(CategorySummarySql(K::Report), CategorySummaryFields(K::Report));
-    FLast12MonthsReport = std::make_unique<TSummaryQuery>(CategorySummarySql(K::Report), CategorySummaryFields(K::Report));
+    // The type column shows its name: "Expense"/"Income", in the reports by their codes.
+    auto fields = [this](K kind) {
+        QList<TMemField> f = CategorySummaryFields(kind);
+        for (TMemField &field : f)
+            if (field.name == QLatin1String("ctypeid"))
+                field.display = [this, kind](const QVariant &v) {
+                    if (v.isNull())
+                        return QString();
+                    return kind == K::Report ? GetCTypeIdNameInReport(v.toInt()) : GetCTypeIdName(v.toInt());
+                };
+        return f;
+    };
+    FCategoriesQuery = std::make_unique<TSummaryQuery>(CategorySummarySql(K::Categories), fields(K::Categories));
+    FCategoriesColor = std::make_unique<TSummaryQuery>(CategorySummarySql(K::CategoriesColor), fields(K::CategoriesColor));
+    FMonthlyReport = std::make_unique<TSummaryQuery>(CategorySummarySql(K::Report), fields(K::Report));
+    FLast12MonthsReport = std::make_unique<TSummaryQuery>(CategorySummarySql(K::Report), fields(K::Report));
     for (auto [q, kind] : {std::pair{FCategoriesQuery.get(), K::Categories}, std::pair{FCategoriesColor.get(), K::CategoriesColor},
                            std::pair{FMonthlyReport.get(), K::Report}, std::pair{FLast12MonthsReport.get(), K::Report}})
         q->setAlternateSql(CategorySummarySql(kind, true));
@@ -31,7 +43,7 @@ TdmTotals::TdmTotals(TSettingsStore *settings, TDataModuleUi *ui)
     FInitialRunning = std::make_unique<TSummaryQuery>(InitialRunningSql(), QList<TMemField>{{QStringLiteral("amount"), TFieldKind::Money}});
     FCategoriesQuery->table().setFilter([this](const TMemoryTable &t, int r) { return acceptCategoryRow(t, r); });
     FTransCat->table().setFilter([this](const TMemoryTable &t, int r) { return acceptTransCatRow(t, r); });
-    retranslateSummaryLabels();
+    registerSummaryTexts();
 }
 
 TdmTotals::~TdmTotals() = default;

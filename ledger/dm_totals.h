@@ -76,6 +76,7 @@ public:
 
 protected:
     void retranslateSummaryLabels();
+    void registerSummaryTexts();
 
 private:
     bool acceptCategoryRow(const TMemoryTable &table, int rowIndex);

@@ -5,21 +5,40 @@
 #include "ledger/dm_totals_cache.h"
 #include "ledger/filter.h"
 
+namespace {
+
+struct TSummaryLabel
+{
+    const char *field;
+    TDmText text;
+};
+
+const TSummaryLabel SummaryLabels[] = {
+    {"name", {30004, "Category"}},      {"groupname", {30010, "Group"}}, {"tcount", {30012, "Count"}},
+    {"inflow", {30006, "In"}},          {"outflow", {30007, "Out"}},     {"inflowYTD", {30043, "YTD In"}},
+    {"outflowYTD", {30045, "YTD Out"}}, {"YTDNet", {30044, "YTD Net"}},
+};
+const TSummaryLabel TransCatLabels[] = {
+    {"tdate", {30003, "Date"}}, {"notes", {30005, "Notes"}}, {"inflow", {30006, "In"}}, {"outflow", {30007, "Out"}},
+};
+
+} // namespace
+
+void TdmTotals::registerSummaryTexts()
+{
+    for (const TSummaryLabel &l : SummaryLabels)
+        Texts().text(quint16(l.text.Key), [this](const QString &) { retranslateSummaryLabels(); });
+    for (const TSummaryLabel &l : TransCatLabels)
+        Texts().text(quint16(l.text.Key), [this](const QString &) { retranslateSummaryLabels(); });
+    retranslateSummaryLabels();
+}
+
 void TdmTotals::retranslateSummaryLabels()
 {
-    struct Label { const char *field; TDmText text; };
-    static const Label labels[] = {
-        {"name", {30004, "Category"}},   {"groupname", {30010, "Group"}}, {"tcount", {30012, "Count"}},
-        {"inflow", {30006, "In"}},       {"outflow", {30007, "Out"}},     {"inflowYTD", {30043, "YTD In"}},
-        {"outflowYTD", {30045, "YTD Out"}}, {"YTDNet", {30044, "YTD Net"}},
-    };
     for (TSummaryQuery *q : {FCategoriesQuery.get(), FCategoriesColor.get(), FMonthlyReport.get(), FLast12MonthsReport.get()})
-        for (const Label &l : labels)
+        for (const TSummaryLabel &l : SummaryLabels)
             q->table().setLabel(QLatin1String(l.field), DmText(l.text));
-    static const Label transLabels[] = {
-        {"tdate", {30005, "Date"}}, {"notes", {30008, "Notes"}}, {"inflow", {30006, "In"}}, {"outflow", {30007, "Out"}},
-    };
-    for (const Label &l : transLabels)
+    for (const TSummaryLabel &l : TransCatLabels)
         FTransCat->table().setLabel(QLatin1String(l.field), DmText(l.text));
 }
 

@@ -435,3 +435,21 @@ TEST(CategorySummary, SameRowsAsThePlainGroupedQuery)
     for (const Q &q : queries)
         compare(q, true);
 }
+
+TEST(CategorySummary, LabelsAndTypeNames)
+{
+    March m;
+    m.l.dm.RefreshCategories(qint32(m.salary));
+    TMemoryTable &t = m.l.dm.quCategories().table();
+    EXPECT_EQ(t.headerData(t.fieldIndex(QStringLiteral("inflowYTD")), Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("YTD In"));
+    EXPECT_EQ(t.headerData(t.fieldIndex(QStringLiteral("groupname")), Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Group"));
+    const QModelIndex type = t.index(t.currentRow(), t.fieldIndex(QStringLiteral("ctypeid")));
+    EXPECT_EQ(t.data(type, Qt::DisplayRole).toString(), QStringLiteral("Income"));
+    TSummaryQuery &report = m.l.dm.quMonthlyReport();
+    m.l.dm.OpenSummary(report);
+    report.Locate(QStringLiteral("catid"), m.food);
+    const QModelIndex reportType = report.table().index(report.table().currentRow(), report.table().fieldIndex(QStringLiteral("ctypeid")));
+    EXPECT_EQ(report.table().data(reportType, Qt::DisplayRole).toString(), QStringLiteral("Expense"));
+    TMemoryTable &detail = m.l.dm.quTransCat().table();
+    EXPECT_EQ(detail.headerData(detail.fieldIndex(QStringLiteral("tdate")), Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Date"));
+}
