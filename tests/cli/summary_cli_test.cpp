@@ -151,6 +151,15 @@ TEST(SummaryCli, TextOutputAndErrors)
     EXPECT_TRUE(r.out.contains(QStringLiteral("29\t0.00\t1234.56\t0.00\n"))) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("1\tFood\t\t1\t1\t0.00\t1234.56\t0.0001\t1234.56\t1234.5599\n"))) << r.out.toStdString();
 
+    // A protected file opens with the password from the environment only.
+    const QStringList env{QStringLiteral("PW=s3cret")};
+    ASSERT_EQ(runCli({QStringLiteral("set-password"), file, QStringLiteral("--new-password-env"), QStringLiteral("PW")}, env).code, 0);
+    EXPECT_EQ(runCli({QStringLiteral("summary"), file, QStringLiteral("--month"), QStringLiteral("2024-02")}).code, 1);
+    const CliResult locked = runCli({QStringLiteral("summary"), file, QStringLiteral("--month"), QStringLiteral("2024-02"),
+                                     QStringLiteral("--password-env"), QStringLiteral("PW"), QStringLiteral("--json")}, env);
+    ASSERT_EQ(locked.code, 0) << locked.err.toStdString();
+    EXPECT_TRUE(locked.out.contains(QStringLiteral("\"TotalOut\":\"1234.56\""))) << locked.out.toStdString();
+
     EXPECT_EQ(runCli({QStringLiteral("summary"), file, QStringLiteral("--month"), QStringLiteral("2024-13")}).code, 2);
     EXPECT_EQ(runCli({QStringLiteral("summary"), file}).code, 2);
     EXPECT_EQ(runCli({QStringLiteral("summary"), file + QStringLiteral(".none"), QStringLiteral("--month"), QStringLiteral("2024-02")}).code, 1);
