@@ -56,10 +56,18 @@ TOFXBody bodyText(const Lines &lines)
     qsizetype total = 0;
     for (qsizetype i = first; i < lines.size(); ++i)
         total += lines[i].size();
-    body.Text.reserve(total);
-    body.Text.append(QStringView(lines[first]).sliced(start).trimmed());
+    // Copied straight into one buffer: an append call per line costs more than the copy.
+    body.Text.resize(total);
+    char16_t *out = reinterpret_cast<char16_t *>(body.Text.data());
+    char16_t *const begin = out;
+    auto put = [&out](QStringView part) {
+        std::copy(part.utf16(), part.utf16() + part.size(), out);
+        out += part.size();
+    };
+    put(QStringView(lines[first]).sliced(start).trimmed());
     for (qsizetype i = first + 1; i < lines.size(); ++i)
-        body.Text.append(QStringView(lines[i]).trimmed());
+        put(QStringView(lines[i]).trimmed());
+    body.Text.truncate(out - begin);
     return body;
 }
 
@@ -334,6 +342,20 @@ void upperTag(QStringView tag, QString &buffer)
     }
 }
 
+// The tag upper-cased: the tag itself when it has no lower-case or non-ASCII
+// letter (nearly always), else its upper-cased copy in buffer.
+QStringView upperTagView(QStringView tag, QString &buffer)
+{
+    for (const QChar ch : tag) {
+        const char16_t c = ch.unicode();
+        if (c >= 0x80 || (c >= u'a' && c <= u'z')) {
+            upperTag(tag, buffer);
+            return buffer;
+        }
+    }
+    return tag;
+}
+
 // Which of the eight unused transaction details a TrnDetail tag is.
 size_t detailIndex(QStringView upper)
 {
@@ -437,11 +459,11 @@ void TOFXReader::Read(QStringView body)
             return;
         if (!tokens.NextView(tag, value))
             return;
-        upperTag(tag, m_tag);
+        const QStringView upper = upperTagView(tag, m_tag);
         value = value.trimmed();
         do {
             m_repeat = false;
-            process(m_tag, value);
+            process(upper, value);
         } while (m_repeat);
     }
 }
