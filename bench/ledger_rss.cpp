@@ -4,6 +4,7 @@
 #include "bench_common.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -38,8 +39,12 @@ int main(int argc, char **argv)
     const qint64 before = statusKb("VmRSS:");
     TBenchUi ui;
     Tdm dm(nullptr, &ui);
+    QElapsedTimer timer;
+    timer.start();
     OpenToFirstMonth(dm, file, BenchLastMonth());
-    std::printf("%s\tstart %lld kB\tVmRSS %lld kB\tVmHWM %lld kB\trows %d\n", qPrintable(QFileInfo(file).fileName()), before,
-                statusKb("VmRSS:"), statusKb("VmHWM:"), dm.tmTransactions().recordCount());
+    const double ms = timer.nsecsElapsed() / 1e6;
+    std::printf("%s\tstart %lld kB\tVmRSS %lld kB\tVmHWM %lld kB\trows %d\topen %.1f ms (first in this process)\n",
+                qPrintable(QFileInfo(file).fileName()), before, statusKb("VmRSS:"), statusKb("VmHWM:"),
+                dm.tmTransactions().recordCount(), ms);
     return 0;
 }
