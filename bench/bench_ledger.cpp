@@ -172,12 +172,40 @@ void BM_FirstLookBuild(benchmark::State &state)
         QFile::copy(source, copy);
         TDbConnection db;
         db.open(copy, {});
-        for (const char *sql : {"DROP TRIGGER tlw_totals_ai", "DROP TRIGGER tlw_totals_ad",
-                                "DROP TRIGGER tlw_totals_au", "DROP TABLE tlw_month_totals", "DROP TABLE tlw_month_cat",
+        for (const char *sql : {"DROP TRIGGER tlw_totals2_ai", "DROP TRIGGER tlw_totals2_ad",
+                                "DROP TRIGGER tlw_totals2_au", "DROP TABLE tlw_month_totals", "DROP TABLE tlw_month_cat",
                                 "DROP INDEX tlw_totals_cover"})
             db.execute(QLatin1String(sql));
         state.ResumeTiming();
         EnsureMonthTotalsCache(db);
+    }
+    QFile::remove(copy);
+}
+
+// What the month tables cost every write: 5000 inserts in one transaction into a
+// copy of the 100k file, with the triggers (arg 1) or without them (arg 0).
+void BM_InsertWithMonthTables(benchmark::State &state)
+{
+    const QString source = BenchLedger(100000);
+    const QString copy = BenchCacheDir() + QStringLiteral("/insert.tlwf");
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(copy);
+        QFile::copy(source, copy);
+        TDbConnection db;
+        db.open(copy, {});
+        if (state.range(0) == 0)
+            for (const char *sql : {"DROP TRIGGER tlw_totals2_ai", "DROP TRIGGER tlw_totals2_ad", "DROP TRIGGER tlw_totals2_au"})
+                db.execute(QLatin1String(sql));
+        state.ResumeTiming();
+        TDbTransaction tr(db);
+        for (int i = 0; i < 5000; ++i)
+            db.execute(QStringLiteral("INSERT INTO transactions(tdate,inflow,outflow,catid,typeid,atid,notes,reference,stamp) "
+                                      "VALUES(?,?,?,?,1,0,?,?,?)"),
+                       {{{}, BenchLastMonth().addDays(i % 28)}, {{}, 0}, {{}, 10000 + i}, {{}, 1 + i % 100},
+                        {{}, QStringLiteral("market coffee %1").arg(i)}, {{}, QStringLiteral("R%1").arg(i)},
+                        {{}, QDateTime::currentDateTime()}});
+        tr.commit();
     }
     QFile::remove(copy);
 }
@@ -199,6 +227,7 @@ BENCHMARK(BM_FilterMonth)->Apply(Sizes);
 BENCHMARK(BM_OpenToFirstMonth)->Apply(Sizes);
 BENCHMARK(BM_MonthSwitchOldYears)->Apply(Sizes);
 BENCHMARK(BM_RefreshCategoriesDecember)->Apply(Sizes);
+BENCHMARK(BM_InsertWithMonthTables)->Arg(0)->Arg(1)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstLookBuild)->Arg(1000000)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -43,15 +43,19 @@ QString categoryMatch(const QString &row)
 
 QString addRow(const QString &row)
 {
+    // One statement per table: read the month's row (if any) and write it back.
     return QStringLiteral(
-               "INSERT OR IGNORE INTO tlw_month_totals(ym,net) SELECT %1,0 WHERE %1 IS NOT NULL;"
-               "UPDATE tlw_month_totals SET net=net+%2 WHERE ym=%1;"
-               "INSERT OR IGNORE INTO tlw_month_cat(ym,cnull,catid,tcount,insum,innn,outsum,outnn)"
-               " SELECT %3,(%4.catid IS NULL),coalesce(%4.catid,0),0,0,0,0,0 WHERE %3 IS NOT NULL;"
-               "UPDATE tlw_month_cat SET tcount=tcount+1, insum=insum+coalesce(%4.inflow,0),"
-               " innn=innn+(%4.inflow IS NOT NULL), outsum=outsum+coalesce(%4.outflow,0),"
-               " outnn=outnn+(%4.outflow IS NOT NULL) WHERE %5;")
-        .arg(balanceKey(row), netOf(row), categoryKey(row), row, categoryMatch(row));
+               "INSERT OR REPLACE INTO tlw_month_totals(ym,net)"
+               " SELECT k.ym, coalesce(m.net,0)+k.d FROM (SELECT %1 AS ym, %2 AS d) k"
+               " LEFT JOIN tlw_month_totals m ON m.ym=k.ym WHERE k.ym IS NOT NULL;"
+               "INSERT OR REPLACE INTO tlw_month_cat(ym,cnull,catid,tcount,insum,innn,outsum,outnn)"
+               " SELECT k.ym, k.cn, k.ci, coalesce(m.tcount,0)+1, coalesce(m.insum,0)+k.i, coalesce(m.innn,0)+k.inn,"
+               " coalesce(m.outsum,0)+k.o, coalesce(m.outnn,0)+k.onn"
+               " FROM (SELECT %3 AS ym, (%4.catid IS NULL) AS cn, coalesce(%4.catid,0) AS ci,"
+               " coalesce(%4.inflow,0) AS i, (%4.inflow IS NOT NULL) AS inn, coalesce(%4.outflow,0) AS o,"
+               " (%4.outflow IS NOT NULL) AS onn) k"
+               " LEFT JOIN tlw_month_cat m ON m.ym=k.ym AND m.cnull=k.cn AND m.catid=k.ci WHERE k.ym IS NOT NULL;")
+        .arg(balanceKey(row), netOf(row), categoryKey(row), row);
 }
 
 QString removeRow(const QString &row)
@@ -64,17 +68,18 @@ QString removeRow(const QString &row)
         .arg(balanceKey(row), netOf(row), row, categoryMatch(row));
 }
 
-const char *const kTriggers[] = {"tlw_totals_ai", "tlw_totals_ad", "tlw_totals_au"};
+const char *const kTriggers[] = {"tlw_totals2_ai", "tlw_totals2_ad", "tlw_totals2_au"};
 // Names used by earlier builds of this cache.
-const char *const kOldTriggers[] = {"tlw_month_totals_ai", "tlw_month_totals_ad", "tlw_month_totals_au"};
+const char *const kOldTriggers[] = {"tlw_month_totals_ai", "tlw_month_totals_ad", "tlw_month_totals_au",
+                                    "tlw_totals_ai", "tlw_totals_ad", "tlw_totals_au"};
 
 QStringList triggerStatements()
 {
     const QString n = QStringLiteral("new"), o = QStringLiteral("old");
     return {
-        QStringLiteral("CREATE TRIGGER tlw_totals_ai AFTER INSERT ON transactions BEGIN %1 END").arg(addRow(n)),
-        QStringLiteral("CREATE TRIGGER tlw_totals_ad AFTER DELETE ON transactions BEGIN %1 END").arg(removeRow(o)),
-        QStringLiteral("CREATE TRIGGER tlw_totals_au AFTER UPDATE OF tdate, catid, inflow, outflow ON transactions "
+        QStringLiteral("CREATE TRIGGER tlw_totals2_ai AFTER INSERT ON transactions BEGIN %1 END").arg(addRow(n)),
+        QStringLiteral("CREATE TRIGGER tlw_totals2_ad AFTER DELETE ON transactions BEGIN %1 END").arg(removeRow(o)),
+        QStringLiteral("CREATE TRIGGER tlw_totals2_au AFTER UPDATE OF tdate, catid, inflow, outflow ON transactions "
                        "BEGIN %1 %2 END")
             .arg(removeRow(o), addRow(n)),
     };
@@ -85,7 +90,7 @@ int objectsInPlace(TDbConnection &db, bool *indexInPlace)
 {
     TDbQuery q = db.query(QStringLiteral(
         "SELECT type, count(*) FROM sqlite_master WHERE (type='trigger' AND tbl_name='transactions' AND name IN "
-        "('tlw_totals_ai','tlw_totals_ad','tlw_totals_au')) OR (type='table' AND "
+        "('tlw_totals2_ai','tlw_totals2_ad','tlw_totals2_au')) OR (type='table' AND "
         "name IN ('tlw_month_totals','tlw_month_cat')) OR (type='index' AND tbl_name='transactions' AND "
         "name='tlw_totals_cover') GROUP BY type"));
     int cache = 0;
@@ -115,12 +120,13 @@ bool EnsureMonthTotalsCache(TDbConnection &db)
             "CREATE INDEX IF NOT EXISTS tlw_totals_cover ON transactions (tdate, catid, inflow, outflow)"));
     }
     if (!cacheInPlace) {
-        for (const auto *names : {kTriggers, kOldTriggers})
-            for (int i = 0; i < 3; ++i)
-                db.execute(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(QLatin1String(names[i])));
+        for (const char *name : kTriggers)
+            db.execute(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(QLatin1String(name)));
+        for (const char *name : kOldTriggers)
+            db.execute(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(QLatin1String(name)));
         db.execute(QStringLiteral("DROP TABLE IF EXISTS tlw_month_totals"));
         db.execute(QStringLiteral("DROP TABLE IF EXISTS tlw_month_cat"));
-        db.execute(QStringLiteral("CREATE TABLE tlw_month_totals (ym TEXT PRIMARY KEY, net INTEGER NOT NULL)"));
+        db.execute(QStringLiteral("CREATE TABLE tlw_month_totals (ym TEXT PRIMARY KEY, net INTEGER NOT NULL) WITHOUT ROWID"));
         db.execute(QStringLiteral(
             "CREATE TABLE tlw_month_cat (ym TEXT NOT NULL, cnull INTEGER NOT NULL, catid INTEGER NOT NULL,"
             " tcount INTEGER NOT NULL, insum INTEGER NOT NULL, innn INTEGER NOT NULL, outsum INTEGER NOT NULL,"

@@ -229,7 +229,7 @@ TEST(RunningTotalCache, FollowsInsertsUpdatesDeletesAndRebuilds)
         EXPECT_GE(fromRows.size(), 2);
     }
     // The schema check rebuilds tables without the triggers; the next read notices.
-    l.db().execute(QStringLiteral("DROP TRIGGER tlw_totals_ai"));
+    l.db().execute(QStringLiteral("DROP TRIGGER tlw_totals2_ai"));
     l.tx(QDate(2024, 2, 2), M("1000"), M("0"), 1);
     EXPECT_TRUE(EnsureMonthTotalsCache(l.db()));
     EXPECT_FALSE(EnsureMonthTotalsCache(l.db()));
