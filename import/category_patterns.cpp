@@ -24,15 +24,13 @@ qint32 TCategoryImportPatterns::Search(const QString &s, const std::function<boo
 {
     const QString text = s.trimmed().toUpper();
     const QString whole = text.left(MaxPatternLength);
-    auto usable = [&](const TCategoryImportPattern &p) {
-        return !p.FPattern.isEmpty() && (!categoryExists || categoryExists(p.FCategory));
-    };
+    auto usable = [&](const TCategoryImportPattern &p) { return !categoryExists || categoryExists(p.FCategory); };
     // What the user taught for exactly these notes beats an older, shorter pattern.
     for (const auto &p : m_items)
-        if (usable(p) && p.FPattern == whole)
+        if (p.FPattern == whole && !p.FPattern.isEmpty() && usable(p))
             return p.FCategory;
     for (const auto &p : m_items)
-        if (usable(p) && text.contains(p.FPattern))
+        if (!p.FPattern.isEmpty() && text.contains(p.FPattern) && usable(p))
             return p.FCategory;
     return 0;
 }

@@ -3,9 +3,9 @@
 #include "import/ParsedTransaction.h"
 #include "import/dm_import.h"
 #include "import/import_parser.h"
-#include "import/statement_file.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 
 TImportSession::TImportSession(TdmImport &dm) : m_dm(dm) {}
@@ -67,9 +67,12 @@ bool TImportSession::ShowFile(const QString &fileName, const TLoadCallback &prog
     DateOrderSwitched = false;
     Error.clear();
     m_dm.LoadCategoryImportPatterns();
-    QString text;
-    if (!ReadStatementText(fileName, text, &Error))
+    QFile probe(fileName);
+    if (!QFileInfo(fileName).isFile() || !probe.open(QIODevice::ReadOnly)) {
+        Error = QStringLiteral("cannot read %1").arg(fileName);
         return false;
+    }
+    probe.close();
     ImportStatementFile(fileName, DateChoice, [this] { ChangeDateFormat(); },
                         [this](TParsedTransaction *t) { TryImportCallback(t); }, progress, CSVProvider);
     if (!Error.isEmpty())

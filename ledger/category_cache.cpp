@@ -47,6 +47,7 @@ void TCategoryCache::setSpecialEntryNames(const QString &unknownName, const QStr
 void TCategoryCache::load(const QList<TCategoryRow> &rows)
 {
     m_all.clear();
+    m_upperNames.clear();
     m_expense.clear();
     m_income.clear();
     m_groups.clear();
@@ -75,6 +76,9 @@ void TCategoryCache::load(const QList<TCategoryRow> &rows)
     }
 
     sortByName(m_all);
+    m_upperNames.clear();
+    for (const TCategory *c : m_all)
+        m_upperNames << c->FName.toUpper();
     sortByName(m_expense);
     sortByName(m_income);
     std::stable_sort(m_groups.begin(), m_groups.end(), lessIgnoringCase);
@@ -199,12 +203,9 @@ void TCategoryCache::FindOrAddCategory(TBaseTransaction &record) const
     const QString wanted = record.FImportedCategory.trimmed().toUpper();
     if (wanted.isEmpty())
         return;
-    for (const TCategory *category : m_all) {
-        if (category->FName.toUpper() == wanted) {
-            record.FCategory = category->FId;
-            return;
-        }
-    }
+    const int i = int(m_upperNames.indexOf(wanted));
+    if (i >= 0)
+        record.FCategory = m_all[i]->FId;
 }
 
 QString TCategoryCache::backColorTextForAdd(const TCategory &category)

@@ -89,4 +89,5 @@ private:
     std::unique_ptr<TCategory> m_addNew;
     QString m_unknownName;
     QString m_addNewName;
+    QStringList m_upperNames; // names of m_all in upper case, for imported category names
 };
