@@ -204,6 +204,24 @@ TDbConnection::~TDbConnection() { close(); }
 
 int TDbConnection::keyDerivationIterations() { return kKdfIterations; }
 
+QString TDbConnection::cipherVersion()
+{
+    static const QString version = [] {
+        sqlite3 *db = nullptr;
+        QString v;
+        if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+            sqlite3_stmt *stmt = nullptr;
+            if (sqlite3_prepare_v2(db, "PRAGMA cipher_version", -1, &stmt, nullptr) == SQLITE_OK
+                && sqlite3_step(stmt) == SQLITE_ROW)
+                v = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+            sqlite3_finalize(stmt);
+        }
+        sqlite3_close_v2(db);
+        return v;
+    }();
+    return version;
+}
+
 bool TDbConnection::hasPlainHeader(const QString &fileName)
 {
     QFile f(fileName);
@@ -244,6 +262,11 @@ static int openRaw(const QString &fileName, const QString &password, bool create
 TOpenResult TDbConnection::open(const QString &fileName, const QString &password, QString *errorMessage)
 {
     close();
+    if (cipherVersion().isEmpty()) {
+        if (errorMessage)
+            *errorMessage = QStringLiteral("the database engine has no encryption support");
+        return TOpenResult::Failed;
+    }
     if (!QFileInfo(fileName).isFile()) {
         if (errorMessage)
             *errorMessage = QStringLiteral("file not found: %1").arg(fileName);

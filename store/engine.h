@@ -129,6 +129,9 @@ public:
     void rekey(const QString &newPassword);
 
     static QString quoteIdentifier(const QString &name);
+    // The SQLCipher version of the linked engine; empty when a plain SQLite
+    // without encryption was linked by mistake (every open then fails).
+    static QString cipherVersion();
     // The key-derivation work factor of every encrypted file, kept in this one place.
     static int keyDerivationIterations();
 

@@ -22,6 +22,11 @@ void fillSample(TDbConnection &db)
 }
 } // namespace
 
+TEST(Engine, LinkedEngineEncrypts)
+{
+    EXPECT_FALSE(TDbConnection::cipherVersion().isEmpty());
+}
+
 TEST(Engine, CreateRefusesExistingFile)
 {
     const QString file = newFile();
