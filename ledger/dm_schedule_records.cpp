@@ -14,14 +14,7 @@ bool TdmSchedule::FillSchedule(TSchedule &record)
     const TMemoryTable &t = *FSchedule;
     if (t.Eof())
         return false;
-    record.FId = t.fieldByName(QStringLiteral("atid")).toInt();
-    record.FDate = t.fieldByName(QStringLiteral("tnext")).toDate();
-    record.FTransactionType = t.fieldByName(QStringLiteral("typeid")).toInt();
-    record.FAmountIn = Money::fromRaw(t.fieldByName(QStringLiteral("inflow")).toLongLong());
-    record.FAmountOut = Money::fromRaw(t.fieldByName(QStringLiteral("outflow")).toLongLong());
-    record.FCategory = t.fieldByName(QStringLiteral("catid")).toInt();
-    record.FNotes = t.fieldByName(QStringLiteral("notes")).toString();
-    FixTransactionType(record);
+    FillBaseTransaction(record, t, true);
     record.FScheduleType = t.fieldByName(QStringLiteral("stype")).toInt();
     record.FHold = t.fieldByName(QStringLiteral("hold")).toLongLong() > 0;
     record.FEndDate = t.fieldByName(QStringLiteral("tend")).toDate();

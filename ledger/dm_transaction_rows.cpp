@@ -29,19 +29,24 @@ bool TdmTransactions::FillTransaction(TTransaction &record, const TDataSet &data
     return true;
 }
 
-bool TdmTransactions::FillTransaction(TTransaction &record)
+void TdmTransactions::FillBaseTransaction(TBaseTransaction &record, const TMemoryTable &t, bool schedule) const
 {
-    const TMemoryTable &t = *FTransactions;
-    if (t.Eof())
-        return false;
-    record.FId = t.fieldByName(QStringLiteral("tid")).toInt();
-    record.FDate = t.fieldByName(QStringLiteral("tdate")).toDate();
+    record.FId = t.fieldByName(schedule ? QStringLiteral("atid") : QStringLiteral("tid")).toInt();
+    record.FDate = t.fieldByName(schedule ? QStringLiteral("tnext") : QStringLiteral("tdate")).toDate();
     record.FTransactionType = t.fieldByName(QStringLiteral("typeid")).toInt();
     record.FAmountIn = Money::fromRaw(t.fieldByName(QStringLiteral("inflow")).toLongLong());
     record.FAmountOut = Money::fromRaw(t.fieldByName(QStringLiteral("outflow")).toLongLong());
     record.FCategory = t.fieldByName(QStringLiteral("catid")).toInt();
     record.FNotes = t.fieldByName(QStringLiteral("notes")).toString();
     FixTransactionType(record);
+}
+
+bool TdmTransactions::FillTransaction(TTransaction &record)
+{
+    const TMemoryTable &t = *FTransactions;
+    if (t.Eof())
+        return false;
+    FillBaseTransaction(record, t, false);
     record.FAutoId = t.fieldByName(QStringLiteral("atid")).toInt();
     record.FReference = t.fieldByName(QStringLiteral("reference")).toString();
     return true;

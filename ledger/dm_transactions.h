@@ -64,6 +64,8 @@ public:
 protected:
     // Reads the record's stored fields from a row; the id column is tid (atid for a schedule).
     void FillBaseTransaction(TBaseTransaction &record, const TDataSet &dataset, bool schedule) const;
+    // The same from the current row of an in-memory table.
+    void FillBaseTransaction(TBaseTransaction &record, const TMemoryTable &table, bool schedule) const;
     void retranslateTransactionLabels();
     std::unique_ptr<TMemoryTable> FTransactions;
     TMessageText msgDeleteRecord{u"TDM", 30039};
