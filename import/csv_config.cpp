@@ -38,17 +38,8 @@ TCSVGuess GuessCSVMapping(const QStringList &names)
 TCSVConfig CSVConfigFromGuess(const TCSVGuess &g, std::shared_ptr<TCSVDataset> data)
 {
     TCSVConfig c;
+    static_cast<TCSVGuess &>(c) = g;
     c.complete = true;
-    c.DateField = g.DateField;
-    c.AccountField = g.AccountField;
-    c.CheckNumField = g.CheckNumField;
-    c.TwoAmountFields = g.TwoAmountFields;
-    c.AmountInField = g.AmountInField;
-    c.AmountOutField = g.AmountOutField;
-    c.Description1Field = g.Description1Field;
-    c.Description2Field = g.Description2Field;
-    c.ReferenceField = g.ReferenceField;
-    c.CategoryField = g.CategoryField;
     c.CSVDataset = std::move(data);
     return c;
 }

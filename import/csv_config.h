@@ -8,9 +8,9 @@
 #include "import/utils_csv.h"
 
 // Column indexes are 0-based; -1 means "Do not use".
-struct TCSVConfig
+// Which column holds what: 0-based indexes, -1 for "Do not use".
+struct TCSVGuess
 {
-    bool complete = false;
     int DateField = -1;
     int AccountField = -1; // returned by the dialog, not read
     int CheckNumField = -1;
@@ -21,27 +21,16 @@ struct TCSVConfig
     int Description2Field = -1; // memo
     int ReferenceField = -1;
     int CategoryField = -1;
+};
+
+// A mapping the user confirmed, with the data it applies to.
+struct TCSVConfig : TCSVGuess
+{
+    bool complete = false;
     // The opened data; the reader takes it over.
     std::shared_ptr<TCSVDataset> CSVDataset;
 };
 
-// What the mapping dialog preselects for a set of column names.
-struct TCSVGuess
-{
-    int DateField = -1;
-    int AccountField = -1;
-    int CheckNumField = -1;
-    bool TwoAmountFields = false;
-    int AmountInField = -1;
-    int AmountOutField = -1;
-    int Description1Field = -1;
-    int Description2Field = -1;
-    int ReferenceField = -1;
-    int CategoryField = -1;
-};
-
-// First column whose upper-cased name contains one of the words, tried word by
-// word in order; -1 when none does.
 int GuessCSVColumn(const QStringList &columnNames, const QStringList &words);
 
 // The guesses for every mapping, in the dialog's order: date, account, check,

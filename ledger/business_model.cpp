@@ -101,25 +101,26 @@ void FixTransactionType(TBaseTransaction &record,
     FixTransactionType(record, categoryType);
 }
 
+// The fields a transaction and a recurring transaction share, without the id.
+static void copyLedgerFields(const TBaseTransaction &from, TBaseTransaction &to)
+{
+    to.FDate = from.FDate;
+    to.FTransactionType = from.FTransactionType;
+    to.FAmountIn = from.FAmountIn;
+    to.FAmountOut = from.FAmountOut;
+    to.FCategory = from.FCategory;
+    to.FNotes = from.FNotes;
+}
+
 void FillTransactionFromSchedule(const TSchedule &schedule, TTransaction &transaction)
 {
-    transaction.FDate = schedule.FDate;
-    transaction.FTransactionType = schedule.FTransactionType;
-    transaction.FAmountIn = schedule.FAmountIn;
-    transaction.FAmountOut = schedule.FAmountOut;
-    transaction.FCategory = schedule.FCategory;
-    transaction.FNotes = schedule.FNotes;
+    copyLedgerFields(schedule, transaction);
     transaction.FAutoId = schedule.FId;
 }
 
 void FillScheduleFromTransaction(const TTransaction &transaction, TSchedule &schedule)
 {
-    schedule.FDate = transaction.FDate;
-    schedule.FTransactionType = transaction.FTransactionType;
-    schedule.FAmountIn = transaction.FAmountIn;
-    schedule.FAmountOut = transaction.FAmountOut;
-    schedule.FCategory = transaction.FCategory;
-    schedule.FNotes = transaction.FNotes;
+    copyLedgerFields(transaction, schedule);
     schedule.FEndDate = QDate();
     schedule.FHold = false;
     schedule.FScheduleType = stRandom;

@@ -69,9 +69,6 @@ QString removeRow(const QString &row)
 }
 
 const char *const kTriggers[] = {"tlw_totals2_ai", "tlw_totals2_ad", "tlw_totals2_au"};
-// Names used by earlier builds of this cache.
-const char *const kOldTriggers[] = {"tlw_month_totals_ai", "tlw_month_totals_ad", "tlw_month_totals_au",
-                                    "tlw_totals_ai", "tlw_totals_ad", "tlw_totals_au"};
 
 QStringList triggerStatements()
 {
@@ -121,8 +118,6 @@ bool EnsureMonthTotalsCache(TDbConnection &db)
     }
     if (!cacheInPlace) {
         for (const char *name : kTriggers)
-            db.execute(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(QLatin1String(name)));
-        for (const char *name : kOldTriggers)
             db.execute(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(QLatin1String(name)));
         db.execute(QStringLiteral("DROP TABLE IF EXISTS tlw_month_totals"));
         db.execute(QStringLiteral("DROP TABLE IF EXISTS tlw_month_cat"));

@@ -143,7 +143,7 @@ bool TDbQuery::next()
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    m_owner->fail(m_sql, rc);
+    m_owner->fail(rc);
 }
 
 int TDbQuery::columnCount() const { return m_stmt ? sqlite3_column_count(m_stmt) : 0; }
@@ -328,9 +328,8 @@ void TDbConnection::close()
     m_encrypted = false;
 }
 
-void TDbConnection::fail(const QString &what, int rc) const
+void TDbConnection::fail(int rc) const
 {
-    Q_UNUSED(what);
     throw TDbError(engineMessage(m_db, rc), rc);
 }
 
@@ -357,7 +356,7 @@ sqlite3_stmt *TDbConnection::prepare(const QString &sql, const TDbParams &params
         const QByteArray text = sql.toUtf8();
         const int rc = sqlite3_prepare_v2(m_db, text.constData(), text.size(), &stmt, nullptr);
         if (rc != SQLITE_OK)
-            fail(sql, rc);
+            fail(rc);
     }
     int positional = 0;
     for (const auto &[name, value] : params) {
@@ -572,5 +571,5 @@ void TDbConnection::rekey(const QString &newPassword)
     const QByteArray key = newPassword.toUtf8();
     const int rc = sqlite3_rekey(m_db, key.constData(), key.size());
     if (rc != SQLITE_OK)
-        fail(QStringLiteral("rekey"), rc);
+        fail(rc);
 }

@@ -139,7 +139,7 @@ private:
     friend class TDbQuery;
     sqlite3_stmt *prepare(const QString &sql, const TDbParams &params);
     void recycle(sqlite3_stmt *stmt, const QString &sql);
-    [[noreturn]] void fail(const QString &what, int rc) const;
+    [[noreturn]] void fail(int rc) const;
     void registerFunctions();
 
     sqlite3 *m_db = nullptr;

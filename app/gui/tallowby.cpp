@@ -1,5 +1,6 @@
 // The program: start-up in order, the event loop, shutdown in order.
 #include "app/data_module.h"
+#include "app/handover.h"
 #include "app/settings_store.h"
 #include "gui_ui.h"
 #include "quit_signals.h"
@@ -16,10 +17,11 @@ int main(int argc, char **argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Tallowby"));
     installGuiErrorReport();
 
-    // The self-updater starts a new version with exactly "setup" and the file to
-    // replace; until the updater's copy step exists such a start is a normal one.
     const QStringList args = app.arguments().mid(1);
-    [[maybe_unused]] const bool handOver = args.size() == 2 && args.first() == QLatin1String("setup");
+    if (IsSelfUpdateHandOver(args)) {
+        // The updater's copy and start steps come with the self-update; until then
+        // a hand-over start goes on as a normal start.
+    }
 
     // Nothing is read or written before this check.
     TSingleInstance instance;
