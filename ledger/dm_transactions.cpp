@@ -80,15 +80,9 @@ void TdmTransactions::LoadTransactionsToMemoryTable(qint32 tid)
     TMemoryTable &t = *FTransactions;
     if (tid == 0 && !t.Eof())
         tid = qint32(t.fieldByName(QStringLiteral("tid")).toLongLong());
-    const bool wasFiltered = t.filtered();
+    // Rows are appended without touching the view; one refresh at the end applies
+    // the remembered sort and the filter. A failed query leaves the table empty and open.
     t.clear();
-    // The table is left open and filtered as before even when the query fails.
-    struct Restore
-    {
-        TMemoryTable &t;
-        bool filtered;
-        ~Restore() { t.setFiltered(filtered); }
-    } restore{t, wasFiltered};
     if (!CheckConnection() || !FromDate.isValid())
         return;
     TDbQuery q = FDB.query(kPeriodSql, {{QStringLiteral(":from_date"), FromDate}, {QStringLiteral(":to_date"), ToDate}});
@@ -98,7 +92,6 @@ void TdmTransactions::LoadTransactionsToMemoryTable(qint32 tid)
                      qlonglong(q.int64(8)), q.text(9), q.text(10)});
     }
     t.setSort(SortMemoryDatasetBy, SortMemoryDatasetOrder);
-    t.setFiltered(wasFiltered);
     if (tid > 0 && !t.Locate(QStringLiteral("tid"), qlonglong(tid)))
         t.setCurrentRow(0);
 }
