@@ -1,10 +1,10 @@
 // Construction and destruction of the data module.
 #include "store/dm_store.h"
 
-#include "IniConstants.h"
-#include "error_report.h"
+#include "base/IniConstants.h"
+#include "base/error_report.h"
 #include "i18n/translator.h"
-#include "settings_store.h"
+#include "base/settings_store.h"
 
 #include <QDir>
 #include <QStandardPaths>

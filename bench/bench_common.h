@@ -1,7 +1,7 @@
 #pragma once
 // Shared by the benchmark programs: the cached budget files and opening one the
 // way the program does at start, up to the first month shown.
-#include "app/data_module.h"
+#include "import/data_module.h"
 #include "ledger_generator.h"
 
 #include <QDir>

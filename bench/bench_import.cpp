@@ -6,8 +6,8 @@
 //   bench_import --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
-#include "app/data_module.h"
-#include "app/dm_ui.h"
+#include "import/data_module.h"
+#include "base/dm_ui.h"
 #include "import/DateHelper.h"
 #include "import/ParsedTransaction.h"
 #include "import/csv_reader.h"

@@ -1,6 +1,6 @@
 #include "ledger_generator.h"
 
-#include "app/data_module.h"
+#include "import/data_module.h"
 #include "ledger/colors.h"
 #include "ledger/dm_totals_cache.h"
 

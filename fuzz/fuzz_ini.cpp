@@ -2,9 +2,9 @@
 // crashing, and survive a rewrite: what was readable before reads the same
 // afterwards, and what was written reads back from the disk as it did from
 // memory.
-#include "app/IniConstants.h"
-#include "app/error_report.h"
-#include "app/settings_store.h"
+#include "base/IniConstants.h"
+#include "base/error_report.h"
+#include "base/settings_store.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,5 @@
 #include "import/DateHelper.h"
+#include "base/clock.h"
 
 #include "import/parse_utils.h"
 
@@ -229,7 +230,7 @@ bool TDateHelper::ConvertDate(const QString &s, QDate &aDate, QString &aDateForm
 
     QStringList parts = splitDateParts(text);
     if (parts.size() == 2)
-        parts.append(QString::number(QDate::currentDate().year()));
+        parts.append(QString::number(TClock::today().year()));
     if (parts.size() != 3) {
         if (text.size() != 6)
             return false;

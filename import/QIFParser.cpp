@@ -1,4 +1,5 @@
 #include "import/QIFParser.h"
+#include "base/clock.h"
 
 #include "import/DateHelper.h"
 #include "import/ParsedTransaction.h"
@@ -296,7 +297,7 @@ private:
         const QDate date = r.Date;
         const QString &format = r.Format;
         if (!r.Ok) {
-            FTransaction->SetDate(QDate::currentDate());
+            FTransaction->SetDate(TClock::today());
             return false;
         }
         if (format.compare(FDateFormat, Qt::CaseInsensitive) != 0) {

@@ -1,4 +1,5 @@
 #include "import/csv_reader.h"
+#include "base/clock.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -132,7 +133,7 @@ int ReadCSVTransactions(TCSVConfig config, const QString &fileName, const QStrin
     QString format = firstDateFormat;
     int formatChanges = 0;
     int delivered = 0;
-    const QDate today = QDate::currentDate();
+    const QDate today = TClock::today();
     TDateConversionCache dates;
     TTextPool texts;
 

@@ -1,5 +1,6 @@
 // The category cache and the category operations of the data module.
 #include "dm_categories.h"
+#include "base/clock.h"
 
 #include "colors.h"
 #include "i18n/builtin_languages.h"
@@ -130,7 +131,7 @@ bool TdmCategories::ReplaceCategory(qint32 catid, qint32 newcatid)
     try {
         TDbTransaction tx(FDB);
         FDB.execute(QStringLiteral("UPDATE transactions SET catid = ?1, stamp = ?2 WHERE catid = ?3"),
-                    {{QString(), newcatid}, {QString(), QDate::currentDate()}, {QString(), catid}});
+                    {{QString(), newcatid}, {QString(), TClock::today()}, {QString(), catid}});
         FDB.execute(QStringLiteral("UPDATE schedule SET catid = ?1 WHERE catid = ?2"),
                     {{QString(), newcatid}, {QString(), catid}});
         FDB.execute(QStringLiteral("UPDATE catimle SET catid = ?1 WHERE catid = ?2"),

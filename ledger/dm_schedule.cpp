@@ -1,5 +1,6 @@
 // The recurring layer of the data module: tmSchedule, its labels, filter and sort.
 #include "ledger/dm_schedule.h"
+#include "base/clock.h"
 
 #include "ledger/schedule_table.h"
 
@@ -54,7 +55,7 @@ void TdmSchedule::retranslateScheduleLabels()
         FSchedule->setLabel(QLatin1String(label.field), DmText(label.text));
 }
 
-QDateTime TdmSchedule::CurrentDateTime() const { return QDateTime::currentDateTime(); }
+QDateTime TdmSchedule::CurrentDateTime() const { return TClock::now(); }
 
 QString TdmSchedule::scheduleCategoryName(qint32 catid) const
 {

@@ -1,10 +1,11 @@
 // Single transactions: read, add, update, delete, and the editor's record.
 #include "dm_transactions.h"
+#include "base/clock.h"
 
 #include <QDateTime>
 
 namespace {
-QString stampNow() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+QString stampNow() { return TClock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 } // namespace
 
 void TdmTransactions::FillBaseTransaction(TBaseTransaction &record, const TDataSet &dataset, bool schedule) const

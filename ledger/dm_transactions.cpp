@@ -1,8 +1,7 @@
 // The shown period and its transactions in tmTransactions.
 #include "dm_transactions.h"
+#include "base/clock.h"
 
-#include "app/IniConstants.h"
-#include "app/settings_store.h"
 #include "filter.h"
 #include "period.h"
 
@@ -159,22 +158,20 @@ void TdmTransactions::UpdateTransactionCategory(qint32 catid)
 
 void TdmTransactions::SaveCurrentTransactionId()
 {
-    if (!CheckConnection() || !FSettings || !CurrentBudgetFile || FTransactions->Eof())
+    if (!CheckConnection() || FTransactions->Eof())
         return;
     const qint64 tid = FTransactions->fieldByName(QStringLiteral("tid")).toLongLong();
     if (tid > 0)
-        FSettings->writeInteger(IniConstants::lastTransactionKey(CurrentBudgetFile->Alias), int(tid));
+        WriteLastTransactionId(tid);
 }
 
 void TdmTransactions::RestoreLastTransactionId(const TDateUpdateCallback &DateUpdateCallback)
 {
     TMemoryTable &t = *FTransactions;
-    const qint64 tid = FSettings && CurrentBudgetFile
-                           ? FSettings->readInteger(IniConstants::lastTransactionKey(CurrentBudgetFile->Alias), 0)
-                           : 0;
+    const qint64 tid = ReadLastTransactionId();
     if (tid > 0 && t.Locate(QStringLiteral("tid"), tid))
         return;
-    if (LocateDate(QDate::currentDate()))
+    if (LocateDate(TClock::today()))
         return;
     t.setCurrentRow(t.recordCount() - 1);
     const QDate last = GetOneDate(QStringLiteral("SELECT MAX(tdate) AS lastdate FROM transactions")).date();

@@ -1,7 +1,8 @@
 // The registry of budget files kept in the settings file.
-#include "app/IniConstants.h"
 #include "dm_store.h"
-#include "app/settings_store.h"
+
+#include "base/IniConstants.h"
+#include "base/settings_store.h"
 #include "i18n/message_format.h"
 
 #include <QCoreApplication>
@@ -147,4 +148,17 @@ TBudgetFile *TdmStore::GetBudgetFileToLoad()
     SaveBudgetFiles();
     SetDefaultBudgetFileName(entry);
     return entry;
+}
+
+qint64 TdmStore::ReadLastTransactionId() const
+{
+    if (!FSettings || !CurrentBudgetFile)
+        return 0;
+    return FSettings->readInteger(IniConstants::lastTransactionKey(CurrentBudgetFile->Alias), 0);
+}
+
+void TdmStore::WriteLastTransactionId(qint64 tid)
+{
+    if (FSettings && CurrentBudgetFile)
+        FSettings->writeInteger(IniConstants::lastTransactionKey(CurrentBudgetFile->Alias), int(tid));
 }

@@ -1,8 +1,8 @@
 // The budget file connection of the data module: create, open with the
 // password prompt, change the password, switch files.
 #include "dm_store.h"
-#include "app/error_report.h"
-#include "app/settings_store.h"
+#include "base/error_report.h"
+#include "base/settings_store.h"
 #include "file_ops.h"
 
 #include <QFileInfo>

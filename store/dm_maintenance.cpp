@@ -1,10 +1,11 @@
 // Whole-file maintenance of the budget file: backups, restore, compaction, copies.
 // Every operation leaves the connection closed (the caller reopens) and leaves
 // the user's current file in place when a step fails.
-#include "app/IniConstants.h"
+#include "base/IniConstants.h"
 #include "dm_store.h"
-#include "app/settings_store.h"
+#include "base/settings_store.h"
 #include "file_ops.h"
+#include "base/clock.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -60,7 +61,7 @@ bool TdmStore::DoBackup(bool mandatory)
         folder += QLatin1Char('/');
     QDir().mkpath(folder);
     const QString base = folder + QFileInfo(source).completeBaseName() + BackupSettings.Suffix + QLatin1Char('_')
-                         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
+                         + TClock::now().toString(QStringLiteral("yyyyMMdd_HHmmss"));
     QString name = base + QStringLiteral(".tlwf");
     for (int n = 1; QFileInfo::exists(name); ++n)
         name = base + QLatin1Char('_') + QString::number(n) + QStringLiteral(".tlwf");

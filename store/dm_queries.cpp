@@ -1,6 +1,7 @@
 // Query helpers of the data module: each does nothing while the budget file is closed.
 #include "dm_store.h"
 #include "db_schema.h"
+#include "base/clock.h"
 
 namespace {
 QVariant pick(TDbQuery &q, const QString &fieldName)
@@ -71,6 +72,6 @@ QDate TdmStore::GetEarliestDate()
     try {
         return GetOneDate(QStringLiteral("SELECT MIN(tdate) FROM transactions")).date();
     } catch (const TDbError &) {
-        return QDate::currentDate();
+        return TClock::today();
     }
 }

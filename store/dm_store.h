@@ -2,7 +2,7 @@
 // The data module's base: settings, start-up and shutdown, the budget file
 // registry, the connection and whole-file maintenance. The ledger layers build
 // on it (ledger/dm_*.h); app/data_module.h puts them together as Tdm.
-#include "app/dm_ui.h"
+#include "base/dm_ui.h"
 #include "i18n/message_text.h"
 #include "i18n/translatable.h"
 #include "store/dataset.h"
@@ -73,6 +73,9 @@ public:
     TBudgetFile *GetBudgetFileToLoad();
     QString GetDBFileName() const { return CurrentBudgetFile ? CurrentBudgetFile->FileName : QString(); }
     TBudgetFile *CurrentBudgetFile = nullptr;
+    // The transaction selected when the current budget file was left; 0 when none.
+    qint64 ReadLastTransactionId() const;
+    void WriteLastTransactionId(qint64 tid);
 
     // ---- connection --------------------------------------------------------
     bool CreateDataBaseFile(const QString &fileName);

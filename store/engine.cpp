@@ -1,4 +1,5 @@
 #include "engine.h"
+#include "base/clock.h"
 
 #define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
@@ -71,7 +72,7 @@ void bindValue(sqlite3_stmt *stmt, int index, const QVariant &v)
 // SQL functions of the program's dialect that SQLite lacks.
 void fnNow(sqlite3_context *ctx, int, sqlite3_value **)
 {
-    const QByteArray t = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+    const QByteArray t = TClock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
     sqlite3_result_text(ctx, t.constData(), t.size(), SQLITE_TRANSIENT);
 }
 

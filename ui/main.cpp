@@ -1,6 +1,6 @@
 #include "main.h"
 
-#include "app/data_module.h"
+#include "import/data_module.h"
 #include "i18n/message_format.h"
 
 TfmMain::TfmMain(Tdm &dm, QWidget *parent) : QMainWindow(parent), m_dm(dm)

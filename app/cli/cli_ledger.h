@@ -1,7 +1,7 @@
 #pragma once
 // Opening a budget file for a command: the password comes from the environment,
 // engine messages go to stderr.
-#include "app/data_module.h"
+#include "import/data_module.h"
 #include "cli.h"
 
 class TCliUi : public TDataModuleUi

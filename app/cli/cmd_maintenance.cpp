@@ -1,5 +1,5 @@
 // backup, compact, copy and set-password: the maintenance operations of the program.
-#include "app/settings_store.h"
+#include "base/settings_store.h"
 #include "cli_ledger.h"
 
 namespace {

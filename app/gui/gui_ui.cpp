@@ -1,6 +1,6 @@
 #include "gui_ui.h"
 
-#include "app/error_report.h"
+#include "base/error_report.h"
 #include "store/engine.h"
 
 #include <QFileDialog>

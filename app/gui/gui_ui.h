@@ -1,6 +1,6 @@
 #pragma once
 // The data module's questions as dialogs, and the general error report as a window.
-#include "app/dm_ui.h"
+#include "base/dm_ui.h"
 #include "i18n/message_text.h"
 
 #include <QApplication>

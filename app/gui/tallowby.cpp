@@ -1,7 +1,7 @@
 // The program: start-up in order, the event loop, shutdown in order.
-#include "app/data_module.h"
+#include "import/data_module.h"
 #include "app/handover.h"
-#include "app/settings_store.h"
+#include "base/settings_store.h"
 #include "gui_ui.h"
 #include "quit_signals.h"
 #include "single_instance.h"

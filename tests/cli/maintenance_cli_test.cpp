@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/data_module.h"
+#include "import/data_module.h"
 #include "cli/cli_support.h"
 #include "support/test_env.h"
 

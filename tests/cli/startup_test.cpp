@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/settings_store.h"
+#include "base/settings_store.h"
 #include "support/test_env.h"
 
 #include <QDir>

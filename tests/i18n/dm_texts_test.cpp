@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/data_module.h"
+#include "import/data_module.h"
 #include "i18n/message_text.h"
 
 // Every text the data module shows has its English text in the built-in language file.

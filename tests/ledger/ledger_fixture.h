@@ -1,5 +1,5 @@
 #pragma once
-#include "app/data_module.h"
+#include "import/data_module.h"
 #include "support/scripted_ui.h"
 #include "support/test_env.h"
 

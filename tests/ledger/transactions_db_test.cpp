@@ -1,6 +1,6 @@
 #include "ledger_fixture.h"
 
-#include "app/settings_store.h"
+#include "base/settings_store.h"
 
 using Transactions = LedgerFixture;
 

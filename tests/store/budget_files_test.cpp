@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "app/IniConstants.h"
-#include "app/data_module.h"
-#include "app/settings_store.h"
+#include "base/IniConstants.h"
+#include "import/data_module.h"
+#include "base/settings_store.h"
 #include "i18n/translator.h"
 #include "support/scripted_ui.h"
 #include "support/test_env.h"

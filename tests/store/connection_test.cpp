@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/data_module.h"
-#include "app/settings_store.h"
+#include "import/data_module.h"
+#include "base/settings_store.h"
 #include "support/scripted_ui.h"
 #include "support/test_env.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/dm_ui.h"
+#include "base/dm_ui.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/error_report.h"
+#include "base/error_report.h"
 
 TEST(ErrorReport, ReachesInstalledHandler)
 {

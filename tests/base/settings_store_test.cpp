@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "app/IniConstants.h"
-#include "app/error_report.h"
-#include "app/settings_store.h"
+#include "base/IniConstants.h"
+#include "base/error_report.h"
+#include "base/settings_store.h"
 #include "support/test_env.h"
 
 #include <QDir>
