@@ -1,0 +1,96 @@
+#pragma once
+// The main window's views without the window: the month shown, the day view and the
+// refresh flags. The desktop window forwards to it; tallowby-cli, bench and tests
+// drive the same sequence, so every face refreshes the same way.
+#include <QDate>
+#include <QObject>
+#include <functional>
+
+class TdmTotals;
+
+// Refresh flags, raised with a bit mask.
+enum TRefreshFlag : int {
+    rfTransactions = 1,
+    rfRecurring = 2,
+    rfCategories = 4,
+    rfOverview = 8,
+    rfActualTotals = 16,
+    rfScheduleTotals = 32,
+};
+// The masks in use.
+enum TRefreshMask : int { rmAll = 63, rmAllButTransactions = 62, rmAllButRecurring = 61, rmRecurringAndExpected = 34 };
+
+class TMainViews : public QObject
+{
+    Q_OBJECT
+public:
+    // The pages of the main window.
+    enum TPage { pgTransactions = 0, pgRecurring = 1, pgCategories = 2, pgOverview = 3 };
+
+    explicit TMainViews(TdmTotals &dm, QObject *parent = nullptr);
+
+    // ---- which page is shown (input from the window) -------------------------------
+    void setShownPage(int page);
+    int shownPage() const { return FShownPage; }
+    // Category id of the current categories grid row, asked when categories refresh
+    // on the categories page; without it the data module's last category is used.
+    void setCurrentCategoryProvider(std::function<qint32()> provider);
+
+    // ---- refresh model -------------------------------------------------------------
+    void MarkDirty(int mask, bool refreshNow, bool force);
+    void RefreshDirtyViews(bool force);
+    bool isDirty(int flag) const { return (FDirty & flag) != 0; }
+    // After any change of the database file or connection.
+    void ReloadDatabaseViews();
+    // True until the window's first activation has run.
+    bool ActiveFirstTime = true;
+
+    // ---- month and day -------------------------------------------------------------
+    QDate calendarDate() const { return FCalendarDate; }
+    int currentMonth() const { return FCurrentMonth; }   // year * 100 + month
+    QDate currentSDate() const { return FCurrentSDate; } // first day of the month shown
+    QDate currentEDate() const { return FCurrentEDate; } // last day of the month shown
+    bool DoubleClickDay() const { return FDoubleClickDay; }
+    QDate DoubleClickDate() const { return FDoubleClickDate; }
+
+    // Sets the calendar date without any refresh (creation, before the first load).
+    void setCalendarDate(const QDate &date);
+    // A click on a calendar day: a new month changes the month; in day view the day
+    // is shown; else the transactions move to that date. Returns true when the month changed.
+    bool CalendarClick(const QDate &date);
+    // A double click that follows a click that kept the month: toggles the day view.
+    void CalendarDoubleClick(const QDate &date);
+    void ChangeMonth();
+    // Moves the calendar to date when it lies in another month, unless the
+    // categories page is shown.
+    void GoToDate(const QDate &date);
+    // Handed to the data module to move the calendar to the latest transaction.
+    void DateUpdateCallback(const QDate &date);
+
+Q_SIGNALS:
+    void calendarDateChanged(const QDate &date);
+    void dayViewChanged(bool on);
+    // Emitted after each refresh step has run, so the window repaints what changed.
+    void transactionsRefreshed();
+    void recurringRefreshed(int dueCount);
+    void categoriesRefreshed();
+    void overviewRefreshRequested();
+    void actualTotalsRefreshed();
+    void expectedTotalsRefreshed();
+    // ReloadDatabaseViews has run (also when a step failed): combos and caption follow.
+    void databaseViewsReloaded();
+    // Clear the transactions grid's selection (month change, day view left).
+    void transactionSelectionCleared();
+
+private:
+    TdmTotals &FDm;
+    int FShownPage = pgTransactions;
+    int FDirty = 0;
+    std::function<qint32()> FCurrentCategory;
+    QDate FCalendarDate;
+    int FCurrentMonth = 0;
+    QDate FCurrentSDate, FCurrentEDate;
+    bool FDoubleClickDay = false;
+    QDate FDoubleClickDate;
+    bool FClickChangedMonth = false;
+};
