@@ -72,7 +72,7 @@ qint32 TdmImport::SearchImportPattern(const QString &s) const
 
 qint32 TdmImport::SearchTransactionReference(const QString &r)
 {
-    const QString reference = r.trimmed();
+    const QString reference = StoredReference(r);
     if (reference.isEmpty() || !CheckConnection())
         return 0;
     try {

@@ -53,6 +53,8 @@ TDmText cTypeIdTextInReport(int ctypeid)
     }
 }
 
+QString StoredReference(const QString &reference) { return reference.trimmed(); }
+
 void TBaseTransaction::setAmountForType(int transactionType, Money amount)
 {
     FAmountIn = Money();

@@ -72,8 +72,12 @@ inline constexpr int MaxCategoryNameLength = 31;
 inline constexpr int MaxGroupNameLength = 31;
 inline constexpr int MaxColorTextLength = 31;
 inline constexpr int MaxNotesLength = 200;
-inline constexpr int MaxReferenceLength = 63;
 inline constexpr int MaxAccountLength = 24;
+
+// The text a statement reference is stored as and searched by. Kept whole: the
+// import recognises an entry by its reference, and OFX ids run up to 255
+// characters, so two different ones may share their first 63.
+QString StoredReference(const QString &reference);
 
 // ---------------------------------------------------------------------------
 // Records. Plain classes: public F fields plus accessors; a new record has

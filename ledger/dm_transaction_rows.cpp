@@ -70,7 +70,7 @@ static TDbParams transactionValues(const TTransaction &r)
             {QString(), r.FNotes.left(MaxNotesLength)},
             {QString(), r.FTransactionType},
             {QString(), r.FAutoId},
-            {QString(), r.FReference.left(MaxReferenceLength)},
+            {QString(), StoredReference(r.FReference)},
             {QString(), stampNow()}};
 }
 

@@ -41,6 +41,23 @@ TEST_F(Pipeline, KnownReferencesAndCardPaymentsStartUnchecked)
     EXPECT_EQ(rows(), 2);
 }
 
+TEST_F(Pipeline, LongReferencesAreRecognisedOnReimport)
+{
+    // Two FITIDs of 71 characters that differ only in the last one.
+    const QString ofx = fixturePath(QStringLiteral("pipeline/long_fitid.ofx"));
+    TImportSession first(*dm);
+    ASSERT_TRUE(first.ShowFile(ofx)) << first.Error.toStdString();
+    EXPECT_EQ(first.CountAlreadyPresent, 0);
+    first.AddImportedTransactions();
+    EXPECT_EQ(first.CountStored, 2);
+
+    TImportSession again(*dm);
+    ASSERT_TRUE(again.ShowFile(ofx));
+    EXPECT_EQ(again.CountAlreadyPresent, 2);
+    again.AddImportedTransactions();
+    EXPECT_EQ(rows(), 2);
+}
+
 TEST_F(Pipeline, QifCategoryIsMatchedAndPatternsAreLearned)
 {
     const qint32 groceries = category(QStringLiteral("Groceries"));
