@@ -20,10 +20,48 @@ inline const QString LastUpdate = QStringLiteral("lastupdate");
 inline const QString ImportQIFDateFormat = QStringLiteral("Import/QIFDateFormat");
 inline const QString LastTransactionSuffix = QStringLiteral("_LastTransaction");
 
-// `tid` of the current transaction when the budget file with this alias was left.
-inline QString lastTransactionKey(const QString &alias)
+// Names made from an alias keep it as typed; the INI document itself escapes
+// what would break a line ("=" and a leading "[" in keys, line breaks).
+// Earlier versions percent-encoded "%", "\", "=", "[", "]" and line breaks in
+// aliases; an entry stored under that spelling is still found and kept there,
+// so its history goes on instead of starting a second one.
+namespace detail {
+inline QString percentEncodedAlias(const QString &alias)
 {
-    return TSettingsStore::encodeName(alias) + LastTransactionSuffix;
+    QString result;
+    result.reserve(alias.size());
+    for (const QChar c : alias) {
+        switch (c.unicode()) {
+        case '%': result += QStringLiteral("%25"); break;
+        case '\\': result += QStringLiteral("%5C"); break;
+        case '=': result += QStringLiteral("%3D"); break;
+        case '[': result += QStringLiteral("%5B"); break;
+        case ']': result += QStringLiteral("%5D"); break;
+        case '\r': result += QStringLiteral("%0D"); break;
+        case '\n': result += QStringLiteral("%0A"); break;
+        default: result += c;
+        }
+    }
+    return result;
+}
+
+// The spelling of an alias-named entry that store already holds (marker is
+// the key that tells), else the alias as typed.
+inline QString existingSpelling(const TSettingsStore &store, const QString &prefix, const QString &alias,
+                                const QString &marker)
+{
+    const QString typed = prefix + alias;
+    if (store.valueExists(typed + marker))
+        return typed;
+    const QString encoded = prefix + percentEncodedAlias(alias);
+    return store.valueExists(encoded + marker) ? encoded : typed;
+}
+} // namespace detail
+
+// `tid` of the current transaction when the budget file with this alias was left.
+inline QString lastTransactionKey(const TSettingsStore &store, const QString &alias)
+{
+    return detail::existingSpelling(store, {}, alias, LastTransactionSuffix) + LastTransactionSuffix;
 }
 
 // Budget file list: DBFiles\Count, then sections BudgetFile\0, BudgetFile\1, ...
@@ -41,9 +79,9 @@ inline const QString BackupHistories = QStringLiteral("Backup\\Histories");
 inline const QString BackupHistoryListPrefix = QStringLiteral("Backup\\HistoryList\\");
 
 // String list of the backup files made for the budget file with this alias.
-inline QString backupHistoryList(const QString &alias)
+inline QString backupHistoryList(const TSettingsStore &store, const QString &alias)
 {
-    return BackupHistoryListPrefix + TSettingsStore::encodeName(alias);
+    return detail::existingSpelling(store, BackupHistoryListPrefix, alias, QStringLiteral("\\Count"));
 }
 
 // Section "fmMain"

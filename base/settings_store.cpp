@@ -341,25 +341,6 @@ void TSettingsStore::writeEntryList(const QString &countPath, const QString &ent
         writeEntry(entryPrefix + QLatin1Char('\\') + QString::number(n), n);
 }
 
-QString TSettingsStore::encodeName(const QString &name)
-{
-    QString result;
-    result.reserve(name.size());
-    for (const QChar c : name) {
-        switch (c.unicode()) {
-        case '%': result += QStringLiteral("%25"); break;
-        case '\\': result += QStringLiteral("%5C"); break;
-        case '=': result += QStringLiteral("%3D"); break;
-        case '[': result += QStringLiteral("%5B"); break;
-        case ']': result += QStringLiteral("%5D"); break;
-        case '\r': result += QStringLiteral("%0D"); break;
-        case '\n': result += QStringLiteral("%0A"); break;
-        default: result += c;
-        }
-    }
-    return result;
-}
-
 bool TSettingsStore::isWritable() const
 {
     return d->writable;

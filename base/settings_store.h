@@ -41,11 +41,6 @@ public:
     void writeEntryList(const QString &countPath, const QString &entryPrefix, int count,
                         const TEntryCallback &writeEntry);
 
-    // Makes a user-given name (an alias) safe to use as part of a section or key:
-    // "\", "=", "[", "]", "%" and line breaks are percent-encoded, everything else
-    // stays as it is ("Haushalt 2" stays "Haushalt 2").
-    static QString encodeName(const QString &name);
-
     // False once a write could not reach the disk (the values stay in memory).
     bool isWritable() const;
 

@@ -86,18 +86,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString text = QString::fromUtf8(input.left(48));
     const QString alias = text.left(16);
 
-    s.writeInteger(IniConstants::lastTransactionKey(alias), 7);
+    s.writeInteger(IniConstants::lastTransactionKey(s, alias), 7);
     s.writeString(QStringLiteral("Fuzz\\value"), text);
-    s.writeStringList(IniConstants::backupHistoryList(alias), {text, alias});
-    CHECK(s.readInteger(IniConstants::lastTransactionKey(alias), 0) == 7);
+    s.writeStringList(IniConstants::backupHistoryList(s, alias), {text, alias});
+    CHECK(s.readInteger(IniConstants::lastTransactionKey(s, alias), 0) == 7);
     const QString valueInMemory = s.readString(QStringLiteral("Fuzz\\value"));
-    const QStringList listInMemory = s.readStringList(IniConstants::backupHistoryList(alias));
+    const QStringList listInMemory = s.readStringList(IniConstants::backupHistoryList(s, alias));
     CHECK(listInMemory.size() == 2);
 
     TSettingsStore t(path);
     CHECK(snapshot(t) == before);
-    CHECK(t.readInteger(IniConstants::lastTransactionKey(alias), 0) == 7);
+    CHECK(t.readInteger(IniConstants::lastTransactionKey(t, alias), 0) == 7);
     CHECK(t.readString(QStringLiteral("Fuzz\\value")) == valueInMemory);
-    CHECK(t.readStringList(IniConstants::backupHistoryList(alias)) == listInMemory);
+    CHECK(t.readStringList(IniConstants::backupHistoryList(t, alias)) == listInMemory);
     return 0;
 }

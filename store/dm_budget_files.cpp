@@ -154,11 +154,11 @@ qint64 TdmStore::ReadLastTransactionId() const
 {
     if (!FSettings || !CurrentBudgetFile)
         return 0;
-    return FSettings->readInteger(IniConstants::lastTransactionKey(CurrentBudgetFile->Alias), 0);
+    return FSettings->readInteger(IniConstants::lastTransactionKey(*FSettings, CurrentBudgetFile->Alias), 0);
 }
 
 void TdmStore::WriteLastTransactionId(qint64 tid)
 {
     if (FSettings && CurrentBudgetFile)
-        FSettings->writeInteger(IniConstants::lastTransactionKey(CurrentBudgetFile->Alias), int(tid));
+        FSettings->writeInteger(IniConstants::lastTransactionKey(*FSettings, CurrentBudgetFile->Alias), int(tid));
 }

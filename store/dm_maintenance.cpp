@@ -52,7 +52,7 @@ bool TdmStore::DoBackup(bool mandatory)
     if (!mandatory && !Dirty)
         return false;
     ReadBackupSettings(false);
-    const QString historyPath = IniConstants::backupHistoryList(CurrentBudgetFile->Alias);
+    const QString historyPath = FSettings ? IniConstants::backupHistoryList(*FSettings, CurrentBudgetFile->Alias) : QString();
     QStringList history = FSettings ? FSettings->readStringList(historyPath) : QStringList();
 
     const QString source = CurrentBudgetFile->FileName;

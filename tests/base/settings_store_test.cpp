@@ -167,8 +167,8 @@ TEST_F(SettingsStoreTest, PathsMapToSectionsAndKeys)
     s.writeInteger(IniConstants::Launches, 3);
     s.writeInteger(IniConstants::ImportQIFDateFormat, 1);
     s.writeInteger(IniConstants::BackupHistories, 3);
-    s.writeInteger(IniConstants::lastTransactionKey(QStringLiteral("Haushalt 2")), 815);
-    s.writeStringList(IniConstants::backupHistoryList(QStringLiteral("Haushalt 2")),
+    s.writeInteger(IniConstants::lastTransactionKey(s, QStringLiteral("Haushalt 2")), 815);
+    s.writeStringList(IniConstants::backupHistoryList(s, QStringLiteral("Haushalt 2")),
                       {QStringLiteral("/b/one.tlwf")});
     EXPECT_EQ(readAll(ini), QByteArray("[DM]\n"
                                        "launches=3\n"
@@ -302,7 +302,7 @@ TEST_F(SettingsStoreTest, ExistsAndDeleteTellEmptyFromMissing)
 TEST_F(SettingsStoreTest, StringListsUseCountAndItems)
 {
     TSettingsStore s(ini);
-    const QString path = IniConstants::backupHistoryList(QStringLiteral("Haushalt"));
+    const QString path = IniConstants::backupHistoryList(s, QStringLiteral("Haushalt"));
     s.writeStringList(path, {QStringLiteral("/b/1"), QStringLiteral("/b/2"), QStringLiteral("/b/3")});
     s.writeStringList(path, {QStringLiteral("/b/2"), QStringLiteral("/b/3")});
     EXPECT_EQ(TSettingsStore(ini).readStringList(path),
@@ -387,26 +387,6 @@ TEST_F(SettingsStoreTest, DamagedEntryCountDoesNotStallStartUp)
     EXPECT_EQ(reports.size(), 1);
 }
 
-TEST_F(SettingsStoreTest, EncodeNameKeepsOrdinaryAliasesAndEscapesTheRest)
-{
-    const struct
-    {
-        const char *alias;
-        const char *encoded;
-    } cases[] = {
-        {"Haushalt 2", "Haushalt 2"},
-        {"Ærø/家計簿 (privat)", "Ærø/家計簿 (privat)"},
-        {"A=B [x]", "A%3DB %5Bx%5D"},
-        {"100% sicher", "100%25 sicher"},
-        {"a\\b", "a%5Cb"},
-        {"zwei\r\nZeilen", "zwei%0D%0AZeilen"},
-        {"%5C", "%255C"},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(TSettingsStore::encodeName(QString::fromUtf8(c.alias)), QString::fromUtf8(c.encoded))
-            << c.alias;
-}
-
 TEST_F(SettingsStoreTest, AliasesWithSpecialCharactersSurviveARoundTrip)
 {
     const QStringList aliases{QStringLiteral("A=B [x]"), QStringLiteral("A=B [y]"),
@@ -415,24 +395,49 @@ TEST_F(SettingsStoreTest, AliasesWithSpecialCharactersSurviveARoundTrip)
     {
         TSettingsStore s(ini);
         for (int i = 0; i < aliases.size(); ++i) {
-            s.writeInteger(IniConstants::lastTransactionKey(aliases[i]), 100 + i);
-            s.writeStringList(IniConstants::backupHistoryList(aliases[i]),
+            s.writeInteger(IniConstants::lastTransactionKey(s, aliases[i]), 100 + i);
+            s.writeStringList(IniConstants::backupHistoryList(s, aliases[i]),
                               {QStringLiteral("/b/%1.tlwf").arg(i)});
         }
     }
     TSettingsStore t(ini);
     for (int i = 0; i < aliases.size(); ++i) {
-        EXPECT_EQ(t.readInteger(IniConstants::lastTransactionKey(aliases[i]), 0), 100 + i)
+        EXPECT_EQ(t.readInteger(IniConstants::lastTransactionKey(t, aliases[i]), 0), 100 + i)
             << aliases[i].toStdString();
-        EXPECT_EQ(t.readStringList(IniConstants::backupHistoryList(aliases[i])),
+        EXPECT_EQ(t.readStringList(IniConstants::backupHistoryList(t, aliases[i])),
                   QStringList(QStringLiteral("/b/%1.tlwf").arg(i)))
             << aliases[i].toStdString();
     }
     const QByteArray bytes = readAll(ini);
     EXPECT_TRUE(bytes.contains("[Backup\\HistoryList\\Haushalt 2]\n"));
-    EXPECT_TRUE(bytes.contains("[Backup\\HistoryList\\A%3DB %5Bx%5D]\n"));
-    EXPECT_TRUE(bytes.contains("\nA%3DB %5Bx%5D_LastTransaction=100\n"));
+    EXPECT_TRUE(bytes.contains("[Backup\\HistoryList\\A=B [x]]\n"));
+    EXPECT_TRUE(bytes.contains("\nA%3DB [x]_LastTransaction=100\n"));
+    EXPECT_TRUE(bytes.contains("[Backup\\HistoryList\\50%]\n"));
     EXPECT_TRUE(bytes.contains("\nHaushalt 2_LastTransaction=102\n"));
+}
+
+TEST_F(SettingsStoreTest, AliasEntriesOfAnExistingFileAreFoundInEitherSpelling)
+{
+    const char *spellings[] = {"50% Budget", "50%25 Budget"}; // as typed; as earlier versions wrote it
+    for (const char *spelling : spellings) {
+        const QByteArray name(spelling);
+        writeAll(ini, "[DM]\n" + name + "_LastTransaction=42\n\n[Backup\\HistoryList\\" + name
+                          + "]\nCount=1\nItem0=/b/old.tlwf\n");
+        const QString alias = QStringLiteral("50% Budget");
+        TSettingsStore s(ini);
+        EXPECT_EQ(s.readInteger(IniConstants::lastTransactionKey(s, alias), 0), 42) << spelling;
+        const QString list = IniConstants::backupHistoryList(s, alias);
+        EXPECT_EQ(s.readStringList(list), QStringList(QStringLiteral("/b/old.tlwf"))) << spelling;
+
+        s.writeStringList(list, {QStringLiteral("/b/old.tlwf"), QStringLiteral("/b/new.tlwf")});
+        s.writeInteger(IniConstants::lastTransactionKey(s, alias), 43);
+        const QByteArray bytes = readAll(ini);
+        EXPECT_EQ(bytes.count("HistoryList"), 1) << bytes.constData();
+        EXPECT_EQ(bytes.count("_LastTransaction"), 1) << bytes.constData();
+        TSettingsStore t(ini);
+        EXPECT_EQ(t.readStringList(IniConstants::backupHistoryList(t, alias)).size(), 2) << spelling;
+        EXPECT_EQ(t.readInteger(IniConstants::lastTransactionKey(t, alias), 0), 43) << spelling;
+    }
 }
 
 TEST_F(SettingsStoreTest, LineBreaksInValuesBecomeBlanks)
@@ -563,12 +568,12 @@ TEST_F(SettingsStoreTest, ByteOrderMarksInsideTheFileAreText)
     {
         TSettingsStore s(ini);
         EXPECT_EQ(s.readInteger(IniConstants::Launches, 0), 2);
-        s.writeInteger(IniConstants::lastTransactionKey(bom + QStringLiteral("x")), 9);
+        s.writeInteger(IniConstants::lastTransactionKey(s, bom + QStringLiteral("x")), 9);
         s.writeString(IniConstants::Language, bom + QStringLiteral("de"));
     }
     TSettingsStore t(ini);
     EXPECT_EQ(t.readInteger(IniConstants::Launches, 0), 2);
-    EXPECT_EQ(t.readInteger(IniConstants::lastTransactionKey(bom + QStringLiteral("x")), 0), 9);
+    EXPECT_EQ(t.readInteger(IniConstants::lastTransactionKey(t, bom + QStringLiteral("x")), 0), 9);
     EXPECT_EQ(t.readString(IniConstants::Language), bom + QStringLiteral("de"));
     EXPECT_TRUE(readAll(ini).startsWith("[DM]\n"));
 }

@@ -38,7 +38,11 @@ struct Maintenance : ::testing::Test
             return QStringLiteral("<cannot open>");
         return db.scalar(QStringLiteral("SELECT group_concat(notes) FROM transactions")).toString();
     }
-    QStringList history() { return TSettingsStore(ini).readStringList(IniConstants::backupHistoryList(QStringLiteral("Haushalt 2"))); }
+    QStringList history()
+    {
+        TSettingsStore s(ini);
+        return s.readStringList(IniConstants::backupHistoryList(s, QStringLiteral("Haushalt 2")));
+    }
     QStringList backupFiles() { return QDir(backups).entryList(QDir::Files, QDir::Name); }
 
     QString folder, ini, file, backups;
