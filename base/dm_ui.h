@@ -17,7 +17,8 @@ public:
     // A message box under an empty title; returns the button pressed.
     virtual int MessageDlg(const QString &text, TMsgType type, TMsgButtons buttons) = 0;
     // The prompt for the password of a protected budget file; false when cancelled.
-    virtual bool GetPassword(QString *password) = 0;
+    // again: a password entered at this prompt did not open the file either.
+    virtual bool GetPassword(QString *password, bool again) = 0;
     // Lets the user pick a folder for the data; false when cancelled.
     virtual bool SelectFolder(const QString &title, const QString &start, QString *folder) = 0;
     // The initial category dialog: offers the initial categories, skips names for
@@ -36,6 +37,6 @@ class TSilentUi : public TDataModuleUi
 {
 public:
     int MessageDlg(const QString &text, TMsgType type, TMsgButtons buttons) override;
-    bool GetPassword(QString *) override { return false; }
+    bool GetPassword(QString *, bool) override { return false; }
     bool SelectFolder(const QString &, const QString &, QString *) override { return false; }
 };

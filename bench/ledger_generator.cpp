@@ -21,7 +21,7 @@ class TGenUi : public TDataModuleUi
 {
 public:
     int MessageDlg(const QString &, TMsgType, TMsgButtons) override { return mrNo; }
-    bool GetPassword(QString *) override { return false; }
+    bool GetPassword(QString *, bool) override { return false; }
     bool SelectFolder(const QString &, const QString &, QString *) override { return false; }
 };
 

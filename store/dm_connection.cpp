@@ -36,14 +36,14 @@ void TdmStore::LoadDatabase()
     const QString fileName = CurrentBudgetFile->FileName;
     if (!QFileInfo(fileName).isFile())
         return;
-    for (;;) {
+    for (bool again = false;; again = true) {
         QString error;
         const TOpenResult result = OpenFile(fileName, password, &error);
         if (result == TOpenResult::Opened)
             break;
         if (result == TOpenResult::PasswordFailed) {
             QString entered;
-            if (!FUi->GetPassword(&entered))
+            if (!FUi->GetPassword(&entered, again))
                 break;
             password = entered;
             continue;

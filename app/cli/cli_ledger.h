@@ -8,7 +8,7 @@ class TCliUi : public TDataModuleUi
 {
 public:
     int MessageDlg(const QString &text, TMsgType, TMsgButtons buttons) override;
-    bool GetPassword(QString *) override { return false; }
+    bool GetPassword(QString *, bool) override { return false; }
     bool SelectFolder(const QString &, const QString &, QString *) override { return false; }
 };
 

@@ -1,11 +1,10 @@
 #include "gui_ui.h"
 
 #include "base/error_report.h"
+#include "fm_db_password.h"
 #include "store/engine.h"
 
 #include <QFileDialog>
-#include <QInputDialog>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <exception>
 
@@ -23,14 +22,9 @@ int TGuiUi::MessageDlg(const QString &text, TMsgType type, TMsgButtons buttons)
     return r == QMessageBox::Yes ? mrYes : r == QMessageBox::No ? mrNo : mrOk;
 }
 
-bool TGuiUi::GetPassword(QString *password)
+bool TGuiUi::GetPassword(QString *password, bool again)
 {
-    bool ok = false;
-    const QString entered = QInputDialog::getText(QApplication::activeWindow(), msgTitle.text(), msgPrompt.text(),
-                                                  QLineEdit::Password, QString(), &ok);
-    if (ok)
-        *password = entered;
-    return ok;
+    return TfmDBPassword::GetPassword(password, again, QApplication::activeWindow());
 }
 
 bool TGuiUi::SelectFolder(const QString &title, const QString &start, QString *folder)

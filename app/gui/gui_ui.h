@@ -1,7 +1,6 @@
 #pragma once
 // The data module's questions as dialogs, and the general error report as a window.
 #include "base/dm_ui.h"
-#include "i18n/message_text.h"
 
 #include <QApplication>
 
@@ -11,12 +10,8 @@ class TGuiUi : public TDataModuleUi
 {
 public:
     int MessageDlg(const QString &text, TMsgType type, TMsgButtons buttons) override;
-    bool GetPassword(QString *password) override;
+    bool GetPassword(QString *password, bool again) override;
     bool SelectFolder(const QString &title, const QString &start, QString *folder) override;
-
-private:
-    TMessageText msgTitle{u"TfmDBPassword", 17001};
-    TMessageText msgPrompt{u"TfmDBPassword", 17002};
 };
 
 // Errors that escape an event handler are shown, and the program goes on.

@@ -29,7 +29,7 @@ const TKeyBlock kBlocks[] = {
     {"TfmBulkDelete", 14001, 14006},
     {"TfmCategory", 15001, 15015},
     {"TfmCSVConfig", 16001, 16011},
-    {"TfmDBPassword", 17001, 17004},
+    {"TfmDBPassword", 17001, 17005},
     {"TfmReplaceDeletingCategory", 18001, 18008},
     {"TfmImportLoading", 20001, 20003},
     {"TfmImportTransactions", 21001, 21018},

@@ -42,7 +42,7 @@ TEST_F(Connection, PasswordSetChangeRemoveKeepsDataAndDirty)
     dm->password.clear();
     ui.passwords = {QStringLiteral("wrong"), first};
     dm->InitData();
-    EXPECT_EQ(ui.passwordPrompts, 2);
+    EXPECT_EQ(ui.promptsAgain, QList<bool>({false, true}));
     ASSERT_TRUE(dm->CheckConnection());
     EXPECT_EQ(notes(), QStringLiteral("kept note"));
 
@@ -61,6 +61,20 @@ TEST_F(Connection, PasswordSetChangeRemoveKeepsDataAndDirty)
     dm->InitData();
     ASSERT_TRUE(dm->CheckConnection());
     EXPECT_EQ(notes(), QStringLiteral("kept note"));
+}
+
+TEST_F(Connection, AForeignFileKeepsPromptingAndSaysWhyFromTheSecondPromptOn)
+{
+    dm->DBConnectionClose();
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QByteArray(4096, '\x5a'));
+    f.close();
+    ui.passwords = {QString(), QStringLiteral("secret")};
+    dm->InitData();
+    EXPECT_FALSE(dm->CheckConnection());
+    EXPECT_EQ(ui.promptsAgain, QList<bool>({false, true, true}));
+    EXPECT_TRUE(ui.messages.isEmpty());
 }
 
 TEST_F(Connection, OtherFailuresShowTheEngineMessageAndStayClosed)

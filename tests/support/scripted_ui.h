@@ -11,15 +11,17 @@ public:
     int answer = mrNo;      // answer to Yes/No questions
     QStringList messages;   // every message shown
     int passwordPrompts = 0;
+    QList<bool> promptsAgain; // the "again" of every password prompt
 
     int MessageDlg(const QString &text, TMsgType, TMsgButtons buttons) override
     {
         messages << text;
         return buttons == mbYesNo ? answer : mrOk;
     }
-    bool GetPassword(QString *password) override
+    bool GetPassword(QString *password, bool again) override
     {
         ++passwordPrompts;
+        promptsAgain << again;
         if (passwords.isEmpty())
             return false;
         *password = passwords.takeFirst();

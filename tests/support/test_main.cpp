@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#ifdef TALLOWBY_TEST_WIDGETS
+#include <QApplication>
+using TTestApplication = QApplication;
+#else
 #include <QCoreApplication>
+using TTestApplication = QCoreApplication;
+#endif
 #include <QDir>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -26,7 +32,12 @@ int main(int argc, char **argv)
         QDir().mkpath(home.path() + QLatin1String(sub));
     QStandardPaths::setTestModeEnabled(false);
 
-    QCoreApplication app(argc, argv);
+#ifdef TALLOWBY_TEST_WIDGETS
+    // Windows are drawn off screen, also when ctest lists the tests.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
+    TTestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
