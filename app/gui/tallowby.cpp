@@ -28,14 +28,19 @@ int main(int argc, char **argv)
     if (!instance.acquire(args))
         return 0;
 
-    // Installed before anything is written; the request is handled once the event
-    // loop runs, by then the main window exists.
+    // Installed before anything is written. A request that comes while start-up
+    // waits in a prompt ends every open prompt (they count as cancelled); start-up
+    // then skips what is left of the user's part and shuts down as usual. Once
+    // the program runs, it closes the main window like the user would.
     QPointer<TfmMain> mainWindow;
-    TQuitSignals quit([&mainWindow] {
-        if (mainWindow)
+    bool quitRequested = false;
+    bool running = false;
+    TQuitSignals quit([&] {
+        quitRequested = true;
+        if (running && mainWindow)
             mainWindow->close();
         else
-            QCoreApplication::quit();
+            QCoreApplication::exit(0);
     });
 
     TSettingsStore settings;
@@ -44,7 +49,7 @@ int main(int argc, char **argv)
     {
         Tdm dm(&settings, &ui);
         dm.DataModuleCreate();
-        {
+        if (!quitRequested) {
             TfmMain fmMain(dm);
             QObject::connect(&instance, &TSingleInstance::activationRequested, &fmMain, [&fmMain] {
                 fmMain.showNormal();
@@ -53,8 +58,9 @@ int main(int argc, char **argv)
             });
             mainWindow = &fmMain;
             fmMain.show();
-            if (!dm.CurrentBudgetFile)
+            if (!dm.CurrentBudgetFile || quitRequested)
                 QTimer::singleShot(0, &fmMain, &QWidget::close);
+            QTimer::singleShot(0, [&running] { running = true; });
             rc = app.exec();
         }
         dm.DataModuleDestroy();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/settings_store.h"
+#include "store/engine.h"
 #include "support/test_env.h"
 
 #include <QDir>
@@ -24,6 +25,19 @@ QProcessEnvironment envWithHome(const QString &home)
     QDir().mkpath(home + QStringLiteral("/run"));
     QFile::setPermissions(home + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return e;
+}
+
+// Whether the process has installed a handler for sig (SigCgt of /proc/<pid>/status).
+bool catches(qint64 pid, int sig)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (sig - 1)) & 1;
+    }
+    return false;
 }
 
 bool waitFor(const std::function<bool()> &condition, int ms = 20000)
@@ -75,5 +89,36 @@ TEST(Startup, FirstStartSecondInstanceAndSigterm)
     EXPECT_EQ(settings.readString(QStringLiteral("DB")), ledger);
     EXPECT_EQ(settings.readString(QStringLiteral("BudgetFile\\0\\Alias")), QStringLiteral("My Finances"));
     EXPECT_FALSE(QFile::exists(ledger + QStringLiteral(".lock")));
+}
+
+TEST(Startup, SigtermWhileThePasswordPromptWaitsEndsOrderly)
+{
+    const QString home = freshTestDir(QStringLiteral("home"));
+    const QString ini = home + QStringLiteral("/.config/tallowby.ini");
+    const QString ledger = home + QStringLiteral("/locked.tlwf");
+    ASSERT_TRUE(TDbConnection::createFile(ledger, QStringLiteral("secret")));
+    {
+        TSettingsStore settings(ini);
+        settings.writeString(QStringLiteral("DB"), ledger);
+        settings.writeInteger(QStringLiteral("DBFiles\\Count"), 1);
+        settings.writeString(QStringLiteral("BudgetFile\\0\\FileName"), ledger);
+        settings.writeString(QStringLiteral("BudgetFile\\0\\Alias"), QStringLiteral("Locked"));
+    }
+
+    QProcess app;
+    app.setProcessEnvironment(envWithHome(home));
+    app.start(QStringLiteral(TALLOWBY_APP), {});
+    ASSERT_TRUE(app.waitForStarted());
+    ASSERT_TRUE(waitFor([&] { return catches(app.processId(), SIGTERM); }));
+    QThread::msleep(500); // on to the prompt; a signal before it is taken alike
+
+    ::kill(pid_t(app.processId()), SIGTERM);
+    const bool ended = app.waitForFinished(20000);
+    if (!ended)
+        app.kill();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0);
+    EXPECT_EQ(TSettingsStore(ini).readInteger(QStringLiteral("launches"), 0), 1);
 }
 #endif
