@@ -64,19 +64,88 @@ bool cliPasswordFromEnv(const TCliArgs &args, const QString &option, QString *pa
         return true;
     const QByteArray var = args.value(option).toLocal8Bit();
     if (var.isEmpty() || !qEnvironmentVariableIsSet(var.constData())) {
-        cliErr() << "environment variable " << args.value(option) << " is not set\n";
+        cliRefuse(QStringLiteral("environment variable %1 (%2) is not set").arg(args.value(option), option));
         return false;
     }
     *password = qEnvironmentVariable(var.constData());
     return true;
 }
 
-static int usage()
+namespace {
+
+QString g_running;   // name of the running command
+bool g_refused = false;
+
+QString synopsis(const TCliCommand &command)
 {
-    cliErr() << "usage: tallowby-cli COMMAND ...\ncommands:\n";
+    const qsizetype gap = command.usage.indexOf(QLatin1String("  "));
+    return (gap < 0 ? command.usage : command.usage.left(gap)).trimmed();
+}
+
+QStringList words(const TCliCommand &command)
+{
+    return synopsis(command).split(QLatin1Char(' '), Qt::SkipEmptyParts).mid(1);
+}
+
+QStringList argumentNames(const TCliCommand &command)
+{
+    QStringList names;
+    for (const QString &w : words(command)) {
+        if (w.startsWith(QLatin1Char('-')) || w.startsWith(QLatin1Char('[')) || w != w.toUpper())
+            break;
+        names << w;
+    }
+    return names;
+}
+
+QStringList requiredOptions(const TCliCommand &command)
+{
+    QStringList options;
+    int depth = 0;
+    for (const QString &w : words(command)) {
+        if (depth == 0 && w.startsWith(QLatin1String("--")))
+            options << w;
+        depth += int(w.count(QLatin1Char('['))) - int(w.count(QLatin1Char(']')));
+    }
+    return options;
+}
+
+// What is wrong with the call before the command runs; empty when nothing.
+QString checkCall(const TCliCommand &command, const TCliArgs &args)
+{
+    if (!args.error.isEmpty())
+        return args.error;
+    const QStringList names = argumentNames(command);
+    if (args.positional.size() != names.size())
+        return QStringLiteral("wants %1 argument%2 (%3), got %4")
+            .arg(names.size())
+            .arg(names.size() == 1 ? QString() : QStringLiteral("s"), names.join(QLatin1Char(' ')))
+            .arg(args.positional.size());
+    for (const QString &option : requiredOptions(command))
+        if (!args.has(option))
+            return QStringLiteral("%1 is missing").arg(option);
+    return {};
+}
+
+void help(QTextStream &out)
+{
+    out << "usage: tallowby-cli COMMAND ...\ncommands:\n";
     for (const auto &[name, cmd] : cliCommands())
-        cliErr() << "  " << cmd.usage << "\n";
+        out << "  " << cmd.usage << "\n";
+    out.flush();
+}
+
+} // namespace
+
+int cliRefuse(const QString &what)
+{
+    const auto it = cliCommands().find(g_running);
+    cliErr() << "tallowby-cli " << g_running << ": " << what;
+    if (it != cliCommands().end())
+        cliErr() << "; usage: tallowby-cli " << synopsis(it->second);
+    cliErr() << "\n";
     cliErr().flush();
+    g_refused = true;
     return cliUsage;
 }
 
@@ -85,19 +154,24 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tallowby"));
     QStringList args = app.arguments().mid(1);
-    if (args.isEmpty() || args.first() == QLatin1String("help") || args.first() == QLatin1String("--help"))
-        return args.isEmpty() ? usage() : (usage(), cliOk);
+    if (!args.isEmpty() && (args.first() == QLatin1String("help") || args.first() == QLatin1String("--help"))) {
+        help(cliOut());
+        return cliOk;
+    }
+    if (args.isEmpty()) {
+        cliErr() << "tallowby-cli: no command given; usage: tallowby-cli COMMAND ..., the commands: tallowby-cli help\n";
+        return cliUsage;
+    }
     const QString name = args.takeFirst();
     const auto it = cliCommands().find(name);
     if (it == cliCommands().end()) {
-        cliErr() << "unknown command: " << name << "\n";
-        return usage();
-    }
-    TCliArgs parsed(args, it->second.valueOptions, it->second.flags);
-    if (!parsed.error.isEmpty()) {
-        cliErr() << parsed.error << "\nusage: tallowby-cli " << it->second.usage << "\n";
+        cliErr() << "tallowby-cli: unknown command " << name << "; the commands: tallowby-cli help\n";
         return cliUsage;
     }
+    g_running = name;
+    TCliArgs parsed(args, it->second.valueOptions, it->second.flags);
+    if (const QString wrong = checkCall(it->second, parsed); !wrong.isEmpty())
+        return cliRefuse(wrong);
     int rc = cliFailed;
     try {
         rc = it->second.run(parsed);
@@ -105,6 +179,8 @@ int main(int argc, char **argv)
         cliErr() << "error: " << QString::fromUtf8(e.what()) << "\n";
         rc = cliFailed;
     }
+    if (rc == cliUsage && !g_refused)
+        cliRefuse(QStringLiteral("wrong arguments"));
     cliOut().flush();
     cliErr().flush();
     return rc;

@@ -23,9 +23,12 @@ private:
     QMap<QString, QString> m_options;
 };
 
+// The synopsis (usage up to two blanks) says what a call needs: the upper-case
+// words before the first option are the arguments, options outside brackets are
+// required. tallowby-cli checks both before it runs a command.
 struct TCliCommand
 {
-    QString usage;                  // one line: "init FILE"
+    QString usage;                  // one line: "init FILE  what it does"
     QStringList valueOptions;       // options that take a value, e.g. "--password-env"
     std::function<int(const TCliArgs &)> run;
     QStringList flags;              // options without a value besides "--json"
@@ -47,3 +50,7 @@ bool cliPasswordFromEnv(const TCliArgs &args, const QString &option, QString *pa
 
 // Exit codes shared by the commands.
 enum TCliExit { cliOk = 0, cliFailed = 1, cliUsage = 2 };
+
+// Refuses the call of the running command: prints one line with what is wrong
+// and how to call the command; returns cliUsage.
+int cliRefuse(const QString &what);

@@ -25,10 +25,10 @@ int runExport(const TCliArgs &args)
         return cliUsage;
     const QDate from = isoDay(args.value(QStringLiteral("--from")));
     const QDate to = isoDay(args.value(QStringLiteral("--to")));
-    if (!from.isValid() || !to.isValid()) {
-        cliErr() << "--from and --to want YYYY-MM-DD\n";
-        return cliUsage;
-    }
+    if (!from.isValid() || !to.isValid())
+        return cliRefuse(QStringLiteral("--from and --to want YYYY-MM-DD"));
+    if (from > to)
+        return cliRefuse(QStringLiteral("--from is after --to"));
     TCliUi ui;
     Tdm dm(nullptr, &ui);
     if (!cliOpenLedger(dm, args, args.positional.first(), false))
@@ -36,17 +36,11 @@ int runExport(const TCliArgs &args)
     QStringList lines;
     lines << QStringLiteral("date,category,notes,in,out,reference");
     try {
-        dm.LoadCategories();
         // From the first day to the last, whole days.
-        auto rows = dm.GetDataSetPrepare(QStringLiteral("SELECT tdate, catid, notes, inflow, outflow, reference "
-                                                        "FROM transactions WHERE tdate >= :from_date AND tdate < :to_date "
-                                                        "ORDER BY tdate, tid"),
-                                         from, to.addDays(1));
+        const auto rows = dm.GetTransactionView(from, to.addDays(1), -1, 0);
         for (rows->First(); !rows->Eof(); rows->Next()) {
-            const QVariant catid = rows->fieldByName(QStringLiteral("catid"));
-            const QString category = catid.isNull() ? QString() : dm.GetCategoryNameById(0, qint32(catid.toLongLong()));
             lines << QStringList{csvField(rows->fieldByName(QStringLiteral("tdate")).toString().left(10)),
-                                 csvField(category),
+                                 csvField(rows->fieldByName(QStringLiteral("name")).toString()),
                                  csvField(rows->fieldByName(QStringLiteral("notes")).toString()),
                                  Money::fromRaw(rows->fieldByName(QStringLiteral("inflow")).toLongLong()).toString(),
                                  Money::fromRaw(rows->fieldByName(QStringLiteral("outflow")).toLongLong()).toString(),

@@ -22,7 +22,7 @@ bool dateChoice(const TCliArgs &args, int *choice)
 {
     const QString d = args.value(QStringLiteral("--dates"), QStringLiteral("mdy"));
     if (d != QLatin1String("mdy") && d != QLatin1String("dmy")) {
-        cliErr() << "--dates takes mdy or dmy\n";
+        cliRefuse(QStringLiteral("--dates takes mdy or dmy"));
         return false;
     }
     *choice = d == QLatin1String("dmy") ? 1 : 0;

@@ -52,10 +52,8 @@ int runSummary(const TCliArgs &args)
     static const QRegularExpression monthRe(QStringLiteral("^(\\d{4})-(\\d{2})$"));
     const auto match = monthRe.match(args.value(QStringLiteral("--month")));
     const QDate month = match.hasMatch() ? QDate(match.captured(1).toInt(), match.captured(2).toInt(), 1) : QDate();
-    if (!month.isValid()) {
-        cliErr() << "--month wants YYYY-MM\n";
-        return cliUsage;
-    }
+    if (!month.isValid())
+        return cliRefuse(QStringLiteral("--month wants YYYY-MM"));
     TCliUi ui;
     Tdm dm(nullptr, &ui);
     if (!cliOpenLedger(dm, args, args.positional.first(), false))
