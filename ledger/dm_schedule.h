@@ -112,6 +112,8 @@ protected:
 
 private:
     bool acceptScheduleRow(const TMemoryTable &table, int rowIndex);
+    // The base fields with atid and tnext, then stype, hold and tend.
+    void FillScheduleFields(TSchedule &record, const TRowField &row) const;
 
     std::unique_ptr<TScheduleTable> FSchedule;
     bool FScheduleOpen = false;

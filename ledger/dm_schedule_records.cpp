@@ -9,15 +9,19 @@ QDate dbDate(const QVariant &value) { return dateTimeFromDb(value).date(); }
 QVariant dateOrNull(const QDate &date) { return date.isValid() ? QVariant(date) : QVariant(); }
 } // namespace
 
+void TdmSchedule::FillScheduleFields(TSchedule &record, const TRowField &row) const
+{
+    FillBaseTransaction(record, row, true);
+    record.FScheduleType = row(QStringLiteral("stype")).toInt();
+    record.FHold = row(QStringLiteral("hold")).toLongLong() > 0;
+    record.FEndDate = dbDate(row(QStringLiteral("tend")));
+}
+
 bool TdmSchedule::FillSchedule(TSchedule &record)
 {
-    const TMemoryTable &t = *FSchedule;
-    if (t.Eof())
+    if (FSchedule->Eof())
         return false;
-    FillBaseTransaction(record, t, true);
-    record.FScheduleType = t.fieldByName(QStringLiteral("stype")).toInt();
-    record.FHold = t.fieldByName(QStringLiteral("hold")).toLongLong() > 0;
-    record.FEndDate = t.fieldByName(QStringLiteral("tend")).toDate();
+    FillScheduleFields(record, rowOf(*FSchedule));
     return true;
 }
 
@@ -25,10 +29,7 @@ bool TdmSchedule::FillSchedule(TSchedule &record, const TDataSet &dataset)
 {
     if (dataset.Eof())
         return false;
-    FillBaseTransaction(record, dataset, true);
-    record.FScheduleType = dataset.fieldByName(QStringLiteral("stype")).toInt();
-    record.FHold = dataset.fieldByName(QStringLiteral("hold")).toLongLong() > 0;
-    record.FEndDate = dbDate(dataset.fieldByName(QStringLiteral("tend")));
+    FillScheduleFields(record, rowOf(dataset));
     return true;
 }
 

@@ -8,48 +8,50 @@ namespace {
 QString stampNow() { return TClock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 } // namespace
 
-void TdmTransactions::FillBaseTransaction(TBaseTransaction &record, const TDataSet &dataset, bool schedule) const
+TdmTransactions::TRowField TdmTransactions::rowOf(const TDataSet &dataset)
 {
-    record.FId = qint32(dataset.fieldByName(schedule ? QStringLiteral("atid") : QStringLiteral("tid")).toLongLong());
-    record.FDate = dateTimeFromDb(dataset.fieldByName(schedule ? QStringLiteral("tnext") : QStringLiteral("tdate"))).date();
-    record.FTransactionType = dataset.fieldByName(QStringLiteral("typeid")).toInt();
-    record.FAmountIn = Money::fromRaw(dataset.fieldByName(QStringLiteral("inflow")).toLongLong());
-    record.FAmountOut = Money::fromRaw(dataset.fieldByName(QStringLiteral("outflow")).toLongLong());
-    record.FCategory = dataset.fieldByName(QStringLiteral("catid")).toInt();
-    record.FNotes = dataset.fieldByName(QStringLiteral("notes")).toString();
+    return [&dataset](const QString &name) { return dataset.fieldByName(name); };
+}
+
+TdmTransactions::TRowField TdmTransactions::rowOf(const TMemoryTable &table)
+{
+    return [&table](const QString &name) { return table.fieldByName(name); };
+}
+
+// Dates come as text from the database and as dates from an in-memory table;
+// dateTimeFromDb reads both.
+void TdmTransactions::FillBaseTransaction(TBaseTransaction &record, const TRowField &row, bool schedule) const
+{
+    record.FId = qint32(row(schedule ? QStringLiteral("atid") : QStringLiteral("tid")).toLongLong());
+    record.FDate = dateTimeFromDb(row(schedule ? QStringLiteral("tnext") : QStringLiteral("tdate"))).date();
+    record.FTransactionType = row(QStringLiteral("typeid")).toInt();
+    record.FAmountIn = Money::fromRaw(row(QStringLiteral("inflow")).toLongLong());
+    record.FAmountOut = Money::fromRaw(row(QStringLiteral("outflow")).toLongLong());
+    record.FCategory = row(QStringLiteral("catid")).toInt();
+    record.FNotes = row(QStringLiteral("notes")).toString();
     FixTransactionType(record);
+}
+
+void TdmTransactions::FillTransactionFields(TTransaction &record, const TRowField &row) const
+{
+    FillBaseTransaction(record, row, false);
+    record.FAutoId = row(QStringLiteral("atid")).toInt();
+    record.FReference = row(QStringLiteral("reference")).toString();
 }
 
 bool TdmTransactions::FillTransaction(TTransaction &record, const TDataSet &dataset)
 {
     if (dataset.Eof())
         return false;
-    FillBaseTransaction(record, dataset, false);
-    record.FAutoId = dataset.fieldByName(QStringLiteral("atid")).toInt();
-    record.FReference = dataset.fieldByName(QStringLiteral("reference")).toString();
+    FillTransactionFields(record, rowOf(dataset));
     return true;
-}
-
-void TdmTransactions::FillBaseTransaction(TBaseTransaction &record, const TMemoryTable &t, bool schedule) const
-{
-    record.FId = t.fieldByName(schedule ? QStringLiteral("atid") : QStringLiteral("tid")).toInt();
-    record.FDate = t.fieldByName(schedule ? QStringLiteral("tnext") : QStringLiteral("tdate")).toDate();
-    record.FTransactionType = t.fieldByName(QStringLiteral("typeid")).toInt();
-    record.FAmountIn = Money::fromRaw(t.fieldByName(QStringLiteral("inflow")).toLongLong());
-    record.FAmountOut = Money::fromRaw(t.fieldByName(QStringLiteral("outflow")).toLongLong());
-    record.FCategory = t.fieldByName(QStringLiteral("catid")).toInt();
-    record.FNotes = t.fieldByName(QStringLiteral("notes")).toString();
-    FixTransactionType(record);
 }
 
 bool TdmTransactions::FillTransaction(TTransaction &record)
 {
-    const TMemoryTable &t = *FTransactions;
-    if (t.Eof())
+    if (FTransactions->Eof())
         return false;
-    FillBaseTransaction(record, t, false);
-    record.FAutoId = t.fieldByName(QStringLiteral("atid")).toInt();
-    record.FReference = t.fieldByName(QStringLiteral("reference")).toString();
+    FillTransactionFields(record, rowOf(*FTransactions));
     return true;
 }
 
@@ -117,12 +119,7 @@ void TdmTransactions::AssignTransaction(TTransaction &record, int aType, const Q
     record.FDate = aDate;
     record.FTransactionType = aType;
     record.FCategory = GetCategoryId(aType, aCategoryIndex);
-    record.FAmountIn = Money();
-    record.FAmountOut = Money();
-    if (aType == 2 || aType == 3)
-        record.FAmountIn = anAmount;
-    else
-        record.FAmountOut = anAmount;
+    record.setAmountForType(aType, anAmount);
     record.FNotes = aNotes;
 }
 

@@ -62,10 +62,14 @@ public:
     void RestoreLastTransactionId(const TDateUpdateCallback &DateUpdateCallback);
 
 protected:
+    // The current row of a result set or of an in-memory table, field by name.
+    using TRowField = std::function<QVariant(const QString &name)>;
+    static TRowField rowOf(const TDataSet &dataset);
+    static TRowField rowOf(const TMemoryTable &table);
     // Reads the record's stored fields from a row; the id column is tid (atid for a schedule).
-    void FillBaseTransaction(TBaseTransaction &record, const TDataSet &dataset, bool schedule) const;
-    // The same from the current row of an in-memory table.
-    void FillBaseTransaction(TBaseTransaction &record, const TMemoryTable &table, bool schedule) const;
+    void FillBaseTransaction(TBaseTransaction &record, const TRowField &row, bool schedule) const;
+    // The base fields, then atid and reference.
+    void FillTransactionFields(TTransaction &record, const TRowField &row) const;
     void retranslateTransactionLabels();
     std::unique_ptr<TMemoryTable> FTransactions;
     TMessageText msgDeleteRecord{u"TDM", 30039};
