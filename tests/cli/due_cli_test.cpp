@@ -2,6 +2,7 @@
 
 #include "import/data_module.h"
 #include "cli/cli_support.h"
+#include "support/recurring.h"
 #include "support/test_env.h"
 
 #include <QDir>
@@ -14,15 +15,9 @@ namespace {
 qint32 addSchedule(Tdm &dm, const QDate &next, int code, bool hold, int typeId, const char *amount,
                    qint32 catid, const QString &notes)
 {
-    TSchedule s;
-    s.FDate = next;
-    s.FScheduleType = code;
-    s.FHold = hold;
-    s.FTransactionType = typeId;
-    s.setAmountForType(typeId, *Money::parse(QString::fromLatin1(amount)));
-    s.FCategory = catid;
-    s.FNotes = notes;
-    return dm.AddScheduleToDB(s);
+    TRecurringRow r{next, {}, code, typeId, {}, {}, catid, hold, notes};
+    (isInflowType(typeId) ? r.in : r.out) = *Money::parse(QString::fromLatin1(amount));
+    return addRecurring(dm, r);
 }
 
 } // namespace

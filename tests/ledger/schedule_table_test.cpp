@@ -30,17 +30,7 @@ protected:
     qint32 addRow(const QDate &next, const QDate &end, int code, int typeId, Money in, Money out, qint32 catid,
                   bool hold, const QString &notes)
     {
-        TSchedule s;
-        s.FDate = next;
-        s.FEndDate = end;
-        s.FScheduleType = code;
-        s.FTransactionType = typeId;
-        s.FAmountIn = in;
-        s.FAmountOut = out;
-        s.FCategory = catid;
-        s.FHold = hold;
-        s.FNotes = notes;
-        return dm.AddScheduleToDB(s);
+        return addRecurring(dm, {next, end, code, typeId, in, out, catid, hold, notes});
     }
 };
 

@@ -5,6 +5,7 @@
 
 #include "ledger/dm_schedule.h"
 #include "ledger/money_print.h"
+#include "support/recurring.h"
 #include "support/test_env.h"
 
 #include <QDir>
@@ -46,16 +47,7 @@ protected:
     qint32 addSchedule(const QDate &next, int code, const QDate &end = {}, bool hold = false,
                        Money out = money("12.50"), const QString &notes = QStringLiteral("rent"))
     {
-        TSchedule s;
-        s.FDate = next;
-        s.FEndDate = end;
-        s.FScheduleType = code;
-        s.FHold = hold;
-        s.FTransactionType = ttExpense;
-        s.FAmountOut = out;
-        s.FCategory = rentId;
-        s.FNotes = notes;
-        return dm.AddScheduleToDB(s);
+        return addRecurring(dm, {next, end, code, ttExpense, {}, out, rentId, hold, notes});
     }
 
     QDate storedNext(qint32 atid)
