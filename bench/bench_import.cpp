@@ -15,6 +15,7 @@
 #include "import/import_session.h"
 #include "import/statement_file.h"
 #include "store/engine.h"
+#include "support/private_home.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -463,15 +464,7 @@ int main(int argc, char **argv)
     if (!work.isValid())
         return 2;
     g_work = &work;
-    const QByteArray h = work.path().toUtf8();
-    qputenv("HOME", h);
-    qputenv("XDG_CONFIG_HOME", h + "/.config");
-    qputenv("XDG_DATA_HOME", h + "/.local/share");
-    qputenv("XDG_CACHE_HOME", h + "/.cache");
-    qputenv("XDG_STATE_HOME", h + "/.local/state");
-    qputenv("LC_ALL", "C.UTF-8");
-    for (const char *sub : {"/.config", "/.local/share", "/.cache", "/.local/state"})
-        QDir().mkpath(work.path() + QLatin1String(sub));
+    UsePrivateHome(work.path());
     QCoreApplication app(argc, argv);
 
     benchmark::Initialize(&argc, argv);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "private_home.h"
+
 #ifdef TALLOWBY_TEST_WIDGETS
 #include <QApplication>
 using TTestApplication = QApplication;
@@ -20,16 +22,8 @@ int main(int argc, char **argv)
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/tallowby-test-XXXXXX"));
     if (!home.isValid())
         return 2;
-    const QByteArray h = home.path().toUtf8();
-    qputenv("HOME", h);
-    qputenv("XDG_CONFIG_HOME", h + "/.config");
-    qputenv("XDG_DATA_HOME", h + "/.local/share");
-    qputenv("XDG_CACHE_HOME", h + "/.cache");
-    qputenv("XDG_STATE_HOME", h + "/.local/state");
-    qputenv("LC_ALL", "C.UTF-8");
+    UsePrivateHome(home.path());
     setTestHome(home.path());
-    for (const char *sub : {"/.config", "/.local/share", "/.cache", "/.local/state"})
-        QDir().mkpath(home.path() + QLatin1String(sub));
     QStandardPaths::setTestModeEnabled(false);
 
 #ifdef TALLOWBY_TEST_WIDGETS
