@@ -79,6 +79,8 @@ void settleJournal(const QString &file)
 
 bool removeFile(const QString &file)
 {
+    if (!QFileInfo::exists(file) && !QFileInfo::exists(file + QStringLiteral("-journal")))
+        return true;
     step("remove");
     settleJournal(file);
     return !QFileInfo::exists(file) || QFile::remove(file);
