@@ -102,7 +102,8 @@ const TCliRegistration setPassword(QStringLiteral("set-password"),
              return int(cliUsage);
          if (!cliPasswordFromEnv(a, QStringLiteral("--new-password-env"), &newPassword))
              return int(cliUsage);
-         return runOn(a, 1, false, [&newPassword](Tdm &dm, QString *done) {
+         // The settings tell where earlier (unencrypted) backups of the file are.
+         return runOn(a, 1, true, [&newPassword](Tdm &dm, QString *done) {
              *done = newPassword.isEmpty() ? QStringLiteral("password removed") : QStringLiteral("password set");
              return dm.SetDBPassword(newPassword);
          });
