@@ -32,17 +32,24 @@ TdmStore::TdmStore(TSettingsStore *settings, TDataModuleUi *ui)
         FOwnUi = std::make_unique<TSilentUi>();
         FUi = FOwnUi.get();
     }
-    Texts().message(msgCreateFailed).message(msgNewAlias);
+    Texts().message(msgCreateFailed).message(msgNewAlias).message(msgPlainBackups);
 }
 
 TdmStore::~TdmStore() { DBConnectionClose(); }
 
+QString TdmStore::GetDocumentsFolder(const QString &programName)
+{
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty())
+        documents = QDir::home().filePath(QStringLiteral("Documents"));
+    return QDir::cleanPath(QDir(documents).filePath(programName)) + QLatin1Char('/');
+}
+
 QString TdmStore::GetDataFolder(const QString &programName)
 {
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString first = QDir(documents).filePath(programName);
-    if (!documents.isEmpty() && QDir().mkpath(first))
-        return QDir::cleanPath(first) + QLatin1Char('/');
+    const QString first = GetDocumentsFolder(programName);
+    if (QDir().mkpath(first))
+        return first;
     QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(programName);
     if (!QDir().mkpath(folder)) {
         QString picked;

@@ -2,6 +2,8 @@
 
 #include "engine.h"
 
+#include <algorithm>
+
 void TDBSchema::GetTableStructures(TNamedList<TTableStructure> &list)
 {
     QStringList names;
@@ -126,6 +128,33 @@ TColumnType TADODBSchema::GetFieldType(const TDbColumnInfo &column)
 QString TADODBSchema::GetIndexExpression(const QStringList &columns)
 {
     return columns.join(QLatin1Char(',')).replace(QLatin1Char(';'), QLatin1Char(',')).toLower();
+}
+
+bool TADODBSchema::IsBudgetFile(const TSchema &schema)
+{
+    const QStringList names = m_db.tableNames();
+    bool anyLedgerTable = false;
+    for (const auto &declared : schema.FTables) {
+        QString actual;
+        for (const QString &n : names)
+            if (n.compare(declared->Name, Qt::CaseInsensitive) == 0)
+                actual = n;
+        if (actual.isEmpty())
+            continue;
+        anyLedgerTable = true;
+        const QList<TDbColumnInfo> columns = m_db.columns(actual);
+        for (const auto &field : declared->Fields) {
+            if (field->FieldType != ctAutoNumber)
+                continue;
+            const bool keyed = std::any_of(columns.begin(), columns.end(), [&](const TDbColumnInfo &c) {
+                return c.name.compare(field->Name, Qt::CaseInsensitive) == 0 && c.primaryKey
+                       && c.baseType == QLatin1String("INTEGER");
+            });
+            if (!keyed)
+                return false;
+        }
+    }
+    return anyLedgerTable || m_db.applicationId() == TDbConnection::budgetFileId();
 }
 
 bool TADODBSchema::CreateTable(const TTableStructure &structure)

@@ -47,6 +47,11 @@ public:
     static TColumnType GetFieldType(const TDbColumnInfo &column);
     static QString GetIndexExpression(const QStringList &columns);
 
+    // Whether the open file is a budget file that PerformCheck may bring in line:
+    // marked as one, or holding ledger tables, and every ledger table it holds
+    // carries its declared key. Reads only.
+    bool IsBudgetFile(const TSchema &schema);
+
     // Every statement this synchroniser executed, in order.
     const QStringList &executedStatements() const { return m_executed; }
 

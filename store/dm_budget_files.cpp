@@ -133,6 +133,7 @@ TBudgetFile *TdmStore::GetBudgetFileToLoad()
 {
     const QString defaultName = GetDefaultBudgetFileName();
     LoadBudgetFiles();
+    RecoverBudgetFile(defaultName);
     if (!defaultName.isEmpty() && QFileInfo::exists(defaultName)) {
         TBudgetFile *entry = GetBudgetFileByFileName(defaultName);
         if (!entry) {
@@ -142,9 +143,12 @@ TBudgetFile *TdmStore::GetBudgetFileToLoad()
         return entry;
     }
     const QString fileName = GetNewBudgetFileName(true);
+    RecoverBudgetFile(fileName);
+    // A file that could not be made is neither listed nor the default; the
+    // user has seen why.
+    if (!QFileInfo::exists(fileName) && !CreateDataBaseFile(fileName))
+        return nullptr;
     TBudgetFile *entry = AddBudgetFile(fileName, GetNewBudgetAlias());
-    if (!QFileInfo::exists(fileName))
-        CreateDataBaseFile(fileName);
     SaveBudgetFiles();
     SetDefaultBudgetFileName(entry);
     return entry;

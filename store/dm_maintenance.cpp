@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
 #include <QStandardPaths>
 
 void TdmStore::ReadBackupSettings(bool forceRead)
@@ -20,7 +21,8 @@ void TdmStore::ReadBackupSettings(bool forceRead)
         BackupSettings.Location = FSettings->readString(IniConstants::BackupLocation);
         BackupSettingsSet = !BackupSettings.Location.isEmpty();
     } else {
-        BackupSettings.Location = GetDataFolder() + QStringLiteral("Backup/");
+        // Never the data folder's dialog: this also runs at shutdown.
+        BackupSettings.Location = GetDocumentsFolder() + QStringLiteral("Backup/");
         QDir().mkpath(BackupSettings.Location);
     }
     BackupSettings.Suffix = FSettings && FSettings->valueExists(IniConstants::BackupSuffix)
@@ -83,26 +85,34 @@ bool TdmStore::DoBackup(bool mandatory)
     return true;
 }
 
+// The ledger's name always holds a complete file: the backup is staged as
+// T_, the previous ledger gets a second name T, and one rename puts the backup
+// in place. What an interruption leaves is settled by RecoverBudgetFile.
 bool TdmStore::RestoreDatabase(const QString &backupFile, const QString &databaseFile)
 {
     LastRestoreKeptFile.clear();
     DBConnectionClose();
+    RecoverBudgetFile(databaseFile);
     const QString T = FileOps::stagingName(databaseFile);
     const QString T_ = T + QLatin1Char('_');
     FileOps::removeFile(T);
     FileOps::removeFile(T_);
-    if (!FileOps::copyFile(backupFile, T_))
+    const bool existed = QFileInfo::exists(databaseFile);
+    const QFileDevice::Permissions perms = FileOps::permissionsOf(databaseFile);
+    if (!FileOps::copyFile(backupFile, T_, true))
         return false;
-    if (QFileInfo::exists(databaseFile) && !FileOps::moveFile(databaseFile, T, true)) {
+    if (existed && !FileOps::linkOrCopy(databaseFile, T)) {
         FileOps::removeFile(T_);
         return false;
     }
-    if (!FileOps::moveFile(T_, databaseFile, false)) {
-        if (QFileInfo::exists(T))
-            FileOps::moveFile(T, databaseFile, true);
+    if (!FileOps::moveFile(T_, databaseFile, true)) {
         FileOps::removeFile(T_);
+        if (existed)
+            FileOps::removeFile(T); // a second name of the unchanged ledger
         return false;
     }
+    FileOps::step("permissions");
+    QFile::setPermissions(databaseFile, perms);
     // The previous ledger goes to the trash; without one it stays as T.
     if (QFileInfo::exists(T) && !FileOps::moveToTrash(T))
         LastRestoreKeptFile = T;
@@ -116,7 +126,19 @@ bool TdmStore::BackupCompactDatabase(const QString &fromFile, const QString &toF
     try {
         if (source.open(fromFile, password, &error) != TOpenResult::Opened)
             throw TDbError(error);
-        source.exportTo(toFile, source.isEncrypted() ? password : QString());
+        QMap<QString, qint64> rows;
+        for (const QString &table : source.tableNames())
+            rows.insert(table, source.scalar(QStringLiteral("SELECT count(*) FROM ") + TDbConnection::quoteIdentifier(table)).toLongLong());
+        const QString copyPassword = source.isEncrypted() ? password : QString();
+        FileOps::step("export");
+        source.exportTo(toFile, copyPassword);
+        // The copy is about to replace the only ledger: every row must be there.
+        TDbConnection copy;
+        if (copy.open(toFile, copyPassword, &error) != TOpenResult::Opened)
+            throw TDbError(error);
+        for (auto it = rows.begin(); it != rows.end(); ++it)
+            if (copy.scalar(QStringLiteral("SELECT count(*) FROM ") + TDbConnection::quoteIdentifier(it.key())).toLongLong() != it.value())
+                throw TDbError(QStringLiteral("the compacted copy of %1 is incomplete").arg(fromFile));
     } catch (const TDbError &e) {
         FUi->MessageDlg(e.message(), TDataModuleUi::mtInformation, TDataModuleUi::mbOK);
         return false;
@@ -124,30 +146,33 @@ bool TdmStore::BackupCompactDatabase(const QString &fromFile, const QString &toF
     return true;
 }
 
+// The compacted copy replaces the file in one rename; until then the file is untouched.
 bool TdmStore::CompactDatabase()
 {
     if (!CheckConnection())
         return false;
     const QString F = FDB.fileName();
     DBConnectionClose();
+    RecoverBudgetFile(F);
     const QString T = FileOps::stagingName(F);
-    const QString T_ = T + QLatin1Char('_');
     FileOps::removeFile(T);
-    FileOps::removeFile(T_);
-    if (!BackupCompactDatabase(F, T))
+    const QFileDevice::Permissions perms = FileOps::permissionsOf(F);
+    if (!BackupCompactDatabase(F, T)) {
+        if (QFileInfo(T).isFile())
+            FileOps::removeFile(T);
         return false;
+    }
     if (QFileInfo(T).size() == 0) {
         FileOps::removeFile(T);
         return false;
     }
-    if (!FileOps::moveFile(F, T_, true))
+    if (!FileOps::moveFile(T, F, true)) {
+        FileOps::removeFile(T);
         return false;
-    if (FileOps::moveFile(T, F, false)) {
-        FileOps::removeFile(T_);
-        return true;
     }
-    FileOps::moveFile(T_, F, true);
-    return false;
+    FileOps::step("permissions");
+    QFile::setPermissions(F, perms);
+    return true;
 }
 
 // The open file itself is never a valid target: trashing it would take the
@@ -165,7 +190,7 @@ bool TdmStore::SaveDatabaseCopyTo(const QString &fileName)
     DBConnectionClose();
     const QString temp = fileName + QStringLiteral(".~copy");
     FileOps::removeFile(temp);
-    if (!FileOps::copyFile(current, temp))
+    if (!FileOps::copyFile(current, temp, true))
         return false;
     if (QFileInfo::exists(fileName) && !FileOps::moveToTrash(fileName) && !FileOps::removeFile(fileName)) {
         FileOps::removeFile(temp);
@@ -175,5 +200,7 @@ bool TdmStore::SaveDatabaseCopyTo(const QString &fileName)
         FileOps::removeFile(temp);
         return false;
     }
+    FileOps::step("permissions");
+    QFile::setPermissions(fileName, FileOps::permissionsOf(QString()));
     return true;
 }

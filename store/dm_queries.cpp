@@ -15,7 +15,10 @@ QStringList TdmStore::CheckDatabase()
     if (!CheckConnection())
         return {};
     TADODBSchema schema(FDB);
+    // All or nothing: a failing step leaves the file as it was.
+    TDbTransaction tx(FDB);
     schema.PerformCheck(FSchema);
+    tx.commit();
     return schema.executedStatements();
 }
 

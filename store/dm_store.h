@@ -53,6 +53,8 @@ public:
     int LaunchCounter = 0;
     // Documents/Tallowby/, created when missing; always ends with "/".
     QString GetDataFolder(const QString &programName = QStringLiteral("Tallowby"));
+    // Documents/Tallowby/, computed without asking and without creating it.
+    static QString GetDocumentsFolder(const QString &programName = QStringLiteral("Tallowby"));
 
     // ---- budget file registry -----------------------------------------------
     void LoadBudgetFiles();
@@ -79,6 +81,9 @@ public:
 
     // ---- connection --------------------------------------------------------
     bool CreateDataBaseFile(const QString &fileName);
+    // Puts back a budget file that an interrupted operation left under a staging
+    // name and settles other leftovers; nothing while another process has it open.
+    static bool RecoverBudgetFile(const QString &fileName);
     void LoadDatabase();
     // LoadDatabase, then the ledger's caches (LoadLedgerData of the upper layers).
     void InitData();
@@ -127,6 +132,7 @@ public:
     // Message texts of the data module.
     TMessageText msgCreateFailed{u"TDM", 30002};
     TMessageText msgNewAlias{u"TDM", 30018};
+    TMessageText msgPlainBackups{u"TDM", 30047};
 
     // Hooks of the ledger layers.
     virtual void LoadLedgerData() {}
@@ -138,6 +144,7 @@ protected:
 
 private:
     void lockFile(const QString &fileName);
+    void TellAboutPlainBackups();
 
     TDataModuleUi *FUi;
     std::unique_ptr<TDataModuleUi> FOwnUi;

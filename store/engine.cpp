@@ -13,6 +13,7 @@
 namespace {
 
 constexpr int kKdfIterations = 256000;
+constexpr int kBudgetFileId = 0x544C5746; // "TLWF"
 constexpr int kStatementCacheSize = 32;
 
 QString engineMessage(sqlite3 *db, int rc)
@@ -205,6 +206,18 @@ TDbConnection::~TDbConnection() { close(); }
 
 int TDbConnection::keyDerivationIterations() { return kKdfIterations; }
 
+int TDbConnection::budgetFileId() { return kBudgetFileId; }
+
+int TDbConnection::applicationId() { return scalar(QStringLiteral("PRAGMA application_id")).toInt(); }
+
+void TDbConnection::lockExclusive()
+{
+    execute(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+    // The lock is taken by the first write transaction and then kept.
+    execute(QStringLiteral("BEGIN EXCLUSIVE"));
+    execute(QStringLiteral("COMMIT"));
+}
+
 QString TDbConnection::cipherVersion()
 {
     static const QString version = [] {
@@ -302,9 +315,11 @@ bool TDbConnection::createFile(const QString &fileName, const QString &password,
     }
     sqlite3 *db = nullptr;
     int rc = openRaw(fileName, password, true, &db);
-    // Write the first page now, so the file is a complete (and, with a password, encrypted) database.
+    // Writing the id writes the first page, so the file is a complete (and, with a
+    // password, encrypted) database that is known as a budget file.
+    const QByteArray mark = "PRAGMA application_id = " + QByteArray::number(kBudgetFileId);
     if (rc == SQLITE_OK)
-        rc = sqlite3_exec(db, "CREATE TABLE tlw_init(x); DROP TABLE tlw_init;", nullptr, nullptr, nullptr);
+        rc = sqlite3_exec(db, mark.constData(), nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK && errorMessage)
         *errorMessage = engineMessage(db, rc);
     sqlite3_close_v2(db);
@@ -549,11 +564,25 @@ void TDbConnection::exportTo(const QString &destFile, const QString &destPasswor
     if (m_depth > 0)
         throw TDbError(QStringLiteral("cannot copy the budget file inside a transaction"));
     const int version = scalar(QStringLiteral("PRAGMA user_version")).toInt();
-    execute(QStringLiteral("ATTACH DATABASE ?1 AS tlw_dst KEY ?2"),
-            {{QString(), destFile}, {QString(), destPassword}});
+    const int appId = applicationId();
+    {
+        // Owner-only from the first byte: the copy may be the plain text of a protected ledger.
+        QFile dest(destFile);
+        if (!dest.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                       QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser))
+            throw TDbError(QStringLiteral("cannot create %1: %2").arg(destFile, dest.errorString()));
+    }
+    try {
+        execute(QStringLiteral("ATTACH DATABASE ?1 AS tlw_dst KEY ?2"),
+                {{QString(), destFile}, {QString(), destPassword}});
+    } catch (...) {
+        QFile::remove(destFile);
+        throw;
+    }
     try {
         scalar(QStringLiteral("SELECT sqlcipher_export('tlw_dst')"));
         execute(QStringLiteral("PRAGMA tlw_dst.user_version = %1").arg(version));
+        execute(QStringLiteral("PRAGMA tlw_dst.application_id = %1").arg(appId));
         execute(QStringLiteral("DETACH DATABASE tlw_dst"));
     } catch (...) {
         try {

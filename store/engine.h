@@ -93,7 +93,7 @@ public:
     // Opens an existing file. An empty password opens a plain file. A file that is
     // not a plain database and cannot be read is PasswordFailed; a plain file never is.
     TOpenResult open(const QString &fileName, const QString &password, QString *errorMessage = nullptr);
-    // Creates a new, empty database file; fails when the file exists.
+    // Creates a new, empty database file marked as a budget file; fails when the file exists.
     static bool createFile(const QString &fileName, const QString &password, QString *errorMessage = nullptr);
     // True when the file starts with the header of a plain (unencrypted) database.
     static bool hasPlainHeader(const QString &fileName);
@@ -122,11 +122,17 @@ public:
     QList<TDbIndexInfo> indexes(const QString &table);
     QString tableSql(const QString &table);
 
-    // Writes a compacted copy of the open database to destFile (which must not exist),
-    // encrypted with destPassword, or plain when it is empty.
+    // Writes a compacted copy of the open database to destFile (which must not exist
+    // and is created owner-only), encrypted with destPassword, or plain when it is empty.
     void exportTo(const QString &destFile, const QString &destPassword);
     // Changes the password of an encrypted database in place.
     void rekey(const QString &newPassword);
+    // Takes the file for this connection alone until it closes; fails (SQLITE_BUSY)
+    // while another connection reads or writes it.
+    void lockExclusive();
+    // The application id in the header of every budget file this program creates.
+    static int budgetFileId();
+    int applicationId();
 
     static QString quoteIdentifier(const QString &name);
     // The SQLCipher version of the linked engine; empty when a plain SQLite

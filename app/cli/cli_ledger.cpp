@@ -10,6 +10,7 @@ int TCliUi::MessageDlg(const QString &text, TMsgType, TMsgButtons buttons)
 
 bool cliOpenLedger(Tdm &dm, const TCliArgs &args, const QString &fileName, bool refuseInUse, bool synchronise)
 {
+    Tdm::RecoverBudgetFile(fileName);
     if (!QFileInfo(fileName).isFile()) {
         cliErr() << "no such file: " << fileName << "\n";
         return false;

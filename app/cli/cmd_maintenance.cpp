@@ -1,6 +1,8 @@
-// backup, compact, copy and set-password: the maintenance operations of the program.
+// backup, restore, compact, copy and set-password: the maintenance operations of the program.
 #include "base/settings_store.h"
 #include "cli_ledger.h"
+
+#include <QFileInfo>
 
 namespace {
 
@@ -52,12 +54,44 @@ const TCliRegistration compact(QStringLiteral("compact"),
      }});
 
 const TCliRegistration copy(QStringLiteral("copy"),
-    {QStringLiteral("copy FILE DEST [--password-env VAR]  save a copy of the budget file"),
+    {QStringLiteral("copy FILE DEST [--replace] [--password-env VAR]  save a copy of the budget file"),
      {kPasswordEnv}, [](const TCliArgs &a) {
+         if (a.positional.size() == 2 && QFileInfo::exists(a.positional.at(1)) && !a.has(QStringLiteral("--replace"))) {
+             cliErr() << a.positional.at(1) << " exists; give --replace to send it to the trash and replace it\n";
+             return int(cliFailed);
+         }
          return runOn(a, 2, false, [&a](Tdm &dm, QString *done) {
              *done = QStringLiteral("copy saved: ") + a.positional.at(1);
              return dm.SaveDatabaseCopyTo(a.positional.at(1));
          });
+     }, {QStringLiteral("--replace")}});
+
+// The file need not exist or open: restoring is how a lost or damaged ledger comes back.
+const TCliRegistration restore(QStringLiteral("restore"),
+    {QStringLiteral("restore FILE BACKUP  replace the budget file by a backup; the previous file goes to the trash"),
+     {}, [](const TCliArgs &a) {
+         if (a.positional.size() != 2)
+             return int(cliUsage);
+         const QString file = QFileInfo(a.positional.at(0)).absoluteFilePath();
+         const QString backup = a.positional.at(1);
+         if (!QFileInfo(backup).isFile()) {
+             cliErr() << "no such file: " << backup << "\n";
+             return int(cliFailed);
+         }
+         if (Tdm::IsFileInUse(file)) {
+             cliErr() << file << " is open in Tallowby; close it there first\n";
+             return int(cliFailed);
+         }
+         TCliUi ui;
+         Tdm dm(nullptr, &ui);
+         if (!dm.RestoreDatabase(backup, file)) {
+             cliErr() << "the database was not restored\n";
+             return int(cliFailed);
+         }
+         cliOut() << "restored from " << backup << "\n";
+         if (!dm.LastRestoreKeptFile.isEmpty())
+             cliOut() << "previous file kept as " << dm.LastRestoreKeptFile << "\n";
+         return int(cliOk);
      }});
 
 const TCliRegistration setPassword(QStringLiteral("set-password"),
@@ -68,7 +102,8 @@ const TCliRegistration setPassword(QStringLiteral("set-password"),
              return int(cliUsage);
          if (!cliPasswordFromEnv(a, QStringLiteral("--new-password-env"), &newPassword))
              return int(cliUsage);
-         return runOn(a, 1, false, [&newPassword](Tdm &dm, QString *done) {
+         // The settings tell where earlier (unencrypted) backups of the file are.
+         return runOn(a, 1, true, [&newPassword](Tdm &dm, QString *done) {
              *done = newPassword.isEmpty() ? QStringLiteral("password removed") : QStringLiteral("password set");
              return dm.SetDBPassword(newPassword);
          });

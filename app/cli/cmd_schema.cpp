@@ -43,6 +43,8 @@ int synchronise(const TCliArgs &args, bool create)
     if (!cliPasswordFromEnv(args, QStringLiteral("--password-env"), &password))
         return cliUsage;
     if (create) {
+        // A ledger left under a staging name is put back, and then not overwritten.
+        Tdm::RecoverBudgetFile(file);
         QString error;
         if (!TDbConnection::createFile(file, password, &error)) {
             cliErr() << "cannot create " << file << ": " << error << "\n";

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 const QString kCli = QStringLiteral("tallowby-cli");
@@ -68,4 +69,104 @@ TEST(MaintenanceCli, RefusesAFileTheProgramHasOpen)
     EXPECT_TRUE(r.err.contains(QLatin1String("is open in Tallowby")));
     dm.DBConnectionClose();
     EXPECT_EQ(runCli({QStringLiteral("compact"), file}).code, 0);
+}
+
+TEST(MaintenanceCli, RestoreFromABackup)
+{
+    const QDir dir(freshTestDir());
+    const QString file = dir.filePath(QStringLiteral("l.tlwf"));
+    ASSERT_EQ(runCli({QStringLiteral("init"), file}).code, 0);
+    {
+        TDbConnection db;
+        ASSERT_EQ(db.open(file, {}), TOpenResult::Opened);
+        db.execute(QStringLiteral("INSERT INTO transactions (notes) VALUES ('rent')"));
+    }
+    const CliResult backup = runCli({QStringLiteral("backup"), file});
+    ASSERT_EQ(backup.code, 0) << backup.err.toStdString();
+    const QString written = backup.out.section(QStringLiteral(": "), 1).trimmed();
+    {
+        TDbConnection db;
+        ASSERT_EQ(db.open(file, {}), TOpenResult::Opened);
+        db.execute(QStringLiteral("UPDATE transactions SET notes = 'changed'"));
+    }
+    const CliResult restored = runCli({QStringLiteral("restore"), file, written});
+    EXPECT_EQ(restored.code, 0) << restored.err.toStdString();
+    EXPECT_EQ(notesOf(file), QStringLiteral("rent"));
+
+    const QString gone = dir.filePath(QStringLiteral("gone.tlwf"));
+    EXPECT_EQ(runCli({QStringLiteral("restore"), gone, written}).code, 0);
+    EXPECT_EQ(notesOf(gone), QStringLiteral("rent"));
+
+    const CliResult missing = runCli({QStringLiteral("restore"), file, dir.filePath(QStringLiteral("nothing.tlwf"))});
+    EXPECT_NE(missing.code, 0);
+    EXPECT_TRUE(missing.err.contains(QLatin1String("no such file")));
+    EXPECT_EQ(notesOf(file), QStringLiteral("rent"));
+
+    // Setting a password says that this backup stays readable.
+    const CliResult pw = runCli({QStringLiteral("set-password"), file, QStringLiteral("--new-password-env"), QStringLiteral("PW")},
+                                {QStringLiteral("PW=x")});
+    EXPECT_EQ(pw.code, 0);
+    EXPECT_TRUE(pw.err.contains(QFileInfo(written).absolutePath())) << pw.err.toStdString();
+}
+
+TEST(MaintenanceCli, CopyReplacesAnExistingFileOnlyWhenAsked)
+{
+    const QDir dir(freshTestDir());
+    const QString file = dir.filePath(QStringLiteral("l.tlwf"));
+    const QString dest = dir.filePath(QStringLiteral("other.tlwf"));
+    ASSERT_EQ(runCli({QStringLiteral("init"), file}).code, 0);
+    {
+        TDbConnection db;
+        ASSERT_EQ(db.open(file, {}), TOpenResult::Opened);
+        db.execute(QStringLiteral("INSERT INTO transactions (notes) VALUES ('rent')"));
+    }
+    QFile other(dest);
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("someone's file");
+    other.close();
+    const CliResult refused = runCli({QStringLiteral("copy"), file, dest});
+    EXPECT_NE(refused.code, 0);
+    EXPECT_TRUE(refused.err.contains(QLatin1String("--replace")));
+    EXPECT_EQ(QFileInfo(dest).size(), 14);
+    EXPECT_EQ(runCli({QStringLiteral("copy"), file, dest, QStringLiteral("--replace")}).code, 0);
+    EXPECT_EQ(notesOf(dest), QStringLiteral("rent"));
+}
+
+// The state an interrupted compaction of an older build left: no file under
+// the ledger's name, the compacted copy and the original under staging names.
+TEST(MaintenanceCli, LedgerLeftUnderStagingNamesIsPutBack)
+{
+    const QDir dir(freshTestDir());
+    const QString file = dir.filePath(QStringLiteral("l.tlwf"));
+    for (const QString &staged : {dir.filePath(QStringLiteral("l.~tlwf")), dir.filePath(QStringLiteral("l.~tlwf_"))}) {
+        ASSERT_EQ(runCli({QStringLiteral("init"), staged}).code, 0);
+        TDbConnection db;
+        ASSERT_EQ(db.open(staged, {}), TOpenResult::Opened);
+        db.execute(QStringLiteral("INSERT INTO transactions (notes) VALUES ('rent')"));
+    }
+    const CliResult init = runCli({QStringLiteral("init"), file});
+    EXPECT_NE(init.code, 0);
+    EXPECT_EQ(notesOf(file), QStringLiteral("rent"));
+    EXPECT_EQ(runCli({QStringLiteral("compact"), file}).code, 0);
+    EXPECT_EQ(notesOf(file), QStringLiteral("rent"));
+    EXPECT_EQ(dir.entryList(QDir::Files), QStringList{QStringLiteral("l.tlwf")});
+}
+
+TEST(MaintenanceCli, ReadingCommandsRefuseOtherDatabases)
+{
+    const QString file = QDir(freshTestDir()).filePath(QStringLiteral("photos.db"));
+    {
+        QFile(file).open(QIODevice::WriteOnly);
+        TDbConnection db;
+        ASSERT_EQ(db.open(file, {}), TOpenResult::Opened);
+        db.execute(QStringLiteral("CREATE TABLE photos (id INTEGER PRIMARY KEY)"));
+    }
+    const qint64 size = QFileInfo(file).size();
+    const CliResult r = runCli({QStringLiteral("summary"), file, QStringLiteral("--month"), QStringLiteral("2024-01")});
+    EXPECT_NE(r.code, 0);
+    EXPECT_TRUE(r.err.contains(QLatin1String("not a budget file"))) << r.err.toStdString();
+    TDbConnection db;
+    ASSERT_EQ(db.open(file, {}), TOpenResult::Opened);
+    EXPECT_EQ(db.tableNames(), QStringList{QStringLiteral("photos")});
+    EXPECT_EQ(QFileInfo(file).size(), size);
 }

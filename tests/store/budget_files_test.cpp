@@ -144,3 +144,20 @@ TEST_F(Registry, CreatingOverAnExistingFileFails)
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_TRUE(ui.messages.first().startsWith(QLatin1String("The application has tried to create a database file")));
 }
+
+TEST_F(Registry, DefaultFileThatCannotBeMadeIsNeitherListedNorDefault)
+{
+    // The data folder's file points into a folder that cannot exist.
+    QDir().mkpath(dataFolder());
+    const QString blocker = QDir(testHome()).filePath(QStringLiteral("plain-file"));
+    QFile(blocker).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFile::link(blocker + QStringLiteral("/x.tlwf"), dataFolder() + QStringLiteral("tallowby.tlwf")));
+    auto dm = makeDm();
+    EXPECT_EQ(dm->GetBudgetFileToLoad(), nullptr);
+    EXPECT_TRUE(dm->GetBudgetFileList().empty());
+    EXPECT_FALSE(settings->valueExists(IniConstants::DB));
+    EXPECT_EQ(settings->readInteger(IniConstants::DBFilesCount, 0), 0);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(ui.messages.first().startsWith(QLatin1String("The application has tried to create a database file")));
+    QFile::remove(dataFolder() + QStringLiteral("tallowby.tlwf"));
+}

@@ -118,3 +118,53 @@ TEST_F(Connection, ChangeDatabaseToBacksUpTheFileItLeaves)
     EXPECT_EQ(QDir(QDir(folder).filePath(QStringLiteral("bk"))).entryList(QDir::Files).size(), 1);
     EXPECT_EQ(dm->GetDBFileName(), other);
 }
+
+// While another connection reads the file, a password change cannot take the
+// file for itself: it is refused, and the file keeps its password.
+TEST_F(Connection, PasswordChangeRefusedWhileAnotherConnectionReads)
+{
+    struct Row { const char *what; QString from, to; };
+    for (const Row &r : {Row{"set", {}, QStringLiteral("new")}, Row{"change", QStringLiteral("old"), QStringLiteral("new")}}) {
+        SCOPED_TRACE(r.what);
+        if (!r.from.isEmpty()) {
+            ASSERT_TRUE(dm->SetDBPassword(r.from));
+            dm->password = r.from;
+            dm->InitData();
+            ASSERT_TRUE(dm->CheckConnection());
+        }
+        TDbConnection reader;
+        ASSERT_EQ(reader.open(file, r.from), TOpenResult::Opened);
+        TDbTransaction readLock(reader);
+        reader.scalar(QStringLiteral("SELECT count(*) FROM transactions"));
+        ui.messages.clear();
+        EXPECT_FALSE(dm->SetDBPassword(r.to));
+        EXPECT_EQ(ui.messages.size(), 1);
+        EXPECT_EQ(dm->password, r.from);
+        TDbConnection check;
+        EXPECT_EQ(check.open(file, r.from), TOpenResult::Opened);
+        EXPECT_EQ(check.isEncrypted(), !r.from.isEmpty());
+        dm->InitData();
+        ASSERT_TRUE(dm->CheckConnection());
+    }
+}
+
+TEST_F(Connection, SettingAPasswordTellsWhereThePlainBackupsAre)
+{
+    const QString folderOfBackups = QDir(folder).filePath(QStringLiteral("bk"));
+    dm->BackupSettings.Location = folderOfBackups;
+    dm->BackupSettingsRead = true;
+    ASSERT_TRUE(dm->DoBackup(true));
+    dm->InitData();
+    ui.messages.clear();
+    ASSERT_TRUE(dm->SetDBPassword(QStringLiteral("pw")));
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(ui.messages.first().contains(QLatin1String("not encrypted"))) << ui.messages.first().toStdString();
+    EXPECT_TRUE(ui.messages.first().endsWith(folderOfBackups)) << ui.messages.first().toStdString();
+
+    // A new password of a protected file, or a file without backups, says nothing.
+    dm->password = QStringLiteral("pw");
+    dm->InitData();
+    ui.messages.clear();
+    ASSERT_TRUE(dm->SetDBPassword(QStringLiteral("pw2")));
+    EXPECT_TRUE(ui.messages.isEmpty());
+}

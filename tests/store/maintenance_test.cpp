@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 
 namespace {
 struct Maintenance : ::testing::Test
@@ -189,4 +190,26 @@ TEST(FileOpsNames, StagingNames)
     EXPECT_EQ(FileOps::stagingName(QStringLiteral("/d/x.tlwf")), QStringLiteral("/d/x.~tlwf"));
     EXPECT_EQ(FileOps::stagingName(QStringLiteral("/d/x")), QStringLiteral("/d/x.~"));
     EXPECT_EQ(FileOps::stagingName(QStringLiteral("/d/a.b.mdb")), QStringLiteral("/d/a.b.~mdb"));
+}
+
+// The default backup folder is known without asking, even when the data folder
+// would need the folder dialog (this runs at shutdown).
+TEST(BackupFolder, DefaultIsDocumentsWithoutAnyDialog)
+{
+    struct FolderUi : TScriptedUi
+    {
+        int folderPrompts = 0;
+        bool SelectFolder(const QString &, const QString &, QString *) override { return ++folderPrompts, false; }
+    } ui;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QDir(documents).removeRecursively();
+    QDir().mkpath(documents);
+    QFile(QDir(documents).filePath(QStringLiteral("Tallowby"))).open(QIODevice::WriteOnly); // no data folder there
+    TSettingsStore settings(QDir(freshTestDir()).filePath(QStringLiteral("tallowby.ini")));
+    Tdm dm(&settings, &ui);
+    dm.ReadBackupSettings(true);
+    EXPECT_EQ(ui.folderPrompts, 0);
+    EXPECT_EQ(dm.BackupSettings.Location, QDir(documents).filePath(QStringLiteral("Tallowby/Backup/")));
+    EXPECT_FALSE(dm.BackupSettingsSet);
+    QDir(documents).removeRecursively();
 }
