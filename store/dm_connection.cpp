@@ -200,7 +200,7 @@ void TdmStore::TellAboutPlainBackups()
     if (!FSettings || !CurrentBudgetFile)
         return;
     QStringList folders;
-    for (const QString &backup : FSettings->readStringList(IniConstants::backupHistoryList(CurrentBudgetFile->Alias))) {
+    for (const QString &backup : FSettings->readStringList(IniConstants::backupHistoryList(*FSettings, CurrentBudgetFile->Alias))) {
         const QFileInfo info(backup);
         if (info.isFile() && !folders.contains(info.absolutePath()))
             folders << info.absolutePath();
