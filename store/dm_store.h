@@ -132,7 +132,7 @@ public:
     // Message texts of the data module.
     TMessageText msgCreateFailed{u"TDM", 30002};
     TMessageText msgNewAlias{u"TDM", 30018};
-    TMessageText msgPlainBackups{u"TDM", 30047};
+    TMessageText msgPlainBackups{u"TDM", 30019};
 
     // Hooks of the ledger layers.
     virtual void LoadLedgerData() {}
