@@ -4,6 +4,7 @@
 #include "i18n/i18n_test_util.h"
 #include "i18n/translator.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
