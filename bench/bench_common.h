@@ -2,6 +2,7 @@
 // Shared by the benchmark programs: the cached budget files and opening one the
 // way the program does at start, up to the first month shown.
 #include "import/data_module.h"
+#include "ledger/main_views.h"
 #include "ledger_generator.h"
 
 #include <QDir>
@@ -47,14 +48,9 @@ inline QString BenchLedger(qint64 n)
 
 // Start-up with this file up to the first month shown: open and check the file,
 // load the caches, then what the main window refreshes for its first view.
-inline void OpenToFirstMonth(Tdm &dm, const QString &file, const QDate &month)
+inline void OpenToFirstMonth(Tdm &dm, TMainViews &views, const QString &file, const QDate &month)
 {
     dm.CurrentBudgetFile = dm.AddBudgetFile(file, QStringLiteral("bench"));
     dm.InitData();
-    dm.UpdateMonth(month);
-    dm.LoadTransactionsToMemoryTable(0);
-    dm.LoadrecurringToMemoryTable(0);
-    dm.RefreshActualTotals();
-    dm.RefreshExpectedTotals();
-    dm.RefreshCategories(-1);
+    views.ShowFirstMonth(month);
 }

@@ -17,6 +17,7 @@ struct TOpenLedger
 {
     TBenchUi ui;
     Tdm dm{nullptr, &ui};
+    TMainViews views{dm};
 };
 
 // Closed before the application object goes.
@@ -31,7 +32,7 @@ TOpenLedger &Ledger(qint64 n)
     auto &slot = OpenLedgers()[n];
     if (!slot) {
         slot = std::make_unique<TOpenLedger>();
-        OpenToFirstMonth(slot->dm, BenchLedger(n), BenchLastMonth());
+        OpenToFirstMonth(slot->dm, slot->views, BenchLedger(n), BenchLastMonth());
     }
     return *slot;
 }
@@ -39,17 +40,29 @@ TOpenLedger &Ledger(qint64 n)
 // The recent months in turn.
 QDate RecentMonth(int i) { return BenchLastMonth().addMonths(-(i % 24)); }
 
+// A calendar click on another month with the transactions page shown: period,
+// totals, transactions and recurring rows, as the window refreshes them.
 void BM_MonthSwitch(benchmark::State &state)
 {
-    Tdm &dm = Ledger(state.range(0)).dm;
+    TOpenLedger &l = Ledger(state.range(0));
+    l.views.setShownPage(TMainViews::pgTransactions);
     int i = 0;
-    for (auto _ : state) {
-        dm.UpdateMonth(RecentMonth(++i));
-        dm.RefreshTransactions(0);
-        dm.RefreshActualTotals();
-        dm.RefreshExpectedTotals();
-    }
-    state.counters["rows"] = dm.tmTransactions().recordCount();
+    for (auto _ : state)
+        l.views.CalendarClick(RecentMonth(++i));
+    state.counters["rows"] = l.dm.tmTransactions().recordCount();
+}
+
+// The same click with the categories page shown: the category summary instead
+// of the transactions.
+void BM_MonthSwitchCategoriesPage(benchmark::State &state)
+{
+    TOpenLedger &l = Ledger(state.range(0));
+    l.views.setShownPage(TMainViews::pgCategories);
+    int i = 0;
+    for (auto _ : state)
+        l.views.CalendarClick(RecentMonth(++i));
+    l.views.setShownPage(TMainViews::pgTransactions);
+    state.counters["rows"] = l.dm.quCategories().recordCount();
 }
 
 void BM_UpdateMonthRefreshTransactions(benchmark::State &state)
@@ -127,7 +140,8 @@ void BM_OpenToFirstMonth(benchmark::State &state)
     for (auto _ : state) {
         TBenchUi ui;
         Tdm dm(nullptr, &ui);
-        OpenToFirstMonth(dm, file, BenchLastMonth());
+        TMainViews views(dm);
+        OpenToFirstMonth(dm, views, file, BenchLastMonth());
         benchmark::DoNotOptimize(dm.TotalIn);
     }
 }
@@ -135,15 +149,12 @@ void BM_OpenToFirstMonth(benchmark::State &state)
 // For comparison: a month of the old years, whose rows grow with the file.
 void BM_MonthSwitchOldYears(benchmark::State &state)
 {
-    Tdm &dm = Ledger(state.range(0)).dm;
+    TOpenLedger &l = Ledger(state.range(0));
+    l.views.setShownPage(TMainViews::pgTransactions);
     int i = 0;
-    for (auto _ : state) {
-        dm.UpdateMonth(QDate(2010, 1, 1).addMonths(++i % 24));
-        dm.RefreshTransactions(0);
-        dm.RefreshActualTotals();
-        dm.RefreshExpectedTotals();
-    }
-    state.counters["rows"] = dm.tmTransactions().recordCount();
+    for (auto _ : state)
+        l.views.CalendarClick(QDate(2010, 1, 1).addMonths(++i % 24));
+    state.counters["rows"] = l.dm.tmTransactions().recordCount();
 }
 
 // Worst case of the category summary: December, so the year columns read a
@@ -218,6 +229,7 @@ void Sizes(benchmark::internal::Benchmark *b)
 }
 
 BENCHMARK(BM_MonthSwitch)->Apply(Sizes);
+BENCHMARK(BM_MonthSwitchCategoriesPage)->Apply(Sizes);
 BENCHMARK(BM_UpdateMonthRefreshTransactions)->Apply(Sizes);
 BENCHMARK(BM_RefreshActualTotals)->Apply(Sizes);
 BENCHMARK(BM_ExpectedTotals)->Apply(Sizes);

@@ -39,9 +39,10 @@ int main(int argc, char **argv)
     const qint64 before = statusKb("VmRSS:");
     TBenchUi ui;
     Tdm dm(nullptr, &ui);
+    TMainViews views(dm);
     QElapsedTimer timer;
     timer.start();
-    OpenToFirstMonth(dm, file, BenchLastMonth());
+    OpenToFirstMonth(dm, views, file, BenchLastMonth());
     const double ms = timer.nsecsElapsed() / 1e6;
     std::printf("%s\tstart %lld kB\tVmRSS %lld kB\tVmHWM %lld kB\trows %d\topen %.1f ms (first in this process)\n",
                 qPrintable(QFileInfo(file).fileName()), before, statusKb("VmRSS:"), statusKb("VmHWM:"),

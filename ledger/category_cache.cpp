@@ -91,6 +91,7 @@ void TCategoryCache::load(const QList<TCategoryRow> &rows)
     m_income.prepend(unknown);
     m_expense.append(addNew);
     m_income.append(addNew);
+    Q_EMIT m_notifier.reloaded();
 }
 
 TCategory *TCategoryCache::GetUnknownCategory()

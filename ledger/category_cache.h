@@ -6,6 +6,7 @@
 #include "ledger/business_model.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -23,6 +24,15 @@ struct TCategoryRow
     QString groupname;
 };
 
+// Tells the category lists shown by windows that the cache was rebuilt: every
+// record they could have seen is gone, so they read the lists again.
+class TCategoryCacheNotifier : public QObject
+{
+    Q_OBJECT
+Q_SIGNALS:
+    void reloaded();
+};
+
 class TCategoryCache
 {
 public:
@@ -35,6 +45,8 @@ public:
     // record of the previous load. An empty list (no connection) still gives both
     // typed lists their two special entries.
     void load(const QList<TCategoryRow> &rows);
+    // Emits reloaded() at the end of every load.
+    const TCategoryCacheNotifier &notifier() const { return m_notifier; }
 
     // Names of the special entries in the current language (keys 30020, 30001);
     // the lists show them from the next load on.
@@ -90,4 +102,5 @@ private:
     QString m_unknownName;
     QString m_addNewName;
     QStringList m_upperNames; // names of m_all in upper case, for imported category names
+    TCategoryCacheNotifier m_notifier;
 };

@@ -28,8 +28,11 @@ public:
     const QList<TCategory *> &CategoriesExpense() const { return FCategories.CategoriesExpense(); }
     const QList<TCategory *> &CategoriesIncome() const { return FCategories.CategoriesIncome(); }
     const QStringList &CategoryGroups() const { return FCategories.CategoryGroups(); }
+    const TCategoryCacheNotifier &CategoryCacheNotifier() const { return FCategories.notifier(); }
     TColor GetColor(int index) const { return chartPaletteColor(index); }
     int MaxColorUsed = -1;
+    // Category the summaries move to when no categories grid row says otherwise.
+    qint32 LastCategory = -1;
 
     // ---- changes and checks --------------------------------------------------
     qint32 AddCategory(TCategory &category, bool ReloadCategories);

@@ -19,9 +19,11 @@ void TdmSchedule::LoadrecurringToMemoryTable(qint32 atid)
     if (atid == 0 && FScheduleOpen && !t.Eof())
         atid = t.fieldByName(QStringLiteral("atid")).toInt();
 
-    // The filter and the sort apply once, when the view is rebuilt after the copy.
-    t.clear();
+    // One model reset; the filter and the sort apply once, when the load ends.
+    TMemoryTable::TLoad load(t);
     FScheduleOpen = true;
+    // Without a remembered field the rows keep the engine's order.
+    t.setSort(SortMemoryDatasetRecurringBy, SortMemoryDatasetRecurringOrder);
     const QDate today = CurrentDate();
     const int fAtid = rows->fieldIndex(QStringLiteral("atid"));
     const int fStype = rows->fieldIndex(QStringLiteral("stype"));
@@ -53,8 +55,7 @@ void TdmSchedule::LoadrecurringToMemoryTable(qint32 atid)
                      qlonglong(catid),
                      rows->value(r, fHold).toLongLong()});
     }
-    // Without a remembered field the rows keep the engine's order.
-    t.setSort(SortMemoryDatasetRecurringBy, SortMemoryDatasetRecurringOrder);
+    t.endLoad(); // the guard ends it only when a step above fails
     if (atid != 0)
         t.Locate(QStringLiteral("atid"), qlonglong(atid));
 }

@@ -84,15 +84,16 @@ void TSummaryQuery::Open(TDbConnection &db)
         kinds << f.kind;
     }
     const int keep = FTable->currentRow();
-    FTable->clear();
-    QVariantList row;
-    while (q.next()) {
-        row.clear();
-        for (int i = 0; i < columns.size(); ++i)
-            row << (columns[i] < 0 ? QVariant() : convert(q.value(columns[i]), kinds[i]));
-        FTable->appendRow(row);
+    {
+        TMemoryTable::TLoad load(*FTable);
+        QVariantList row;
+        while (q.next()) {
+            row.clear();
+            for (int i = 0; i < columns.size(); ++i)
+                row << (columns[i] < 0 ? QVariant() : convert(q.value(columns[i]), kinds[i]));
+            FTable->appendRow(row);
+        }
     }
-    FTable->refreshView();
     FTable->setCurrentRow(keep < 0 ? 0 : keep);
     if (FTable->recordCount() == 0)
         FTable->setCurrentRow(-1);

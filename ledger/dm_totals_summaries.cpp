@@ -100,15 +100,12 @@ void TdmTotals::RefreshCategories(qint32 catid)
                          QMetaType::QDate);
     }
     TSummaryQuery &cats = *FCategoriesQuery;
-    const bool filtered = cats.table().filtered();
     if (cats.Active() && catid < 0) {
         const QVariant current = cats.fieldByName(QStringLiteral("catid"));
         catid = current.isNull() ? -1 : qint32(current.toLongLong());
     }
-    cats.table().setFiltered(false);
+    // The load tests the filter once per row, after the rows are read.
     OpenSummary(cats);
-    if (filtered)
-        cats.table().setFiltered(true);
     LocateCategory(catid);
     PrepareDataSet(*FTransCat, first, after);
     RefreshTransCat(0);
@@ -153,10 +150,8 @@ void TdmTotals::ApplyViewFilter(TViewEntity ViewEntity)
     }
     FSummaryFilterText = Filters[ViewEntity];
     FSummaryFilterNumber = FSummaryFilterText.isEmpty() ? std::nullopt : FilterNumberText(FSummaryFilterText, QLocale());
-    // Off and on again, so every row is tested afresh.
-    q->table().setFiltered(false);
-    if (!FSummaryFilterText.isEmpty())
-        q->table().setFiltered(true);
+    // Every row is tested afresh.
+    q->table().setFiltered(!FSummaryFilterText.isEmpty());
 }
 
 bool TdmTotals::acceptCategoryRow(const TMemoryTable &table, int rowIndex)

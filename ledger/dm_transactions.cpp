@@ -79,18 +79,20 @@ void TdmTransactions::LoadTransactionsToMemoryTable(qint32 tid)
     TMemoryTable &t = *FTransactions;
     if (tid == 0 && !t.Eof())
         tid = qint32(t.fieldByName(QStringLiteral("tid")).toLongLong());
-    // Rows are appended without touching the view; one refresh at the end applies
-    // the remembered sort and the filter. A failed query leaves the table empty and open.
-    t.clear();
-    if (!CheckConnection() || !FromDate.isValid())
-        return;
-    TDbQuery q = FDB.query(kPeriodSql, {{QStringLiteral(":from_date"), FromDate}, {QStringLiteral(":to_date"), ToDate}});
-    while (q.next()) {
-        t.appendRow({qlonglong(q.int64(0)), QDate::fromString(q.text(1).left(10), Qt::ISODate), q.text(2), q.text(3),
-                     qlonglong(q.int64(4)), qlonglong(q.int64(5)), intOrNull(q, 6), intOrNull(q, 7),
-                     qlonglong(q.int64(8)), q.text(9), q.text(10)});
+    // One model reset; the remembered sort and the filter apply once, when the load
+    // ends. A failed query leaves the table empty and open.
+    {
+        TMemoryTable::TLoad load(t);
+        if (!CheckConnection() || !FromDate.isValid())
+            return;
+        t.setSort(SortMemoryDatasetBy, SortMemoryDatasetOrder);
+        TDbQuery q = FDB.query(kPeriodSql, {{QStringLiteral(":from_date"), FromDate}, {QStringLiteral(":to_date"), ToDate}});
+        while (q.next()) {
+            t.appendRow({qlonglong(q.int64(0)), QDate::fromString(q.text(1).left(10), Qt::ISODate), q.text(2), q.text(3),
+                         qlonglong(q.int64(4)), qlonglong(q.int64(5)), intOrNull(q, 6), intOrNull(q, 7),
+                         qlonglong(q.int64(8)), q.text(9), q.text(10)});
+        }
     }
-    t.setSort(SortMemoryDatasetBy, SortMemoryDatasetOrder);
     if (tid > 0 && !t.Locate(QStringLiteral("tid"), qlonglong(tid)))
         t.setCurrentRow(0);
 }

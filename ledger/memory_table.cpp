@@ -26,13 +26,32 @@ void TMemoryTable::setLabel(const QString &field, const QString &label)
     Q_EMIT headerDataChanged(Qt::Horizontal, f, f);
 }
 
-void TMemoryTable::clear()
+void TMemoryTable::beginLoad()
 {
+    if (m_loading)
+        return;
     beginResetModel();
+    m_loading = true;
     m_rows.clear();
     m_view.clear();
     m_current = -1;
+}
+
+void TMemoryTable::endLoad()
+{
+    if (!m_loading)
+        return;
+    m_view = buildView();
+    m_current = m_view.isEmpty() ? -1 : 0;
+    m_loading = false;
     endResetModel();
+    Q_EMIT currentRowChanged(m_current);
+}
+
+void TMemoryTable::clear()
+{
+    beginLoad();
+    endLoad();
 }
 
 void TMemoryTable::appendRow(const QVariantList &values)
@@ -62,18 +81,21 @@ void TMemoryTable::setValue(int viewRow, const QString &field, const QVariant &v
 
 void TMemoryTable::removeRow(int viewRow)
 {
-    if (viewRow < 0 || viewRow >= recordCount())
+    if (m_loading || viewRow < 0 || viewRow >= recordCount())
         return;
     const int rowIndex = m_view[viewRow];
+    const int before = m_current;
     beginRemoveRows({}, viewRow, viewRow);
     m_rows.removeAt(rowIndex);
     m_view.removeAt(viewRow);
     for (int &r : m_view)
         if (r > rowIndex)
             --r;
+    if (m_current > viewRow || m_current >= recordCount())
+        --m_current;
     endRemoveRows();
-    if (m_current >= recordCount())
-        m_current = recordCount() - 1;
+    if (m_current != before || before == viewRow)
+        Q_EMIT currentRowChanged(m_current);
 }
 
 void TMemoryTable::setFiltered(bool on)
@@ -105,34 +127,106 @@ static int compareValues(const QVariant &a, const QVariant &b, TFieldKind kind)
     }
 }
 
-void TMemoryTable::refreshView()
+QList<int> TMemoryTable::buildView() const
 {
-    const int currentRowIndex = (m_current >= 0 && m_current < m_view.size()) ? m_view[m_current] : -1;
-    beginResetModel();
-    m_view.clear();
-    m_view.reserve(m_rows.size());
+    QList<int> view;
+    view.reserve(m_rows.size());
     for (int r = 0; r < m_rows.size(); ++r)
         if (!m_filtered || !m_filter || m_filter(*this, r))
-            m_view << r;
+            view << r;
     if (m_sortField >= 0) {
         const int f = m_sortField;
         const TFieldKind kind = m_fields[f].kind;
         const bool desc = m_sortDescending;
         // Stable, so rows with equal keys keep their load order (date, then id).
-        std::stable_sort(m_view.begin(), m_view.end(), [&](int x, int y) {
+        std::stable_sort(view.begin(), view.end(), [&](int x, int y) {
             const int c = compareValues(m_rows[x][f], m_rows[y][f], kind);
             return desc ? c > 0 : c < 0;
         });
     }
-    m_current = currentRowIndex >= 0 ? int(m_view.indexOf(currentRowIndex)) : -1;
-    if (m_current < 0 && !m_view.isEmpty())
-        m_current = 0;
-    endResetModel();
+    return view;
+}
+
+void TMemoryTable::refreshView()
+{
+    if (m_loading)
+        return;
+    const int currentRowIndex = (m_current >= 0 && m_current < m_view.size()) ? m_view[m_current] : -1;
+    const QList<int> target = buildView();
+    QList<char> inTarget(m_rows.size(), 0), inView(m_rows.size(), 0);
+    for (int r : target)
+        inTarget[r] = 1;
+    for (int r : m_view)
+        inView[r] = 1;
+
+    // 1. Rows the filter now hides leave, in runs from the end so positions hold.
+    for (int v = int(m_view.size()) - 1; v >= 0;) {
+        if (inTarget[m_view[v]]) {
+            --v;
+            continue;
+        }
+        int first = v;
+        while (first > 0 && !inTarget[m_view[first - 1]])
+            --first;
+        beginRemoveRows({}, first, v);
+        m_view.remove(first, v - first + 1);
+        endRemoveRows();
+        v = first - 1;
+    }
+
+    // 2. The rows that stay take their new order.
+    QList<int> kept;
+    kept.reserve(m_view.size());
+    for (int r : target)
+        if (inView[r])
+            kept << r;
+    if (kept != m_view) {
+        Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        QList<int> newPos(m_rows.size(), -1);
+        for (int i = 0; i < kept.size(); ++i)
+            newPos[kept[i]] = i;
+        const QModelIndexList from = persistentIndexList();
+        QModelIndexList to;
+        to.reserve(from.size());
+        for (const QModelIndex &i : from)
+            to << index(newPos[m_view[i.row()]], i.column());
+        m_view = kept;
+        changePersistentIndexList(from, to);
+        Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    }
+
+    // 3. Rows the filter now lets through come in at their places.
+    for (int t = 0; t < target.size();) {
+        if (inView[target[t]]) {
+            ++t;
+            continue;
+        }
+        int last = t;
+        while (last + 1 < target.size() && !inView[target[last + 1]])
+            ++last;
+        beginInsertRows({}, t, last);
+        m_view.insert(t, last - t + 1, 0);
+        for (int i = t; i <= last; ++i)
+            m_view[i] = target[i];
+        endInsertRows();
+        t = last + 1;
+    }
+
+    const int current = currentRowIndex >= 0 ? int(m_view.indexOf(currentRowIndex)) : -1;
+    moveCurrent(current < 0 && !m_view.isEmpty() ? 0 : current);
+}
+
+void TMemoryTable::moveCurrent(int viewRow)
+{
+    if (viewRow == m_current)
+        return;
+    m_current = viewRow;
+    Q_EMIT currentRowChanged(m_current);
 }
 
 void TMemoryTable::setCurrentRow(int viewRow)
 {
-    m_current = (viewRow >= 0 && viewRow < recordCount()) ? viewRow : (recordCount() ? recordCount() - 1 : -1);
+    moveCurrent((viewRow >= 0 && viewRow < recordCount()) ? viewRow : (recordCount() ? recordCount() - 1 : -1));
 }
 
 bool TMemoryTable::Locate(const QString &field, const QVariant &value)
@@ -142,7 +236,7 @@ bool TMemoryTable::Locate(const QString &field, const QVariant &value)
         return false;
     for (int v = 0; v < m_view.size(); ++v) {
         if (compareValues(m_rows[m_view[v]][f], value, m_fields[f].kind) == 0 && !m_rows[m_view[v]][f].isNull()) {
-            m_current = v;
+            moveCurrent(v);
             return true;
         }
     }

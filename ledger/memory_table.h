@@ -2,6 +2,9 @@
 // An in-memory table shown by the grids: typed fields with display labels,
 // rows kept in memory, a filter, a sort order and a current row. Rows are
 // addressed by their position in the current view (filtered and sorted).
+// Views hear of every change the narrow way: dataChanged for an edited cell,
+// rowsRemoved/rowsInserted for rows leaving or entering the filter, layoutChanged
+// for a new order, and a reset only when the rows are loaded again.
 #include <QAbstractTableModel>
 #include <QDate>
 #include <QLocale>
@@ -23,6 +26,7 @@ struct TMemField
 
 class TMemoryTable : public QAbstractTableModel
 {
+    Q_OBJECT
 public:
     explicit TMemoryTable(QList<TMemField> fields, QObject *parent = nullptr);
 
@@ -31,8 +35,27 @@ public:
     void setLabel(const QString &field, const QString &label);
 
     // ---- rows (values: Integer -> qlonglong, Date -> QDate, Text -> QString, Money -> qlonglong raw)
+    // Loading replaces every row in one model reset: beginLoad empties the table,
+    // appendRow adds rows, endLoad applies the filter and the sort once. A sort or
+    // filter set meanwhile waits for endLoad. The current row becomes the first.
+    void beginLoad();
+    void endLoad();
+    bool loading() const { return m_loading; }
+    // Ends the load when the scope is left, also by an exception.
+    class TLoad
+    {
+    public:
+        explicit TLoad(TMemoryTable &table) : m_table(table) { m_table.beginLoad(); }
+        ~TLoad() { m_table.endLoad(); }
+        TLoad(const TLoad &) = delete;
+        TLoad &operator=(const TLoad &) = delete;
+
+    private:
+        TMemoryTable &m_table;
+    };
     void clear();
-    void appendRow(const QVariantList &values); // no view update; call refreshView() after a batch
+    // Shown after endLoad, or after refreshView outside a load.
+    void appendRow(const QVariantList &values);
     int recordCount() const { return int(m_view.size()); } // rows in the view
     int totalCount() const { return int(m_rows.size()); }
     QVariant value(int viewRow, const QString &field) const;
@@ -40,7 +63,7 @@ public:
     // Removes the row from the table (not from the database).
     void removeRow(int viewRow);
 
-    // ---- filter and sort; refreshView() re-applies both
+    // ---- filter and sort; refreshView() re-applies both, keeping the current row
     using TFilter = std::function<bool(const TMemoryTable &, int rowIndex)>;
     void setFilter(TFilter filter) { m_filter = std::move(filter); }
     void setFiltered(bool on);
@@ -53,6 +76,7 @@ public:
 
     // ---- current row: -1 when there is none
     int currentRow() const { return m_current; }
+    // An out-of-range position goes to the last row.
     void setCurrentRow(int viewRow);
     bool Eof() const { return m_current < 0 || m_current >= recordCount(); }
     QVariant fieldByName(const QString &field) const { return Eof() ? QVariant() : value(m_current, field); }
@@ -67,7 +91,14 @@ public:
 
     static QString moneyText(const QVariant &raw, const QLocale &locale = QLocale());
 
+Q_SIGNALS:
+    // The current row moved (view position, -1 for none), also after a load.
+    void currentRowChanged(int viewRow);
+
 private:
+    QList<int> buildView() const;
+    void moveCurrent(int viewRow);
+
     QList<TMemField> m_fields;
     QList<QVariantList> m_rows;
     QList<int> m_view; // view position -> row index
@@ -76,4 +107,5 @@ private:
     int m_sortField = -1;
     bool m_sortDescending = false;
     int m_current = -1;
+    bool m_loading = false;
 };

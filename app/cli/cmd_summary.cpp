@@ -1,6 +1,8 @@
 // summary: the totals panel and the category summary of one month, as text or JSON.
 #include "cli_ledger.h"
 
+#include "ledger/main_views.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -60,10 +62,10 @@ int runSummary(const TCliArgs &args)
         return cliFailed;
     try {
         dm.LoadCategories();
-        dm.UpdateMonth(month);
-        dm.RefreshActualTotals();
-        dm.RefreshExpectedTotals();
-        dm.RefreshCategories(-1);
+        // The month as the categories page shows it: totals and category summary.
+        TMainViews views(dm);
+        views.setShownPage(TMainViews::pgCategories);
+        views.CalendarClick(month);
     } catch (const TDbError &e) {
         cliErr() << "error: " << e.message() << "\n";
         return cliFailed;

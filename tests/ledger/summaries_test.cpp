@@ -50,7 +50,7 @@ struct March
         l.tx(QDate(2024, 3, 13), M("0"), M("9"), 999);         // deleted category
         l.tx(QDate(2024, 4, 1), M("0"), M("55"), food);        // after the period
         batch.commit();
-        l.dm.UpdateMonth(QDate(2024, 3, 15));
+        l.showMonth(QDate(2024, 3, 15));
     }
 };
 
@@ -59,7 +59,6 @@ struct March
 TEST(CategorySummary, March2024CountsTheMonthAndTheYear)
 {
     March m;
-    m.l.dm.RefreshCategories(-1);
     TSummaryQuery &q = m.l.dm.quCategories();
     ASSERT_EQ(q.recordCount(), 6);
     // Ordered by category id, the row without category first.
@@ -110,7 +109,6 @@ TEST(CategorySummary, March2024CountsTheMonthAndTheYear)
 TEST(CategorySummary, ReportRangesAndCodes)
 {
     March m;
-    m.l.dm.RefreshCategories(-1);
     TSummaryQuery &twelve = m.l.dm.quLast12MonthsReport();
     EXPECT_FALSE(twelve.Active()); // opened by the report that prints it
     EXPECT_EQ(twelve.param(QStringLiteral("from_date")).toDate(), QDate(2023, 4, 1));
@@ -140,11 +138,9 @@ TEST(CategorySummary, ReportRangesAndCodes)
     EXPECT_EQ(colours, (QStringList{{}, {}, {}, QStringLiteral("$000010"), QStringLiteral("$0000FF"), QStringLiteral("$00FF00")}));
 
     // Over a leap day too, the twelve months start on the first of a month.
-    m.l.dm.UpdateMonth(QDate(2024, 2, 1));
-    m.l.dm.RefreshCategories(-1);
+    m.l.showMonth(QDate(2024, 2, 1));
     EXPECT_EQ(twelve.param(QStringLiteral("from_date")).toDate(), QDate(2023, 3, 1));
-    m.l.dm.UpdateMonth(QDate(2023, 3, 1));
-    m.l.dm.RefreshCategories(-1);
+    m.l.showMonth(QDate(2023, 3, 1));
     EXPECT_EQ(twelve.param(QStringLiteral("from_date")).toDate(), QDate(2022, 4, 1));
 
 }
@@ -409,14 +405,12 @@ TEST(CategorySummary, SameRowsAsThePlainGroupedQuery)
     };
     for (const QDate &month : {QDate(2024, 3, 1), QDate(2023, 1, 1), QDate(2022, 12, 1), QDate(2025, 6, 1)}) {
         SCOPED_TRACE(month.toString(Qt::ISODate).toStdString());
-        l.dm.UpdateMonth(month);
-        l.dm.RefreshCategories(-1);
+        l.showMonth(month);
         for (const Q &q : queries)
             compare(q, true);
     }
     // A bound inside a month: the rows are read.
-    l.dm.UpdateMonth(QDate(2024, 3, 1));
-    l.dm.RefreshCategories(-1);
+    l.showMonth(QDate(2024, 3, 1));
     for (const Q &q : queries) {
         l.dm.RefreshParameter(*q.q, QStringLiteral("from_date2"), QDate(2024, 3, 15), QMetaType::QDate);
         compare(q, false);

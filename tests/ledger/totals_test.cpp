@@ -30,8 +30,7 @@ TEST(ActualTotals, MonthSumsAndDailyKinds)
     l.tx(QDate(2024, 4, 1), M("0"), M("400"), food);               // after the month
 
     for (const QDate &shown : {QDate(2024, 3, 1), QDate(2024, 3, 17)}) {
-        l.dm.UpdateMonth(shown);
-        l.dm.RefreshActualTotals();
+        l.showMonth(shown, TMainViews::pgTransactions);
         EXPECT_EQ(l.dm.TotalIn, M("2523.60"));
         EXPECT_EQ(l.dm.TotalOut, M("50"));
         EXPECT_EQ(l.dm.NetIncome, M("2473.60"));
@@ -81,8 +80,7 @@ TEST(ActualTotals, SumsStayExact)
         l.tx(QDate(2024, 5, 1 + i % 31), M("0"), M("0.1"), food);
     l.tx(QDate(2024, 5, 2), M("0.2"), M("0"), food);
     batch.commit();
-    l.dm.UpdateMonth(QDate(2024, 5, 1));
-    l.dm.RefreshActualTotals();
+    l.showMonth(QDate(2024, 5, 1), TMainViews::pgTransactions);
     EXPECT_EQ(l.dm.TotalOut, M("100"));
     EXPECT_EQ(l.dm.NetIncome, M("-99.8"));
     EXPECT_EQ(l.dm.DailyTotals.GetTotalExpense(1), M("3.3"));
@@ -212,8 +210,7 @@ TEST(RunningTotalCache, FollowsInsertsUpdatesDeletesAndRebuilds)
     l.db().execute(QStringLiteral("UPDATE transactions SET catid=NULL WHERE tid=?"), {{{}, ids[8]}});
     l.db().execute(QStringLiteral("UPDATE transactions SET catid=7, inflow=0 WHERE tid=?"), {{{}, ids[9]}});
     for (const QDate &month : {QDate(2024, 2, 1), QDate(2024, 9, 1)}) {
-        l.dm.UpdateMonth(month);
-        l.dm.RefreshCategories(-1);
+        l.showMonth(month);
         TSummaryQuery &q = l.dm.quCategories();
         ASSERT_TRUE(q.usesAlternate());
         QList<QVariantList> fromTable, fromRows;

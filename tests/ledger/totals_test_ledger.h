@@ -2,6 +2,7 @@
 // A real budget file in a fresh folder with the totals layer on top, and rows
 // written straight into its tables.
 #include "ledger/dm_totals.h"
+#include "ledger/main_views.h"
 #include "support/test_env.h"
 
 #include <QDir>
@@ -21,6 +22,15 @@ public:
     }
 
     TDbConnection &db() { return dm.Connection(); }
+
+    // The month as the window shows it on a page after a click into it: the
+    // totals, and the category summary on the categories page.
+    void showMonth(const QDate &date, int page = TMainViews::pgCategories)
+    {
+        TMainViews views(dm);
+        views.setShownPage(page);
+        views.CalendarClick(date);
+    }
 
     qint64 category(const QString &name, int type, const QVariant &group = {}, const QVariant &backcolor = {})
     {
