@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#ifdef TALLOWBY_UI_TESTS
+#include <QApplication>
+#endif
 #include <QDir>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -26,7 +29,11 @@ int main(int argc, char **argv)
         QDir().mkpath(home.path() + QLatin1String(sub));
     QStandardPaths::setTestModeEnabled(false);
 
+#ifdef TALLOWBY_UI_TESTS
+    QApplication app(argc, argv);
+#else
     QCoreApplication app(argc, argv);
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
