@@ -30,6 +30,8 @@ public:
     const QStringList &CategoryGroups() const { return FCategories.CategoryGroups(); }
     TColor GetColor(int index) const { return chartPaletteColor(index); }
     int MaxColorUsed = -1;
+    // Category the summaries move to when no categories grid row says otherwise.
+    qint32 LastCategory = -1;
 
     // ---- changes and checks --------------------------------------------------
     qint32 AddCategory(TCategory &category, bool ReloadCategories);

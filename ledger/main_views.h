@@ -46,6 +46,9 @@ public:
     bool ActiveFirstTime = true;
 
     // ---- month and day -------------------------------------------------------------
+    // The window's first view: calendar on date, recurring rows and expected totals
+    // when connected, the month of date, then every view refreshed, shown or not.
+    void ShowFirstMonth(const QDate &date);
     QDate calendarDate() const { return FCalendarDate; }
     int currentMonth() const { return FCurrentMonth; }   // year * 100 + month
     QDate currentSDate() const { return FCurrentSDate; } // first day of the month shown
@@ -68,11 +71,14 @@ public:
     void DateUpdateCallback(const QDate &date);
 
 Q_SIGNALS:
+    // The calendar and the quick-entry date follow (every calendar click too).
     void calendarDateChanged(const QDate &date);
+    // Calendar cursor; on entering day view the window also shows that day's summary.
     void dayViewChanged(bool on);
     // Emitted after each refresh step has run, so the window repaints what changed.
     void transactionsRefreshed();
     void recurringRefreshed(int dueCount);
+    // The window clears the selection of the category's transactions grid.
     void categoriesRefreshed();
     void overviewRefreshRequested();
     void actualTotalsRefreshed();
@@ -93,4 +99,8 @@ private:
     bool FDoubleClickDay = false;
     QDate FDoubleClickDate;
     bool FClickChangedMonth = false;
+
+    void setDayView(bool on);
+    qint32 categoryToKeep() const;
+    void finishReload();
 };

@@ -1,0 +1,190 @@
+#include "ledger/main_views.h"
+
+#include "ledger/dm_totals.h"
+
+namespace {
+int monthKey(const QDate &date) { return date.year() * 100 + date.month(); }
+} // namespace
+
+TMainViews::TMainViews(TdmTotals &dm, QObject *parent) : QObject(parent), FDm(dm) {}
+
+void TMainViews::setShownPage(int page) { FShownPage = page; }
+
+void TMainViews::setCurrentCategoryProvider(std::function<qint32()> provider)
+{
+    FCurrentCategory = std::move(provider);
+}
+
+void TMainViews::MarkDirty(int mask, bool refreshNow, bool force)
+{
+    FDirty |= mask & rmAll;
+    if (refreshNow)
+        RefreshDirtyViews(force);
+}
+
+qint32 TMainViews::categoryToKeep() const
+{
+    if (FShownPage == pgCategories && FDm.quCategories().Active()) {
+        if (FCurrentCategory)
+            return FCurrentCategory();
+        // A row without category id reads as 0, like any empty integer field.
+        return qint32(FDm.quCategories().fieldByName(QStringLiteral("catid")).toLongLong());
+    }
+    return FDm.LastCategory;
+}
+
+void TMainViews::RefreshDirtyViews(bool force)
+{
+    // A flag is cleared only once its step has run, so a step that throws is tried again.
+    if (FDirty & rfActualTotals) {
+        FDm.RefreshActualTotals();
+        Q_EMIT actualTotalsRefreshed();
+    }
+    if ((FDirty & rfTransactions) && (force || FShownPage == pgTransactions)) {
+        FDm.RefreshTransactions(0);
+        FDirty &= ~rfTransactions;
+        Q_EMIT transactionsRefreshed();
+    }
+    if (FDirty & rfRecurring) {
+        FDm.RefreshRecurring(0);
+        FDirty &= ~rfRecurring;
+        Q_EMIT recurringRefreshed(FDm.getDueScheduleCount());
+    }
+    if (FDirty & rfScheduleTotals) {
+        FDm.RefreshExpectedTotals();
+        Q_EMIT expectedTotalsRefreshed();
+    }
+    if ((FDirty & rfCategories) && (force || FShownPage == pgCategories)) {
+        FDm.RefreshCategories(categoryToKeep());
+        FDirty &= ~rfCategories;
+        Q_EMIT categoriesRefreshed();
+    }
+    if ((FDirty & rfOverview) && FShownPage == pgOverview) {
+        FDirty &= ~rfOverview;
+        Q_EMIT overviewRefreshRequested();
+    }
+}
+
+void TMainViews::ReloadDatabaseViews()
+{
+    try {
+        FDm.InitData();
+        if (FDm.CheckConnection()) {
+            FDm.UpdateMonth(FCalendarDate);
+            FDm.LoadTransactionsToMemoryTable(0);
+            FDm.OpenSummary(FDm.quCategories());
+            FDm.RefreshTransCat(0);
+            FDm.LoadrecurringToMemoryTable(0);
+            if (!ActiveFirstTime)
+                FDm.RestoreLastTransactionId([this](const QDate &d) { DateUpdateCallback(d); });
+        }
+    } catch (...) {
+        finishReload();
+        throw;
+    }
+    finishReload();
+}
+
+void TMainViews::finishReload()
+{
+    Q_EMIT databaseViewsReloaded();
+    MarkDirty(rmAll, true, false);
+}
+
+void TMainViews::setCalendarDate(const QDate &date)
+{
+    FCalendarDate = date;
+    FCurrentMonth = monthKey(date);
+    FCurrentSDate = QDate(date.year(), date.month(), 1);
+    FCurrentEDate = FCurrentSDate.addMonths(1).addDays(-1);
+    Q_EMIT calendarDateChanged(date);
+}
+
+void TMainViews::ShowFirstMonth(const QDate &date)
+{
+    setCalendarDate(date);
+    if (FDm.CheckConnection()) {
+        FDm.LoadrecurringToMemoryTable(0);
+        FDm.RefreshExpectedTotals();
+        Q_EMIT expectedTotalsRefreshed();
+        FDm.UpdateMonth(date);
+    }
+    FDoubleClickDate = QDate();
+    setDayView(false);
+    MarkDirty(rmAll, true, true);
+}
+
+void TMainViews::setDayView(bool on)
+{
+    if (FDoubleClickDay == on)
+        return;
+    FDoubleClickDay = on;
+    Q_EMIT dayViewChanged(on);
+}
+
+bool TMainViews::CalendarClick(const QDate &date)
+{
+    FCalendarDate = date;
+    FClickChangedMonth = false;
+    const int m = monthKey(date);
+    if (m != FCurrentMonth) {
+        FClickChangedMonth = true;
+        FCurrentMonth = m;
+        ChangeMonth();
+    } else if (FDoubleClickDay) {
+        FDoubleClickDate = date;
+        FDm.UpdateDays(date);
+        MarkDirty(rmAll, true, false);
+    } else {
+        FDm.LocateDate(date);
+    }
+    // The calendar and the quick-entry date follow every click.
+    Q_EMIT calendarDateChanged(date);
+    return FClickChangedMonth;
+}
+
+void TMainViews::CalendarDoubleClick(const QDate &date)
+{
+    if (FClickChangedMonth)
+        return;
+    if (date != FDoubleClickDate) {
+        FDoubleClickDay = false;
+        FDoubleClickDate = date;
+    }
+    FDoubleClickDay = !FDoubleClickDay;
+    if (!FDoubleClickDay) {
+        FDm.UpdateMonth(date);
+        MarkDirty(rfTransactions, true, false);
+        Q_EMIT transactionSelectionCleared();
+        FDm.LocateDate(date);
+    } else {
+        FDm.UpdateDays(date);
+        MarkDirty(rfTransactions, true, false);
+    }
+    // Cursor and day summary follow.
+    Q_EMIT dayViewChanged(FDoubleClickDay);
+}
+
+void TMainViews::ChangeMonth()
+{
+    FCurrentSDate = QDate(FCalendarDate.year(), FCalendarDate.month(), 1);
+    FCurrentEDate = FCurrentSDate.addMonths(1).addDays(-1);
+    FDm.UpdateMonth(FCalendarDate);
+    setDayView(false);
+    MarkDirty(rmAll, true, false);
+    Q_EMIT transactionSelectionCleared();
+    FDm.LocateDate(FCalendarDate);
+}
+
+void TMainViews::GoToDate(const QDate &date)
+{
+    if (FShownPage == pgCategories || monthKey(date) == monthKey(FCalendarDate))
+        return;
+    try {
+        CalendarClick(date);
+    } catch (...) {
+        // Moving the calendar is a convenience; the view stays as it was.
+    }
+}
+
+void TMainViews::DateUpdateCallback(const QDate &date) { CalendarClick(date); }
