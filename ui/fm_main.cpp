@@ -69,17 +69,8 @@ TfmMain::TfmMain(Tdm &dm, QWidget *parent)
     pcMain->setCurrentIndex(0);
     pcAdd->setCurrentIndex(0);
     FViews.ActiveFirstTime = true;
-    FViews.setCalendarDate(TClock::today());
-    mcActivityCalendar->setSelectedDate(FViews.calendarDate());
-    if (FDm.CheckConnection()) {
-        FDm.LoadrecurringToMemoryTable(0);
-        FDm.RefreshExpectedTotals();
-        refreshExpectedLabels();
-        FDm.UpdateMonth(TClock::today());
-    }
     FViews.setShownPage(0);
-    FViews.MarkDirty(rmAll, true, true);
-
+    FViews.ShowFirstMonth(TClock::today());
     readSettings();
     pcCharts->setCurrentIndex(0);
     UpdateCaption();
@@ -275,11 +266,6 @@ void TfmMain::buildPages()
 
 void TfmMain::connectViews()
 {
-    FViews.setCurrentCategoryProvider([this]() -> qint32 {
-        TMemoryTable &t = FDm.quCategories().table();
-        return FDm.quCategories().Active() && !t.Eof() ? qint32(t.fieldByName(QStringLiteral("catid")).toLongLong())
-                                                       : -1;
-    });
     connect(mcActivityCalendar, &QCalendarWidget::clicked, this, [this](const QDate &d) { FViews.CalendarClick(d); });
     connect(mcActivityCalendar, &QCalendarWidget::activated, this,
             [this](const QDate &d) { FViews.CalendarDoubleClick(d); });

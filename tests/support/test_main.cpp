@@ -30,6 +30,9 @@ int main(int argc, char **argv)
     QStandardPaths::setTestModeEnabled(false);
 
 #ifdef TALLOWBY_UI_TESTS
+    // Windows are tested without a display, also when ctest lists the tests.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 #else
     QCoreApplication app(argc, argv);

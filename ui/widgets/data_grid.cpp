@@ -44,8 +44,10 @@ void TDataGrid::setTable(TMemoryTable *table)
     const auto &fields = table->fields();
     for (int c = 0; c < fields.size(); ++c) {
         setColumnHidden(c, !fields[c].visible);
+        // As wide as the field's display width, never narrower than its title.
         if (fields[c].visible)
-            setColumnWidth(c, qMax(10, fields[c].displayWidth * fm.averageCharWidth() + 8));
+            setColumnWidth(c, qMax(fields[c].displayWidth * fm.averageCharWidth() + 8,
+                                   fm.horizontalAdvance(fields[c].label) + 16));
     }
     horizontalHeader()->setStretchLastSection(false);
 }
