@@ -77,6 +77,7 @@ int main(int argc, char **argv)
     const double openMs = open.nsecsElapsed() / 1e6;
     std::printf("open to first paint: %.1f ms (process start to first paint %.1f ms)\n", openMs,
                 start.nsecsElapsed() / 1e6);
+    std::printf("rows of the month shown: %d\n", dm.tmTransactions().rowCount());
     std::printf("VmRSS after open: %ld kB (before the data module %ld kB), VmHWM %ld kB\n", statusKb("VmRSS:"),
                 rssBefore, statusKb("VmHWM:"));
     if (!dm.CheckConnection() || args[0] == QLatin1String("--empty"))
@@ -86,6 +87,7 @@ int main(int argc, char **argv)
     auto *calendar = w.findChild<QCalendarWidget *>(QStringLiteral("mcActivityCalendar"));
     const QDate last = calendar->selectedDate();
     QList<double> times;
+    qint64 rows = 0;
     for (int i = 0; i < clicks; ++i) {
         const QDate date = last.addMonths(-(i % 12) - (i % 2 ? 0 : 12));
         QElapsedTimer t;
@@ -93,11 +95,13 @@ int main(int argc, char **argv)
         Q_EMIT calendar->clicked(date);
         QApplication::processEvents();
         w.repaint();
-        if (i > 0) // the first click warms the caches
+        if (i > 0) { // the first click warms the caches
             times << t.nsecsElapsed() / 1e6;
+            rows += dm.tmTransactions().rowCount();
+        }
     }
-    std::printf("month click to repaint: median %.2f ms over %lld clicks (min %.2f, max %.2f)\n", median(times),
-                qlonglong(times.size()), *std::min_element(times.begin(), times.end()),
-                *std::max_element(times.begin(), times.end()));
+    std::printf("month click to repaint: median %.2f ms over %lld clicks (min %.2f, max %.2f), %lld rows a month\n",
+                median(times), qlonglong(times.size()), *std::min_element(times.begin(), times.end()),
+                *std::max_element(times.begin(), times.end()), rows / qMax<qint64>(1, times.size()));
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "base/IniConstants.h"
 #include "base/clock.h"
 #include "base/settings_store.h"
+#include "i18n/translator.h"
 #include "import/data_module.h"
 #include "support/scripted_ui.h"
 #include "support/test_env.h"
@@ -142,11 +143,14 @@ TEST_F(MainWindowTest, HiddenPagesRefreshWhenShown)
 TEST_F(MainWindowTest, MonthClickReloadsTheTransactionsOnce)
 {
     open();
-    QSignalSpy resets(&dm->tmTransactions(), &QAbstractItemModel::modelReset);
+    QSignalSpy refreshed(&window->Views(), &TMainViews::transactionsRefreshed);
+    QSignalSpy categoriesReset(&dm->quCategories().table(), &QAbstractItemModel::modelReset);
     Q_EMIT child<QCalendarWidget>("mcActivityCalendar")->clicked(QDate(2024, 4, 10));
-    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(refreshed.count(), 1);
+    EXPECT_EQ(categoriesReset.count(), 0) << "the hidden categories page waits";
     EXPECT_EQ(column(grid("grTransactions"), QStringLiteral("notes")),
               QStringList(3, QStringLiteral("april")));
+    EXPECT_EQ(grid("grTransactions")->currentIndex().row(), dm->tmTransactions().currentRow());
 }
 
 TEST(NetbookMode, DecidedByTheWorkAreaHeight)
@@ -387,6 +391,19 @@ TEST_F(MainWindowTest, ClosedHelpPanelStaysClosed)
     EXPECT_FALSE(child<QWidget>("paHelp")->isVisible());
     reopen();
     EXPECT_FALSE(child<QWidget>("paHelp")->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, ChoosingTheActiveLanguageChangesNothing)
+{
+    TfmMain &w = open();
+    w.SwitchLanguage(ParlexTranslator().GetLanguage());
+    w.SwitchLanguage(QString());
+    EXPECT_FALSE(settings->valueExists(IniConstants::Language));
+    EXPECT_EQ(child<QTabWidget>("pcMain")->tabText(0), QStringLiteral("Transactions"));
 }
 
 } // namespace
