@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and then starts the program ("run") or runs every test ("test").
+# Installs what is missing, builds, and then starts the program ("run"), runs every test ("test")
+# or writes pictures of the windows into build/shots ("shots").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -39,8 +40,16 @@ case "${1:-}" in
     cd build
     QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" --timeout 300
     ;;
+  shots)
+    install_missing
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake --build build -j "$(nproc)" --target tallowby-shots
+    rm -rf build/shots
+    QT_QPA_PLATFORM=offscreen TALLOWBY_NOW="${TALLOWBY_NOW:-2024-06-15 12:00:00}" LC_ALL=C.UTF-8 \
+      ./build/ui/tallowby-shots build/shots
+    ;;
   *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|test|shots" >&2
     exit 2
     ;;
 esac

@@ -5,7 +5,7 @@
 #include "gui_ui.h"
 #include "quit_signals.h"
 #include "single_instance.h"
-#include "ui/main.h"
+#include "ui/fm_main.h"
 
 #include <QPointer>
 #include <QTimer>

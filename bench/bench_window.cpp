@@ -1,0 +1,107 @@
+// The main window on large budget files, on the offscreen platform:
+//   bench_window FILE [--clicks N]   open to the first painted window, then month clicks
+//   bench_window --empty             the same on an empty budget file (memory baseline)
+// A month click is timed from the calendar's click to the repainted window.
+#include "bench_common.h"
+#include "base/settings_store.h"
+#include "ui/fm_main.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+long statusKb(const char *key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QElapsedTimer start;
+    start.start();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.isEmpty()) {
+        std::fprintf(stderr, "usage: bench_window FILE [--clicks N] | --empty\n");
+        return 2;
+    }
+    QString file = args[0];
+    if (file == QLatin1String("--empty")) {
+        file = home.filePath(QStringLiteral("empty.tlwf"));
+        if (!TDbConnection::createFile(file, {}))
+            return 1;
+    }
+    const int clicks = args.indexOf(QStringLiteral("--clicks")) > 0
+                           ? args[args.indexOf(QStringLiteral("--clicks")) + 1].toInt()
+                           : 41;
+    const long rssBefore = statusKb("VmRSS:");
+
+    // Start-up as the program does it: data module, budget file, window, first paint.
+    QElapsedTimer open;
+    open.start();
+    TSettingsStore settings(home.filePath(QStringLiteral("tallowby.ini")));
+    settings.writeInteger(QStringLiteral("Netbook"), 0);
+    TBenchUi ui;
+    Tdm dm(&settings, &ui);
+    dm.CurrentBudgetFile = dm.AddBudgetFile(file, QStringLiteral("bench"));
+    dm.InitData();
+    TfmMain w(dm);
+    w.resize(1280, 800);
+    w.show();
+    w.FormActivate();
+    QApplication::processEvents();
+    w.grab();
+    const double openMs = open.nsecsElapsed() / 1e6;
+    std::printf("open to first paint: %.1f ms (process start to first paint %.1f ms)\n", openMs,
+                start.nsecsElapsed() / 1e6);
+    std::printf("rows of the month shown: %d\n", dm.tmTransactions().rowCount());
+    std::printf("VmRSS after open: %ld kB (before the data module %ld kB), VmHWM %ld kB\n", statusKb("VmRSS:"),
+                rssBefore, statusKb("VmHWM:"));
+    if (!dm.CheckConnection() || args[0] == QLatin1String("--empty"))
+        return dm.CheckConnection() ? 0 : 1;
+
+    // Month clicks: back and forth over the last two years, each timed to the repaint.
+    auto *calendar = w.findChild<QCalendarWidget *>(QStringLiteral("mcActivityCalendar"));
+    const QDate last = calendar->selectedDate();
+    QList<double> times;
+    qint64 rows = 0;
+    for (int i = 0; i < clicks; ++i) {
+        const QDate date = last.addMonths(-(i % 12) - (i % 2 ? 0 : 12));
+        QElapsedTimer t;
+        t.start();
+        Q_EMIT calendar->clicked(date);
+        QApplication::processEvents();
+        w.repaint();
+        if (i > 0) { // the first click warms the caches
+            times << t.nsecsElapsed() / 1e6;
+            rows += dm.tmTransactions().rowCount();
+        }
+    }
+    std::printf("month click to repaint: median %.2f ms over %lld clicks (min %.2f, max %.2f), %lld rows a month\n",
+                median(times), qlonglong(times.size()), *std::min_element(times.begin(), times.end()),
+                *std::max_element(times.begin(), times.end()), rows / qMax<qint64>(1, times.size()));
+    return 0;
+}

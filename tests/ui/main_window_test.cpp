@@ -1,0 +1,409 @@
+#include "base/IniConstants.h"
+#include "base/clock.h"
+#include "base/settings_store.h"
+#include "i18n/translator.h"
+#include "import/data_module.h"
+#include "support/scripted_ui.h"
+#include "support/test_env.h"
+#include "ui/fm_main.h"
+#include "ui/widgets/data_grid.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QDir>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A window on a real budget file: May 2024 shown, a few rows in May and April.
+struct MainWindowTest : ::testing::Test
+{
+    void SetUp() override
+    {
+        TClock::setFixed(QDateTime(QDate(2024, 5, 15), QTime(12, 0)));
+        dir = freshTestDir(QStringLiteral("ui"));
+        const QString file = QDir(dir).filePath(QStringLiteral("ledger.tlwf"));
+        ASSERT_TRUE(TDbConnection::createFile(file, {}));
+        settings = std::make_unique<TSettingsStore>(QDir(dir).filePath(QStringLiteral("tallowby.ini")));
+        settings->writeInteger(IniConstants::Netbook, 0);
+        dm = std::make_unique<Tdm>(settings.get(), &ui);
+        dm->CurrentBudgetFile = dm->AddBudgetFile(file, QStringLiteral("Home"));
+        dm->InitData();
+        ASSERT_TRUE(dm->CheckConnection());
+        food = addCategory(QStringLiteral("Food"), 1);
+        salary = addCategory(QStringLiteral("Salary"), 2);
+        const char *notes[] = {"delta", "alpha", "echo", "bravo", "charlie"};
+        for (int i = 0; i < 5; ++i)
+            addTransaction(QDate(2024, 5, 2 + 3 * i), 1, "10.00", food, QLatin1String(notes[i]));
+        addTransaction(QDate(2024, 5, 1), 2, "1000.00", salary, QStringLiteral("pay"));
+        for (int i = 0; i < 3; ++i)
+            addTransaction(QDate(2024, 4, 5 + i), 1, "7.00", food, QStringLiteral("april"));
+        for (TMemoryTable *t : {&dm->tmTransactions(), &dm->tmSchedule(), &dm->quCategories().table(),
+                                &dm->quTransCat().table()})
+            testers.push_back(std::make_unique<QAbstractItemModelTester>(
+                t, QAbstractItemModelTester::FailureReportingMode::Warning));
+    }
+    void TearDown() override
+    {
+        window.reset();
+        testers.clear();
+        TClock::setFixed({});
+    }
+    qint32 addCategory(const QString &name, int type)
+    {
+        TCategory c;
+        c.FName = name;
+        c.FCategoryType = type;
+        return dm->AddCategory(c, true);
+    }
+    qint32 addTransaction(const QDate &date, int type, const char *amount, qint32 catid, const QString &notes)
+    {
+        TTransaction t;
+        t.FDate = date;
+        t.FTransactionType = type;
+        (type == 1 ? t.FAmountOut : t.FAmountIn) = *Money::parse(QString::fromLatin1(amount));
+        t.FCategory = catid;
+        t.FNotes = notes;
+        return dm->AddTransactionToDB(t);
+    }
+    TfmMain &open()
+    {
+        window = std::make_unique<TfmMain>(*dm);
+        window->show();
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        return *window;
+    }
+    void reopen()
+    {
+        window->close();
+        window.reset();
+        open();
+    }
+    template <class T> T *child(const char *name) { return window->findChild<T *>(QLatin1String(name)); }
+    TDataGrid *grid(const char *name) { return child<TDataGrid>(name); }
+    QStringList column(TDataGrid *g, const QString &field)
+    {
+        QStringList out;
+        const int c = g->columnOfField(field);
+        for (int r = 0; r < g->model()->rowCount(); ++r)
+            out << g->model()->index(r, c).data().toString();
+        return out;
+    }
+    QAction *action(const char *name) { return window->findChild<QAction *>(QLatin1String(name)); }
+
+    QString dir;
+    TScriptedUi ui;
+    std::unique_ptr<TSettingsStore> settings;
+    std::unique_ptr<Tdm> dm;
+    std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
+    std::unique_ptr<TfmMain> window;
+    qint32 food = 0, salary = 0;
+};
+
+TEST_F(MainWindowTest, ShowsTheMonthOfTodayAndNamesTheBudgetFile)
+{
+    TfmMain &w = open();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Home - Tallowby"));
+    EXPECT_EQ(grid("grTransactions")->model()->rowCount(), 6);
+    const QDate shown = child<QCalendarWidget>("mcActivityCalendar")->selectedDate();
+    EXPECT_EQ(shown.year() * 100 + shown.month(), 202405);
+    auto *tabs = child<QTabWidget>("pcMain");
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("Transactions"));
+    EXPECT_EQ(tabs->tabText(3), QStringLiteral("Overview"));
+}
+
+TEST_F(MainWindowTest, HiddenPagesRefreshWhenShown)
+{
+    TfmMain &w = open();
+    TDataGrid *categories = grid("grCategories");
+    const int before = categories->model()->rowCount();
+    const qint32 travel = addCategory(QStringLiteral("Travel"), 1);
+    addTransaction(QDate(2024, 5, 20), 1, "55.00", travel, QStringLiteral("train"));
+    QSignalSpy categoriesReset(categories->model(), &QAbstractItemModel::modelReset);
+
+    w.MarkDirty(rmAll, true, false);
+    EXPECT_EQ(grid("grTransactions")->model()->rowCount(), 7) << "the shown page refreshes";
+    EXPECT_EQ(categoriesReset.count(), 0) << "a hidden page waits";
+    EXPECT_EQ(categories->model()->rowCount(), before);
+
+    w.ShowPage(TMainViews::pgCategories);
+    EXPECT_EQ(categories->model()->rowCount(), before + 1);
+    EXPECT_TRUE(column(categories, QStringLiteral("name")).contains(QStringLiteral("Travel")));
+}
+
+TEST_F(MainWindowTest, MonthClickReloadsTheTransactionsOnce)
+{
+    open();
+    QSignalSpy refreshed(&window->Views(), &TMainViews::transactionsRefreshed);
+    QSignalSpy categoriesReset(&dm->quCategories().table(), &QAbstractItemModel::modelReset);
+    Q_EMIT child<QCalendarWidget>("mcActivityCalendar")->clicked(QDate(2024, 4, 10));
+    EXPECT_EQ(refreshed.count(), 1);
+    EXPECT_EQ(categoriesReset.count(), 0) << "the hidden categories page waits";
+    EXPECT_EQ(column(grid("grTransactions"), QStringLiteral("notes")),
+              QStringList(3, QStringLiteral("april")));
+    EXPECT_EQ(grid("grTransactions")->currentIndex().row(), dm->tmTransactions().currentRow());
+}
+
+TEST(NetbookMode, DecidedByTheWorkAreaHeight)
+{
+    const std::pair<int, bool> cases[] = {{480, true}, {600, true}, {601, false}, {1080, false}};
+    for (auto [height, netbook] : cases)
+        EXPECT_EQ(TfmMain::NetbookModeForWorkArea(height), netbook) << height;
+}
+
+TEST_F(MainWindowTest, NetbookModeMovesTheTotalsToTheBottom)
+{
+    settings->writeInteger(IniConstants::Netbook, 1);
+    TfmMain &w = open();
+    EXPECT_TRUE(w.NetbookMode());
+    EXPECT_FALSE(child<QWidget>("paActualTotals")->isVisible());
+    EXPECT_TRUE(child<QWidget>("paBottomTotals")->isVisible());
+    action("mnNetbook")->trigger();
+    EXPECT_TRUE(child<QWidget>("paActualTotals")->isVisible());
+    EXPECT_FALSE(child<QWidget>("paBottomTotals")->isVisible());
+    w.close();
+    EXPECT_EQ(settings->readInteger(IniConstants::Netbook, -1), 0);
+}
+
+TEST_F(MainWindowTest, CtrlFFocusesTheSearchBoxOfThePage)
+{
+    TfmMain &w = open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    const char *boxes[] = {"edSearchTransactions", "edSearchSchedule", "edSearchCategories"};
+    for (int page = 0; page < 3; ++page) {
+        w.ShowPage(page);
+        w.activateWindow();
+        QTest::keyClick(&w, Qt::Key_F, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(boxes[page])) << page;
+    }
+    w.ShowPage(TMainViews::pgOverview);
+    QWidget *before = QApplication::focusWidget();
+    QTest::keyClick(&w, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), before);
+}
+
+TEST_F(MainWindowTest, TypingInAGridStartsASearch)
+{
+    TfmMain &w = open();
+    w.ShowPage(TMainViews::pgTransactions);
+    TDataGrid *g = grid("grTransactions");
+    g->setFocus();
+    QTest::keyClicks(g, QStringLiteral("ech"));
+    auto *box = child<QLineEdit>("edSearchTransactions");
+    EXPECT_EQ(box->text(), QStringLiteral("ech"));
+    EXPECT_EQ(column(g, QStringLiteral("notes")), QStringList{QStringLiteral("echo")});
+
+    w.ShowPage(TMainViews::pgCategories);
+    TDataGrid *categories = grid("grCategories");
+    categories->setFocus();
+    QTest::keyClick(categories, Qt::Key_Y);
+    EXPECT_EQ(child<QLineEdit>("edSearchCategories")->text(), QStringLiteral("y"));
+    EXPECT_EQ(column(categories, QStringLiteral("name")), QStringList{QStringLiteral("Salary")});
+}
+
+void wheel(QWidget *viewport, int delta)
+{
+    const QPointF pos(viewport->width() / 2.0, 10);
+    QWheelEvent e(pos, viewport->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &e);
+}
+
+TEST_F(MainWindowTest, OneWheelNotchMovesOneRow)
+{
+    open();
+    TDataGrid *g = grid("grTransactions");
+    g->setCurrentIndex(g->model()->index(2, 1));
+    const int start = 2;
+    const int scroll = g->verticalScrollBar()->value();
+    wheel(g->viewport(), -120);
+    EXPECT_EQ(g->currentIndex().row(), start + 1);
+    EXPECT_EQ(dm->tmTransactions().currentRow(), start + 1) << "the table follows the grid";
+    wheel(g->viewport(), 60);
+    EXPECT_EQ(g->currentIndex().row(), start + 1) << "half a notch moves nothing";
+    wheel(g->viewport(), 60);
+    EXPECT_EQ(g->currentIndex().row(), start);
+    EXPECT_EQ(g->verticalScrollBar()->value(), scroll);
+}
+
+TEST_F(MainWindowTest, WheelOverTheLowerCategoryGridMovesThatGrid)
+{
+    TfmMain &w = open();
+    w.ShowPage(TMainViews::pgCategories);
+    TDataGrid *categories = grid("grCategories"), *transCat = grid("grTransCat");
+    categories->setCurrentIndex(categories->model()->index(column(categories, QStringLiteral("name")).indexOf(
+                                                              QStringLiteral("Food")), 1));
+    ASSERT_GE(transCat->model()->rowCount(), 2);
+    const int categoryRow = categories->currentIndex().row();
+    const int row = transCat->currentIndex().row();
+    wheel(transCat->viewport(), -120);
+    EXPECT_EQ(transCat->currentIndex().row(), row + 1);
+    EXPECT_EQ(categories->currentIndex().row(), categoryRow);
+}
+
+TEST_F(MainWindowTest, ClosingAndReopeningKeepsPlacementLayoutsAndSorts)
+{
+    TfmMain &w = open();
+    w.resize(930, 640);
+    TDataGrid *g = grid("grTransactions");
+    const int notes = g->columnOfField(QStringLiteral("notes"));
+    g->setColumnWidth(notes, 333);
+    QHeaderView *header = g->horizontalHeader();
+    const QPoint title(header->sectionViewportPosition(notes) + 10, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, title);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, title);
+    EXPECT_EQ(column(g, QStringLiteral("notes")).first(), QStringLiteral("pay"));
+    grid("grSchedule")->sortByField(QStringLiteral("name"), false);
+    reopen();
+
+    EXPECT_EQ(settings->readStringList(QStringLiteral("grTransactions_sort")), QStringList{QStringLiteral("Dnotes")});
+    EXPECT_EQ(settings->readStringList(QStringLiteral("grSchedule_sort")), QStringList{QStringLiteral("Aname")});
+    g = grid("grTransactions");
+    EXPECT_EQ(window->size(), QSize(930, 640));
+    EXPECT_EQ(g->columnWidth(notes), 333);
+    EXPECT_EQ(g->sortFields(), (QList<TGridSortField>{{QStringLiteral("notes"), true}}));
+    EXPECT_EQ(column(g, QStringLiteral("notes")),
+              (QStringList{"pay", "echo", "delta", "charlie", "bravo", "alpha"}));
+}
+
+TEST(GridSortList, ReadsDirectionFromTheFirstLetter)
+{
+    const QList<TGridSortField> parsed =
+        TDataGrid::parseSortList({QStringLiteral("Dtdate"), QString(), QStringLiteral("Aname"), QStringLiteral("xnotes")});
+    EXPECT_EQ(parsed, (QList<TGridSortField>{{QStringLiteral("tdate"), true},
+                                             {QStringLiteral("name"), false},
+                                             {QStringLiteral("notes"), false}}));
+}
+
+TEST(GridColours, CustomColoursNameTheGridsThatDiffer)
+{
+    const TColor pink = 0x00CC99FF;
+    const auto custom = TfmMain::GridCustomColors(DefaultAlternateRowColor, pink, DefaultAlternateRowColor);
+    EXPECT_EQ(custom[0], std::optional<TColor>(DefaultAlternateRowColor));
+    EXPECT_EQ(custom[1], std::nullopt);
+    EXPECT_EQ(custom[2], std::optional<TColor>(pink));
+    EXPECT_EQ(custom[3], std::nullopt);
+}
+
+TEST_F(MainWindowTest, GridColoursFollowThePageAndThreeSurviveARestart)
+{
+    settings->writeString(IniConstants::GrTransCatAlternateRowColor, QStringLiteral("blue"));
+    TfmMain &w = open();
+    EXPECT_EQ(grid("grTransCat")->alternateRowColor(), DefaultAlternateRowColor) << "no number, no change";
+    TColor next = 0;
+    w.ChooseColor = [&next](TColor, const auto &) { return std::optional<TColor>(next); };
+    const std::tuple<int, const char *, TColor> cases[] = {
+        {TMainViews::pgOverview, "grTransactions", 0x00112233},
+        {TMainViews::pgRecurring, "grSchedule", 0x00445566},
+        {TMainViews::pgCategories, "grCategories", 0x00778899},
+    };
+    for (auto [page, name, colour] : cases) {
+        w.ShowPage(page);
+        next = colour;
+        action("GridColor1")->trigger();
+        EXPECT_EQ(grid(name)->alternateRowColor(), colour) << name;
+        EXPECT_EQ(grid(name)->palette().color(QPalette::AlternateBase).rgb(), qRgb(colour & 0xFF, (colour >> 8) & 0xFF, colour >> 16));
+    }
+    reopen();
+    EXPECT_EQ(grid("grTransactions")->alternateRowColor(), TColor(0x00112233));
+    EXPECT_EQ(grid("grSchedule")->alternateRowColor(), TColor(0x00445566));
+    EXPECT_EQ(grid("grCategories")->alternateRowColor(), DefaultAlternateRowColor);
+    EXPECT_EQ(settings->readString(IniConstants::GrScheduleAlternateRowColor), QString::number(0x00445566));
+}
+
+// Every item of the main menu either works or is disabled until its window exists.
+TEST_F(MainWindowTest, EveryMenuItemWorksOrIsDisabled)
+{
+    TfmMain &w = open();
+    const QStringList working{"Connect1", "Compact1", "Exit1", "Transactions1", "Schedule1", "Categories1",
+                              "Overview1", "mnNetbook", "GridColor1", "mnCategoriesSetup", "About1"};
+    QStringList enabled, seen;
+    std::function<void(QMenu *)> walk = [&](QMenu *menu) {
+        Q_EMIT menu->aboutToShow();
+        for (QAction *a : menu->actions()) {
+            if (a->isSeparator() || !a->isVisible())
+                continue;
+            EXPECT_FALSE(a->text().isEmpty()) << a->objectName().toStdString();
+            if (a->menu()) {
+                walk(a->menu());
+                continue;
+            }
+            if (a->objectName().isEmpty())
+                continue; // a language of the language menu
+            seen << a->objectName();
+            if (a->isEnabled())
+                enabled << a->objectName();
+        }
+    };
+    for (QAction *top : w.menuBar()->actions())
+        walk(top->menu());
+    for (const char *name : {"Backup1", "Restore1", "SaveAs1", "SetPassword1", "mnBackupSettings",
+                             "mnAddEditTranslation", "ImportfromaBankStatement1", "DeleteAllTransactions1",
+                             "OnlineHelp1", "Documentation1", "SubmitBugReport1", "Checkforupdates1"})
+        EXPECT_TRUE(seen.contains(QLatin1String(name))) << name;
+    enabled.sort();
+    QStringList expected = working;
+    expected.removeAll(QStringLiteral("Connect1")); // shown only without a connection
+    expected.sort();
+    EXPECT_EQ(enabled, expected);
+}
+
+TEST_F(MainWindowTest, CompactTellsTheUserAndShowsTheDataAgain)
+{
+    open();
+    action("Compact1")->trigger();
+    EXPECT_EQ(ui.messages, QStringList{QStringLiteral("The database is compacted.")});
+    EXPECT_EQ(grid("grTransactions")->model()->rowCount(), 6);
+    EXPECT_TRUE(grid("grTransactions")->updatesEnabled());
+}
+
+TEST_F(MainWindowTest, NamedControlsCarryAccessibleNames)
+{
+    open();
+    const char *names[] = {"paSideBar", "mcActivityCalendar", "paHelp", "BitBtn2", "sbClose", "pcAdd",
+                           "tsAddTransaction", "tsAddSchedule", "paActualTotals", "paExpectedTotals",
+                           "paRunningTotal", "pcMain", "tsAllTransactions", "tsSchedule",
+                           "tsTransactionsByCategory", "tsTotal", "pcCharts", "grTransactions", "grSchedule",
+                           "grCategories", "grTransCat", "paCategoriesBottom", "edSearchTransactions",
+                           "edSearchSchedule", "edSearchCategories", "paDaySummary", "paBottomTotals"};
+    for (const char *name : names) {
+        QWidget *w = child<QWidget>(name);
+        ASSERT_NE(w, nullptr) << name;
+        EXPECT_FALSE(w->accessibleName().isEmpty()) << name;
+    }
+    EXPECT_EQ(child<QWidget>("BitBtn2")->accessibleName(), QStringLiteral("Open Online Help..."));
+    EXPECT_EQ(child<QWidget>("edSearchCategories")->accessibleName(), QStringLiteral("Search"));
+}
+
+TEST_F(MainWindowTest, ClosedHelpPanelStaysClosed)
+{
+    open();
+    QTest::mouseClick(child<QWidget>("sbClose"), Qt::LeftButton);
+    EXPECT_FALSE(child<QWidget>("paHelp")->isVisible());
+    reopen();
+    EXPECT_FALSE(child<QWidget>("paHelp")->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, ChoosingTheActiveLanguageChangesNothing)
+{
+    TfmMain &w = open();
+    w.SwitchLanguage(ParlexTranslator().GetLanguage());
+    w.SwitchLanguage(QString());
+    EXPECT_FALSE(settings->valueExists(IniConstants::Language));
+    EXPECT_EQ(child<QTabWidget>("pcMain")->tabText(0), QStringLiteral("Transactions"));
+}
+
+} // namespace

@@ -1,0 +1,571 @@
+#include "fm_main.h"
+
+#include "base/IniConstants.h"
+#include "base/clock.h"
+#include "base/settings_store.h"
+#include "i18n/message_format.h"
+#include "i18n/translator.h"
+#include "import/data_module.h"
+#include "widgets/data_grid.h"
+#include "widgets/grid_selection_link.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QWidget *panel(const char *name, QWidget *parent)
+{
+    auto *w = new QWidget(parent);
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+QLabel *valueLabel(const char *name, QWidget *parent)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(QLatin1String(name));
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+} // namespace
+
+TfmMain::TfmMain(Tdm &dm, QWidget *parent)
+    : QMainWindow(parent), TTranslatableObject(QStringLiteral("TfmMain")), FDm(dm), FViews(dm)
+{
+    setObjectName(QStringLiteral("fmMain"));
+    resize(1024, 700);
+    auto *central = new QWidget(this);
+    auto *row = new QHBoxLayout(central);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    setCentralWidget(central);
+
+    buildSideBar();
+    buildPages();
+    row->addWidget(paSideBar);
+    row->addWidget(pcMain, 1);
+    buildMenu();
+    buildTexts();
+    connectViews();
+
+    // Creation in order: translation, first pages, grids (above), then the month.
+    StartTranslation();
+    pcMain->setCurrentIndex(0);
+    pcAdd->setCurrentIndex(0);
+    FViews.ActiveFirstTime = true;
+    FViews.setShownPage(0);
+    FViews.ShowFirstMonth(TClock::today());
+    readSettings();
+    pcCharts->setCurrentIndex(0);
+    UpdateCaption();
+}
+
+TfmMain::~TfmMain() = default;
+
+// ---- layout --------------------------------------------------------------------------------
+
+void TfmMain::buildSideBar()
+{
+    paSideBar = panel("paSideBar", this);
+    paSideBar->setFixedWidth(237);
+    auto *col = new QVBoxLayout(paSideBar);
+    col->setContentsMargins(4, 4, 4, 4);
+
+    mcActivityCalendar = new QCalendarWidget(paSideBar);
+    mcActivityCalendar->setObjectName(QStringLiteral("mcActivityCalendar"));
+    mcActivityCalendar->setAccessibleName(QStringLiteral("Calendar"));
+    mcActivityCalendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    mcActivityCalendar->setGridVisible(false);
+    col->addWidget(mcActivityCalendar);
+
+    paHelp = panel("paHelp", paSideBar);
+    auto *help = new QHBoxLayout(paHelp);
+    help->setContentsMargins(0, 0, 0, 0);
+    BitBtn2 = new QPushButton(paHelp);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn2->setEnabled(false); // online help comes with the web links
+    sbClose = new QToolButton(paHelp);
+    sbClose->setObjectName(QStringLiteral("sbClose"));
+    sbClose->setText(QStringLiteral("x"));
+    help->addWidget(BitBtn2, 1);
+    help->addWidget(sbClose);
+    connect(sbClose, &QToolButton::clicked, this, [this] {
+        paHelp->hide();
+        if (FDm.Storage())
+            FDm.Storage()->writeInteger(IniConstants::HideHelpPanel, 1);
+    });
+    col->addWidget(paHelp);
+
+    // Quick entry: two pages without tabs, filled by the quick-entry windows.
+    pcAdd = new QStackedWidget(paSideBar);
+    pcAdd->setObjectName(QStringLiteral("pcAdd"));
+    tsAddTransaction = panel("tsAddTransaction", pcAdd);
+    tsAddSchedule = panel("tsAddSchedule", pcAdd);
+    pcAdd->addWidget(tsAddTransaction);
+    pcAdd->addWidget(tsAddSchedule);
+    col->addWidget(pcAdd, 1);
+
+    auto totals = [this, col](const char *name, QLabel *title, std::initializer_list<std::pair<QLabel *, QLabel *>> rows) {
+        QWidget *p = panel(name, paSideBar);
+        auto *grid = new QGridLayout(p);
+        grid->setContentsMargins(2, 2, 2, 2);
+        grid->addWidget(title, 0, 0, 1, 2);
+        int r = 1;
+        for (auto [caption, value] : rows) {
+            grid->addWidget(caption, r, 0);
+            grid->addWidget(value, r, 1);
+            ++r;
+        }
+        col->addWidget(p);
+        return p;
+    };
+    auto caption = [this](const char *name) {
+        auto *l = new QLabel(paSideBar);
+        l->setObjectName(QLatin1String(name));
+        return l;
+    };
+    laIncome = valueLabel("laIncome", paSideBar);
+    laExpenses = valueLabel("laExpenses", paSideBar);
+    laNetIncome = valueLabel("laNetIncome", paSideBar);
+    laExpectedIncome = valueLabel("laExpectedIncome", paSideBar);
+    laExpectedExpense = valueLabel("laExpectedExpense", paSideBar);
+    laExpectedTotal = valueLabel("laExpectedTotal", paSideBar);
+    laRunningTotal = valueLabel("laRunningTotal", paSideBar);
+    QLabel *actualTitle = caption("laActualSidebar");
+    actualTitle->setStyleSheet(QStringLiteral("font-weight: bold"));
+    QLabel *expectedTitle = caption("laExpectedSidebar");
+    expectedTitle->setStyleSheet(QStringLiteral("font-weight: bold"));
+    paActualTotals = totals("paActualTotals", actualTitle,
+                            {{caption("laIncomeCaption"), laIncome},
+                             {caption("laExpensesCaption"), laExpenses},
+                             {caption("laNetIncomeCaption"), laNetIncome}});
+    paExpectedTotals = totals("paExpectedTotals", expectedTitle,
+                              {{caption("laExpectedIncomeCaption"), laExpectedIncome},
+                               {caption("laExpectedExpenseCaption"), laExpectedExpense},
+                               {caption("laExpectedTotalCaption"), laExpectedTotal}});
+    paRunningTotal = panel("paRunningTotal", paSideBar);
+    auto *running = new QHBoxLayout(paRunningTotal);
+    running->setContentsMargins(2, 2, 2, 2);
+    running->addWidget(caption("laRunningTotalSidebar"));
+    running->addWidget(laRunningTotal, 1);
+    col->addWidget(paRunningTotal);
+}
+
+void TfmMain::buildPages()
+{
+    pcMain = new QTabWidget(this);
+    pcMain->setObjectName(QStringLiteral("pcMain"));
+    auto page = [this](const char *name) {
+        QWidget *w = panel(name, pcMain);
+        pcMain->addTab(w, QString());
+        auto *col = new QVBoxLayout(w);
+        col->setContentsMargins(2, 2, 2, 2);
+        return w;
+    };
+    auto search = [](const char *name, QWidget *parent) {
+        auto *e = new QLineEdit(parent);
+        e->setObjectName(QLatin1String(name));
+        e->setAccessibleName(QStringLiteral("Search"));
+        e->setClearButtonEnabled(true);
+        e->setMaximumWidth(260);
+        return e;
+    };
+    auto toolbar = [](QWidget *parent, QLineEdit *box) {
+        auto *bar = new QHBoxLayout;
+        bar->addStretch(1);
+        bar->addWidget(box);
+        static_cast<QVBoxLayout *>(parent->layout())->addLayout(bar);
+    };
+
+    tsAllTransactions = page("tsAllTransactions");
+    edSearchTransactions = search("edSearchTransactions", tsAllTransactions);
+    toolbar(tsAllTransactions, edSearchTransactions);
+    grTransactions = new TDataGrid(QStringLiteral("grTransactions"), tsAllTransactions);
+    grTransactions->setTable(&FDm.tmTransactions());
+    grTransactions->setSortHandler([this](const QString &field, bool descending) {
+        FDm.SortMemoryDataset(field, descending);
+    });
+    tsAllTransactions->layout()->addWidget(grTransactions);
+    paDaySummary = panel("paDaySummary", tsAllTransactions);
+    paBottomTotals = panel("paBottomTotals", tsAllTransactions);
+    paBottomTotals->hide();
+    tsAllTransactions->layout()->addWidget(paDaySummary);
+    tsAllTransactions->layout()->addWidget(paBottomTotals);
+
+    tsSchedule = page("tsSchedule");
+    edSearchSchedule = search("edSearchSchedule", tsSchedule);
+    toolbar(tsSchedule, edSearchSchedule);
+    grSchedule = new TDataGrid(QStringLiteral("grSchedule"), tsSchedule);
+    grSchedule->setTable(&FDm.tmSchedule());
+    grSchedule->setSortHandler([this](const QString &field, bool descending) {
+        FDm.SortMemoryDatasetRecurring(field, descending);
+    });
+    tsSchedule->layout()->addWidget(grSchedule);
+
+    tsTransactionsByCategory = page("tsTransactionsByCategory");
+    edSearchCategories = search("edSearchCategories", tsTransactionsByCategory);
+    toolbar(tsTransactionsByCategory, edSearchCategories);
+    spCategories = new QSplitter(Qt::Vertical, tsTransactionsByCategory);
+    spCategories->setObjectName(QStringLiteral("spCategories"));
+    spCategories->setChildrenCollapsible(false);
+    grCategories = new TDataGrid(QStringLiteral("grCategories"), spCategories);
+    grCategories->setTable(&FDm.quCategories().table());
+    paCategoriesBottom = panel("paCategoriesBottom", spCategories);
+    auto *bottom = new QVBoxLayout(paCategoriesBottom);
+    bottom->setContentsMargins(0, 0, 0, 0);
+    grTransCat = new TDataGrid(QStringLiteral("grTransCat"), paCategoriesBottom);
+    grTransCat->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    grTransCat->setTable(&FDm.quTransCat().table());
+    bottom->addWidget(grTransCat);
+    spCategories->addWidget(grCategories);
+    spCategories->addWidget(paCategoriesBottom);
+    spCategories->setStretchFactor(0, 1);
+    spCategories->setStretchFactor(1, 0);
+    spCategories->installEventFilter(this);
+    tsTransactionsByCategory->layout()->addWidget(spCategories);
+
+    tsTotal = page("tsTotal");
+    pcCharts = new QTabWidget(tsTotal);
+    pcCharts->setObjectName(QStringLiteral("pcCharts"));
+    pcCharts->addTab(panel("tsRunningTotal", pcCharts), QString());
+    pcCharts->addTab(panel("tsExpenses", pcCharts), QString());
+    tsTotal->layout()->addWidget(pcCharts);
+
+    for (TDataGrid *g : {grTransactions, grSchedule, grCategories, grTransCat}) {
+        FLinks << new TGridSelectionLink(g, g->table(), this);
+        g->installEventFilter(this);
+    }
+    connect(grCategories->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        FDm.CategoriesRowChanged();
+    });
+
+    connect(pcMain, &QTabWidget::currentChanged, this, &TfmMain::pcMainChange);
+    connect(edSearchTransactions, &QLineEdit::textChanged, this,
+            [this](const QString &t) { FDm.SetViewFilter(veTransactions, t); });
+    connect(edSearchSchedule, &QLineEdit::textChanged, this,
+            [this](const QString &t) { FDm.SetViewFilter(veSchedule, t); });
+    connect(edSearchCategories, &QLineEdit::textChanged, this,
+            [this](const QString &t) { FDm.SetViewFilter(veCategories, t); });
+}
+
+void TfmMain::connectViews()
+{
+    connect(mcActivityCalendar, &QCalendarWidget::clicked, this, [this](const QDate &d) { FViews.CalendarClick(d); });
+    connect(mcActivityCalendar, &QCalendarWidget::activated, this,
+            [this](const QDate &d) { FViews.CalendarDoubleClick(d); });
+    // The month arrows move to the same day of the other month.
+    connect(mcActivityCalendar, &QCalendarWidget::currentPageChanged, this, [this](int year, int month) {
+        if (FCalendarFromViews)
+            return;
+        const QDate shown = FViews.calendarDate();
+        if (shown.year() == year && shown.month() == month)
+            return;
+        const QDate first(year, month, 1);
+        FViews.CalendarClick(QDate(year, month, qMin(shown.day(), first.daysInMonth())));
+    });
+    connect(&FViews, &TMainViews::calendarDateChanged, this, [this](const QDate &d) {
+        FCalendarFromViews = true;
+        mcActivityCalendar->setSelectedDate(d);
+        FCalendarFromViews = false;
+    });
+    connect(&FViews, &TMainViews::transactionsRefreshed, FLinks[0], &TGridSelectionLink::followTable);
+    connect(&FViews, &TMainViews::recurringRefreshed, this, &TfmMain::setRecurringCaption);
+    connect(&FViews, &TMainViews::categoriesRefreshed, this, [this] {
+        grTransCat->clearSelection();
+        FLinks[2]->followTable();
+        FLinks[3]->followTable();
+    });
+    connect(&FViews, &TMainViews::actualTotalsRefreshed, this, &TfmMain::refreshActualLabels);
+    connect(&FViews, &TMainViews::expectedTotalsRefreshed, this, &TfmMain::refreshExpectedLabels);
+    connect(&FViews, &TMainViews::transactionSelectionCleared, this, [this] { grTransactions->clearSelection(); });
+    connect(&FViews, &TMainViews::databaseViewsReloaded, this, [this] {
+        for (TDataGrid *g : {grTransactions, grSchedule, grCategories, grTransCat})
+            g->setUpdatesEnabled(true);
+        UpdateCaption();
+    });
+}
+
+QString TfmMain::CaptionFor(const QString &alias)
+{
+    const QString program = QStringLiteral("Tallowby");
+    return alias.isNull() ? program : formatMessage(QStringLiteral("%s - %s"), {alias, program});
+}
+
+void TfmMain::UpdateCaption()
+{
+    setWindowTitle(CaptionFor(FDm.CurrentBudgetFile ? FDm.CurrentBudgetFile->Alias : QString()));
+}
+
+void TfmMain::refreshActualLabels()
+{
+    const QLocale locale;
+    laIncome->setText(FDm.TotalIn.formatLabel(locale));
+    laExpenses->setText(FDm.TotalOut.formatLabel(locale));
+    laNetIncome->setText(FDm.NetIncome.formatLabel(locale));
+    laRunningTotal->setText(FDm.RunningTotal.formatLabel(locale));
+    refreshExpectedLabels();
+}
+
+void TfmMain::refreshExpectedLabels()
+{
+    const QLocale locale;
+    laExpectedIncome->setText(FDm.ExpectedIn.formatLabel(locale));
+    laExpectedExpense->setText(FDm.ExpectedOut.formatLabel(locale));
+    laExpectedTotal->setText((FDm.NetIncome + FDm.ExpectedIn - FDm.ExpectedOut).formatLabel(locale));
+}
+
+void TfmMain::setRecurringCaption(int dueCount)
+{
+    const int index = pcMain->indexOf(tsSchedule);
+    pcMain->setTabText(index, dueCount <= 0 ? FRecurringCaption
+                                            : formatMessage(QStringLiteral("%s (%d)"), {FRecurringCaption, dueCount}));
+}
+
+// ---- state ---------------------------------------------------------------------------------
+
+void TfmMain::ReloadDatabaseViews()
+{
+    FViews.ReloadDatabaseViews();
+}
+
+void TfmMain::DisableDataControls()
+{
+    for (TDataGrid *g : {grTransactions, grSchedule, grCategories, grTransCat})
+        g->setUpdatesEnabled(false);
+}
+
+bool TfmMain::OpenManagerIfDisconnected()
+{
+    return FDm.CheckConnection();
+}
+
+int TfmMain::shownPage() const
+{
+    return pcMain->currentIndex();
+}
+
+void TfmMain::ShowPage(int page)
+{
+    if (pcMain->currentIndex() == page)
+        pcMainChange();
+    else
+        pcMain->setCurrentIndex(page); // runs pcMainChange
+}
+
+void TfmMain::pcMainChange()
+{
+    const int page = pcMain->currentIndex();
+    pcAdd->setCurrentWidget(page == TMainViews::pgRecurring ? tsAddSchedule : tsAddTransaction);
+    FViews.setShownPage(page);
+    FViews.RefreshDirtyViews(false);
+}
+
+bool TfmMain::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate && FViews.ActiveFirstTime)
+        FormActivate();
+    return QMainWindow::event(event);
+}
+
+void TfmMain::FormActivate()
+{
+    if (!FViews.ActiveFirstTime)
+        return;
+    FViews.ActiveFirstTime = false;
+    // The approval of due recurring transactions comes with its window.
+    FDm.RestoreLastTransactionId([this](const QDate &d) { DateUpdateCallback(d); });
+    FLinks[0]->followTable();
+    CheckEmptyCategories();
+}
+
+void TfmMain::CheckEmptyCategories()
+{
+    if (FDm.Categories().isEmpty() && FDm.CategoriesInitialSetup())
+        MarkDirty(rfCategories, true, false);
+}
+
+bool TfmMain::NetbookModeForWorkArea(int workAreaHeight)
+{
+    return workAreaHeight < 601;
+}
+
+void TfmMain::SetNetbookMode(bool on)
+{
+    FNetbookMode = on;
+    if (mnNetbook)
+        mnNetbook->setChecked(on);
+    paRunningTotal->setVisible(!on);
+    paExpectedTotals->setVisible(!on);
+    paActualTotals->setVisible(!on);
+    paDaySummary->setVisible(!on);
+    paBottomTotals->setVisible(on);
+}
+
+// ---- settings ------------------------------------------------------------------------------
+
+namespace {
+const QString kLeft = QStringLiteral("fmMain\\Left");
+const QString kTop = QStringLiteral("fmMain\\Top");
+const QString kWidth = QStringLiteral("fmMain\\Width");
+const QString kHeight = QStringLiteral("fmMain\\Height");
+QString columnsKey(const QString &grid) { return QStringLiteral("fmMain\\") + grid + QStringLiteral("_Columns"); }
+} // namespace
+
+void TfmMain::readSettings()
+{
+    TSettingsStore *s = FDm.Storage();
+    if (s) {
+        const std::pair<TDataGrid *, const QString *> colours[] = {
+            {grTransactions, &IniConstants::GrTransactionsAlternateRowColor},
+            {grSchedule, &IniConstants::GrScheduleAlternateRowColor},
+            {grTransCat, &IniConstants::GrTransCatAlternateRowColor}};
+        for (auto [grid, key] : colours) {
+            const QString text = s->readString(*key);
+            bool ok = false;
+            const qlonglong v = text.toLongLong(&ok);
+            if (!text.isEmpty() && ok)
+                grid->setAlternateRowColor(TColor(v));
+        }
+        paHelp->setVisible(s->readInteger(IniConstants::HideHelpPanel, 0) == 0);
+        FCategoriesBottomHeight = s->readInteger(IniConstants::PaCategoriesBottomHeight, 201);
+        restorePlacement();
+        if (s->readBool(IniConstants::Maximized, false))
+            setWindowState(windowState() | Qt::WindowMaximized);
+    }
+    const int netbook = s ? s->readInteger(IniConstants::Netbook, -1) : -1;
+    bool on = netbook == 1;
+    if (netbook < 0) {
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        const QRect work = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+        on = NetbookModeForWorkArea(work.height());
+        if (work.height() < height())
+            resize(width(), work.height());
+        if (y() < 0)
+            move(x(), 0);
+    }
+    SetNetbookMode(on);
+}
+
+void TfmMain::restorePlacement()
+{
+    TSettingsStore *s = FDm.Storage();
+    const int w = s->readInteger(kWidth, 0), h = s->readInteger(kHeight, 0);
+    if (w > 0 && h > 0) {
+        move(s->readInteger(kLeft, x()), s->readInteger(kTop, y()));
+        resize(w, h);
+    }
+    // Layouts first, then the sorts, in the grids' order.
+    const QList<TDataGrid *> grids{grTransactions, grCategories, grTransCat, grSchedule};
+    for (TDataGrid *g : grids)
+        g->restoreLayout(QByteArray::fromBase64(s->readString(columnsKey(g->objectName())).toLatin1()));
+    for (TDataGrid *g : grids)
+        g->restoreSort(s->readStringList(IniConstants::gridSortList(g->objectName())));
+}
+
+void TfmMain::savePlacement()
+{
+    TSettingsStore *s = FDm.Storage();
+    const QRect r = normalGeometry().isValid() ? normalGeometry() : geometry();
+    s->writeInteger(kLeft, r.x());
+    s->writeInteger(kTop, r.y());
+    s->writeInteger(kWidth, r.width());
+    s->writeInteger(kHeight, r.height());
+    const QList<TDataGrid *> grids{grTransactions, grCategories, grTransCat, grSchedule};
+    for (TDataGrid *g : grids)
+        s->writeString(columnsKey(g->objectName()), QString::fromLatin1(g->saveLayout().toBase64()));
+    for (TDataGrid *g : grids)
+        s->writeStringList(IniConstants::gridSortList(g->objectName()), g->saveSort());
+}
+
+void TfmMain::writeSettings()
+{
+    TSettingsStore *s = FDm.Storage();
+    if (!s)
+        return;
+    savePlacement();
+    s->writeString(IniConstants::GrTransactionsAlternateRowColor, QString::number(grTransactions->alternateRowColor()));
+    s->writeString(IniConstants::GrScheduleAlternateRowColor, QString::number(grSchedule->alternateRowColor()));
+    s->writeString(IniConstants::GrTransCatAlternateRowColor, QString::number(grTransCat->alternateRowColor()));
+    s->writeInteger(IniConstants::PaCategoriesBottomHeight,
+                    FCategoriesBottomApplied ? paCategoriesBottom->height() : FCategoriesBottomHeight);
+    s->writeInteger(IniConstants::Netbook, FNetbookMode ? 1 : 0);
+    s->writeBool(IniConstants::Maximized, isMaximized());
+}
+
+void TfmMain::closeEvent(QCloseEvent *event)
+{
+    // Closing is never refused; the layout is saved once.
+    if (!FClosed) {
+        FClosed = true;
+        writeSettings();
+    }
+    event->accept();
+}
+
+// ---- keyboard ------------------------------------------------------------------------------
+
+TDataGrid *TfmMain::gridOfPage(int page) const
+{
+    switch (page) {
+    case 0: return grTransactions;
+    case 1: return grSchedule;
+    case 2: return grCategories;
+    default: return nullptr;
+    }
+}
+
+QLineEdit *TfmMain::searchBoxOfPage(int page) const
+{
+    switch (page) {
+    case 0: return edSearchTransactions;
+    case 1: return edSearchSchedule;
+    case 2: return edSearchCategories;
+    default: return nullptr;
+    }
+}
+
+void TfmMain::focusSearchBox()
+{
+    if (QLineEdit *box = searchBoxOfPage(shownPage()))
+        box->setFocus(Qt::ShortcutFocusReason);
+}
+
+bool TfmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    // The stored height of the lower panel needs the splitter's real height.
+    if (watched == spCategories && event->type() == QEvent::Resize && !FCategoriesBottomApplied
+        && spCategories->height() > 100) {
+        FCategoriesBottomApplied = true;
+        const int bottom = qBound(50, FCategoriesBottomHeight, spCategories->height() - 50);
+        spCategories->setSizes({spCategories->height() - bottom - spCategories->handleWidth(), bottom});
+    }
+    // Typing in the shown page's grid starts a search with that character.
+    if (event->type() == QEvent::KeyPress && watched == gridOfPage(shownPage())) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const QString text = key->text();
+        const bool command = key->modifiers().testAnyFlags(Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        if (!command && text.size() == 1 && text[0].unicode() >= 28 && text[0].unicode() != 127) {
+            QLineEdit *box = searchBoxOfPage(shownPage());
+            box->setFocus(Qt::OtherFocusReason);
+            box->insert(text);
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

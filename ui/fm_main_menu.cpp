@@ -1,0 +1,297 @@
+// The main menu of the main window, its commands, grid colours and the language menu.
+#include "fm_main.h"
+
+#include "base/IniConstants.h"
+#include "base/settings_store.h"
+#include "i18n/translator.h"
+#include "import/data_module.h"
+#include "widgets/data_grid.h"
+#include "widgets/paint_color.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace {
+const QString kProgramVersion = QStringLiteral("1.9.3.2");
+} // namespace
+
+QAction *TfmMain::menuItem(QMenu *menu, const char *name, quint16 key, std::function<void()> action)
+{
+    QAction *a = menu->addAction(QString());
+    a->setObjectName(QLatin1String(name));
+    if (key)
+        Texts().property(key, a, "text");
+    if (action)
+        connect(a, &QAction::triggered, this, std::move(action));
+    else
+        a->setEnabled(false); // its window comes with a later version of this program
+    return a;
+}
+
+void TfmMain::buildMenu()
+{
+    QMenuBar *bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+    auto menu = [this, bar](const char *name, quint16 key) {
+        QMenu *m = bar->addMenu(QString());
+        m->setObjectName(QLatin1String(name));
+        Texts().property(key, m->menuAction(), "text");
+        return m;
+    };
+
+    QMenu *File1 = menu("File1", 29031);
+    QAction *mnOpenManager = menuItem(File1, "mnOpenManager", 29049);
+    QAction *N5 = File1->addSeparator();
+    N5->setObjectName(QStringLiteral("N5"));
+    mnOpenManager->setVisible(false);
+    N5->setVisible(false);
+    Connect1 = menuItem(File1, "Connect1", 29048, [this] { ReloadDatabaseViews(); });
+    Backup1 = menuItem(File1, "Backup1", 29010, [this] { BackupClick(); });
+    menuItem(File1, "Restore1", 29058);
+    Compact1 = menuItem(File1, "Compact1", 29017, [this] { CompactClick(); });
+    SaveAs1 = menuItem(File1, "SaveAs1", 29060);
+    SetPassword1 = menuItem(File1, "SetPassword1", 29062);
+    File1->addSeparator();
+    menuItem(File1, "Exit1", 29024, [this] { close(); });
+    connect(File1, &QMenu::aboutToShow, this, &TfmMain::fileMenuOpening);
+
+    QMenu *View1 = menu("View1", 29076);
+    const std::pair<const char *, quint16> pages[] = {
+        {"Transactions1", 29075}, {"Schedule1", 29055}, {"Categories1", 29012}, {"Overview1", 29051}};
+    for (int tag = 0; tag < 4; ++tag)
+        menuItem(View1, pages[tag].first, pages[tag].second, [this, tag] { ShowPage(tag); });
+    View1->addSeparator();
+    mnNetbook = menuItem(View1, "mnNetbook", 0, [this] { SetNetbookMode(!FNetbookMode); });
+    mnNetbook->setText(QStringLiteral("Netbook"));
+    mnNetbook->setCheckable(true);
+    connect(View1, &QMenu::aboutToShow, this, [this] { mnNetbook->setChecked(FNetbookMode); });
+
+    QMenu *Settings1 = menu("Settings1", 29063);
+    menuItem(Settings1, "GridColor1", 29034, [this] { GridColor1Click(); });
+    menuItem(Settings1, "mnBackupSettings", 29011);
+    mnLanguage = Settings1->addMenu(QString());
+    mnLanguage->setObjectName(QStringLiteral("mnLanguage"));
+    Texts().property(29138, mnLanguage->menuAction(), "text");
+    menuItem(mnLanguage, "mnAddEditTranslation", 29139);
+    mnLanguage->addSeparator();
+    connect(mnLanguage, &QMenu::aboutToShow, this, &TfmMain::RebuildLanguageMenu);
+    menuItem(Settings1, "mnCategoriesSetup", 29140, [this] {
+        if (FDm.CategoriesInitialSetup())
+            MarkDirty(rfCategories, true, false);
+    });
+
+    QMenu *mnTools = menu("mnTools", 29072);
+    menuItem(mnTools, "ImportfromaBankStatement1", 29040);
+    menuItem(mnTools, "ExporttoCSV1", 29030)->setVisible(false);
+    menuItem(mnTools, "DeleteAllTransactions1", 29021);
+
+    QMenu *Help1 = menu("Help1", 29036);
+    menuItem(Help1, "OnlineHelp1", 29047);
+    menuItem(Help1, "Documentation1", 29022)->setShortcut(QKeySequence(Qt::Key_F1));
+    menuItem(Help1, "SubmitBugReport1", 29066);
+    menuItem(Help1, "Checkforupdates1", 29016);
+    Help1->addSeparator();
+    menuItem(Help1, "About1", 29003, [this] {
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Tallowby"),
+                        QStringLiteral("Tallowby\n%1").arg(kProgramVersion), QMessageBox::Ok, this);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    });
+
+    auto *find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+    connect(find, &QShortcut::activated, this, &TfmMain::focusSearchBox);
+
+    ChooseColor = [this](TColor current, const std::array<std::optional<TColor>, 4> &custom) -> std::optional<TColor> {
+        for (int i = 0; i < QColorDialog::customCount(); ++i)
+            QColorDialog::setCustomColor(i, Qt::white);
+        for (int i = 0; i < 4; ++i)
+            if (custom[i])
+                QColorDialog::setCustomColor(i, PaintColor(*custom[i]));
+        QColorDialog dialog(PaintColor(current), this);
+        dialog.setObjectName(QStringLiteral("ColorDialog1"));
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return ToTColor(dialog.currentColor());
+    };
+}
+
+void TfmMain::buildTexts()
+{
+    auto caption = [this](quint16 key, QWidget *w, const char *property = "text") {
+        Texts().text(key, [w, property](const QString &v) {
+            w->setProperty(property, v);
+            w->setAccessibleName(QString(v).remove(QLatin1Char('&')));
+        });
+    };
+    auto label = [this](quint16 key, const char *name) {
+        QLabel *l = findChild<QLabel *>(QLatin1String(name));
+        Texts().property(key, l, "text");
+    };
+    caption(29050, BitBtn2);
+    caption(29037, sbClose, "toolTip");
+    label(29004, "laActualSidebar");
+    label(29026, "laExpectedSidebar");
+    label(29059, "laRunningTotalSidebar");
+    label(29042, "laIncomeCaption");
+    label(29042, "laExpectedIncomeCaption");
+    label(29029, "laExpensesCaption");
+    label(29029, "laExpectedExpenseCaption");
+    label(29044, "laNetIncomeCaption");
+    label(29044, "laExpectedTotalCaption");
+    caption(29004, paActualTotals, "accessibleDescription");
+    caption(29026, paExpectedTotals, "accessibleDescription");
+    caption(29059, paRunningTotal, "accessibleDescription");
+    caption(29007, tsAddTransaction, "accessibleDescription");
+    caption(29006, tsAddSchedule, "accessibleDescription");
+
+    auto tab = [this](QTabWidget *tabs, QWidget *page, quint16 key) {
+        Texts().text(key, [tabs, page](const QString &v) {
+            tabs->setTabText(tabs->indexOf(page), v);
+            page->setAccessibleName(v);
+        });
+    };
+    tab(pcMain, tsAllTransactions, 29075);
+    Texts().text(29055, [this](const QString &v) {
+        FRecurringCaption = v;
+        tsSchedule->setAccessibleName(v);
+        setRecurringCaption(FDm.getDueScheduleCount());
+    });
+    tab(pcMain, tsTransactionsByCategory, 29012);
+    tab(pcMain, tsTotal, 29051);
+    tab(pcCharts, pcCharts->widget(0), 29074);
+    tab(pcCharts, pcCharts->widget(1), 29028);
+    for (QLineEdit *box : {edSearchTransactions, edSearchSchedule, edSearchCategories})
+        Texts().property(29129, box, "placeholderText");
+    Texts().property(29075, grTransactions, "accessibleName");
+    Texts().property(29055, grSchedule, "accessibleName");
+    Texts().property(29012, grCategories, "accessibleName");
+    Texts().message(msgBackupDone).message(msgCompacted);
+
+    // Controls without a caption of their own: what they hold, in plain words.
+    const std::pair<QWidget *, const char *> plain[] = {
+        {paSideBar, "Sidebar"}, {paHelp, "Help"}, {pcAdd, "Quick entry"}, {tsAddTransaction, "Add Transaction"},
+        {tsAddSchedule, "Add Recurring"}, {paActualTotals, "Actual"}, {paExpectedTotals, "Expected"},
+        {paRunningTotal, "Running Total"}, {laIncome, "Income"}, {laExpenses, "Expenses"},
+        {laNetIncome, "Net income"}, {laExpectedIncome, "Expected income"},
+        {laExpectedExpense, "Expected expenses"}, {laExpectedTotal, "Expected net income"},
+        {laRunningTotal, "Running total"}, {pcMain, "Pages"}, {pcCharts, "Charts"},
+        {paDaySummary, "Day totals"}, {paBottomTotals, "Totals"}, {paCategoriesBottom, "Transactions of the category"},
+        {grTransCat, "Transactions of the category"}, {spCategories, "Categories and their transactions"}};
+    for (auto [w, name] : plain)
+        w->setAccessibleName(QLatin1String(name));
+}
+
+void TfmMain::fileMenuOpening()
+{
+    const bool connected = FDm.CheckConnection();
+    if (connected)
+        FDm.ReadBackupSettings(false);
+    // Without a backup location the backup needs the backup settings dialog first.
+    Backup1->setEnabled(connected && FDm.BackupSettingsSet);
+    Compact1->setEnabled(connected);
+    Connect1->setVisible(!connected);
+}
+
+void TfmMain::withDatabaseWork(const std::function<void()> &work)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    DisableDataControls();
+    struct TRestore
+    {
+        TfmMain *w;
+        ~TRestore()
+        {
+            QApplication::restoreOverrideCursor();
+            w->ReloadDatabaseViews();
+        }
+    } restore{this};
+    work();
+}
+
+void TfmMain::CompactClick()
+{
+    if (!FDm.CheckConnection())
+        return;
+    withDatabaseWork([this] {
+        if (FDm.CompactDatabase())
+            FDm.Ui().MessageDlg(msgCompacted.text(), TDataModuleUi::mtInformation, TDataModuleUi::mbOK);
+    });
+}
+
+void TfmMain::BackupClick()
+{
+    if (!FDm.CheckConnection())
+        return;
+    FDm.ReadBackupSettings(false);
+    if (!FDm.BackupSettingsSet)
+        return;
+    withDatabaseWork([this] {
+        if (FDm.DoBackup(true))
+            FDm.Ui().MessageDlg(msgBackupDone.text(), TDataModuleUi::mtInformation, TDataModuleUi::mbOK);
+    });
+}
+
+// ---- grid colours --------------------------------------------------------------------------
+
+TDataGrid *TfmMain::GridColorTarget() const
+{
+    switch (shownPage()) {
+    case TMainViews::pgRecurring: return grSchedule;
+    case TMainViews::pgCategories: return grTransCat->hasFocus() ? grTransCat : grCategories;
+    default: return grTransactions;
+    }
+}
+
+std::array<std::optional<TColor>, 4> TfmMain::GridCustomColors(TColor transactions, TColor schedule,
+                                                               TColor categories)
+{
+    auto differing = [](TColor c) { return c == DefaultAlternateRowColor ? std::nullopt : std::optional(c); };
+    return {DefaultAlternateRowColor, differing(transactions), differing(schedule), differing(categories)};
+}
+
+void TfmMain::GridColor1Click()
+{
+    TDataGrid *grid = GridColorTarget();
+    const auto custom = GridCustomColors(grTransactions->alternateRowColor(), grSchedule->alternateRowColor(),
+                                         grCategories->alternateRowColor());
+    if (const std::optional<TColor> chosen = ChooseColor(grid->alternateRowColor(), custom))
+        grid->setAlternateRowColor(*chosen);
+}
+
+// ---- language ------------------------------------------------------------------------------
+
+void TfmMain::RebuildLanguageMenu()
+{
+    qDeleteAll(FLanguageItems);
+    FLanguageItems.clear();
+    for (const TLanguageMenuItem &item : ParlexTranslator().GetLanguageMenuItems()) {
+        QAction *a = mnLanguage->addAction(item.Caption);
+        a->setCheckable(true);
+        a->setChecked(item.Checked);
+        a->setToolTip(item.Code);
+        const QString code = item.Code;
+        connect(a, &QAction::triggered, this, [this, code] { SwitchLanguage(code); });
+        FLanguageItems << a;
+    }
+}
+
+void TfmMain::SwitchLanguage(const QString &code)
+{
+    TParlexTranslator &translator = ParlexTranslator();
+    if (!translator.SwitchLanguage(code))
+        return;
+    if (FDm.Storage())
+        FDm.Storage()->writeString(IniConstants::Language, translator.GetLanguage());
+    FDm.LoadCategories();
+    FDm.LoadScheduleTypes();
+}

@@ -1,0 +1,92 @@
+// Pictures of the program's windows on a generated ledger, for review:
+//   tallowby-shots OUTPUT_FOLDER
+// Runs on the offscreen platform in a private HOME, at 1280x800, in English.
+// TALLOWBY_NOW fixes today, so the pictures are the same at every run.
+#include "base/clock.h"
+#include "base/settings_store.h"
+#include "i18n/translator.h"
+#include "import/data_module.h"
+#include "ledger_generator.h"
+#include "ui/fm_main.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+
+class TShotsUi : public TDataModuleUi
+{
+public:
+    int MessageDlg(const QString &text, TMsgType, TMsgButtons) override
+    {
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+        return mrNo;
+    }
+    bool GetPassword(QString *) override { return false; }
+    bool SelectFolder(const QString &, const QString &, QString *) override { return false; }
+};
+
+bool save(QWidget &w, const QString &folder, const QString &name)
+{
+    QApplication::processEvents();
+    const QString file = QDir(folder).filePath(name + QStringLiteral(".png"));
+    if (!w.grab().save(file)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(file));
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 2;
+    const QByteArray h = home.path().toUtf8();
+    qputenv("HOME", h);
+    qputenv("XDG_CONFIG_HOME", h + "/.config");
+    qputenv("XDG_DATA_HOME", h + "/.local/share");
+    qputenv("LANGUAGE", "en");
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QApplication app(argc, argv);
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("shots");
+    QDir().mkpath(folder);
+
+    const QString file = QDir(home.path()).filePath(QStringLiteral("Household.tlwf"));
+    TLedgerShape shape;
+    shape.transactions = 5000;
+    shape.lastMonth = TClock::today();
+    const QString error = MakeLedger(file, shape);
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+
+    ParlexTranslator().SetLanguage(QStringLiteral("default"));
+    TSettingsStore settings(QDir(home.path()).filePath(QStringLiteral("tallowby.ini")));
+    settings.writeInteger(QStringLiteral("Netbook"), 0);
+    TShotsUi ui;
+    Tdm dm(&settings, &ui);
+    dm.CurrentBudgetFile = dm.AddBudgetFile(file, QStringLiteral("Household"));
+    dm.InitData();
+    if (!dm.CheckConnection())
+        return 1;
+
+    TfmMain fmMain(dm);
+    fmMain.resize(1280, 800);
+    fmMain.show();
+    fmMain.FormActivate();
+    const char *pages[] = {"main-transactions", "main-recurring", "main-categories", "main-overview"};
+    bool ok = true;
+    for (int page = 0; page < 4; ++page) {
+        fmMain.ShowPage(page);
+        ok = save(fmMain, folder, QLatin1String(pages[page])) && ok;
+    }
+    return ok ? 0 : 1;
+}
