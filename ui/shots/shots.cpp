@@ -24,7 +24,7 @@ public:
         std::fprintf(stderr, "%s\n", qPrintable(text));
         return mrNo;
     }
-    bool GetPassword(QString *) override { return false; }
+    bool GetPassword(QString *, bool) override { return false; }
     bool SelectFolder(const QString &, const QString &, QString *) override { return false; }
 };
 
