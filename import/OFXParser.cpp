@@ -256,9 +256,14 @@ QDate TOFXParser::OFXStrToLedgerDate(const QString &text)
 
 namespace {
 
-const QString kInvestmentActions = QStringLiteral(
-    "BUYDEBT,BUYMF,BUYOPT,BUYOTHER,BUYSTOCK,CLOSUREOPT,INCOME,INVEXPENSE,JRNLFUND,JRNLSEC,"
-    "MARGININTEREST,REINVEST,RETOFCAP,SELLDEBT,SELLMF,SELLOPT,SELLOTHER,SELLSTOCK,SPLIT,TRANSFER");
+// The investment aggregates that hold one transaction each.
+const QString kInvestmentActions[] = {
+    QStringLiteral("BUYDEBT"), QStringLiteral("BUYMF"), QStringLiteral("BUYOPT"), QStringLiteral("BUYOTHER"),
+    QStringLiteral("BUYSTOCK"), QStringLiteral("CLOSUREOPT"), QStringLiteral("INCOME"), QStringLiteral("INVEXPENSE"),
+    QStringLiteral("JRNLFUND"), QStringLiteral("JRNLSEC"), QStringLiteral("MARGININTEREST"), QStringLiteral("REINVEST"),
+    QStringLiteral("RETOFCAP"), QStringLiteral("SELLDEBT"), QStringLiteral("SELLMF"), QStringLiteral("SELLOPT"),
+    QStringLiteral("SELLOTHER"), QStringLiteral("SELLSTOCK"), QStringLiteral("SPLIT"), QStringLiteral("TRANSFER"),
+};
 
 enum class TTag {
     Other,
@@ -369,12 +374,15 @@ size_t detailIndex(QStringView upper)
     return 0;
 }
 
-// The name between the brackets names an investment aggregate. A substring test
-// on the whole list, as aggregates are matched by name fragments; an empty name
-// ("<>") is no aggregate.
-bool isInvestmentAction(QStringView name)
+// The action named exactly by the text between the brackets, or nullptr. Whole
+// names only: a fragment such as <A> or <STOCK> would otherwise open a
+// transaction, and a file of them would turn every few bytes into a record.
+const QString *investmentAction(QStringView name)
 {
-    return !name.isEmpty() && kInvestmentActions.contains(name);
+    for (const QString &action : kInvestmentActions)
+        if (name == action)
+            return &action;
+    return nullptr;
 }
 
 // Opening tags: <STMTTRN> or an investment aggregate (the action name).
@@ -386,10 +394,10 @@ bool isTransactionOpener(QStringView tag, TTag kind, QString &action)
     }
     if (kind != TTag::Other || tag.size() < 2 || tag.startsWith(u"</"))
         return false;
-    const QStringView name = tag.sliced(1, tag.size() - 2);
-    if (!isInvestmentAction(name))
+    const QString *name = investmentAction(tag.sliced(1, tag.size() - 2));
+    if (!name)
         return false;
-    action = name.toString();
+    action = *name; // shared with the table: no copy per transaction
     return true;
 }
 
@@ -405,7 +413,7 @@ bool isTransactionCloser(QStringView tag, TTag kind)
         return true;
     if (kind != TTag::Other || tag.size() < 3 || !tag.startsWith(u"</"))
         return false;
-    return isInvestmentAction(tag.sliced(2, tag.size() - 3));
+    return investmentAction(tag.sliced(2, tag.size() - 3)) != nullptr;
 }
 
 // Fields of the transaction being read; all text until the transaction ends.

@@ -5,6 +5,12 @@
 
 #include <ctime>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#else
+#include <malloc.h>
+#endif
+
 #include "import/OFXParser.h"
 #include "import/ParsedTransaction.h"
 #include "import/statement_file.h"
@@ -431,4 +437,69 @@ TEST(OfxParse, LargeAndHostileInputsStayLinear)
     // Never closed: the statement's transactions are delivered all the same.
     EXPECT_EQ(parseLines(lines).Created, 30'000);
     EXPECT_LT(timer.elapsed(), 5000);
+}
+
+TEST(OfxParse, OnlyWholeActionNamesOpenTransactions)
+{
+    // Tags that are mere fragments of action names are ignored like any unknown tag.
+    struct Case { const char *body; int created; };
+    const Case cases[] = {
+        {"<A><TRNAMT>1<A>", 0},
+        {"<UY><TRNAMT>5<FITID>U1</UY>", 0},
+        {"<OTHER><TRNAMT>5</OTHER>", 0},
+        {"<STOCK><TRNAMT>5</STOCK>", 0},
+        {"<BUYSTOCK><TRNAMT>5</BUYSTOCK>", 1},
+        {"<buyother><TOTAL>-2</buyother>", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.body);
+        const TOfxRun run = parseText(QStringLiteral("<OFX><INVSTMTRS>") + QLatin1String(c.body)
+                                      + QStringLiteral("</INVSTMTRS>"));
+        EXPECT_EQ(run.Created, c.created);
+        EXPECT_EQ(run.Items.size(), c.created);
+    }
+}
+
+namespace {
+
+qint64 heapInUse()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return qint64(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 m = mallinfo2();
+    return qint64(m.uordblks + m.hblkhd);
+#endif
+}
+
+} // namespace
+
+TEST(OfxParse, MemoryStaysProportionalToTheFile)
+{
+    // Repeated tags are the cheapest way to make records; the heap used while
+    // reading (sampled at the progress calls) stays a small multiple of the text.
+    // A record costs about 300 bytes, the shortest one that makes a record 20
+    // characters (40 bytes) of text.
+    const char *units[] = {"<A>", "<STOCK>", "<BUYSTOCK>", "<STMTTRN><MEMO>x</STMTTRN>", "<INCOME><TOTAL>1"};
+    for (const char *unit : units) {
+        SCOPED_TRACE(unit);
+        const QString one = QLatin1String(unit);
+        QString text = QStringLiteral("<OFX><INVSTMTRS>");
+        const qsizetype size = qsizetype(2) << 20;
+        text.reserve(size + one.size() + 32);
+        while (text.size() < size)
+            text += one;
+        const qint64 textBytes = text.size() * qint64(sizeof(QChar));
+        const qint64 before = heapInUse();
+        qint64 peak = before;
+        int calls = 0;
+        int created = TOFXParser::ParseLines({QStringView(text)}, QStringLiteral("m.ofx"), {},
+                                             [&](int, int) {
+                                                 if (++calls % 1024 == 0)
+                                                     peak = std::max(peak, heapInUse());
+                                                 return true;
+                                             });
+        EXPECT_GE(created, 0);
+        EXPECT_LT(peak - before, 24 * textBytes) << "created " << created;
+    }
 }
