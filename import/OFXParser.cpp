@@ -431,8 +431,8 @@ struct TPending
 class TOFXReader
 {
 public:
-    TOFXReader(const QString &fileName, const TLoadCallback &onLoad)
-        : m_fileName(fileName), m_onLoad(onLoad) {}
+    TOFXReader(const QString &fileName, TParsedAccountRegistry &accounts, const TLoadCallback &onLoad)
+        : m_fileName(fileName), m_registry(accounts), m_onLoad(onLoad) {}
 
     // Reads every token of the body; false when the user cancelled.
     void Read(QStringView body);
@@ -447,6 +447,7 @@ private:
     void finishTransaction();
 
     QString m_fileName;
+    TParsedAccountRegistry &m_registry;
     const TLoadCallback &m_onLoad;
     QList<TParsedAccount *> m_accounts;
     TParsedAccount *m_current = nullptr;
@@ -543,7 +544,7 @@ void TOFXReader::process(QStringView tag, QStringView value)
 
 void TOFXReader::startStatement(TTag kind)
 {
-    m_current = TParsedAccount::Create(m_fileName);
+    m_current = m_registry.Create(m_fileName);
     m_accounts.append(m_current);
     switch (kind) {
     case TTag::CardStart:
@@ -576,7 +577,7 @@ void TOFXReader::DiscardCurrentIfEmpty()
 {
     if (m_current && !m_current->HasTransactions()) {
         m_accounts.removeOne(m_current);
-        TParsedAccount::Destroy(m_current);
+        m_registry.Destroy(m_current);
         m_current = nullptr;
     }
     if (!m_inStatement)
@@ -634,18 +635,19 @@ void TOFXReader::Deliver(const TImportItemCallback &onItem)
 
 } // namespace
 
-int TOFXParser::ParseStrings(const QStringList &lines, const QString &fileName,
+int TOFXParser::ParseStrings(const QStringList &lines, const QString &fileName, TParsedAccountRegistry &accounts,
                              const TImportItemCallback &onItem, const TLoadCallback &onLoad)
 {
     QList<QStringView> views;
     views.reserve(lines.size());
     for (const QString &line : lines)
         views.append(line);
-    return ParseLines(views, fileName, onItem, onLoad);
+    return ParseLines(views, fileName, accounts, onItem, onLoad);
 }
 
 int TOFXParser::ParseLines(const QList<QStringView> &lines, const QString &fileName,
-                           const TImportItemCallback &onItem, const TLoadCallback &onLoad)
+                           TParsedAccountRegistry &accounts, const TImportItemCallback &onItem,
+                           const TLoadCallback &onLoad)
 {
     CallLoad(onLoad, lmStart, 0);
     // The end call is owed also when reading fails.
@@ -654,7 +656,7 @@ int TOFXParser::ParseLines(const QList<QStringView> &lines, const QString &fileN
         ~TEndGuard() { CallLoad(cb, lmEnd, 0); }
     } endGuard{onLoad};
 
-    TOFXReader reader(FileNameWithoutFolder(fileName), onLoad);
+    TOFXReader reader(FileNameWithoutFolder(fileName), accounts, onLoad);
     const TOFXBody body = bodyText(lines);
     if (body.Found)
         reader.Read(body.Text);

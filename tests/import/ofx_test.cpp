@@ -22,6 +22,7 @@ constexpr TParsedAmount kUnit = kParsedAmountScale;
 
 struct TOfxRun
 {
+    std::shared_ptr<TParsedAccountRegistry> Accounts = std::make_shared<TParsedAccountRegistry>();
     int Created = 0;
     QList<TParsedTransaction *> Items;
     QList<QPair<int, int>> Progress; // (loadmode, number)
@@ -32,7 +33,7 @@ TOfxRun parseLines(const QStringList &lines, const QString &fileName = QStringLi
 {
     TOfxRun run;
     run.Created = TOFXParser::ParseStrings(
-        lines, fileName, [&](TParsedTransaction *t) { run.Items.append(t); },
+        lines, fileName, *run.Accounts, [&](TParsedTransaction *t) { run.Items.append(t); },
         [&](int mode, int n) {
             run.Progress.append({mode, n});
             return answer ? answer(mode, n) : true;
@@ -290,10 +291,9 @@ TEST(OfxParse, InvestmentAggregates)
 
 TEST(OfxParse, SeveralAccountsDeliveredPerAccountAndEmptyOnesDropped)
 {
-    const int before = ParsedAccounts().Count();
     const TOfxRun run = parseFixture(QStringLiteral("ofx_multi.qfx"));
     ASSERT_EQ(run.Items.size(), 3);
-    EXPECT_EQ(ParsedAccounts().Count() - before, 2); // the empty SAVINGS statement leaves nothing
+    EXPECT_EQ(run.Accounts->Count(), 2); // the empty SAVINGS statement leaves nothing
     EXPECT_EQ(run.Items[0]->Payee(), QStringLiteral("FIRST"));
     EXPECT_EQ(run.Items[1]->Payee(), QStringLiteral("SECOND"));
     EXPECT_EQ(run.Items[2]->Payee(), QStringLiteral("THIRD"));
@@ -363,7 +363,6 @@ TEST(OfxParse, InvalidDateGivesEntryWithoutDate)
 
 TEST(OfxParse, StrayStatementCloserWritesNowhere)
 {
-    const int before = ParsedAccounts().Count();
     // Closers without a statement, then transactions outside any statement.
     const TOfxRun run = parseText(QStringLiteral(
         "<OFX></STMTRS></CCSTMTRS></INVSTMTRS><ACCTTYPE>X<STMTTRN><TRNAMT>1<FITID>A</STMTTRN>"
@@ -373,7 +372,7 @@ TEST(OfxParse, StrayStatementCloserWritesNowhere)
     EXPECT_EQ(run.Items[0]->Reference(), QStringLiteral("B"));
     EXPECT_EQ(run.Items[0]->AccountName(), QStringLiteral("CHECKING"));
     EXPECT_EQ(run.Created, 1);
-    EXPECT_EQ(ParsedAccounts().Count() - before, 1);
+    EXPECT_EQ(run.Accounts->Count(), 1);
 }
 
 TEST(OfxParse, NoBodyReadsNothing)
@@ -413,7 +412,7 @@ TEST(OfxParse, CancelWhileDeliveringStopsDelivery)
     int delivered = 0;
     TOfxRun run;
     run.Created = TOFXParser::ParseStrings(
-        SplitStatementLines(wrapBank(trns)), QStringLiteral("d.ofx"),
+        SplitStatementLines(wrapBank(trns)), QStringLiteral("d.ofx"), *run.Accounts,
         [&](TParsedTransaction *) { ++delivered; },
         [&](int mode, int n) { return !(mode == 1 && delivered == 2 && n == 1); });
     EXPECT_EQ(run.Created, 5);
@@ -493,7 +492,8 @@ TEST(OfxParse, MemoryStaysProportionalToTheFile)
         const qint64 before = heapInUse();
         qint64 peak = before;
         int calls = 0;
-        int created = TOFXParser::ParseLines({QStringView(text)}, QStringLiteral("m.ofx"), {},
+        TParsedAccountRegistry accounts;
+        int created = TOFXParser::ParseLines({QStringView(text)}, QStringLiteral("m.ofx"), accounts, {},
                                              [&](int, int) {
                                                  if (++calls % 1024 == 0)
                                                      peak = std::max(peak, heapInUse());
