@@ -6,7 +6,8 @@
 #include <ctime>
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// From the sanitizer runtime (GCC ships no header declaring it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #else
 #include <malloc.h>
 #endif
@@ -133,7 +134,8 @@ TEST(OfxTokens, SgmlAndXmlTokens)
 TEST(OfxTokens, TextWithoutTagsEnds)
 {
     for (const char *text : {"", "no tags", ">>>>", "<unclosed", "a>b>c<d"}) {
-        TOFXTokenizer tokens(QString::fromLatin1(text));
+        const QString body = QString::fromLatin1(text); // the tokenizer views it
+        TOFXTokenizer tokens(body);
         QString tag, value;
         EXPECT_FALSE(tokens.Next(tag, value)) << text;
     }
