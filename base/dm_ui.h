@@ -5,6 +5,7 @@
 #include <functional>
 
 class TCategory;
+struct TCSVConfig;
 
 class TDataModuleUi
 {
@@ -30,6 +31,30 @@ public:
         Q_UNUSED(add);
         return false;
     }
+    // The column mapping of a CSV statement (the mapping dialog): fills config,
+    // with the opened data, and returns true when the user confirmed it.
+    virtual bool GetCSVConfig(const QString &fileName, TCSVConfig *config)
+    {
+        Q_UNUSED(fileName);
+        Q_UNUSED(config);
+        return false;
+    }
+
+    // Progress of long work, with Cancel. Every ProgressBegin is followed by one
+    // ProgressEnd; max 0 means the end is not known. ProgressStep returns false
+    // once the user has cancelled. The caller never waits for events in between:
+    // the program keeps its window responsive (and its controls disabled) itself.
+    virtual void ProgressBegin(const QString &title, int max)
+    {
+        Q_UNUSED(title);
+        Q_UNUSED(max);
+    }
+    virtual bool ProgressStep(int position)
+    {
+        Q_UNUSED(position);
+        return true;
+    }
+    virtual void ProgressEnd() {}
 };
 
 // Answers nothing: messages go to stderr, prompts are cancelled, questions answered No.
@@ -39,4 +64,10 @@ public:
     int MessageDlg(const QString &text, TMsgType type, TMsgButtons buttons) override;
     bool GetPassword(QString *, bool) override { return false; }
     bool SelectFolder(const QString &, const QString &, QString *) override { return false; }
+    // No mapping dialog: CSV statements are not read.
+    bool GetCSVConfig(const QString &, TCSVConfig *) override { return false; }
+    // Nobody to press Cancel: the work always goes on.
+    void ProgressBegin(const QString &, int) override {}
+    bool ProgressStep(int) override { return true; }
+    void ProgressEnd() override {}
 };

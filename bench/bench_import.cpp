@@ -96,12 +96,24 @@ TCSVConfig guessedCSV(const QString &fileName)
     return config;
 }
 
-// Reads one statement from file to delivered transactions; the count delivered.
-int importFile(const QString &file)
+// The mapping dialog answered with the guessed columns.
+class TGuessingUi : public TSilentUi
+{
+public:
+    bool GetCSVConfig(const QString &fileName, TCSVConfig *config) override
+    {
+        *config = guessedCSV(fileName);
+        return config->complete;
+    }
+};
+
+// Reads one statement from file to delivered transactions, made in accounts;
+// the count delivered.
+int importFile(const QString &file, TParsedAccountRegistry &accounts)
 {
     int delivered = 0;
     ImportStatementFile(
-        file, 0, [&] { delivered = 0; }, [&](TParsedTransaction *) { ++delivered; }, TLoadCallback(),
+        file, 0, accounts, [&] { delivered = 0; }, [&](TParsedTransaction *) { ++delivered; }, TLoadCallback(),
         guessedCSV);
     return delivered;
 }
@@ -182,16 +194,17 @@ void BM_Reader(benchmark::State &state, TStatementFormat f)
     const double readSeconds = readBytesSeconds(file);
     TCpuTimer t;
     double seconds = 0;
+    TParsedAccountRegistry accounts;
     for (auto _ : state) {
         t.start();
-        const int delivered = importFile(file);
+        const int delivered = importFile(file, accounts);
         seconds += secondsOf(t);
         if (delivered < n) {
             state.SkipWithError("fewer transactions delivered than written");
             break;
         }
         state.PauseTiming();
-        ParsedAccounts().Clear();
+        accounts.Clear();
         state.ResumeTiming();
     }
     setFileCounters(state, bytes, seconds, readSeconds);
@@ -326,12 +339,12 @@ void BM_StoreImport(benchmark::State &state, TStatementFormat f)
         state.PauseTiming();
         QFile::remove(work);
         QFile::copy(base, work);
-        auto ui = std::make_unique<TSilentUi>();
+        auto ui = std::make_unique<TGuessingUi>();
         auto dm = std::make_unique<Tdm>(nullptr, ui.get());
         dm->CurrentBudgetFile = dm->AddBudgetFile(work, QStringLiteral("Work"));
         dm->InitData();
-        TImportSession session(*dm);
-        session.CSVProvider = guessedCSV;
+        auto owned = std::make_unique<TImportSession>(*dm);
+        TImportSession &session = *owned;
         state.ResumeTiming();
 
         TCpuTimer t;
@@ -348,8 +361,8 @@ void BM_StoreImport(benchmark::State &state, TStatementFormat f)
         read = session.CountRead;
 
         state.PauseTiming();
+        owned.reset();
         dm.reset();
-        ParsedAccounts().Clear();
         state.ResumeTiming();
     }
     const double n = double(state.iterations());
@@ -383,7 +396,8 @@ void BM_SessionSteps(benchmark::State &state)
         TCpuTimer t;
         t.start();
         QList<TParsedTransaction *> parsed;
-        ImportStatementFile(statement, 0, {}, [&](TParsedTransaction *p) { parsed << p; }, {});
+        TParsedAccountRegistry accounts;
+        ImportStatementFile(statement, 0, accounts, {}, [&](TParsedTransaction *p) { parsed << p; }, {}, {});
         parse += secondsOf(t);
 
         t.start();
@@ -412,7 +426,7 @@ void BM_SessionSteps(benchmark::State &state)
 
         state.PauseTiming();
         dm.reset();
-        ParsedAccounts().Clear();
+        accounts.Clear();
         state.ResumeTiming();
     }
     const double n = double(state.iterations());

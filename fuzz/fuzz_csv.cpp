@@ -36,8 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     TCSVConfig config = CSVConfigFromGuess(guess, std::move(dataset));
     int delivered = 0;
+    TParsedAccountRegistry accounts;
     const int count = ReadCSVTransactions(
-        std::move(config), QStringLiteral("/fuzz/in.csv"), QStringLiteral("m/d/y"), [&] { delivered = 0; },
+        std::move(config), QStringLiteral("/fuzz/in.csv"), accounts, QStringLiteral("m/d/y"), [&] { delivered = 0; },
         [&](TParsedTransaction *t) {
             ++delivered;
             if (t->AmountIn() < 0 || t->AmountOut() < 0)
@@ -47,6 +48,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         [](int, int) { return true; });
     if (count != delivered)
         __builtin_trap();
-    ParsedAccounts().Clear();
     return 0;
 }

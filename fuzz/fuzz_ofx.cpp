@@ -14,8 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     const QStringList lines = SplitStatementLines(DecodeStatementBytes(bytes));
     int delivered = 0;
+    TParsedAccountRegistry accounts;
     const int created = TOFXParser::ParseStrings(
-        lines, QStringLiteral("/fuzz/in.ofx"),
+        lines, QStringLiteral("/fuzz/in.ofx"), accounts,
         [&](TParsedTransaction *t) {
             ++delivered;
             // Everything delivered is complete enough for the import window.
@@ -31,6 +32,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         (void)TOFXParser::OFXStrToDate(lines.first());
         (void)TOFXParser::OFXStrToLedgerDate(lines.first());
     }
-    ParsedAccounts().Clear();
     return 0;
 }

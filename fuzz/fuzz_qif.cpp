@@ -40,11 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         lastMode = mode;
         return true;
     };
-    const int n = TQIFParser::ParseStrings(lines, QStringLiteral("fuzz.qif"), format, reset, nullptr, nullptr,
-                                           receiver, progress);
+    TParsedAccountRegistry accounts;
+    const int n = TQIFParser::ParseStrings(lines, QStringLiteral("fuzz.qif"), accounts, format, reset, nullptr,
+                                           nullptr, receiver, progress);
     if (resets > 2 || lastMode != lmEnd || n < received)
         abort();
     (void)sink;
-    ParsedAccounts().Clear();
     return 0;
 }

@@ -256,9 +256,14 @@ QDate TOFXParser::OFXStrToLedgerDate(const QString &text)
 
 namespace {
 
-const QString kInvestmentActions = QStringLiteral(
-    "BUYDEBT,BUYMF,BUYOPT,BUYOTHER,BUYSTOCK,CLOSUREOPT,INCOME,INVEXPENSE,JRNLFUND,JRNLSEC,"
-    "MARGININTEREST,REINVEST,RETOFCAP,SELLDEBT,SELLMF,SELLOPT,SELLOTHER,SELLSTOCK,SPLIT,TRANSFER");
+// The investment aggregates that hold one transaction each.
+const QString kInvestmentActions[] = {
+    QStringLiteral("BUYDEBT"), QStringLiteral("BUYMF"), QStringLiteral("BUYOPT"), QStringLiteral("BUYOTHER"),
+    QStringLiteral("BUYSTOCK"), QStringLiteral("CLOSUREOPT"), QStringLiteral("INCOME"), QStringLiteral("INVEXPENSE"),
+    QStringLiteral("JRNLFUND"), QStringLiteral("JRNLSEC"), QStringLiteral("MARGININTEREST"), QStringLiteral("REINVEST"),
+    QStringLiteral("RETOFCAP"), QStringLiteral("SELLDEBT"), QStringLiteral("SELLMF"), QStringLiteral("SELLOPT"),
+    QStringLiteral("SELLOTHER"), QStringLiteral("SELLSTOCK"), QStringLiteral("SPLIT"), QStringLiteral("TRANSFER"),
+};
 
 enum class TTag {
     Other,
@@ -369,12 +374,15 @@ size_t detailIndex(QStringView upper)
     return 0;
 }
 
-// The name between the brackets names an investment aggregate. A substring test
-// on the whole list, as aggregates are matched by name fragments; an empty name
-// ("<>") is no aggregate.
-bool isInvestmentAction(QStringView name)
+// The action named exactly by the text between the brackets, or nullptr. Whole
+// names only: a fragment such as <A> or <STOCK> would otherwise open a
+// transaction, and a file of them would turn every few bytes into a record.
+const QString *investmentAction(QStringView name)
 {
-    return !name.isEmpty() && kInvestmentActions.contains(name);
+    for (const QString &action : kInvestmentActions)
+        if (name == action)
+            return &action;
+    return nullptr;
 }
 
 // Opening tags: <STMTTRN> or an investment aggregate (the action name).
@@ -386,10 +394,10 @@ bool isTransactionOpener(QStringView tag, TTag kind, QString &action)
     }
     if (kind != TTag::Other || tag.size() < 2 || tag.startsWith(u"</"))
         return false;
-    const QStringView name = tag.sliced(1, tag.size() - 2);
-    if (!isInvestmentAction(name))
+    const QString *name = investmentAction(tag.sliced(1, tag.size() - 2));
+    if (!name)
         return false;
-    action = name.toString();
+    action = *name; // shared with the table: no copy per transaction
     return true;
 }
 
@@ -405,7 +413,7 @@ bool isTransactionCloser(QStringView tag, TTag kind)
         return true;
     if (kind != TTag::Other || tag.size() < 3 || !tag.startsWith(u"</"))
         return false;
-    return isInvestmentAction(tag.sliced(2, tag.size() - 3));
+    return investmentAction(tag.sliced(2, tag.size() - 3)) != nullptr;
 }
 
 // Fields of the transaction being read; all text until the transaction ends.
@@ -423,8 +431,8 @@ struct TPending
 class TOFXReader
 {
 public:
-    TOFXReader(const QString &fileName, const TLoadCallback &onLoad)
-        : m_fileName(fileName), m_onLoad(onLoad) {}
+    TOFXReader(const QString &fileName, TParsedAccountRegistry &accounts, const TLoadCallback &onLoad)
+        : m_fileName(fileName), m_registry(accounts), m_onLoad(onLoad) {}
 
     // Reads every token of the body; false when the user cancelled.
     void Read(QStringView body);
@@ -439,6 +447,7 @@ private:
     void finishTransaction();
 
     QString m_fileName;
+    TParsedAccountRegistry &m_registry;
     const TLoadCallback &m_onLoad;
     QList<TParsedAccount *> m_accounts;
     TParsedAccount *m_current = nullptr;
@@ -535,7 +544,7 @@ void TOFXReader::process(QStringView tag, QStringView value)
 
 void TOFXReader::startStatement(TTag kind)
 {
-    m_current = TParsedAccount::Create(m_fileName);
+    m_current = m_registry.Create(m_fileName);
     m_accounts.append(m_current);
     switch (kind) {
     case TTag::CardStart:
@@ -568,7 +577,7 @@ void TOFXReader::DiscardCurrentIfEmpty()
 {
     if (m_current && !m_current->HasTransactions()) {
         m_accounts.removeOne(m_current);
-        TParsedAccount::Destroy(m_current);
+        m_registry.Destroy(m_current);
         m_current = nullptr;
     }
     if (!m_inStatement)
@@ -626,18 +635,19 @@ void TOFXReader::Deliver(const TImportItemCallback &onItem)
 
 } // namespace
 
-int TOFXParser::ParseStrings(const QStringList &lines, const QString &fileName,
+int TOFXParser::ParseStrings(const QStringList &lines, const QString &fileName, TParsedAccountRegistry &accounts,
                              const TImportItemCallback &onItem, const TLoadCallback &onLoad)
 {
     QList<QStringView> views;
     views.reserve(lines.size());
     for (const QString &line : lines)
         views.append(line);
-    return ParseLines(views, fileName, onItem, onLoad);
+    return ParseLines(views, fileName, accounts, onItem, onLoad);
 }
 
 int TOFXParser::ParseLines(const QList<QStringView> &lines, const QString &fileName,
-                           const TImportItemCallback &onItem, const TLoadCallback &onLoad)
+                           TParsedAccountRegistry &accounts, const TImportItemCallback &onItem,
+                           const TLoadCallback &onLoad)
 {
     CallLoad(onLoad, lmStart, 0);
     // The end call is owed also when reading fails.
@@ -646,7 +656,7 @@ int TOFXParser::ParseLines(const QList<QStringView> &lines, const QString &fileN
         ~TEndGuard() { CallLoad(cb, lmEnd, 0); }
     } endGuard{onLoad};
 
-    TOFXReader reader(FileNameWithoutFolder(fileName), onLoad);
+    TOFXReader reader(FileNameWithoutFolder(fileName), accounts, onLoad);
     const TOFXBody body = bodyText(lines);
     if (body.Found)
         reader.Read(body.Text);

@@ -11,6 +11,8 @@
 
 #include "import/ParserCommons.h"
 
+class TParsedAccountRegistry;
+
 // The body of an OFX file: from just after its <OFX> tag on, every line trimmed
 // and joined with nothing between. Found is false when no line starts the body.
 struct TOFXBody
@@ -57,12 +59,13 @@ class TOFXParser
 {
 public:
     // Reads a whole file given as lines; delivers the transactions account by
-    // account once everything is read. Returns the number of transactions created.
-    static int ParseStrings(const QStringList &lines, const QString &fileName,
+    // account once everything is read; accounts owns what it makes. Returns the
+    // number of transactions created.
+    static int ParseStrings(const QStringList &lines, const QString &fileName, TParsedAccountRegistry &accounts,
                             const TImportItemCallback &onItem,
                             const TLoadCallback &onLoad);
     // The same for lines given as views (see StatementLineViews).
-    static int ParseLines(const QList<QStringView> &lines, const QString &fileName,
+    static int ParseLines(const QList<QStringView> &lines, const QString &fileName, TParsedAccountRegistry &accounts,
                           const TImportItemCallback &onItem, const TLoadCallback &onLoad);
 
     // Local date and time of an OFX date text; invalid when the text is no valid date.

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-void TParsedTransaction::SetDate(const QDate &value) { FDate = value; FTouched = true; }
+void TParsedTransaction::SetDate(const QDate &value) { FDate = value; FDateUnreadable = false; FTouched = true; }
+void TParsedTransaction::SetUnreadableDate(const QDate &today) { FDate = today; FDateUnreadable = true; FTouched = true; }
 void TParsedTransaction::SetTransactionType(int value) { FTransactionType = value; FTouched = true; }
 void TParsedTransaction::SetAmountIn(TParsedAmount value) { FAmountIn = value; FTouched = true; }
 void TParsedTransaction::SetAmountOut(TParsedAmount value) { FAmountOut = value; FTouched = true; }
@@ -109,16 +110,6 @@ TParsedAccount::~TParsedAccount()
     }
 }
 
-TParsedAccount *TParsedAccount::Create(const QString &fileName)
-{
-    return ParsedAccounts().Create(fileName);
-}
-
-void TParsedAccount::Destroy(TParsedAccount *account)
-{
-    ParsedAccounts().Destroy(account);
-}
-
 TParsedTransaction *TParsedAccount::NewTransaction()
 {
     return AddTransaction(std::make_unique<TParsedTransaction>());
@@ -172,10 +163,11 @@ TParsedAccount *TParsedAccountRegistry::Create(const QString &fileName)
 
 void TParsedAccountRegistry::Destroy(TParsedAccount *account)
 {
-    const auto it = std::find_if(FAccounts.begin(), FAccounts.end(),
-                                 [account](const auto &p) { return p.get() == account; });
-    if (it != FAccounts.end())
-        FAccounts.erase(it);
+    // Readers drop the account they made last: search from the end.
+    const auto rit = std::find_if(FAccounts.rbegin(), FAccounts.rend(),
+                                  [account](const auto &p) { return p.get() == account; });
+    if (rit != FAccounts.rend())
+        FAccounts.erase(std::next(rit).base());
 }
 
 bool TParsedAccountRegistry::Contains(const TParsedAccount *account) const
@@ -187,10 +179,4 @@ bool TParsedAccountRegistry::Contains(const TParsedAccount *account) const
 void TParsedAccountRegistry::Clear()
 {
     FAccounts.clear();
-}
-
-TParsedAccountRegistry &ParsedAccounts()
-{
-    static TParsedAccountRegistry registry;
-    return registry;
 }

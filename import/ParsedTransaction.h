@@ -25,6 +25,8 @@ public:
 
     // Invalid QDate = no date read (never a made-up day).
     QDate Date() const { return FDate; }
+    // The file had a date that could not be read; Date() is the day it was read.
+    bool DateUnreadable() const { return FDateUnreadable; }
     int TransactionType() const { return FTransactionType; }
     TParsedAmount AmountIn() const { return FAmountIn; }
     TParsedAmount AmountOut() const { return FAmountOut; }
@@ -43,6 +45,8 @@ public:
 
     // Content setters: each stores its value and marks the record touched.
     void SetDate(const QDate &value);
+    // A date text that could not be read: today stands in, and the record says so.
+    void SetUnreadableDate(const QDate &today);
     void SetTransactionType(int value);
     void SetAmountIn(TParsedAmount value);
     void SetAmountOut(TParsedAmount value);
@@ -78,6 +82,7 @@ private:
     friend class TParsedAccount;
 
     QDate FDate;
+    bool FDateUnreadable = false;
     int FTransactionType = 0;
     TParsedAmount FAmountIn = 0;
     TParsedAmount FAmountOut = 0;
@@ -99,17 +104,11 @@ private:
 class TParsedAccount
 {
 public:
-    // Readers create accounts with Create(), which registers them in
-    // ParsedAccounts(); a directly constructed account is owned by its creator.
+    // Readers create accounts in the TParsedAccountRegistry they are given.
     explicit TParsedAccount(const QString &fileName);
     ~TParsedAccount();
     TParsedAccount(const TParsedAccount &) = delete;
     TParsedAccount &operator=(const TParsedAccount &) = delete;
-
-    // New account owned by the process-wide registry.
-    static TParsedAccount *Create(const QString &fileName);
-    // Destroys a registered account and everything it owns.
-    static void Destroy(TParsedAccount *account);
 
     const QString &FileName() const { return FFileName; }
     const QString &AccountName() const { return FAccountName; }
@@ -146,9 +145,9 @@ private:
     std::vector<std::unique_ptr<TParsedTransaction>> FTransactions;
 };
 
-// Owns the accounts that readers create. The import window's records point
-// into them, so they live until the caller clears the registry (or the
-// program ends).
+// Owns the accounts that readers create, and through them every parsed
+// transaction. Whoever reads a statement keeps one (the import session, one per
+// loaded file); records that point at parsed transactions must not outlive it.
 class TParsedAccountRegistry
 {
 public:
@@ -163,5 +162,3 @@ public:
 private:
     std::vector<std::unique_ptr<TParsedAccount>> FAccounts;
 };
-
-TParsedAccountRegistry &ParsedAccounts();

@@ -113,11 +113,12 @@ bool isCode(QStringView tag, char16_t code)
 class Reader
 {
 public:
-    Reader(const QList<QStringView> &lines, const QString &fileName, const QString &dateFormat,
-           const TImportResetCallback &reset, const TImportMemorizedItemCallback &memorized,
+    Reader(const QList<QStringView> &lines, const QString &fileName, TParsedAccountRegistry &accounts,
+           const QString &dateFormat, const TImportResetCallback &reset, const TImportMemorizedItemCallback &memorized,
            const TImportCategoryItemCallback &category, const TImportItemCallback &receiver,
            const TLoadCallback &progress)
-        : FLines(lines), FFileName(FileNameWithoutFolder(fileName)), FDateFormat(dateFormat), FReset(reset),
+        : FLines(lines), FFileName(FileNameWithoutFolder(fileName)), FAccounts(accounts), FDateFormat(dateFormat),
+          FReset(reset),
           FMemorized(memorized), FCategory(category), FReceiver(receiver), FProgress(progress)
     {
     }
@@ -157,7 +158,7 @@ private:
             }
             if (sub.isEmpty() && value == QLatin1String("ACCOUNT")) {
                 CloseAccount();
-                FAccount = TParsedAccount::Create(FFileName);
+                FAccount = FAccounts.Create(FFileName);
                 FMode = mAccount;
                 return false;
             }
@@ -167,7 +168,7 @@ private:
                     FMode = mode;
                 } else {
                     if (!FAccount)
-                        FAccount = TParsedAccount::Create(FFileName);
+                        FAccount = FAccounts.Create(FFileName);
                     FAccount->SetAccountRawType(tv.Value.toString());
                     const int kind = accountKind(value);
                     if (kind >= 0)
@@ -231,7 +232,7 @@ private:
     bool TransactionLine(const TLineView &tv)
     {
         if (!FAccount)
-            FAccount = TParsedAccount::Create(FMode == mMemorized ? QStringLiteral("Memorized(Internal)") : FFileName);
+            FAccount = FAccounts.Create(FMode == mMemorized ? QStringLiteral("Memorized(Internal)") : FFileName);
         if (isCode(tv.Tag, u'^')) {
             Deliver(true);
             return false;
@@ -297,7 +298,7 @@ private:
         const QDate date = r.Date;
         const QString &format = r.Format;
         if (!r.Ok) {
-            FTransaction->SetDate(TClock::today());
+            FTransaction->SetUnreadableDate(TClock::today());
             return false;
         }
         if (format.compare(FDateFormat, Qt::CaseInsensitive) != 0) {
@@ -309,7 +310,7 @@ private:
                 DropTransaction();
                 // Forget the account; it stays only if it holds delivered entries.
                 if (FAccount && !FAccount->HasTransactions())
-                    TParsedAccount::Destroy(FAccount);
+                    FAccounts.Destroy(FAccount);
                 FAccount = nullptr;
                 FDelivered = 0;
                 return true;
@@ -369,7 +370,7 @@ private:
     void CloseAccount()
     {
         if (FAccount && !FAccount->HasTransactions())
-            TParsedAccount::Destroy(FAccount);
+            FAccounts.Destroy(FAccount);
         FAccount = nullptr;
     }
 
@@ -382,6 +383,7 @@ private:
 
     const QList<QStringView> &FLines;
     const QString FFileName;
+    TParsedAccountRegistry &FAccounts;
     QString FDateFormat;
     const TImportResetCallback &FReset;
     const TImportMemorizedItemCallback &FMemorized;
@@ -412,7 +414,8 @@ TQIFParser::TagValue TQIFParser::ParseQIFLine(const QString &line)
     return tv;
 }
 
-int TQIFParser::ParseStrings(const QStringList &lines, const QString &fileName, const QString &dateFormat,
+int TQIFParser::ParseStrings(const QStringList &lines, const QString &fileName, TParsedAccountRegistry &accounts,
+                             const QString &dateFormat,
                              const TImportResetCallback &reset, const TImportMemorizedItemCallback &memorized,
                              const TImportCategoryItemCallback &category, const TImportItemCallback &receiver,
                              const TLoadCallback &progress)
@@ -421,14 +424,15 @@ int TQIFParser::ParseStrings(const QStringList &lines, const QString &fileName, 
     views.reserve(lines.size());
     for (const QString &line : lines)
         views.append(line);
-    return ParseLines(views, fileName, dateFormat, reset, memorized, category, receiver, progress);
+    return ParseLines(views, fileName, accounts, dateFormat, reset, memorized, category, receiver, progress);
 }
 
-int TQIFParser::ParseLines(const QList<QStringView> &lines, const QString &fileName, const QString &dateFormat,
+int TQIFParser::ParseLines(const QList<QStringView> &lines, const QString &fileName,
+                           TParsedAccountRegistry &accounts, const QString &dateFormat,
                            const TImportResetCallback &reset, const TImportMemorizedItemCallback &memorized,
                            const TImportCategoryItemCallback &category, const TImportItemCallback &receiver,
                            const TLoadCallback &progress)
 {
-    Reader reader(lines, fileName, dateFormat, reset, memorized, category, receiver, progress);
+    Reader reader(lines, fileName, accounts, dateFormat, reset, memorized, category, receiver, progress);
     return reader.Run();
 }

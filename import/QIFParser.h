@@ -3,6 +3,8 @@
 
 #include "import/ParserCommons.h"
 
+class TParsedAccountRegistry;
+
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -20,16 +22,19 @@ public:
 
     static TagValue ParseQIFLine(const QString &line);
 
-    // Reads the file's lines and delivers its transactions as it goes.
+    // Reads the file's lines and delivers its transactions as it goes; the
+    // accounts it makes are owned by accounts.
     // dateFormat is the first date format to try ("m/d/y" or "d/m/y"); when
     // the dates turn out to follow another format, reset is called and the
     // reading starts over (at most twice). Returns the delivered count.
-    static int ParseStrings(const QStringList &lines, const QString &fileName, const QString &dateFormat,
+    static int ParseStrings(const QStringList &lines, const QString &fileName, TParsedAccountRegistry &accounts,
+                            const QString &dateFormat,
                             const TImportResetCallback &reset, const TImportMemorizedItemCallback &memorized,
                             const TImportCategoryItemCallback &category, const TImportItemCallback &receiver,
                             const TLoadCallback &progress);
     // The same for lines given as views (see StatementLineViews).
-    static int ParseLines(const QList<QStringView> &lines, const QString &fileName, const QString &dateFormat,
+    static int ParseLines(const QList<QStringView> &lines, const QString &fileName, TParsedAccountRegistry &accounts,
+                          const QString &dateFormat,
                           const TImportResetCallback &reset, const TImportMemorizedItemCallback &memorized,
                           const TImportCategoryItemCallback &category, const TImportItemCallback &receiver,
                           const TLoadCallback &progress);

@@ -14,12 +14,6 @@
 
 namespace {
 
-TCSVConfigProvider &installedProvider()
-{
-    static TCSVConfigProvider provider;
-    return provider;
-}
-
 // The trimmed text of a mapped cell; empty when unmapped or missing in the row.
 QStringView cellView(const TCSVDataset &data, int row, int column)
 {
@@ -95,16 +89,6 @@ TParsedAmount saturatedDifference(TParsedAmount a, TParsedAmount b)
 
 } // namespace
 
-void SetCSVConfigProvider(TCSVConfigProvider provider)
-{
-    installedProvider() = std::move(provider);
-}
-
-const TCSVConfigProvider &CSVConfigProvider()
-{
-    return installedProvider();
-}
-
 TCSVConfig GuessCSVConfig(const QString &fileName, const QString &separator)
 {
     std::shared_ptr<TCSVDataset> data = OpenCSVDataset(fileName, separator);
@@ -114,7 +98,8 @@ TCSVConfig GuessCSVConfig(const QString &fileName, const QString &separator)
     return CSVConfigFromGuess(guess, std::move(data));
 }
 
-int ReadCSVTransactions(TCSVConfig config, const QString &fileName, const QString &firstDateFormat,
+int ReadCSVTransactions(TCSVConfig config, const QString &fileName, TParsedAccountRegistry &accounts,
+                        const QString &firstDateFormat,
                         const TImportResetCallback &onReset, const TImportItemCallback &onItem,
                         const TLoadCallback &onLoad)
 {
@@ -129,7 +114,7 @@ int ReadCSVTransactions(TCSVConfig config, const QString &fileName, const QStrin
         ~TEndGuard() { CallLoad(cb, lmEnd, 0); }
     } endGuard{onLoad};
 
-    TParsedAccount *account = TParsedAccount::Create(fileName);
+    TParsedAccount *account = accounts.Create(fileName);
     QString format = firstDateFormat;
     int formatChanges = 0;
     int delivered = 0;
@@ -150,7 +135,7 @@ int ReadCSVTransactions(TCSVConfig config, const QString &fileName, const QStrin
                 dates.Convert(data->CellView(row, config.DateField).trimmed(), format);
             const QDate date = r.Date;
             if (!r.Ok) {
-                t->SetDate(today);
+                t->SetUnreadableDate(today);
             } else if (r.Format == format || r.Format.compare(format, Qt::CaseInsensitive) == 0) {
                 t->SetDate(date);
             } else {
@@ -193,19 +178,17 @@ int ReadCSVTransactions(TCSVConfig config, const QString &fileName, const QStrin
             onItem(t);
     }
     if (!account->HasTransactions())
-        TParsedAccount::Destroy(account);
+        accounts.Destroy(account);
     return delivered;
 }
 
 int ImportCSVFile(const QString &fileName, const QString &extension, int dateChoice,
-                  const TImportResetCallback &onReset, const TImportItemCallback &onItem,
-                  const TLoadCallback &onLoad, const TCSVConfigProvider &provider)
+                  TParsedAccountRegistry &accounts, const TImportResetCallback &onReset,
+                  const TImportItemCallback &onItem, const TLoadCallback &onLoad,
+                  const TCSVConfigProvider &provider)
 {
-    if (!QFileInfo::exists(fileName) || extension != u"CSV")
-        return 0;
-    const TCSVConfigProvider &ask = provider ? provider : CSVConfigProvider();
-    if (!ask)
+    if (!QFileInfo::exists(fileName) || extension != u"CSV" || !provider)
         return 0;
     const QString firstFormat = TDateHelper::GetDateFormatByIndex(dateChoice);
-    return ReadCSVTransactions(ask(fileName), fileName, firstFormat, onReset, onItem, onLoad);
+    return ReadCSVTransactions(provider(fileName), fileName, accounts, firstFormat, onReset, onItem, onLoad);
 }

@@ -6,49 +6,124 @@
 #include "import/parse_utils.h"
 #include "import/statement_file.h"
 
-int ParseStatementLines(const QStringList &lines, const QString &fileName, const QString &firstDateFormat,
-                        const TImportResetCallback &reset, const TImportItemCallback &receiver,
-                        const TLoadCallback &progress)
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+enum class TReader { None, OFX, QIF };
+
+TReader readerFor(const QString &fileName)
 {
     const QString extension = UpperFileExtension(fileName);
     // A substring test, so that a file without extension is taken as OFX too.
     if (QStringLiteral("OFX,QFX,OFC,QBO,ASO,").contains(extension + QLatin1Char(',')))
-        return TOFXParser::ParseStrings(lines, fileName, receiver, progress);
+        return TReader::OFX;
     if (extension == QLatin1String("QIF"))
-        return TQIFParser::ParseStrings(lines, fileName, firstDateFormat, reset, nullptr, nullptr, receiver,
-                                        progress);
-    return 0;
+        return TReader::QIF;
+    return TReader::None;
 }
 
-namespace {
-
-// ParseStatementLines for lines viewing the file's text.
-int parseLineViews(const QList<QStringView> &lines, const QString &fileName, const QString &firstDateFormat,
-                   const TImportResetCallback &reset, const TImportItemCallback &receiver,
-                   const TLoadCallback &progress)
+int readLines(TReader reader, const QList<QStringView> &lines, const QString &fileName,
+              TParsedAccountRegistry &accounts, const QString &firstDateFormat, const TImportResetCallback &reset,
+              const TImportItemCallback &receiver, const TLoadCallback &progress)
 {
-    const QString extension = UpperFileExtension(fileName);
-    if (QStringLiteral("OFX,QFX,OFC,QBO,ASO,").contains(extension + QLatin1Char(',')))
-        return TOFXParser::ParseLines(lines, fileName, receiver, progress);
-    if (extension == QLatin1String("QIF"))
-        return TQIFParser::ParseLines(lines, fileName, firstDateFormat, reset, nullptr, nullptr, receiver,
+    switch (reader) {
+    case TReader::OFX:
+        return TOFXParser::ParseLines(lines, fileName, accounts, receiver, progress);
+    case TReader::QIF:
+        return TQIFParser::ParseLines(lines, fileName, accounts, firstDateFormat, reset, nullptr, nullptr, receiver,
                                       progress);
+    case TReader::None:
+        break;
+    }
     return 0;
 }
+
+// Whether the lines are a statement of the reader's kind (an OFX file needs its
+// <OFX> tag; a QIF file has no mark of its own).
+bool isStatement(TReader reader, const QList<QStringView> &lines)
+{
+    switch (reader) {
+    case TReader::OFX:
+        return std::any_of(lines.begin(), lines.end(), [](QStringView l) { return OFXBodyStartInLine(l) >= 0; });
+    case TReader::QIF:
+        return true;
+    case TReader::None:
+        break;
+    }
+    return false;
+}
+
+const QString kNoTransactions = QStringLiteral("no transactions found in this file");
 
 } // namespace
 
-int ImportStatementFile(const QString &fileName, int dateChoice, const TImportResetCallback &reset,
-                        const TImportItemCallback &receiver, const TLoadCallback &progress,
-                        const TCSVConfigProvider &csvProvider)
+int ParseStatementLines(const QStringList &lines, const QString &fileName, TParsedAccountRegistry &accounts,
+                        const QString &firstDateFormat, const TImportResetCallback &reset,
+                        const TImportItemCallback &receiver, const TLoadCallback &progress)
 {
+    QList<QStringView> views;
+    views.reserve(lines.size());
+    for (const QString &line : lines)
+        views.append(line);
+    return readLines(readerFor(fileName), views, fileName, accounts, firstDateFormat, reset, receiver, progress);
+}
+
+QString CheckStatementFile(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    if (!info.exists() || info.isDir())
+        return QStringLiteral("no such file");
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("cannot read: %1").arg(file.errorString());
+    if (!file.isSequential() && file.size() > kMaxStatementFileSize)
+        return StatementFileTooLarge();
+    return QString();
+}
+
+TStatementRead ImportStatementFile(const QString &fileName, int dateChoice, TParsedAccountRegistry &accounts,
+                                   const TImportResetCallback &reset, const TImportItemCallback &receiver,
+                                   const TLoadCallback &progress, const TCSVConfigProvider &csvProvider)
+{
+    TStatementRead result;
+    result.Error = CheckStatementFile(fileName);
+    if (!result.Error.isEmpty())
+        return result;
+    const TLoadCallback watched = [&](int loadmode, int number) {
+        const bool goOn = CallLoad(progress, loadmode, number);
+        if (loadmode == lmProgress && !goOn)
+            result.Cancelled = true;
+        return goOn;
+    };
     const QString extension = UpperFileExtension(fileName);
-    if (extension == QLatin1String("CSV"))
-        return ImportCSVFile(fileName, extension, dateChoice, reset, receiver, progress, csvProvider);
+    if (extension == QLatin1String("CSV")) {
+        bool confirmed = false;
+        const TCSVConfigProvider ask = [&](const QString &file) {
+            TCSVConfig config = csvProvider ? csvProvider(file) : TCSVConfig();
+            confirmed = config.complete;
+            return config;
+        };
+        result.Count = ImportCSVFile(fileName, extension, dateChoice, accounts, reset, receiver, watched, ask);
+        result.Cancelled = result.Cancelled || !confirmed;
+        if (result.Count == 0 && !result.Cancelled)
+            result.Error = kNoTransactions;
+        return result;
+    }
     // The lines view the text, which lives until the reader is done.
     QString text;
-    if (!ReadStatementText(fileName, text))
-        return 0;
-    return parseLineViews(StatementLineViews(text), fileName, TDateHelper::GetDateFormatByIndex(dateChoice), reset,
-                          receiver, progress);
+    if (!ReadStatementText(fileName, text, &result.Error))
+        return result;
+    const QList<QStringView> lines = StatementLineViews(text);
+    const TReader reader = readerFor(fileName);
+    result.Count = readLines(reader, lines, fileName, accounts, TDateHelper::GetDateFormatByIndex(dateChoice), reset,
+                             receiver, watched);
+    if (result.Count == 0 && !result.Cancelled)
+        result.Error = isStatement(reader, lines)
+                           ? kNoTransactions
+                           : kNoTransactions + QStringLiteral(": not an OFX, QIF or CSV statement");
+    return result;
 }

@@ -7,18 +7,33 @@
 #include <QString>
 #include <QStringList>
 
+class TParsedAccountRegistry;
+
 // Reads already loaded lines with the reader the file's extension names:
 // OFX for OFX, QFX, OFC, QBO and ASO (and for a file without extension), QIF
-// for QIF with firstDateFormat; any other extension reads nothing. Returns the
-// reader's count (0 when nothing was read).
-int ParseStatementLines(const QStringList &lines, const QString &fileName, const QString &firstDateFormat,
-                        const TImportResetCallback &reset, const TImportItemCallback &receiver,
-                        const TLoadCallback &progress);
+// for QIF with firstDateFormat; any other extension reads nothing. The accounts
+// read are made in accounts. Returns the reader's count (0 when nothing was read).
+int ParseStatementLines(const QStringList &lines, const QString &fileName, TParsedAccountRegistry &accounts,
+                        const QString &firstDateFormat, const TImportResetCallback &reset,
+                        const TImportItemCallback &receiver, const TLoadCallback &progress);
+
+// How reading a statement file ended.
+struct TStatementRead
+{
+    int Count = 0;          // transactions delivered
+    bool Cancelled = false; // stopped by the progress operation, or the CSV mapping was not confirmed
+    QString Error;          // why the file gave nothing; empty when it was read or cancelled
+};
 
 // Loads and reads a statement file as the import window does: CSV through
-// ImportCSVFile (its mapping from csvProvider, none: the installed one), every
-// other file through its lines and ParseStatementLines. dateChoice 0 tries
-// month first, 1 day first. A file that cannot be read gives 0.
-int ImportStatementFile(const QString &fileName, int dateChoice, const TImportResetCallback &reset,
-                        const TImportItemCallback &receiver, const TLoadCallback &progress,
-                        const TCSVConfigProvider &csvProvider = TCSVConfigProvider());
+// ImportCSVFile (its mapping from csvProvider), every other file through its
+// lines and ParseStatementLines. dateChoice 0 tries month first, 1 day first.
+// A file that is missing, too large or unreadable, or in which no transaction
+// is found, gives the reason in Error.
+TStatementRead ImportStatementFile(const QString &fileName, int dateChoice, TParsedAccountRegistry &accounts,
+                                   const TImportResetCallback &reset, const TImportItemCallback &receiver,
+                                   const TLoadCallback &progress, const TCSVConfigProvider &csvProvider);
+
+// Whether fileName can be read as a statement at all: empty when it can, else
+// "no such file", "file too large" or "cannot read: ..." (the system's reason).
+QString CheckStatementFile(const QString &fileName);

@@ -1,12 +1,12 @@
 #include "import_session.h"
 
 #include "import/ParsedTransaction.h"
+#include "import/csv_config.h"
 #include "import/dm_import.h"
 #include "import/import_parser.h"
+#include "i18n/message_text.h"
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
+static TMessageText msgLoading(u"TfmImportLoading", 20001);
 
 TImportSession::TImportSession(TdmImport &dm) : m_dm(dm) {}
 
@@ -14,8 +14,8 @@ TImportSession::~TImportSession() = default;
 
 static void adaptParsedTransaction(TParsedTransaction *parsed, TTransaction &record)
 {
-    // The parsed entry belongs to its account; the record only points at it.
-    record.FParsedTransaction = std::shared_ptr<TParsedTransaction>(parsed, [](TParsedTransaction *) {});
+    // The parsed entry belongs to the session's statement; the record only points at it.
+    record.FParsedTransaction = parsed;
     record.FDate = parsed->Date();
     record.FTransactionType = parsed->TransactionType();
     record.FAmountIn = Money::fromRaw(parsed->AmountIn());
@@ -45,11 +45,11 @@ void TImportSession::TryImportCallback(TParsedTransaction *parsed)
         entry.checked = false;
         ++CountPaymentUnchecked;
     }
-    // An entry without a date can never be stored: it is listed unchecked.
-    if (!r.FDate.isValid())
+    // An entry without a date can never be stored, and one whose date could not be
+    // read waits for the user to look at it: both are listed unchecked.
+    if (!r.FDate.isValid() || parsed->DateUnreadable())
         entry.checked = false;
     m_entries.push_back(std::move(entry));
-    QCoreApplication::processEvents();
 }
 
 void TImportSession::ChangeDateFormat()
@@ -60,27 +60,50 @@ void TImportSession::ChangeDateFormat()
     CountPaymentUnchecked = 0;
 }
 
-bool TImportSession::ShowFile(const QString &fileName, const TLoadCallback &progress)
+bool TImportSession::LoadingProgress(int loadmode, int progress)
+{
+    switch (loadmode) {
+    case lmStart:
+        m_dm.Ui().ProgressBegin(msgLoading.text(), 0);
+        return true;
+    case lmProgress:
+        return m_dm.Ui().ProgressStep(progress);
+    default:
+        m_dm.Ui().ProgressEnd();
+        return true;
+    }
+}
+
+bool TImportSession::ShowFile(const QString &fileName)
 {
     m_entries.clear();
-    CountRead = CountAlreadyPresent = CountPaymentUnchecked = CountByPatterns = CountStored = CountWithoutDate = 0;
+    m_parsed.Clear();
+    CountRead = CountAlreadyPresent = CountPaymentUnchecked = CountByPatterns = CountStored = CountWithoutDate =
+        CountDateUnreadable = 0;
     DateOrderSwitched = false;
+    Cancelled = false;
     Error.clear();
     m_dm.LoadCategoryImportPatterns();
-    QFile probe(fileName);
-    if (!QFileInfo(fileName).isFile() || !probe.open(QIODevice::ReadOnly)) {
-        Error = QStringLiteral("cannot read %1").arg(fileName);
+    const TCSVConfigProvider askMapping = [this](const QString &file) {
+        TCSVConfig config;
+        if (!m_dm.Ui().GetCSVConfig(file, &config))
+            config.complete = false;
+        return config;
+    };
+    const TStatementRead read = ImportStatementFile(
+        fileName, DateChoice, m_parsed, [this] { ChangeDateFormat(); },
+        [this](TParsedTransaction *t) { TryImportCallback(t); },
+        [this](int loadmode, int progress) { return LoadingProgress(loadmode, progress); }, askMapping);
+    Cancelled = read.Cancelled;
+    if (!read.Error.isEmpty()) {
+        Error = read.Error;
         return false;
     }
-    probe.close();
-    ImportStatementFile(fileName, DateChoice, [this] { ChangeDateFormat(); },
-                        [this](TParsedTransaction *t) { TryImportCallback(t); }, progress, CSVProvider);
-    if (!Error.isEmpty())
-        return false;
     CountRead = int(m_entries.size());
     for (const auto &e : m_entries) {
         CountAlreadyPresent += e.record->FAlreadyAdded == 1 ? 1 : 0;
         CountWithoutDate += e.record->FDate.isValid() ? 0 : 1;
+        CountDateUnreadable += e.DateUnreadable() ? 1 : 0;
     }
     const auto before = [this] {
         QList<qint32> cats;

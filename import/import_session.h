@@ -3,8 +3,8 @@
 // entries into ledger records, recognise what is already there, apply the
 // learned patterns, and store the checked entries. The import window drives
 // the same steps.
+#include "import/ParsedTransaction.h"
 #include "import/ParserCommons.h"
-#include "import/csv_reader.h"
 #include "ledger/business_model.h"
 
 #include <memory>
@@ -16,6 +16,8 @@ struct TImportEntry
 {
     std::unique_ptr<TTransaction> record;
     bool checked = false;
+    // The file's date could not be read: the record has today's date and starts unchecked.
+    bool DateUnreadable() const { return record && record->FParsedTransaction && record->FParsedTransaction->DateUnreadable(); }
 };
 
 class TImportSession
@@ -27,12 +29,15 @@ public:
     bool Learn = true;   // learn category choices and apply the patterns
     int DateChoice = 0;  // 0: month first, 1: day first
     bool DateOrderSwitched = false;
-    TCSVConfigProvider CSVProvider; // empty: the guessed columns
     QString Error;
+    bool Cancelled = false; // the last load was cancelled (progress, or the CSV mapping not confirmed)
 
     // Loads patterns, reads the file and lists its entries; false with Error set
-    // when the file cannot be read.
-    bool ShowFile(const QString &fileName, const TLoadCallback &progress = {});
+    // when the file cannot be read or holds no transaction (a cancelled load is
+    // no error). The CSV mapping and the progress go through the data module's
+    // user interface. Entries of an earlier file are dropped with their parsed
+    // statement.
+    bool ShowFile(const QString &fileName);
     const std::vector<TImportEntry> &Entries() const { return m_entries; }
     std::vector<TImportEntry> &Entries() { return m_entries; }
 
@@ -57,11 +62,16 @@ public:
     int CountByPatterns = 0;
     int CountStored = 0;
     int CountWithoutDate = 0;
+    int CountDateUnreadable = 0;
 
 private:
     void TryImportCallback(TParsedTransaction *parsed);
     void ChangeDateFormat();
+    bool LoadingProgress(int loadmode, int progress);
 
     TdmImport &m_dm;
+    // The parsed statement of the loaded file; the records point into it, so it
+    // is declared first and destroyed last.
+    TParsedAccountRegistry m_parsed;
     std::vector<TImportEntry> m_entries;
 };

@@ -92,16 +92,22 @@ QList<QStringView> StatementLineViews(QStringView text)
     return lines;
 }
 
+QString StatementFileTooLarge()
+{
+    return QStringLiteral("file too large: a statement file has at most %1 MB").arg(kMaxStatementFileSize >> 20);
+}
+
 bool ReadStatementText(const QString &fileName, QString &text, QString *error)
 {
     text.clear();
     QFile file(fileName);
+    const QString cannotRead = QStringLiteral("cannot read: %1");
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = file.errorString();
+            *error = cannotRead.arg(file.errorString());
         return false;
     }
-    const QString tooLarge = QStringLiteral("The file is too large to be a statement.");
+    const QString tooLarge = StatementFileTooLarge();
     if (!file.isSequential() && file.size() > kMaxStatementFileSize) {
         if (error)
             *error = tooLarge;
@@ -124,7 +130,7 @@ bool ReadStatementText(const QString &fileName, QString &text, QString *error)
     }
     if (file.error() != QFileDevice::NoError) {
         if (error)
-            *error = file.errorString();
+            *error = cannotRead.arg(file.errorString());
         return false;
     }
     text = DecodeStatementBytes(bytes);

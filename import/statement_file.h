@@ -20,8 +20,11 @@ QStringList SplitStatementLines(const QString &text);
 // The same lines as views into text (no copies); text must outlive them.
 QList<QStringView> StatementLineViews(QStringView text);
 
-// The file's whole text. False, with a message in error, when the file cannot
-// be read or is larger than kMaxStatementFileSize.
+// The message for a file above kMaxStatementFileSize.
+QString StatementFileTooLarge();
+
+// The file's whole text. False, with a message in error ("cannot read: ..." or
+// StatementFileTooLarge()), when the file cannot be read or is too large.
 bool ReadStatementText(const QString &fileName, QString &text, QString *error = nullptr);
 // The file's lines; on failure lines is empty.
 bool LoadStatementLines(const QString &fileName, QStringList &lines, QString *error = nullptr);

@@ -96,9 +96,9 @@ public:
     qint32 FCategory = 0;           // catid; 0 or a missing id: no category
     QString FImportedCategory;      // category name read from a statement; never stored
     QString FNotes;                 // the first MaxNotesLength characters are stored
-    // The statement entry the record was made from; shared by copies of the record
-    // and freed with the last of them.
-    std::shared_ptr<TParsedTransaction> FParsedTransaction;
+    // The statement entry the record was made from; not owned (the import session
+    // that read the statement owns it and outlives its records).
+    TParsedTransaction *FParsedTransaction = nullptr;
 
     qint32 Id() const { return FId; }
     void setId(qint32 v) { FId = v; }
@@ -116,8 +116,8 @@ public:
     void setImportedCategory(const QString &v) { FImportedCategory = v; }
     QString Notes() const { return FNotes; }
     void setNotes(const QString &v) { FNotes = v; }
-    TParsedTransaction *parsedtransaction() const { return FParsedTransaction.get(); }
-    void setParsedtransaction(std::shared_ptr<TParsedTransaction> v) { FParsedTransaction = std::move(v); }
+    TParsedTransaction *parsedtransaction() const { return FParsedTransaction; }
+    void setParsedtransaction(TParsedTransaction *v) { FParsedTransaction = v; }
 
     // Effect on every balance: inflow - outflow.
     Money NetAmount() const { return FAmountIn - FAmountOut; }

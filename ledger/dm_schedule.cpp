@@ -4,7 +4,6 @@
 
 #include "ledger/schedule_table.h"
 
-#include <QCoreApplication>
 
 namespace {
 struct TScheduleLabel
@@ -38,11 +37,6 @@ TdmSchedule::TdmSchedule(TSettingsStore *settings, TDataModuleUi *ui) : TdmTrans
     for (const TScheduleLabel &label : ScheduleLabels)
         Texts().text(quint16(label.text.Key), [this](const QString &) { retranslateScheduleLabels(); });
     retranslateScheduleLabels();
-
-    ProcessPendingMessages = []() {
-        if (QCoreApplication::instance())
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    };
 }
 
 TdmSchedule::~TdmSchedule() = default;

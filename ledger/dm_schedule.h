@@ -97,8 +97,8 @@ public:
     // database transaction. The new tid; 0 when nothing was due or not connected.
     qint32 EnterHeldOccurrence(TSchedule &schedule, TTransaction &transaction);
 
-    // Lets pending window messages run while a long backlog is proposed; the desktop
-    // program may replace it. Default: the event loop without user input, if any.
+    // Called after each proposed occurrence; empty by default. The engine never
+    // runs the event loop itself (that would let the user into a half-done run).
     std::function<void()> ProcessPendingMessages;
 
 protected:

@@ -124,7 +124,6 @@ QString TdmStore::GetNewBudgetFileName(bool grabExistingOne)
             break;
         if (!QFileInfo::exists(base + QStringLiteral(".tlwf")) && !QFileInfo::exists(base + QStringLiteral(".mdb")))
             break;
-        QCoreApplication::processEvents();
     }
     return folder + QStringLiteral("tallowby") + (number > 1 ? QString::number(number) : QString()) + QStringLiteral(".tlwf");
 }

@@ -10,6 +10,10 @@ public:
     int MessageDlg(const QString &text, TMsgType, TMsgButtons buttons) override;
     bool GetPassword(QString *, bool) override { return false; }
     bool SelectFolder(const QString &, const QString &, QString *) override { return false; }
+    // Commands run to the end: nobody can press Cancel.
+    void ProgressBegin(const QString &, int) override {}
+    bool ProgressStep(int) override { return true; }
+    void ProgressEnd() override {}
 };
 
 // Makes fileName the current budget file of dm and opens it with the password of

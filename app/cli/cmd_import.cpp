@@ -29,22 +29,56 @@ bool dateChoice(const TCliArgs &args, int *choice)
     return true;
 }
 
-// The CSV columns: the guessed ones with --csv-map on top; refused without date or amount.
-bool csvProvider(const TCliArgs &args, const QString &file, TCSVConfigProvider *provider)
+// The CSV columns: the guessed ones with --csv-map on top. Prints why not and
+// gives the exit code when they cannot be had.
+int csvConfig(const TCliArgs &args, const QString &file, TCSVConfig *config)
 {
-    if (UpperFileExtension(file) != QLatin1String("CSV"))
-        return true;
-    TCSVConfig config = GuessCSVConfig(file, args.value(QStringLiteral("--separator")));
+    *config = GuessCSVConfig(file, args.value(QStringLiteral("--separator")));
     QString error;
-    if ((args.has(QStringLiteral("--csv-map")) && !ApplyCSVMapping(config, args.value(QStringLiteral("--csv-map")), &error))
-        || !CheckCSVConfigForImport(config, &error)) {
-        cliErr() << file << ": " << error << "\n";
-        return false;
+    int code = cliOk;
+    if (!config->CSVDataset) {
+        error = QStringLiteral("cannot read: not a CSV file");
+        code = cliFailed;
+    } else if ((args.has(QStringLiteral("--csv-map"))
+                && !ApplyCSVMapping(*config, args.value(QStringLiteral("--csv-map")), &error))
+               || !CheckCSVConfigForImport(*config, &error)) {
+        code = cliUsage;
     }
-    config.complete = true;
-    *provider = [config](const QString &) { return config; };
-    return true;
+    if (code != cliOk) {
+        cliErr() << file << ": " << error << "\n";
+        return code;
+    }
+    config->complete = true;
+    return cliOk;
 }
+
+// Checks the statement file, then its CSV columns (only for a .csv file).
+int prepareStatement(const TCliArgs &args, const QString &file, TCSVConfig *config)
+{
+    const QString error = CheckStatementFile(file);
+    if (!error.isEmpty()) {
+        cliErr() << file << ": " << error << "\n";
+        return cliFailed;
+    }
+    if (UpperFileExtension(file) != QLatin1String("CSV"))
+        return cliOk;
+    return csvConfig(args, file, config);
+}
+
+// The command line's answers, with the CSV columns given on it.
+class TImportCliUi : public TCliUi
+{
+public:
+    explicit TImportCliUi(TCSVConfig csv) : m_csv(std::move(csv)) {}
+    bool GetCSVConfig(const QString &, TCSVConfig *config) override
+    {
+        *config = m_csv;
+        return m_csv.complete;
+    }
+
+private:
+    TCSVConfig m_csv;
+};
 
 QString dateText(const QDate &d) { return d.isValid() ? d.toString(Qt::ISODate) : QString(); }
 
@@ -54,17 +88,21 @@ int runParse(const TCliArgs &args)
         return cliUsage;
     const QString file = args.positional.first();
     int choice = 0;
-    TCSVConfigProvider provider;
-    if (!dateChoice(args, &choice) || !csvProvider(args, file, &provider))
+    if (!dateChoice(args, &choice))
         return cliUsage;
-    if (!QFileInfo(file).isFile()) {
-        cliErr() << "no such file: " << file << "\n";
-        return cliFailed;
-    }
+    TCSVConfig csv;
+    if (const int code = prepareStatement(args, file, &csv); code != cliOk)
+        return code;
+    TParsedAccountRegistry parsed;
     QList<TParsedTransaction *> delivered;
     bool switched = false;
-    ImportStatementFile(file, choice, [&] { delivered.clear(); switched = !switched; },
-                        [&](TParsedTransaction *t) { delivered << t; }, {}, provider);
+    const TStatementRead read = ImportStatementFile(
+        file, choice, parsed, [&] { delivered.clear(); switched = !switched; },
+        [&](TParsedTransaction *t) { delivered << t; }, {}, [&csv](const QString &) { return csv; });
+    if (!read.Error.isEmpty()) {
+        cliErr() << file << ": " << read.Error << "\n";
+        return cliFailed;
+    }
     QJsonArray list;
     for (TParsedTransaction *t : delivered) {
         const QString in = Money::fromRaw(t->AmountIn()).toString();
@@ -73,10 +111,15 @@ int runParse(const TCliArgs &args)
             list.append(QJsonObject{{QStringLiteral("date"), dateText(t->Date())}, {QStringLiteral("in"), in},
                                     {QStringLiteral("out"), out}, {QStringLiteral("reference"), t->Reference()},
                                     {QStringLiteral("account"), t->AccountName()}, {QStringLiteral("notes"), t->Notes()},
-                                    {QStringLiteral("type"), t->TransactionType()}});
+                                    {QStringLiteral("type"), t->TransactionType()},
+                                    {QStringLiteral("date_unreadable"), t->DateUnreadable()}});
         } else {
             cliOut() << dateText(t->Date()) << '\t' << in << '\t' << out << '\t' << t->Reference() << '\t'
-                     << t->AccountName() << '\t' << t->Notes() << '\t' << t->TransactionType() << '\n';
+                     << t->AccountName() << '\t' << t->Notes() << '\t' << t->TransactionType();
+            // The date shown is the day of reading.
+            if (t->DateUnreadable())
+                cliOut() << "\tdate unreadable";
+            cliOut() << '\n';
         }
     }
     if (args.has(QStringLiteral("--json"))) {
@@ -96,10 +139,12 @@ int runImport(const TCliArgs &args)
         return cliUsage;
     const QString statement = args.positional.at(1);
     int choice = 0;
-    TCSVConfigProvider provider;
-    if (!dateChoice(args, &choice) || !csvProvider(args, statement, &provider))
+    if (!dateChoice(args, &choice))
         return cliUsage;
-    TCliUi ui;
+    TCSVConfig csv;
+    if (const int code = prepareStatement(args, statement, &csv); code != cliOk)
+        return code;
+    TImportCliUi ui(csv);
     Tdm dm(nullptr, &ui);
     if (!cliOpenLedger(dm, args, args.positional.first(), true))
         return cliFailed;
@@ -107,7 +152,6 @@ int runImport(const TCliArgs &args)
     TImportSession session(dm);
     session.Learn = !args.has(QStringLiteral("--no-learn"));
     session.DateChoice = choice;
-    session.CSVProvider = provider;
     if (!session.ShowFile(statement)) {
         cliErr() << statement << ": " << session.Error << "\n";
         return cliFailed;
@@ -119,6 +163,7 @@ int runImport(const TCliArgs &args)
                                               {QStringLiteral("unchecked_payment"), session.CountPaymentUnchecked},
                                               {QStringLiteral("categorised_by_patterns"), session.CountByPatterns},
                                               {QStringLiteral("without_date"), session.CountWithoutDate},
+                                              {QStringLiteral("date_unreadable"), session.CountDateUnreadable},
                                               {QStringLiteral("stored"), session.CountStored}})
                         .toJson(QJsonDocument::Compact)
                  << '\n';
@@ -126,7 +171,8 @@ int runImport(const TCliArgs &args)
         cliOut() << "read: " << session.CountRead << "\nalready present: " << session.CountAlreadyPresent
                  << "\nunchecked (payment): " << session.CountPaymentUnchecked
                  << "\ncategorised by patterns: " << session.CountByPatterns
-                 << "\nskipped without date: " << session.CountWithoutDate << "\nstored: " << session.CountStored << '\n';
+                 << "\nskipped without date: " << session.CountWithoutDate
+                 << "\ndate unreadable: " << session.CountDateUnreadable << "\nstored: " << session.CountStored << '\n';
     }
     return cliOk;
 }

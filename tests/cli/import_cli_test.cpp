@@ -4,6 +4,7 @@
 #include "support/test_env.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -58,4 +59,69 @@ TEST(ImportCli, ImportingTwiceStoresNothingTheSecondTime)
     EXPECT_EQ(b.value(QStringLiteral("already_present")).toInt(), 4);
     EXPECT_EQ(b.value(QStringLiteral("stored")).toInt(), 0);
     EXPECT_NE(runCli({QStringLiteral("import"), file, ofx, QStringLiteral("--bogus")}).code, 0);
+}
+
+namespace {
+QString writeStatement(const QString &dir, const QString &name, const QByteArray &bytes)
+{
+    QFile f(QDir(dir).filePath(name));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return f.fileName();
+}
+} // namespace
+
+TEST(ImportCli, FilesThatGiveNothingFailWithTheReason)
+{
+    const QString dir = freshTestDir();
+    const QString ledger = QDir(dir).filePath(QStringLiteral("l.tlwf"));
+    ASSERT_EQ(runCli({QStringLiteral("init"), ledger}).code, 0);
+    const QString huge = writeStatement(dir, QStringLiteral("huge.qif"), {});
+    ASSERT_TRUE(QFile(huge).resize(qint64(300) << 20)); // sparse
+    struct Case { QString file; const char *reason; };
+    const Case cases[] = {
+        {QDir(dir).filePath(QStringLiteral("gone.csv")), "no such file"},
+        {QDir(dir).filePath(QStringLiteral("gone.ofx")), "no such file"},
+        {huge, "file too large"},
+        {writeStatement(dir, QStringLiteral("README"), "Tallowby\nA ledger.\n"),
+         "no transactions found in this file: not an OFX, QIF or CSV statement"},
+        {writeStatement(dir, QStringLiteral("notes.txt"), "just text\n"),
+         "no transactions found in this file: not an OFX, QIF or CSV statement"},
+    };
+    for (const Case &c : cases) {
+        for (const QStringList &command : {QStringList{QStringLiteral("parse"), c.file},
+                                           QStringList{QStringLiteral("import"), ledger, c.file}}) {
+            SCOPED_TRACE((command.first() + QLatin1Char(' ') + c.file).toStdString());
+            const CliResult r = runCli(command);
+            EXPECT_EQ(r.code, 1);
+            EXPECT_TRUE(r.err.contains(QLatin1String(c.reason))) << r.err.toStdString();
+            EXPECT_FALSE(r.out.contains(QLatin1String("read:")));
+        }
+    }
+}
+
+TEST(ImportCli, UnreadableDatesAreMarkedAndNotImported)
+{
+    const QString dir = freshTestDir();
+    const QString ledger = QDir(dir).filePath(QStringLiteral("l.tlwf"));
+    ASSERT_EQ(runCli({QStringLiteral("init"), ledger}).code, 0);
+    const QString qif = writeStatement(dir, QStringLiteral("d.qif"),
+                                       "!Type:Bank\nDsoon\nT-1\nPFIRST\n^\nD01/02/2020\nT-2\nPSECOND\n^\n");
+    const CliResult parsed = runCli({QStringLiteral("parse"), qif});
+    ASSERT_EQ(parsed.code, 0) << parsed.err.toStdString();
+    const QStringList lines = parsed.out.split(QLatin1Char('\n'));
+    EXPECT_TRUE(lines.at(0).endsWith(QLatin1String("\tdate unreadable"))) << lines.at(0).toStdString();
+    EXPECT_TRUE(lines.at(1).startsWith(QLatin1String("2020-01-02\t"))) << lines.at(1).toStdString();
+    EXPECT_FALSE(lines.at(1).contains(QLatin1String("unreadable")));
+    const QJsonArray list = QJsonDocument::fromJson(runCli({QStringLiteral("parse"), qif, QStringLiteral("--json")}).out.toUtf8())
+                                .object().value(QStringLiteral("transactions")).toArray();
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_TRUE(list[0].toObject().value(QStringLiteral("date_unreadable")).toBool());
+    EXPECT_FALSE(list[1].toObject().value(QStringLiteral("date_unreadable")).toBool());
+
+    const CliResult imported = runCli({QStringLiteral("import"), ledger, qif});
+    ASSERT_EQ(imported.code, 0) << imported.err.toStdString();
+    EXPECT_TRUE(imported.out.contains(QLatin1String("read: 2\n")));
+    EXPECT_TRUE(imported.out.contains(QLatin1String("date unreadable: 1\n")));
+    EXPECT_TRUE(imported.out.contains(QLatin1String("stored: 1\n")));
 }

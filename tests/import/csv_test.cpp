@@ -22,6 +22,7 @@ struct TCsvRun
 {
     int Delivered = 0;
     int Resets = 0;
+    std::shared_ptr<TParsedAccountRegistry> Accounts = std::make_shared<TParsedAccountRegistry>();
     QList<TParsedTransaction *> Items;
     QList<QPair<int, int>> Progress;
 };
@@ -32,7 +33,7 @@ TCsvRun readCsv(const TCSVConfig &config, const QString &fileName,
 {
     TCsvRun run;
     run.Delivered = ReadCSVTransactions(
-        config, fileName, firstFormat,
+        config, fileName, *run.Accounts, firstFormat,
         [&] {
             ++run.Resets;
             run.Items.clear();
@@ -329,13 +330,16 @@ TEST(CsvRead, DatesWithoutColumnOrUnreadable)
     const TCsvRun noDate = readCsv(GuessCSVConfig(file), file);
     ASSERT_EQ(noDate.Items.size(), 2);
     EXPECT_FALSE(noDate.Items[0]->Date().isValid());
+    EXPECT_FALSE(noDate.Items[0]->DateUnreadable()); // no date is not a bad date
     EXPECT_EQ(noDate.Items[0]->AmountOut(), kUnit);
     EXPECT_EQ(noDate.Items[1]->AmountIn(), 2 * kUnit);
 
-    const QString bad = writeFile(QStringLiteral("baddate.csv"), "Date,Amount\nsoon,-1\n");
+    const QString bad = writeFile(QStringLiteral("baddate.csv"), "Date,Amount\nsoon,-1\n01/02/2020,-2\n");
     const TCsvRun unreadable = readCsv(GuessCSVConfig(bad), bad);
-    ASSERT_EQ(unreadable.Items.size(), 1);
+    ASSERT_EQ(unreadable.Items.size(), 2);
     EXPECT_EQ(unreadable.Items[0]->Date(), QDate::currentDate());
+    EXPECT_TRUE(unreadable.Items[0]->DateUnreadable());
+    EXPECT_FALSE(unreadable.Items[1]->DateUnreadable());
 }
 
 TEST(CsvRead, IncompleteMappingReadsNothing)
@@ -371,24 +375,26 @@ TEST(CsvImport, ExtensionFileAndProvider)
     };
     int items = 0;
     auto onItem = [&](TParsedTransaction *) { ++items; };
-    EXPECT_EQ(ImportCSVFile(fixture("csv_basic.csv"), QStringLiteral("TXT"), 0, {}, onItem, {}, provider), 0);
-    EXPECT_EQ(ImportCSVFile(freshTestDir() + QStringLiteral("/gone.csv"), QStringLiteral("CSV"), 0, {},
+    TParsedAccountRegistry accounts;
+    EXPECT_EQ(ImportCSVFile(fixture("csv_basic.csv"), QStringLiteral("TXT"), 0, accounts, {}, onItem, {}, provider), 0);
+    EXPECT_EQ(ImportCSVFile(freshTestDir() + QStringLiteral("/gone.csv"), QStringLiteral("CSV"), 0, accounts, {},
                             onItem, {}, provider), 0);
     EXPECT_EQ(asked, 0);
-    EXPECT_EQ(ImportCSVFile(fixture("csv_basic.csv"), QStringLiteral("CSV"), 0, {}, onItem, {}, provider), 5);
+    EXPECT_EQ(ImportCSVFile(fixture("csv_basic.csv"), QStringLiteral("CSV"), 0, accounts, {}, onItem, {}, provider), 5);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(items, 5);
 
     // Date choice 1 tries day first: a day-first file needs no restart.
     int resets = 0;
-    EXPECT_EQ(ImportCSVFile(fixture("csv_dayfirst.csv"), QStringLiteral("CSV"), 1, [&] { ++resets; },
+    EXPECT_EQ(ImportCSVFile(fixture("csv_dayfirst.csv"), QStringLiteral("CSV"), 1, accounts, [&] { ++resets; },
                             onItem, {}, provider), 3);
     EXPECT_EQ(resets, 0);
 
-    // The installed provider answers when none is given; a cancelled dialog reads nothing.
-    SetCSVConfigProvider([](const QString &) { return TCSVConfig(); });
-    EXPECT_EQ(ImportCSVFile(fixture("csv_basic.csv"), QStringLiteral("CSV"), 0, {}, onItem, {}), 0);
-    SetCSVConfigProvider({});
+    // No provider, or a cancelled dialog, reads nothing.
+    EXPECT_EQ(ImportCSVFile(fixture("csv_basic.csv"), QStringLiteral("CSV"), 0, accounts, {}, onItem, {}, {}), 0);
+    EXPECT_EQ(ImportCSVFile(fixture("csv_basic.csv"), QStringLiteral("CSV"), 0, accounts, {}, onItem, {},
+                            [](const QString &) { return TCSVConfig(); }),
+              0);
 }
 
 TEST(CsvRead, LargeFileIsQuick)

@@ -5,6 +5,13 @@
 
 #include <ctime>
 
+#if defined(__SANITIZE_ADDRESS__)
+// From the sanitizer runtime (GCC ships no header declaring it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
+
 #include "import/OFXParser.h"
 #include "import/ParsedTransaction.h"
 #include "import/statement_file.h"
@@ -16,6 +23,7 @@ constexpr TParsedAmount kUnit = kParsedAmountScale;
 
 struct TOfxRun
 {
+    std::shared_ptr<TParsedAccountRegistry> Accounts = std::make_shared<TParsedAccountRegistry>();
     int Created = 0;
     QList<TParsedTransaction *> Items;
     QList<QPair<int, int>> Progress; // (loadmode, number)
@@ -26,7 +34,7 @@ TOfxRun parseLines(const QStringList &lines, const QString &fileName = QStringLi
 {
     TOfxRun run;
     run.Created = TOFXParser::ParseStrings(
-        lines, fileName, [&](TParsedTransaction *t) { run.Items.append(t); },
+        lines, fileName, *run.Accounts, [&](TParsedTransaction *t) { run.Items.append(t); },
         [&](int mode, int n) {
             run.Progress.append({mode, n});
             return answer ? answer(mode, n) : true;
@@ -126,7 +134,8 @@ TEST(OfxTokens, SgmlAndXmlTokens)
 TEST(OfxTokens, TextWithoutTagsEnds)
 {
     for (const char *text : {"", "no tags", ">>>>", "<unclosed", "a>b>c<d"}) {
-        TOFXTokenizer tokens(QString::fromLatin1(text));
+        const QString body = QString::fromLatin1(text); // the tokenizer views it
+        TOFXTokenizer tokens(body);
         QString tag, value;
         EXPECT_FALSE(tokens.Next(tag, value)) << text;
     }
@@ -284,10 +293,9 @@ TEST(OfxParse, InvestmentAggregates)
 
 TEST(OfxParse, SeveralAccountsDeliveredPerAccountAndEmptyOnesDropped)
 {
-    const int before = ParsedAccounts().Count();
     const TOfxRun run = parseFixture(QStringLiteral("ofx_multi.qfx"));
     ASSERT_EQ(run.Items.size(), 3);
-    EXPECT_EQ(ParsedAccounts().Count() - before, 2); // the empty SAVINGS statement leaves nothing
+    EXPECT_EQ(run.Accounts->Count(), 2); // the empty SAVINGS statement leaves nothing
     EXPECT_EQ(run.Items[0]->Payee(), QStringLiteral("FIRST"));
     EXPECT_EQ(run.Items[1]->Payee(), QStringLiteral("SECOND"));
     EXPECT_EQ(run.Items[2]->Payee(), QStringLiteral("THIRD"));
@@ -357,7 +365,6 @@ TEST(OfxParse, InvalidDateGivesEntryWithoutDate)
 
 TEST(OfxParse, StrayStatementCloserWritesNowhere)
 {
-    const int before = ParsedAccounts().Count();
     // Closers without a statement, then transactions outside any statement.
     const TOfxRun run = parseText(QStringLiteral(
         "<OFX></STMTRS></CCSTMTRS></INVSTMTRS><ACCTTYPE>X<STMTTRN><TRNAMT>1<FITID>A</STMTTRN>"
@@ -367,7 +374,7 @@ TEST(OfxParse, StrayStatementCloserWritesNowhere)
     EXPECT_EQ(run.Items[0]->Reference(), QStringLiteral("B"));
     EXPECT_EQ(run.Items[0]->AccountName(), QStringLiteral("CHECKING"));
     EXPECT_EQ(run.Created, 1);
-    EXPECT_EQ(ParsedAccounts().Count() - before, 1);
+    EXPECT_EQ(run.Accounts->Count(), 1);
 }
 
 TEST(OfxParse, NoBodyReadsNothing)
@@ -407,7 +414,7 @@ TEST(OfxParse, CancelWhileDeliveringStopsDelivery)
     int delivered = 0;
     TOfxRun run;
     run.Created = TOFXParser::ParseStrings(
-        SplitStatementLines(wrapBank(trns)), QStringLiteral("d.ofx"),
+        SplitStatementLines(wrapBank(trns)), QStringLiteral("d.ofx"), *run.Accounts,
         [&](TParsedTransaction *) { ++delivered; },
         [&](int mode, int n) { return !(mode == 1 && delivered == 2 && n == 1); });
     EXPECT_EQ(run.Created, 5);
@@ -431,4 +438,70 @@ TEST(OfxParse, LargeAndHostileInputsStayLinear)
     // Never closed: the statement's transactions are delivered all the same.
     EXPECT_EQ(parseLines(lines).Created, 30'000);
     EXPECT_LT(timer.elapsed(), 5000);
+}
+
+TEST(OfxParse, OnlyWholeActionNamesOpenTransactions)
+{
+    // Tags that are mere fragments of action names are ignored like any unknown tag.
+    struct Case { const char *body; int created; };
+    const Case cases[] = {
+        {"<A><TRNAMT>1<A>", 0},
+        {"<UY><TRNAMT>5<FITID>U1</UY>", 0},
+        {"<OTHER><TRNAMT>5</OTHER>", 0},
+        {"<STOCK><TRNAMT>5</STOCK>", 0},
+        {"<BUYSTOCK><TRNAMT>5</BUYSTOCK>", 1},
+        {"<buyother><TOTAL>-2</buyother>", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.body);
+        const TOfxRun run = parseText(QStringLiteral("<OFX><INVSTMTRS>") + QLatin1String(c.body)
+                                      + QStringLiteral("</INVSTMTRS>"));
+        EXPECT_EQ(run.Created, c.created);
+        EXPECT_EQ(run.Items.size(), c.created);
+    }
+}
+
+namespace {
+
+qint64 heapInUse()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return qint64(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 m = mallinfo2();
+    return qint64(m.uordblks + m.hblkhd);
+#endif
+}
+
+} // namespace
+
+TEST(OfxParse, MemoryStaysProportionalToTheFile)
+{
+    // Repeated tags are the cheapest way to make records; the heap used while
+    // reading (sampled at the progress calls) stays a small multiple of the text.
+    // A record costs about 300 bytes, the shortest one that makes a record 20
+    // characters (40 bytes) of text.
+    const char *units[] = {"<A>", "<STOCK>", "<BUYSTOCK>", "<STMTTRN><MEMO>x</STMTTRN>", "<INCOME><TOTAL>1"};
+    for (const char *unit : units) {
+        SCOPED_TRACE(unit);
+        const QString one = QLatin1String(unit);
+        QString text = QStringLiteral("<OFX><INVSTMTRS>");
+        const qsizetype size = qsizetype(2) << 20;
+        text.reserve(size + one.size() + 32);
+        while (text.size() < size)
+            text += one;
+        const qint64 textBytes = text.size() * qint64(sizeof(QChar));
+        const qint64 before = heapInUse();
+        qint64 peak = before;
+        int calls = 0;
+        TParsedAccountRegistry accounts;
+        int created = TOFXParser::ParseLines({QStringView(text)}, QStringLiteral("m.ofx"), accounts, {},
+                                             [&](int, int) {
+                                                 if (++calls % 1024 == 0)
+                                                     peak = std::max(peak, heapInUse());
+                                                 return true;
+                                             });
+        EXPECT_GE(created, 0);
+        EXPECT_LT(peak - before, 24 * textBytes) << "created " << created;
+    }
 }

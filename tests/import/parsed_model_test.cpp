@@ -133,9 +133,9 @@ TEST(ParsedAccount, DestroyingAnAccountUnlinksSplitsElsewhere)
 
 TEST(ParsedAccount, RegistryCreatesAndDestroys)
 {
-    TParsedAccountRegistry &registry = ParsedAccounts();
+    TParsedAccountRegistry registry;
     const int before = registry.Count();
-    TParsedAccount *a = TParsedAccount::Create(QStringLiteral("s.ofx"));
+    TParsedAccount *a = registry.Create(QStringLiteral("s.ofx"));
     EXPECT_TRUE(registry.Contains(a));
     EXPECT_EQ(a->FileName(), QStringLiteral("s.ofx"));
     EXPECT_EQ(a->AccountType(), 0);
@@ -143,7 +143,7 @@ TEST(ParsedAccount, RegistryCreatesAndDestroys)
     EXPECT_TRUE(a->AccountRawType().isEmpty());
     a->NewTransaction()->SetMemo(QStringLiteral("x"));
     EXPECT_EQ(registry.Count(), before + 1);
-    TParsedAccount::Destroy(a);
+    registry.Destroy(a);
     EXPECT_EQ(registry.Count(), before);
     EXPECT_FALSE(registry.Contains(a));
 }

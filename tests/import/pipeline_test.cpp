@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+
+#include "import/csv_reader.h"
 #include "import/import_session.h"
 #include "ledger/ledger_fixture.h"
 
@@ -146,4 +149,80 @@ TEST_F(Pipeline, EntriesWithoutDateAreNeverStoredAndAFailedStoreKeepsNothing)
     ASSERT_TRUE(again.ShowFile(fixturePath(QStringLiteral("import/ofx_bank_sgml.ofx"))));
     EXPECT_THROW(again.AddImportedTransactions(), TDbError);
     EXPECT_EQ(rows(), 0);
+}
+
+namespace {
+QString writeStatement(const QString &name, const QByteArray &bytes)
+{
+    QFile f(freshTestDir() + QLatin1Char('/') + name);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return f.fileName();
+}
+} // namespace
+
+TEST_F(Pipeline, UnreadableDatesStartUncheckedAndAreCounted)
+{
+    const QString qif = writeStatement(QStringLiteral("d.qif"),
+                                       "!Type:Bank\nDsoon\nT-1\nPFIRST\n^\nD01/02/2020\nT-2\nPSECOND\n^\n");
+    TImportSession s(*dm);
+    ASSERT_TRUE(s.ShowFile(qif)) << s.Error.toStdString();
+    ASSERT_EQ(s.Entries().size(), 2u);
+    EXPECT_TRUE(s.Entries()[0].DateUnreadable());
+    EXPECT_FALSE(s.Entries()[0].checked);
+    EXPECT_EQ(s.Entries()[0].record->FDate, QDate::currentDate());
+    EXPECT_EQ(s.Entries()[0].record->FParsedTransaction->Payee(), QStringLiteral("FIRST"));
+    EXPECT_FALSE(s.Entries()[1].DateUnreadable());
+    EXPECT_TRUE(s.Entries()[1].checked);
+    EXPECT_EQ(s.CountDateUnreadable, 1);
+    s.AddImportedTransactions();
+    EXPECT_EQ(s.CountStored, 1);
+    EXPECT_EQ(rows(), 1);
+}
+
+TEST_F(Pipeline, ReadErrorsReachTheCaller)
+{
+    TImportSession s(*dm);
+    const QString readme = writeStatement(QStringLiteral("README"), "Tallowby\nA household ledger.\n");
+    EXPECT_FALSE(s.ShowFile(readme));
+    EXPECT_EQ(s.Error, QStringLiteral("no transactions found in this file: not an OFX, QIF or CSV statement"));
+    EXPECT_FALSE(s.ShowFile(readme + QStringLiteral(".gone")));
+    EXPECT_EQ(s.Error, QStringLiteral("no such file"));
+    // A good file after a bad one: the error is gone.
+    ASSERT_TRUE(s.ShowFile(fixturePath(QStringLiteral("import/ofx_bank_sgml.ofx"))));
+    EXPECT_TRUE(s.Error.isEmpty());
+    EXPECT_EQ(s.CountRead, 4);
+}
+
+TEST_F(Pipeline, ProgressAndCsvColumnsGoThroughTheUserInterface)
+{
+    const QString csv = fixturePath(QStringLiteral("import/csv_basic.csv"));
+    TImportSession s(*dm);
+    // No mapping confirmed: nothing read, and no error either.
+    ASSERT_TRUE(s.ShowFile(csv));
+    EXPECT_TRUE(s.Cancelled);
+    EXPECT_TRUE(s.Entries().empty());
+
+    QStringList asked;
+    ui.csvMapping = [&asked](const QString &file, TCSVConfig *config) {
+        asked << file;
+        *config = GuessCSVConfig(file);
+        return config->complete;
+    };
+    ASSERT_TRUE(s.ShowFile(csv)) << s.Error.toStdString();
+    EXPECT_EQ(asked, QStringList{csv});
+    EXPECT_FALSE(s.Cancelled);
+    EXPECT_EQ(s.CountRead, 5);
+    EXPECT_EQ(ui.progressTitles.last(), QStringLiteral("Loading the file..."));
+    EXPECT_EQ(ui.progressEnds, ui.progressTitles.size());
+    EXPECT_FALSE(ui.progressSteps.isEmpty());
+
+    // Cancel at the first step: the load stops, without an error.
+    ui.progressSteps.clear();
+    ui.cancelAtStep = 1;
+    ASSERT_TRUE(s.ShowFile(csv));
+    EXPECT_TRUE(s.Cancelled);
+    EXPECT_TRUE(s.Entries().empty());
+    EXPECT_EQ(ui.progressSteps.size(), 1);
+    EXPECT_EQ(ui.progressEnds, ui.progressTitles.size());
 }

@@ -18,6 +18,7 @@ struct Delivered {
 };
 
 struct QifRun {
+    TParsedAccountRegistry accounts; // owns what the items point at
     QList<Delivered> items;
     QList<int> loadModes;
     int resets = 0;
@@ -50,7 +51,7 @@ struct QifRun {
         TImportCategoryItemCallback category;
         if (withCategories)
             category = [this](const TParsedCategory &c) { categories.append(c); };
-        result = TQIFParser::ParseStrings(lines, QStringLiteral("/home/u/stmt.qif"), firstFormat, reset, nullptr,
+        result = TQIFParser::ParseStrings(lines, QStringLiteral("/home/u/stmt.qif"), accounts, firstFormat, reset, nullptr,
                                           category, receiver, progress);
     }
 };
@@ -174,11 +175,15 @@ TEST(QifReader, AtMostTwoRestarts)
 TEST(QifReader, UnreadableDatesBecomeTodayWithoutRestart)
 {
     QifRun r;
-    r.run(lines("D99/99/9999\nT-1\n^\nDsoon\nT-2\n^"));
+    r.run(lines("D99/99/9999\nT-1\n^\nDsoon\nT-2\n^\nD01/02/2020\nT-3\n^"));
     EXPECT_EQ(r.resets, 0);
-    ASSERT_EQ(r.items.size(), 2);
+    ASSERT_EQ(r.items.size(), 3);
     EXPECT_EQ(r.items[0].date, QDate::currentDate());
     EXPECT_EQ(r.items[1].date, QDate::currentDate());
+    // Each says its date is a stand-in; a readable one does not.
+    EXPECT_TRUE(r.items[0].t->DateUnreadable());
+    EXPECT_TRUE(r.items[1].t->DateUnreadable());
+    EXPECT_FALSE(r.items[2].t->DateUnreadable());
     // No header at all: a bank-like account without name or raw type.
     EXPECT_EQ(r.items[0].account, QString());
     EXPECT_EQ(r.items[0].t->GetAccountType(), 0);
@@ -283,13 +288,12 @@ TEST(QifReader, CancelStopsAndStillEnds)
 
 TEST(QifReader, EmptyAccountsAreNotKept)
 {
-    const int before = ParsedAccounts().Count();
     QifRun r;
     r.run(lines("!Account\nNOne\n^\n!Account\nNTwo\n^\n!Type:Bank\n"));
     EXPECT_TRUE(r.items.isEmpty());
-    EXPECT_EQ(ParsedAccounts().Count(), before);
+    EXPECT_EQ(r.accounts.Count(), 0);
     r.run(QStringList());
-    EXPECT_EQ(ParsedAccounts().Count(), before);
+    EXPECT_EQ(r.accounts.Count(), 0);
     EXPECT_EQ(r.loadModes.back(), lmEnd);
 }
 
@@ -324,15 +328,13 @@ TEST(QifReader, HugeSplitRecordStaysLinear)
     ASSERT_EQ(again.items.size(), 20001);
     EXPECT_EQ(again.items[0].date, QDate(2020, 12, 25));
     EXPECT_EQ(again.items[1].date, QDate(2020, 2, 1));
-    r.items.clear();
-    again.items.clear();
-    ParsedAccounts().Clear();
 }
 
 TEST(QifReader, MissingReceiversAreSkipped)
 {
+    TParsedAccountRegistry accounts;
     const int n = TQIFParser::ParseStrings(lines("D01/02/2020\nT-1\n^\nD25/12/2020\nT-1\n^"), QStringLiteral("x.qif"),
-                                           QStringLiteral("m/d/y"), nullptr, nullptr, nullptr, nullptr, nullptr);
+                                           accounts, QStringLiteral("m/d/y"), nullptr, nullptr, nullptr, nullptr, nullptr);
     EXPECT_EQ(n, 2);
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 #include "base/dm_ui.h"
 
+#include <QList>
 #include <QStringList>
+
+#include <functional>
 
 // Answers the data module's questions from a script and records what it was shown.
 class TScriptedUi : public TDataModuleUi
@@ -28,4 +31,25 @@ public:
         return true;
     }
     bool SelectFolder(const QString &, const QString &, QString *) override { return false; }
+
+    // The CSV mapping dialog: none set means the user cancels it.
+    std::function<bool(const QString &fileName, TCSVConfig *config)> csvMapping;
+    bool GetCSVConfig(const QString &fileName, TCSVConfig *config) override
+    {
+        return csvMapping && csvMapping(fileName, config);
+    }
+
+    // Progress: what was shown, and the step at which the user presses Cancel
+    // (-1: never).
+    QStringList progressTitles;
+    QList<int> progressSteps;
+    int progressEnds = 0;
+    int cancelAtStep = -1;
+    void ProgressBegin(const QString &title, int) override { progressTitles << title; }
+    bool ProgressStep(int position) override
+    {
+        progressSteps << position;
+        return cancelAtStep < 0 || progressSteps.size() < cancelAtStep;
+    }
+    void ProgressEnd() override { ++progressEnds; }
 };
