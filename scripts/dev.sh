@@ -46,7 +46,7 @@ case "${1:-}" in
     cmake --build build -j "$(nproc)" --target tallowby-shots
     rm -rf build/shots
     QT_QPA_PLATFORM=offscreen TALLOWBY_NOW="${TALLOWBY_NOW:-2024-06-15 12:00:00}" LC_ALL=C.UTF-8 \
-      ./build/ui/tallowby-shots build/shots
+      ./build/bench/tallowby-shots build/shots
     ;;
   *)
     echo "usage: $0 run|test|shots" >&2
