@@ -7,10 +7,14 @@
 #include "i18n/translator.h"
 #include "import/data_module.h"
 #include "ledger_generator.h"
+#include "shots.h"
 #include "ui/fm_main.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QTimer>
+#include <map>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -28,7 +32,17 @@ public:
     bool SelectFolder(const QString &, const QString &, QString *) override { return false; }
 };
 
-bool save(QWidget &w, const QString &folder, const QString &name)
+std::map<QString, TShot> &shots()
+{
+    static std::map<QString, TShot> all;
+    return all;
+}
+
+} // namespace
+
+TShotRegistration::TShotRegistration(const char *name, TShot shot) { shots()[QLatin1String(name)] = std::move(shot); }
+
+bool TShotSession::save(QWidget &w, const QString &name)
 {
     QApplication::processEvents();
     const QString file = QDir(folder).filePath(name + QStringLiteral(".png"));
@@ -40,7 +54,24 @@ bool save(QWidget &w, const QString &folder, const QString &name)
     return true;
 }
 
-} // namespace
+bool TShotSession::saveModal(const QString &name, const std::function<void()> &run)
+{
+    bool ok = false;
+    QTimer::singleShot(0, [&] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (!dialog) {
+            std::fprintf(stderr, "%s: no dialog shown\n", qPrintable(name));
+            return;
+        }
+        ok = save(*dialog, name);
+        if (auto *d = qobject_cast<QDialog *>(dialog))
+            d->reject();
+        else
+            dialog->close();
+    });
+    run();
+    return ok;
+}
 
 int main(int argc, char **argv)
 {
@@ -82,11 +113,13 @@ int main(int argc, char **argv)
     fmMain.resize(1280, 800);
     fmMain.show();
     fmMain.FormActivate();
-    const char *pages[] = {"main-transactions", "main-recurring", "main-categories", "main-overview"};
+    TShotSession session{dm, fmMain, folder};
     bool ok = true;
-    for (int page = 0; page < 4; ++page) {
-        fmMain.ShowPage(page);
-        ok = save(fmMain, folder, QLatin1String(pages[page])) && ok;
+    for (const auto &[name, shot] : shots()) {
+        if (!shot(session)) {
+            std::fprintf(stderr, "%s failed\n", qPrintable(name));
+            ok = false;
+        }
     }
     return ok ? 0 : 1;
 }
