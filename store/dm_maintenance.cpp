@@ -177,28 +177,32 @@ bool TdmStore::CompactDatabase()
 
 // The open file itself is never a valid target: trashing it would take the
 // live ledger. The copy goes to a temporary name first and then replaces.
-bool TdmStore::SaveDatabaseCopyTo(const QString &fileName)
+bool TdmStore::SaveDatabaseCopyTo(const QString &fileName, QString *why)
 {
+    const auto fail = [why](const QString &reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
     const QString current = GetDBFileName();
     if (current.isEmpty())
-        return false;
+        return fail(QStringLiteral("no budget file is open"));
     const QFileInfo target(fileName), source(current);
-    if (target.exists() && target.canonicalFilePath() == source.canonicalFilePath())
-        return false;
-    if (QFileInfo(fileName).absoluteFilePath() == source.absoluteFilePath())
-        return false;
+    if ((target.exists() && target.canonicalFilePath() == source.canonicalFilePath())
+        || target.absoluteFilePath() == source.absoluteFilePath())
+        return fail(QStringLiteral("the copy cannot replace the budget file itself"));
     DBConnectionClose();
     const QString temp = fileName + QStringLiteral(".~copy");
     FileOps::removeFile(temp);
     if (!FileOps::copyFile(current, temp, true))
-        return false;
+        return fail(QStringLiteral("cannot write ") + temp);
     if (QFileInfo::exists(fileName) && !FileOps::moveToTrash(fileName) && !FileOps::removeFile(fileName)) {
         FileOps::removeFile(temp);
-        return false;
+        return fail(QStringLiteral("cannot move the existing ") + fileName + QStringLiteral(" out of the way"));
     }
     if (!FileOps::moveFile(temp, fileName, true)) {
         FileOps::removeFile(temp);
-        return false;
+        return fail(QStringLiteral("cannot write ") + fileName);
     }
     FileOps::step("permissions");
     QFile::setPermissions(fileName, FileOps::permissionsOf(QString()));

@@ -108,7 +108,8 @@ public:
     bool RestoreDatabase(const QString &backupFile, const QString &databaseFile);
     bool CompactDatabase();
     bool BackupCompactDatabase(const QString &fromFile, const QString &toFile);
-    bool SaveDatabaseCopyTo(const QString &fileName);
+    // why: the reason when the copy was not made.
+    bool SaveDatabaseCopyTo(const QString &fileName, QString *why = nullptr);
     TBackupSettings BackupSettings;
     bool BackupSettingsRead = false;
     bool BackupSettingsSet = false;

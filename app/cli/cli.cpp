@@ -181,6 +181,9 @@ int main(int argc, char **argv)
     }
     if (rc == cliUsage && !g_refused)
         cliRefuse(QStringLiteral("wrong arguments"));
+    // A refusal is a calling error, also where the command went on to fail.
+    if (g_refused)
+        rc = cliUsage;
     cliOut().flush();
     cliErr().flush();
     return rc;

@@ -10,6 +10,10 @@ int TCliUi::MessageDlg(const QString &text, TMsgType, TMsgButtons buttons)
 
 bool cliOpenLedger(Tdm &dm, const TCliArgs &args, const QString &fileName, bool refuseInUse, bool synchronise)
 {
+    // A calling error is told before anything is looked at.
+    QString password;
+    if (!cliPasswordFromEnv(args, QStringLiteral("--password-env"), &password))
+        return false;
     Tdm::RecoverBudgetFile(fileName);
     if (!QFileInfo(fileName).isFile()) {
         cliErr() << "no such file: " << fileName << "\n";
@@ -19,9 +23,6 @@ bool cliOpenLedger(Tdm &dm, const TCliArgs &args, const QString &fileName, bool 
         cliErr() << fileName << " is open in Tallowby; close it there first\n";
         return false;
     }
-    QString password;
-    if (!cliPasswordFromEnv(args, QStringLiteral("--password-env"), &password))
-        return false;
     const QString canonical = QFileInfo(fileName).absoluteFilePath();
     TBudgetFile *entry = nullptr;
     dm.LoadBudgetFiles();

@@ -44,6 +44,8 @@ int csvConfig(const TCliArgs &args, const QString &file, TCSVConfig *config)
                || !CheckCSVConfigForImport(*config, &error)) {
         code = cliUsage;
     }
+    if (code == cliUsage)
+        return cliRefuse(file + QStringLiteral(": ") + error);
     if (code != cliOk) {
         cliErr() << file << ": " << error << "\n";
         return code;

@@ -8,8 +8,9 @@ namespace {
 
 const QString kPasswordEnv = QStringLiteral("--password-env");
 
-int runOn(const TCliArgs &args, int positionals, bool withSettings,
-          const std::function<bool(Tdm &, QString *done)> &operation)
+// The operation sets message to its result line, or to the reason when it fails.
+int runOn(const char *command, const TCliArgs &args, int positionals, bool withSettings,
+          const std::function<bool(Tdm &, QString *message)> &operation)
 {
     if (args.positional.size() != positionals)
         return cliUsage;
@@ -23,7 +24,7 @@ int runOn(const TCliArgs &args, int positionals, bool withSettings,
     QString done;
     try {
         if (!operation(dm, &done)) {
-            cliErr() << "failed\n";
+            cliErr() << command << " failed" << (done.isEmpty() ? QString() : QStringLiteral(": ") + done) << "\n";
             return cliFailed;
         }
     } catch (const TDbError &e) {
@@ -37,19 +38,22 @@ int runOn(const TCliArgs &args, int positionals, bool withSettings,
 const TCliRegistration backup(QStringLiteral("backup"),
     {QStringLiteral("backup FILE [--password-env VAR]   back up with the program's backup settings"),
      {kPasswordEnv}, [](const TCliArgs &a) {
-         return runOn(a, 1, true, [](Tdm &dm, QString *done) {
-             const bool ok = dm.DoBackup(true);
+         return runOn("backup", a, 1, true, [](Tdm &dm, QString *done) {
+             if (!dm.DoBackup(true))
+                 return false;
              *done = QStringLiteral("backup written: ") + dm.LastBackupFile;
-             return ok;
+             return true;
          });
      }});
 
 const TCliRegistration compact(QStringLiteral("compact"),
     {QStringLiteral("compact FILE [--password-env VAR]  compact in place, keeping the password"),
      {kPasswordEnv}, [](const TCliArgs &a) {
-         return runOn(a, 1, false, [](Tdm &dm, QString *done) {
+         return runOn("compact", a, 1, false, [](Tdm &dm, QString *done) {
+             if (!dm.CompactDatabase())
+                 return false;
              *done = QStringLiteral("compacted");
-             return dm.CompactDatabase();
+             return true;
          });
      }});
 
@@ -60,9 +64,11 @@ const TCliRegistration copy(QStringLiteral("copy"),
              cliErr() << a.positional.at(1) << " exists; give --replace to send it to the trash and replace it\n";
              return int(cliFailed);
          }
-         return runOn(a, 2, false, [&a](Tdm &dm, QString *done) {
+         return runOn("copy", a, 2, false, [&a](Tdm &dm, QString *done) {
+             if (!dm.SaveDatabaseCopyTo(a.positional.at(1), done))
+                 return false;
              *done = QStringLiteral("copy saved: ") + a.positional.at(1);
-             return dm.SaveDatabaseCopyTo(a.positional.at(1));
+             return true;
          });
      }, {QStringLiteral("--replace")}});
 
@@ -103,9 +109,11 @@ const TCliRegistration setPassword(QStringLiteral("set-password"),
          if (!cliPasswordFromEnv(a, QStringLiteral("--new-password-env"), &newPassword))
              return int(cliUsage);
          // The settings tell where earlier (unencrypted) backups of the file are.
-         return runOn(a, 1, true, [&newPassword](Tdm &dm, QString *done) {
+         return runOn("set-password", a, 1, true, [&newPassword](Tdm &dm, QString *done) {
+             if (!dm.SetDBPassword(newPassword))
+                 return false;
              *done = newPassword.isEmpty() ? QStringLiteral("password removed") : QStringLiteral("password set");
-             return dm.SetDBPassword(newPassword);
+             return true;
          });
      }});
 

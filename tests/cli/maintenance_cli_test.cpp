@@ -47,6 +47,19 @@ TEST(MaintenanceCli, PlainAndEncryptedFiles)
     EXPECT_EQ(runCli(QStringList{QStringLiteral("copy"), file, copy} + withPw, env).code, 0);
     EXPECT_EQ(notesOf(copy, pw), QStringLiteral("rent"));
     EXPECT_NE(runCli(QStringList{QStringLiteral("copy"), file, file} + withPw, env).code, 0);
+    // A failed copy says why.
+    const struct {
+        QString dest;
+        const char *reason;
+    } refusals[] = {{file, "cannot replace the budget file itself"},
+                    {dir.filePath(QStringLiteral("no/such/folder/x.tlwf")), "cannot write"}};
+    for (const auto &r : refusals) {
+        const CliResult failed =
+            runCli(QStringList{QStringLiteral("copy"), file, r.dest, QStringLiteral("--replace")} + withPw, env);
+        EXPECT_EQ(failed.code, 1);
+        EXPECT_TRUE(failed.err.startsWith(QLatin1String("copy failed: ")) && failed.err.contains(QLatin1String(r.reason)))
+            << failed.err.toStdString();
+    }
 
     const CliResult backup = runCli(QStringList{QStringLiteral("backup"), file} + withPw, env);
     ASSERT_EQ(backup.code, 0) << backup.err.toStdString();

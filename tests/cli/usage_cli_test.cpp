@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/cli_support.h"
+#include "support/test_env.h"
 
 // Every refusal is one line on standard error that says what is wrong and how
 // to call the command; nothing reaches standard output.
@@ -24,6 +25,9 @@ TEST(UsageCli, RefusalsSayWhatIsWrongAndHowToCall)
         {{"check", "x.tlwf", "--bogus"}, "unknown option --bogus", "usage: tallowby-cli check FILE"},
         {{"parse", "x.qif", "--dates", "ymd"}, "--dates takes mdy or dmy", "usage: tallowby-cli parse STATEMENT"},
         {{"check", "x.tlwf", "--password-env", "TALLOWBY_TEST_UNSET"}, "TALLOWBY_TEST_UNSET", "usage: tallowby-cli check"},
+        {{"summary", "x.tlwf", "--month", "2024-03", "--password-env", "TALLOWBY_TEST_UNSET"}, "TALLOWBY_TEST_UNSET",
+         "usage: tallowby-cli summary"},
+        {{"parse", fixturePath(QStringLiteral("pipeline/nodatecolumn.csv"))}, "no date column", "usage: tallowby-cli parse"},
     };
     for (const auto &c : cases) {
         const CliResult r = runCli(c.args);
