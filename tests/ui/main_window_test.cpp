@@ -144,13 +144,27 @@ TEST_F(MainWindowTest, MonthClickReloadsTheTransactionsOnce)
 {
     open();
     QSignalSpy refreshed(&window->Views(), &TMainViews::transactionsRefreshed);
+    QSignalSpy transactionsReset(&dm->tmTransactions(), &QAbstractItemModel::modelReset);
     QSignalSpy categoriesReset(&dm->quCategories().table(), &QAbstractItemModel::modelReset);
     Q_EMIT child<QCalendarWidget>("mcActivityCalendar")->clicked(QDate(2024, 4, 10));
     EXPECT_EQ(refreshed.count(), 1);
+    EXPECT_EQ(transactionsReset.count(), 1);
     EXPECT_EQ(categoriesReset.count(), 0) << "the hidden categories page waits";
     EXPECT_EQ(column(grid("grTransactions"), QStringLiteral("notes")),
               QStringList(3, QStringLiteral("april")));
     EXPECT_EQ(grid("grTransactions")->currentIndex().row(), dm->tmTransactions().currentRow());
+}
+
+TEST_F(MainWindowTest, GridFollowsTheTableWhenTheDataModuleMovesItsRow)
+{
+    open();
+    TDataGrid *g = grid("grTransactions");
+    const int last = g->model()->rowCount() - 1;
+    ASSERT_GT(last, 0);
+    dm->tmTransactions().setCurrentRow(0);
+    EXPECT_EQ(g->currentIndex().row(), 0);
+    dm->tmTransactions().setCurrentRow(last);
+    EXPECT_EQ(g->currentIndex().row(), last);
 }
 
 TEST(NetbookMode, DecidedByTheWorkAreaHeight)

@@ -11,7 +11,9 @@ TGridSelectionLink::TGridSelectionLink(QTableView *view, TMemoryTable *table, QO
 {
     connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) { viewRowChanged(current.row()); });
-    // A reload or a sort leaves the view without a current row; the table still has one.
+    // The data module moves the table's row (locate, neighbour after a delete); a reload
+    // or a sort leaves the view without a current row while the table still has one.
+    connect(table, &TMemoryTable::currentRowChanged, this, &TGridSelectionLink::followTable);
     connect(table, &QAbstractItemModel::modelReset, this, &TGridSelectionLink::followTable);
     connect(table, &QAbstractItemModel::layoutChanged, this, &TGridSelectionLink::followTable);
     followTable();
