@@ -2,6 +2,7 @@
 
 #include "lng_file.h"
 
+#include <QDir>
 #include <QFile>
 
 static void initLanguagesResource() { Q_INIT_RESOURCE(languages); }
@@ -55,6 +56,26 @@ QByteArray ReadBuiltinLanguage(const QString &code)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
+}
+
+QStringList BuiltinLanguageCodes()
+{
+    EnsureBuiltinLanguages();
+    const QString prefix = QStringLiteral("LNG_");
+    QStringList codes;
+    for (const QString &name : QDir(QStringLiteral(":/lng")).entryList(QDir::Files, QDir::Name)) {
+        if (!name.startsWith(prefix))
+            continue;
+        // The resource name keeps one "_" for the "-" of the code (LNG_PT_BR is pt-br).
+        QString code = name.mid(prefix.size()).toLower();
+        const qsizetype underscore = code.indexOf(u'_');
+        if (underscore >= 0)
+            code[underscore] = u'-';
+        if (IsPlainLanguageCode(code))
+            codes << code;
+    }
+    codes.sort();
+    return codes;
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 // Registers the resources; needed because the library is linked from a static archive.
 void EnsureBuiltinLanguages();
@@ -19,6 +20,8 @@ QString BuiltinLanguagePath(const QString &code);
 bool IsBuiltinLanguage(const QString &code);
 // The raw bytes of a built-in language file; empty when there is none.
 QByteArray ReadBuiltinLanguage(const QString &code);
+// The codes of every language the program carries ("de-de", "en", ...), sorted.
+QStringList BuiltinLanguageCodes();
 
 // The English text of a key as the program carries it (the one source of the
 // English texts). Empty when en.lng lacks the key. Within a section the last

@@ -3,6 +3,7 @@
 
 #include "base/IniConstants.h"
 #include "base/settings_store.h"
+#include "i18n/language_direction.h"
 #include "i18n/translator.h"
 #include "import/data_module.h"
 #include "widgets/data_grid.h"
@@ -290,6 +291,7 @@ void TfmMain::SwitchLanguage(const QString &code)
     TParlexTranslator &translator = ParlexTranslator();
     if (!translator.SwitchLanguage(code))
         return;
+    QGuiApplication::setLayoutDirection(LanguageLayoutDirection(translator.GetLanguage()));
     if (FDm.Storage())
         FDm.Storage()->writeString(IniConstants::Language, translator.GetLanguage());
     FDm.LoadCategories();

@@ -3,6 +3,8 @@
 #include "app/handover.h"
 #include "base/settings_store.h"
 #include "gui_ui.h"
+#include "i18n/language_direction.h"
+#include "i18n/translator.h"
 #include "quit_signals.h"
 #include "single_instance.h"
 #include "ui/fm_main.h"
@@ -49,6 +51,7 @@ int main(int argc, char **argv)
     {
         Tdm dm(&settings, &ui);
         dm.DataModuleCreate();
+        QGuiApplication::setLayoutDirection(LanguageLayoutDirection(ParlexTranslator().GetLanguage()));
         if (!quitRequested) {
             TfmMain fmMain(dm);
             QObject::connect(&instance, &TSingleInstance::activationRequested, &fmMain, [&fmMain] {

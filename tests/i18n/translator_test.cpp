@@ -87,8 +87,10 @@ TEST(Translator, FileNamesAndPaths)
     EXPECT_EQ(t->GetFileName(QStringLiteral("de-de"), QStringLiteral("/x/y")), "/x/y/de-de.lng");
     // none exists: the name in the last folder
     EXPECT_EQ(t->GetFileName(QStringLiteral("de-de")), QDir(f.program).filePath("de-de.lng"));
-    EXPECT_EQ(t->GetTranslationType(QStringLiteral("de-de")), tlftNotAvailable);
-    EXPECT_FALSE(t->IsTranslationAvailable(QStringLiteral("de-de")));
+    // Swedish is not among the built-in languages
+    EXPECT_EQ(t->GetTranslationType(QStringLiteral("sv-se")), tlftNotAvailable);
+    EXPECT_FALSE(t->IsTranslationAvailable(QStringLiteral("sv-se")));
+    EXPECT_EQ(t->GetTranslationType(QStringLiteral("de-de")), tlftResource);
 
     // a code is never a path
     writeLng(f.program, QStringLiteral("evil"), "[TfmCategory]\n15001 = x\n");
@@ -109,7 +111,8 @@ TEST(Translator, BuiltInResourceNames)
     EXPECT_EQ(TParlexTranslator::GetResourceLanguageName("a-b-c"), "A_B-C");
     EXPECT_EQ(TParlexTranslator::GetResourceLanguageFileName("pt-br"), "LNG_PT_BR");
     EXPECT_TRUE(TParlexTranslator::IsResourceLanguageFileAvailable("en"));
-    EXPECT_FALSE(TParlexTranslator::IsResourceLanguageFileAvailable("de-de"));
+    EXPECT_TRUE(TParlexTranslator::IsResourceLanguageFileAvailable("de-de"));
+    EXPECT_FALSE(TParlexTranslator::IsResourceLanguageFileAvailable("sv-se"));
     EXPECT_FALSE(TParlexTranslator::IsResourceLanguageFileAvailable("../lng/LNG_EN"));
 
     Folders f;
@@ -292,9 +295,10 @@ TEST(Translator, DefaultAvailableLanguage)
         {"de_DE", "C", "de-de"},     // language and country
         {"en_US", "C", "en"},        // no en-us: the built-in en
         {"pt_PT", "C", "pt"},        // no pt-pt: pt
-        {"pt_BR", "de_DE", "pt"},    // the installer's language before the user's
-        {"fr_FR", "de_DE", "de-de"}, // nothing for the installer: the user's
-        {"fr_FR", "fr_CA", "default"},
+        {"pt_BR", "de_DE", "pt-br"}, // the installer's language and country before the user's
+        {"pt_AO", "de_DE", "pt"},    // the installer's language before the user's
+        {"sv_SE", "de_DE", "de-de"}, // nothing for the installer: the user's
+        {"sv_SE", "fi_FI", "default"},
         {"C", "C", "default"},
     };
     for (const Case &c : cases)
@@ -365,14 +369,24 @@ TEST(Translator, LanguageMenuListsEachTranslatedLanguageOnce)
     Folders f;
     copyFixture(QStringLiteral("de-de.lng"), f.program);
     copyFixture(QStringLiteral("pt.lng"), f.data);
+    writeLng(f.data, QStringLiteral("sv-se"), "[TfmCategory]\n15001 = Kategori\n");
     auto t = makeTranslator(f);
     t->SetLanguage(QStringLiteral("pt"));
     const QList<TLanguageMenuItem> items = t->GetLanguageMenuItems();
-    QStringList shown;
-    for (const TLanguageMenuItem &item : items)
-        shown.append(QStringLiteral("%1|%2|%3").arg(item.Caption, item.Code, item.Checked ? "x" : ""));
+    // The built-in languages are listed too; these four stand for the kinds of source.
+    const QStringList watched{"de-de", "en", "pt", "sv-se"};
+    QStringList shown, codes;
+    int checked = 0;
+    for (const TLanguageMenuItem &item : items) {
+        EXPECT_FALSE(codes.contains(item.Code)) << item.Code.toStdString();
+        codes << item.Code;
+        checked += item.Checked ? 1 : 0;
+        if (watched.contains(item.Code))
+            shown.append(QStringLiteral("%1|%2|%3").arg(item.Caption, item.Code, item.Checked ? "x" : ""));
+    }
+    EXPECT_EQ(checked, 1);
     EXPECT_EQ(shown, (QStringList{"de - Deutsch ( Deutschland )|de-de|", "en - English|en|",
-                                  QString::fromUtf8("pt - portugu\xC3\xAAs|pt|x")}));
+                                  QString::fromUtf8("pt - portugu\xC3\xAAs|pt|x"), "sv - svenska ( Sverige )|sv-se|"}));
 }
 
 } // namespace

@@ -12,8 +12,11 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDir>
+#include <QFile>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -99,6 +102,15 @@ struct MainWindowTest : ::testing::Test
         return out;
     }
     QAction *action(const char *name) { return window->findChild<QAction *>(QLatin1String(name)); }
+    // A user's Hebrew file in the data folder, found before any built-in one.
+    void writeHebrew()
+    {
+        QFile file(QDir(dir).filePath(QStringLiteral("he-il.lng")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("\xEF\xBB\xBF[TfmMain]\r\n29075 = \xD7\xAA\xD7\xA0\xD7\x95\xD7\xA2\xD7\x95\xD7\xAA\r\n");
+        file.close();
+        ParlexTranslator().InsertPath(dir);
+    }
 
     QString dir;
     TScriptedUi ui;
@@ -418,6 +430,42 @@ TEST_F(MainWindowTest, ChoosingTheActiveLanguageChangesNothing)
     w.SwitchLanguage(QString());
     EXPECT_FALSE(settings->valueExists(IniConstants::Language));
     EXPECT_EQ(child<QTabWidget>("pcMain")->tabText(0), QStringLiteral("Transactions"));
+}
+
+} // namespace
+
+namespace {
+
+// The language menu reaches the built-in files; a right-to-left language turns the layout.
+TEST_F(MainWindowTest, LanguageMenuSwitchesTextsAndLayoutDirection)
+{
+    TfmMain &w = open();
+    auto *menu = w.findChild<QMenu *>(QStringLiteral("mnLanguage"));
+    ASSERT_NE(menu, nullptr);
+    auto choose = [&](const char *code) {
+        Q_EMIT menu->aboutToShow();
+        for (QAction *a : menu->actions())
+            if (a->toolTip() == QLatin1String(code))
+                return a->trigger(), true;
+        return false;
+    };
+    auto *tabs = child<QTabWidget>("pcMain");
+
+    ASSERT_TRUE(choose("de-de"));
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("Buchungen"));
+    EXPECT_EQ(settings->readString(IniConstants::Language, QString()), QStringLiteral("de-de"));
+    EXPECT_EQ(w.layoutDirection(), Qt::LeftToRight);
+
+    writeHebrew();
+    ASSERT_TRUE(choose("he-il"));
+    EXPECT_EQ(tabs->tabText(0), QString::fromUtf8("תנועות"));
+    EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(w.layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(tabs->layoutDirection(), Qt::RightToLeft);
+
+    ASSERT_TRUE(choose("en"));
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("Transactions"));
+    EXPECT_EQ(w.layoutDirection(), Qt::LeftToRight);
 }
 
 } // namespace
