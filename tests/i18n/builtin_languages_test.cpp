@@ -220,7 +220,7 @@ TEST(BuiltinLanguages, EveryCarriedFileIsCompleteAndLaidOutLikeEnglish)
     const QByteArray english = ReadBuiltinLanguage(QStringLiteral("en"));
     ASSERT_FALSE(english.isEmpty());
     const QStringList codes = BuiltinLanguageCodes();
-    for (const char *code : {"en", "de-de", "fr-fr", "fr-ca", "es", "it-it", "nl", "pt", "pt-br"})
+    for (const char *code : kBuiltinSet)
         EXPECT_TRUE(codes.contains(QLatin1String(code))) << code;
     for (const QString &code : codes) {
         EXPECT_TRUE(std::find(std::begin(kBuiltinSet), std::end(kBuiltinSet), code) != std::end(kBuiltinSet))
