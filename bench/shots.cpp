@@ -104,8 +104,10 @@ int main(int argc, char **argv)
     settings.writeInteger(QStringLiteral("Netbook"), 0);
     TShotsUi ui;
     Tdm dm(&settings, &ui);
-    dm.CurrentBudgetFile = dm.AddBudgetFile(file, QStringLiteral("Household"));
-    dm.InitData();
+    // The program's own start-up, so the data module follows language switches too.
+    dm.SetDefaultBudgetFileName(dm.AddBudgetFile(file, QStringLiteral("Household")));
+    dm.SaveBudgetFiles();
+    dm.DataModuleCreate();
     if (!dm.CheckConnection())
         return 1;
 
