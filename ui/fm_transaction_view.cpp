@@ -7,6 +7,7 @@
 #include "widgets/data_grid.h"
 
 #include <QHBoxLayout>
+#include <algorithm>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -166,6 +167,13 @@ bool TfmTransactionView::OpenView(int viewRange, qint32 CategoryId, const QDate 
     setWindowTitle(FCaption);
     loadRows();
     FTable->setCurrentRow(FTable->recordCount() - 1);
+    // Amounts are never cut: their columns grow to the widest one shown.
+    for (const char *field : {"inflow", "outflow"}) {
+        const int column = grTransactionsView->columnOfField(QLatin1String(field));
+        const int width = grTransactionsView->columnWidth(column);
+        grTransactionsView->resizeColumnToContents(column);
+        grTransactionsView->setColumnWidth(column, std::max(width, grTransactionsView->columnWidth(column)));
+    }
     return true;
 }
 
