@@ -109,7 +109,6 @@ TfmTransaction::TfmTransaction(TdmTransactions &dm, QWidget *parent)
     caption(28008, rbOutFlow, rbOutFlow);
     caption(28009, rbInFlow, rbInFlow);
     caption(28010, rbRefund, rbRefund);
-    Texts().message(msgAmountNotSet);
     StartTranslation();
 }
 

@@ -3,6 +3,7 @@
 // caller's record and never touches the database.
 #include "i18n/message_text.h"
 #include "i18n/translatable.h"
+#include "section_messages.h"
 
 #include <QDialog>
 #include <array>
@@ -67,4 +68,5 @@ private:
     // The record's category when its type's list lacks it; kept while nothing is selected.
     qint32 FKeptCategory = 0;
     TMessageText msgAmountNotSet{u"TfmMain", 29118};
+    TSectionMessages FMainTexts{QStringLiteral("TfmMain"), {&msgAmountNotSet}};
 };

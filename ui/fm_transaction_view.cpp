@@ -131,7 +131,6 @@ TfmTransactionView::TfmTransactionView(Tdm &dm, QWidget *parent)
             setWindowTitle(FCaption);
         grTransactionsView->setAccessibleName(v);
     });
-    Texts().message(msgTransactions).message(msgSearchHint);
     StartTranslation();
     edSearchTransactions->setPlaceholderText(msgSearchHint.text());
     edSearchTransactions->setAccessibleName(msgSearchHint.text());

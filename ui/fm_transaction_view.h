@@ -3,6 +3,7 @@
 // far or twelve months: search, edit, delete.
 #include "i18n/message_text.h"
 #include "i18n/translatable.h"
+#include "section_messages.h"
 
 #include <QDate>
 #include <QDialog>
@@ -71,4 +72,5 @@ private:
     QString FUndefinedCategory;
     TMessageText msgTransactions{u"TfmMain", 29075};
     TMessageText msgSearchHint{u"TfmMain", 29129};
+    TSectionMessages FMainTexts{QStringLiteral("TfmMain"), {&msgTransactions, &msgSearchHint}};
 };

@@ -1,9 +1,11 @@
+#include "i18n/translator.h"
 #include "support/ui_budget_fixture.h"
 #include "ui/fm_transaction.h"
 #include "ui/widgets/calc_edit.h"
 #include "ui/widgets/category_combo.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QDateEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -148,6 +150,29 @@ TEST_F(TransactionEditorTest, ZeroAmountAsksWithNoAsTheDefault)
     editor->ConfirmZeroAmount = [] { return true; };
     editor->btSave->click();
     EXPECT_EQ(editor->result(), QDialog::Accepted);
+}
+
+TEST_F(TransactionEditorTest, TheZeroAmountQuestionFollowsTheLanguage)
+{
+    QFile lng(QDir(dir).filePath(QStringLiteral("xx.lng")));
+    ASSERT_TRUE(lng.open(QIODevice::WriteOnly));
+    lng.write("[TfmMain]\r\n29118=Kein Betrag. Weiter?\r\n[TfmTransaction]\r\n28006=&Sichern\r\n");
+    lng.close();
+    ParlexTranslator().InsertPath(dir);
+    ASSERT_TRUE(ParlexTranslator().SetLanguage(QStringLiteral("xx")));
+    TfmTransaction translated(*dm);
+    QString asked;
+    translated.show();
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        asked = box->text();
+        box->reject();
+    });
+    translated.btSave->click();
+    ParlexTranslator().SetLanguage(QStringLiteral("en"));
+    EXPECT_EQ(translated.btSave->text(), QStringLiteral("&Save"));
+    EXPECT_EQ(asked, QStringLiteral("Kein Betrag. Weiter?"));
 }
 
 TEST_F(TransactionEditorTest, EnterInTheAmountSaves)
