@@ -4,6 +4,7 @@
 // the data module does the work.
 #include "i18n/message_text.h"
 #include "i18n/translatable.h"
+#include "ledger/bulk_delete.h"
 #include "ledger/colors.h"
 #include "ledger/main_views.h"
 
@@ -14,6 +15,7 @@
 
 class Tdm;
 class TDataGrid;
+struct TBulkDeleteRange;
 class TGridSelectionLink;
 class QAction;
 class QCalendarWidget;
@@ -84,6 +86,10 @@ public:
     // ---- commands ------------------------------------------------------------------------
     void CompactClick();
     void BackupClick();
+    // Tools > Delete Transactions: the range, the questions, an optional backup, the deletion.
+    void DeleteAllTransactionsClick();
+    // The range dialog; replaced by tests.
+    std::function<TBulkDeleteRange(const QDate &earliest)> GetBulkDeleteRange;
 
 protected:
     bool event(QEvent *event) override;
@@ -159,4 +165,5 @@ private:
 
     TMessageText msgBackupDone{u"TfmMain", 29111};
     TMessageText msgCompacted{u"TfmMain", 29114};
+    TBulkDelete FBulkDelete;
 };

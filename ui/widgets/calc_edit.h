@@ -1,0 +1,70 @@
+#pragma once
+// The amount field: "0.00", at most 14 typed characters, the Money limit, values
+// rounded to cents. The keys * + - / = open a small calculator below the field.
+#include "ledger/money.h"
+
+#include <QFrame>
+#include <QLineEdit>
+#include <memory>
+
+class QLabel;
+class TCalculator;
+
+// The drop-down in which the user finishes an expression. Enter puts the result
+// into the field; Escape or a click elsewhere leaves the field as it was.
+class TCalcPopup : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit TCalcPopup(QWidget *parent);
+    ~TCalcPopup() override;
+
+    // Starts from value; first: an operator key to apply at once (null: none).
+    void start(Money value, QChar first);
+    QString display() const;
+    // Finishes the expression; emits accepted with the result and closes, or
+    // stays open showing the error.
+    void accept();
+
+Q_SIGNALS:
+    void accepted(Money value);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void press(QChar k);
+    void showDisplay();
+
+    std::unique_ptr<TCalculator> m_calc;
+    QLabel *m_display;
+};
+
+class TCalcEdit : public QLineEdit
+{
+    Q_OBJECT
+public:
+    static constexpr int MaxTypedLength = 14;
+    explicit TCalcEdit(QWidget *parent = nullptr);
+
+    // The shown amount rounded to cents; 0 for an empty field.
+    Money value() const;
+    // Shows the value rounded to cents, limited to the Money limit.
+    void setValue(Money value);
+
+    TCalcPopup *calculator() const { return m_popup; }
+    // Opens the calculator, applying the operator key first (null or '=': none).
+    void openCalculator(QChar first);
+
+Q_SIGNALS:
+    // Enter or Return in the field (not in the calculator).
+    void enterPressed();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    QChar decimalPoint() const;
+    TCalcPopup *m_popup;
+};
