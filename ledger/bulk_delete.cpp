@@ -33,7 +33,7 @@ TBulkDelete::TResult TBulkDelete::Run(TdmTotals &dm, const QDate &from, const QD
         dm.LoadDatabase();
         r.reopened = true;
         if (!backedUp) {
-            ui.MessageDlg(QStringLiteral("The backup could not be written. No transactions were deleted."),
+            ui.MessageDlg(msgBackupFailed.text(),
                           TDataModuleUi::mtError, TDataModuleUi::mbOK);
             r.outcome = BackupFailed;
             return r;

@@ -25,4 +25,5 @@ public:
     TMessageText msgNothingFound{u"TfmMain", 29101};
     TMessageText msgConfirmDelete{u"TfmMain", 29087};
     TMessageText msgBackupFirst{u"TfmMain", 29090};
+    TMessageText msgBackupFailed{u"TfmMain", 29142};
 };

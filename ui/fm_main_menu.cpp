@@ -182,7 +182,8 @@ void TfmMain::buildTexts()
     Texts()
         .message(FBulkDelete.msgNothingFound)
         .message(FBulkDelete.msgConfirmDelete)
-        .message(FBulkDelete.msgBackupFirst);
+        .message(FBulkDelete.msgBackupFirst)
+        .message(FBulkDelete.msgBackupFailed);
 
     // Controls without a caption of their own: what they hold, in plain words.
     const std::pair<QWidget *, const char *> plain[] = {

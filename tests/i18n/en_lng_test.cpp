@@ -38,7 +38,7 @@ const TKeyBlock kBlocks[] = {
     {"TfmWelcome", 26001, 26018},
     {"TfmSchedule", 27001, 27017},
     {"TfmTransaction", 28001, 28010},
-    {"TfmMain", 29002, 29141},
+    {"TfmMain", 29002, 29142},
     {"TDM", 30001, 30046},
     {"TfmSelfUpdate", 31001, 31007},
     {"TfmSelfTranslate", 32001, 32014},
