@@ -5,7 +5,9 @@
 #include "update/zip_member.h"
 #include "update_fixture.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include <unistd.h>
@@ -239,6 +241,22 @@ TEST(SelfUpdate, OnlyHttpsExceptLoopbackForTests)
     const TUpdateOffer offer = site.updater(install.program).FetchOffer(kOwn);
     EXPECT_EQ(offer.status, TUpdateOffer::Refused) << offer.error.toStdString();
     EXPECT_FALSE(site.server.requests.contains(QStringLiteral("/x")));
+}
+
+TEST(SelfUpdate, SilentServerTimesOut)
+{
+    TTestServer server;
+    server.files[QStringLiteral("/tlw.ver")] = TServedFile{"version=", 200, 100, -1, 5};
+    TDownloader downloader(true);
+    downloader.TimeoutMs = 300;
+    QBuffer sink;
+    sink.open(QIODevice::WriteOnly);
+    QElapsedTimer clock;
+    clock.start();
+    const TFetchResult result = downloader.Get(QUrl(server.base().toString() + QStringLiteral("/tlw.ver")), sink, 1000);
+    EXPECT_EQ(result.status, TFetchStatus::Failed);
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(TDownloader().TimeoutMs, 15000);
 }
 
 TEST(SelfUpdate, ProgressNeverPassesAHundred)
