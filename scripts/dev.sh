@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins libqt6opengl6-dev qt6-charts-dev
-          libsqlcipher-dev libminizip-dev zlib1g-dev libgtest-dev libbenchmark-dev
+          libsqlcipher-dev libssl-dev libminizip-dev zlib1g-dev libgtest-dev libbenchmark-dev
           fonts-dejavu-core fonts-wqy-microhei xvfb xauth poppler-utils)
 
 SUDO=""

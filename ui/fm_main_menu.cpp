@@ -7,6 +7,7 @@
 #include "i18n/translator.h"
 #include "import/data_module.h"
 #include "fm_bulk_delete.h"
+#include "update_check_run.h"
 #include "widgets/data_grid.h"
 #include "widgets/paint_color.h"
 
@@ -101,7 +102,10 @@ void TfmMain::buildMenu()
     menuItem(Help1, "OnlineHelp1", 29047);
     menuItem(Help1, "Documentation1", 29022)->setShortcut(QKeySequence(Qt::Key_F1));
     menuItem(Help1, "SubmitBugReport1", 29066);
-    menuItem(Help1, "Checkforupdates1", 29016);
+    menuItem(Help1, "Checkforupdates1", 29016, [this] {
+        if (FDm.Storage())
+            RunUpdateCheck(this, *FDm.Storage(), FDm.LaunchCounter, false, false);
+    });
     Help1->addSeparator();
     menuItem(Help1, "About1", 29003, [this] {
         QMessageBox box(QMessageBox::Information, QStringLiteral("Tallowby"),

@@ -40,3 +40,9 @@ bool TSingleInstance::acquire(const QStringList &arguments)
     });
     return true;
 }
+
+void TSingleInstance::release()
+{
+    m_server.close();
+    m_lock.reset();
+}

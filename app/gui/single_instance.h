@@ -14,6 +14,8 @@ public:
     // True when this process is the only instance; otherwise the running one has
     // been asked to show itself.
     bool acquire(const QStringList &arguments);
+    // Lets the next instance start (the updated program, started at the end).
+    void release();
 
 Q_SIGNALS:
     void activationRequested();

@@ -8,6 +8,7 @@
 #include "quit_signals.h"
 #include "single_instance.h"
 #include "ui/fm_main.h"
+#include "update/self_updater.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -21,8 +22,8 @@ int main(int argc, char **argv)
 
     const QStringList args = app.arguments().mid(1);
     if (IsSelfUpdateHandOver(args)) {
-        // The updater's copy and start steps come with the self-update; until then
-        // a hand-over start goes on as a normal start.
+        // The updater replaces the program file itself once the download is
+        // verified, so nothing is copied here: a hand-over start is a normal start.
     }
 
     // Nothing is read or written before this check.
@@ -67,6 +68,11 @@ int main(int argc, char **argv)
             rc = app.exec();
         }
         dm.DataModuleDestroy();
+    }
+    // An installed update starts once this instance has let go of its lock.
+    if (const QString updated = TSelfUpdater::TakeRestart(); !updated.isEmpty()) {
+        instance.release();
+        TSelfUpdater::StartMe(updated);
     }
     return rc;
 }
