@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -31,6 +32,14 @@ long statusKb(const char *key)
         if (line.startsWith(key))
             return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toLong();
     return -1;
+}
+
+// CPU time of this process in ms: what other programs on a shared machine do not change.
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
 double median(QList<double> v)
@@ -117,24 +126,27 @@ int main(int argc, char **argv)
     auto *amount = w.findChild<TCalcEdit *>(QStringLiteral("edAmount"));
     auto *notes = w.findChild<QPlainTextEdit *>(QStringLiteral("edNotes"));
     auto *add = w.findChild<QPushButton *>(QStringLiteral("btAddTransaction"));
-    QList<double> adds;
+    QList<double> adds, addsCpu;
     QList<qint32> added;
     for (int i = 0; i < 21; ++i) {
         amount->setValue(*Money::parse(QStringLiteral("12.34")));
         notes->setPlainText(QStringLiteral("bench entry %1").arg(i));
         QElapsedTimer t;
         t.start();
+        const double cpu = cpuMs();
         add->click();
         QApplication::processEvents();
         w.repaint();
         adds << t.nsecsElapsed() / 1e6;
+        addsCpu << cpuMs() - cpu;
         added << qint32(dm.tmTransactions().fieldByName(QStringLiteral("tid")).toLongLong());
     }
     for (qint32 id : added)
         if (id > 0)
             dm.DeleteTransaction(id);
-    std::printf("quick-entry add to repaint: median %.2f ms over %lld adds (min %.2f, max %.2f), %d rows in the month\n",
-                median(adds), qlonglong(adds.size()), *std::min_element(adds.begin(), adds.end()),
+    std::printf("quick-entry add to repaint: median %.2f ms wall, %.2f ms CPU over %lld adds (wall min %.2f, max %.2f), "
+                "%d rows in the month\n",
+                median(adds), median(addsCpu), qlonglong(adds.size()), *std::min_element(adds.begin(), adds.end()),
                 *std::max_element(adds.begin(), adds.end()), dm.tmTransactions().rowCount() - int(added.size()));
 
     // One keystroke in the search box on the fullest month of the older years.
@@ -152,7 +164,7 @@ int main(int argc, char **argv)
     QApplication::processEvents();
     auto *box = w.findChild<QLineEdit *>(QStringLiteral("edSearchTransactions"));
     box->setFocus();
-    QList<double> keys;
+    QList<double> keys, keysCpu;
     const QString typed = QStringLiteral("food");
     for (int round = 0; round < 5; ++round) {
         QList<std::pair<int, QString>> strokes;
@@ -166,14 +178,17 @@ int main(int argc, char **argv)
             QKeyEvent press(QEvent::KeyPress, code ? code : int(text[0].toUpper().unicode()), Qt::NoModifier, text);
             QElapsedTimer t;
             t.start();
+            const double cpu = cpuMs();
             QApplication::sendEvent(box, &press);
             QApplication::processEvents();
             w.repaint();
             keys << t.nsecsElapsed() / 1e6;
+            keysCpu << cpuMs() - cpu;
         }
     }
-    std::printf("search keystroke to repaint: median %.2f ms over %lld keys (min %.2f, max %.2f) on a month of %d rows\n",
-                median(keys), qlonglong(keys.size()), *std::min_element(keys.begin(), keys.end()),
+    std::printf("search keystroke to repaint: median %.2f ms wall, %.2f ms CPU over %lld keys (wall min %.2f, max %.2f) "
+                "on a month of %d rows\n",
+                median(keys), median(keysCpu), qlonglong(keys.size()), *std::min_element(keys.begin(), keys.end()),
                 *std::max_element(keys.begin(), keys.end()), denseRows);
     return 0;
 }
