@@ -4,6 +4,7 @@
 // the data module does the work.
 #include "i18n/message_text.h"
 #include "i18n/translatable.h"
+#include "ledger/bulk_delete.h"
 #include "ledger/colors.h"
 #include "ledger/main_views.h"
 #include "ledger/money.h"
@@ -16,6 +17,7 @@
 
 class Tdm;
 class TDataGrid;
+struct TBulkDeleteRange;
 class TGridSelectionLink;
 class QAction;
 class QCalendarWidget;
@@ -95,6 +97,10 @@ public:
     // ---- commands ------------------------------------------------------------------------
     void CompactClick();
     void BackupClick();
+    // Tools > Delete Transactions: the range, the questions, an optional backup, the deletion.
+    void DeleteAllTransactionsClick();
+    // The range dialog; replaced by tests.
+    std::function<TBulkDeleteRange(const QDate &earliest)> GetBulkDeleteRange;
 
     // ---- sidebar: quick entry and categories (sidebar_entry.cpp) ----------------------------
     // 2 Income, 3 Refund, else 1 Expense.
@@ -277,4 +283,5 @@ private:
     TMessageText msgNoCategory{u"TfmMain", 29119};
     TMessageText msgAddNewCategory{u"TfmMain", 29083};
     TMessageText msgCompacted{u"TfmMain", 29114};
+    TBulkDelete FBulkDelete;
 };

@@ -5,6 +5,7 @@
 #include "base/settings_store.h"
 #include "i18n/translator.h"
 #include "import/data_module.h"
+#include "fm_bulk_delete.h"
 #include "widgets/data_grid.h"
 #include "widgets/paint_color.h"
 
@@ -93,7 +94,7 @@ void TfmMain::buildMenu()
     QMenu *mnTools = menu("mnTools", 29072);
     menuItem(mnTools, "ImportfromaBankStatement1", 29040);
     menuItem(mnTools, "ExporttoCSV1", 29030)->setVisible(false);
-    menuItem(mnTools, "DeleteAllTransactions1", 29021);
+    menuItem(mnTools, "DeleteAllTransactions1", 29021, [this] { DeleteAllTransactionsClick(); });
 
     QMenu *Help1 = menu("Help1", 29036);
     menuItem(Help1, "OnlineHelp1", 29047);
@@ -123,6 +124,7 @@ void TfmMain::buildMenu()
             return std::nullopt;
         return ToTColor(dialog.currentColor());
     };
+    GetBulkDeleteRange = [this](const QDate &earliest) { return TfmBulkDelete::GetBulkDeleteRange(earliest, this); };
 }
 
 void TfmMain::buildTexts()
@@ -176,6 +178,10 @@ void TfmMain::buildTexts()
     Texts().property(29055, grSchedule, "accessibleName");
     Texts().property(29012, grCategories, "accessibleName");
     Texts().message(msgBackupDone).message(msgCompacted);
+    Texts()
+        .message(FBulkDelete.msgNothingFound)
+        .message(FBulkDelete.msgConfirmDelete)
+        .message(FBulkDelete.msgBackupFirst);
 
     // Controls without a caption of their own: what they hold, in plain words.
     const std::pair<QWidget *, const char *> plain[] = {
@@ -239,6 +245,20 @@ void TfmMain::BackupClick()
         if (FDm.DoBackup(true))
             FDm.Ui().MessageDlg(msgBackupDone.text(), TDataModuleUi::mtInformation, TDataModuleUi::mbOK);
     });
+}
+
+void TfmMain::DeleteAllTransactionsClick()
+{
+    if (!OpenManagerIfDisconnected())
+        return;
+    const TBulkDeleteRange range = GetBulkDeleteRange(FDm.GetEarliestDate());
+    if (!range.ok)
+        return;
+    const TBulkDelete::TResult r = FBulkDelete.Run(FDm, range.fromDate, range.toDate);
+    if (r.reopened)
+        ReloadDatabaseViews(); // the backup closed the file: every view reads it afresh
+    else if (r.outcome == TBulkDelete::Deleted)
+        MarkDirty(rmAll, true, false);
 }
 
 // ---- grid colours --------------------------------------------------------------------------

@@ -12,6 +12,7 @@ class TScriptedUi : public TDataModuleUi
 public:
     QStringList passwords;  // answers to the password prompt, in order; cancel when empty
     int answer = mrNo;      // answer to Yes/No questions
+    QList<int> answers;     // answers to the next Yes/No questions, in order; then answer
     QStringList messages;   // every message shown
     int passwordPrompts = 0;
     QList<bool> promptsAgain; // the "again" of every password prompt
@@ -19,7 +20,9 @@ public:
     int MessageDlg(const QString &text, TMsgType, TMsgButtons buttons) override
     {
         messages << text;
-        return buttons == mbYesNo ? answer : mrOk;
+        if (buttons != mbYesNo)
+            return mrOk;
+        return answers.isEmpty() ? answer : answers.takeFirst();
     }
     bool GetPassword(QString *password, bool again) override
     {

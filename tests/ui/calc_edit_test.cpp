@@ -120,6 +120,14 @@ TEST(Calculator, ExactOperations)
     EXPECT_EQ(TCalculator::apply(money("2"), QLatin1Char('/'), money("3")), money("0.6667"));
     EXPECT_EQ(TCalculator::apply(money("1"), QLatin1Char('/'), money("0")), std::nullopt);
     EXPECT_EQ(TCalculator::apply(Money::fromRaw(Money::MaxRaw), QLatin1Char('+'), money("0.0001")), std::nullopt);
+
+    TCalculator c(money("12.5"));
+    c.key(QLatin1Char('+'));
+    EXPECT_EQ(c.display(), QStringLiteral("12.5 +"));
+    c.keys(QStringLiteral("0.25"));
+    EXPECT_EQ(c.display(), QStringLiteral("0.25"));
+    EXPECT_EQ(c.result(), money("12.75"));
+    EXPECT_EQ(c.display(), QStringLiteral("12.75"));
 }
 
 } // namespace

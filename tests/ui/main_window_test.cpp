@@ -325,7 +325,8 @@ TEST_F(MainWindowTest, EveryMenuItemWorksOrIsDisabled)
 {
     TfmMain &w = open();
     const QStringList working{"Connect1", "Compact1", "Exit1", "Transactions1", "Schedule1", "Categories1",
-                              "Overview1", "mnNetbook", "GridColor1", "mnCategoriesSetup", "About1"};
+                              "Overview1", "mnNetbook", "GridColor1", "mnCategoriesSetup", "About1",
+                              "DeleteAllTransactions1"};
     QStringList enabled, seen;
     std::function<void(QMenu *)> walk = [&](QMenu *menu) {
         Q_EMIT menu->aboutToShow();

@@ -138,7 +138,11 @@ QString TCalculator::display(QChar decimalPoint) const
         text.chop(1);
     if (text.endsWith(QLatin1Char('.')))
         text.chop(1);
-    return text.replace(QLatin1Char('.'), decimalPoint);
+    text.replace(QLatin1Char('.'), decimalPoint);
+    // The operator waiting for its second number.
+    if (!m_pending.isNull())
+        text += QLatin1Char(' ') + m_pending;
+    return text;
 }
 
 std::optional<Money> TCalculator::result()

@@ -18,7 +18,8 @@ public:
     bool key(QChar k);
     void keys(const QString &text);
 
-    // What the calculator shows: the number being typed, else the last result.
+    // What the calculator shows: the number being typed, else the last result
+    // followed by the operator waiting for its second number ("12.5 +").
     QString display(QChar decimalPoint = QLatin1Char('.')) const;
     bool failed() const { return m_failed; }
     // Finishes a pending operation ('=') and returns the result; nullopt after an

@@ -1,0 +1,70 @@
+#pragma once
+// The editor of one transaction: type, date, category, notes, amount. It fills the
+// caller's record and never touches the database.
+#include "i18n/message_text.h"
+#include "i18n/translatable.h"
+
+#include <QDialog>
+#include <array>
+#include <functional>
+
+class QDateEdit;
+class QFrame;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class TCalcEdit;
+class TCategoryCombo;
+class TdmTransactions;
+class TTransaction;
+
+class TfmTransaction : public QDialog, public TTranslatableObject
+{
+    Q_OBJECT
+public:
+    explicit TfmTransaction(TdmTransactions &dm, QWidget *parent = nullptr);
+    ~TfmTransaction() override;
+
+    // Shows the editor for the record; true when the user saved (the record then
+    // holds the new values). With false only the record's type may have been normalised.
+    static bool EditTransaction(TdmTransactions &dm, TTransaction &record, QWidget *parent = nullptr,
+                                const std::function<void(TfmTransaction &)> &prepare = {});
+
+    // Puts the record into the controls (normalising its type first).
+    void LoadTransaction(TTransaction &record);
+    // Writes the controls into the record.
+    void StoreTransaction(TTransaction &record) const;
+    // 1 expense, 2 income, 3 refund, as checked.
+    int SelectedTransactionType() const;
+    // A radio button's click: loads the category list of its kind.
+    void TypeClicked(int tag);
+    // Save: asks about a zero amount, then accepts.
+    void SaveClicked();
+
+    // Asked when the amount is 0; true goes on. The default asks with No as the default button.
+    std::function<bool()> ConfirmZeroAmount;
+    // Runs the category editor for a new category of the type; returns its id, 0 or less when none.
+    std::function<qint32(int type)> AddCategory;
+
+    QFrame *Shape1;
+    QRadioButton *rbOutFlow, *rbInFlow, *rbRefund;
+    QLabel *laDate, *laSecond, *Label5, *Label4;
+    QDateEdit *edDate;
+    TCategoryCombo *cbCategory;
+    QPlainTextEdit *edNotes;
+    TCalcEdit *edAmount;
+    QPushButton *btSave, *btCancel;
+
+private:
+    void addNewChosen(int previousIndex);
+    void limitNotes();
+    bool askZeroAmount();
+
+    TdmTransactions &FDm;
+    std::array<int, 4> lastItemIndex{};
+    int lastItemType = 0;
+    // The record's category when its type's list lacks it; kept while nothing is selected.
+    qint32 FKeptCategory = 0;
+    TMessageText msgAmountNotSet{u"TfmMain", 29118};
+};
