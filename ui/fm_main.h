@@ -159,7 +159,7 @@ public:
     void SetTransCategoryItemClick(qint32 catid);
     void AddTransCategoryItemClick(int type);
     void ClearSearchTransactionsTextBox();
-    // The transaction editor; unset until it exists (New and Edit stay disabled).
+    // The transaction editor; true when saved. Replaced by tests.
     std::function<bool(TTransaction &record)> EditTransaction;
 
 protected:

@@ -2,6 +2,7 @@
 // its popup menu and the delete command.
 #include "fm_main.h"
 
+#include "fm_transaction.h"
 #include "import/data_module.h"
 #include "widgets/calc_edit.h"
 #include "widgets/category_combo.h"
@@ -183,6 +184,16 @@ void TfmMain::buildTransactionsPage()
     connect(table, &QAbstractItemModel::layoutChanged, this, &TfmMain::updateTransactionActions);
     connect(table, &QAbstractItemModel::rowsRemoved, this, &TfmMain::updateTransactionActions);
     connect(table, &QAbstractItemModel::rowsInserted, this, &TfmMain::updateTransactionActions);
+    EditTransaction = [this](TTransaction &record) {
+        return TfmTransaction::EditTransaction(FDm, record, this, [this](TfmTransaction &editor) {
+            editor.AddCategory = [this](int type) {
+                const qint32 id = AddCategory(type);
+                if (id > 0)
+                    RefreshAllCombos();
+                return id;
+            };
+        });
+    };
     Texts().message(msgDeleteTransactions).message(msgAddNewCategory).message(msgToday).message(msgYesterday)
         .message(msgExpenses).message(msgRefunds);
 }

@@ -1,5 +1,9 @@
 #include "support/main_window_fixture.h"
+#include "ui/fm_transaction.h"
 #include "ui/widgets/shape.h"
+
+#include <QApplication>
+#include <QTimer>
 
 #include <QAction>
 #include <QHeaderView>
@@ -144,6 +148,34 @@ TEST_F(TransactionsPage, DeleteAsksAndSelectsTheNeighbour)
     EXPECT_EQ(dm->tmTransactions().fieldByName(QStringLiteral("notes")).toString(), next);
     EXPECT_EQ(grid()->currentIndex().row(), rowOf(next));
     EXPECT_EQ(text("laExpenses"), QStringLiteral("40.00"));
+}
+
+TEST_F(TransactionsPage, DoubleClickEditsTheRowInTheEditor)
+{
+    const int row = rowOf(QStringLiteral("alpha"));
+    const QModelIndex cell = grid()->model()->index(row, grid()->columnOfField(QStringLiteral("notes")));
+    grid()->setCurrentIndex(cell);
+    ASSERT_TRUE(child<QToolButton>("btTransactionEdit")->isEnabled());
+    bool edited = false;
+    QTimer::singleShot(0, window.get(), [&] {
+        auto *editor = qobject_cast<TfmTransaction *>(QApplication::activeModalWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->findChild<QPlainTextEdit *>(QStringLiteral("edNotes"))->setPlainText(QStringLiteral("alpha edited"));
+        editor->SaveClicked();
+        edited = true;
+    });
+    QTimer::singleShot(5000, window.get(), [] { // never hang on an editor that did not close
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    Q_EMIT grid()->doubleClicked(cell);
+    EXPECT_TRUE(edited);
+    EXPECT_EQ(dm->tmTransactions().fieldByName(QStringLiteral("notes")).toString(), QStringLiteral("alpha edited"));
+    TTransaction t;
+    ASSERT_TRUE(dm->FillTransaction(t));
+    ASSERT_TRUE(dm->GetTransactionData(t.FId, t));
+    EXPECT_EQ(t.FNotes, QStringLiteral("alpha edited"));
+    EXPECT_EQ(t.FAmountOut, money("10.00"));
 }
 
 TEST_F(TransactionsPage, TitleDoubleClickFitsTheColumnLeftOfANearBorder)
