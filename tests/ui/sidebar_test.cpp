@@ -136,6 +136,38 @@ TEST_F(MainWindowFixture, CategoryAddedDuringARefundKeepsTheRefund)
     EXPECT_EQ(dm->GetCategoryNameById(0, t.FCategory), QStringLiteral("Returns"));
 }
 
+TEST_F(MainWindowFixture, AnIncomeCategoryAddedDuringAnExpenseSwitchesToIncome)
+{
+    window->GetCategory = [](TCategory &record, bool) {
+        record.FName = QStringLiteral("Bonus");
+        record.FCategoryType = 2; // the user picks Income in the editor
+        return 1;
+    };
+    combo()->setCurrentIndex(combo()->count() - 1);
+    Q_EMIT combo()->activated(combo()->count() - 1);
+    EXPECT_TRUE(child<QRadioButton>("rbInFlow")->isChecked());
+    EXPECT_EQ(combo()->currentText(), QStringLiteral("Bonus"));
+}
+
+TEST_F(MainWindowFixture, AnUnusedCategoryIsDeletedAfterTheQuestion)
+{
+    const qint32 spare = addCategory(QStringLiteral("Spare"), 1);
+    window->RefreshAllCombos();
+    combo()->setCurrentIndex(combo()->findText(QStringLiteral("Spare")));
+    ui.answer = TDataModuleUi::mrNo;
+    window->DeleteCategoryWithConfirmation(spare);
+    EXPECT_EQ(ui.messages, QStringList{QStringLiteral("Delete \"Spare\" category?")});
+    EXPECT_GE(combo()->findText(QStringLiteral("Spare")), 0);
+    ui.answer = TDataModuleUi::mrYes;
+    window->DeleteCategoryWithConfirmation(spare);
+    EXPECT_LT(combo()->findText(QStringLiteral("Spare")), 0);
+    EXPECT_EQ(dm->GetCategoryById(0, spare), nullptr);
+    // A category in use waits for the replacement dialog: nothing is asked or deleted.
+    window->DeleteCategoryWithConfirmation(food);
+    EXPECT_EQ(ui.messages.size(), 2);
+    EXPECT_NE(dm->GetCategoryById(0, food), nullptr);
+}
+
 TEST_F(MainWindowFixture, CancelledNewCategoryReselectsThePreviousItem)
 {
     window->GetCategory = [](TCategory &, bool) { return 2; };
