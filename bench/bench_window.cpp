@@ -141,13 +141,25 @@ int main(int argc, char **argv)
         addsCpu << cpuMs() - cpu;
         added << qint32(dm.tmTransactions().fieldByName(QStringLiteral("tid")).toLongLong());
     }
+    // The store alone (insert and synchronous commit), for comparison.
+    QList<double> stores;
+    for (int i = 0; i < 11; ++i) {
+        TTransaction record;
+        dm.AssignTransaction(record, 1, QStringLiteral("bench store"), *Money::parse(QStringLiteral("1")), 1, last);
+        QElapsedTimer t;
+        t.start();
+        added << dm.AddTransactionToDB(record);
+        stores << t.nsecsElapsed() / 1e6;
+    }
     for (qint32 id : added)
         if (id > 0)
             dm.DeleteTransaction(id);
+    added.resize(added.size() - stores.size());
     std::printf("quick-entry add to repaint: median %.2f ms wall, %.2f ms CPU over %lld adds (wall min %.2f, max %.2f), "
                 "%d rows in the month\n",
                 median(adds), median(addsCpu), qlonglong(adds.size()), *std::min_element(adds.begin(), adds.end()),
                 *std::max_element(adds.begin(), adds.end()), dm.tmTransactions().rowCount() - int(added.size()));
+    std::printf("  of which storing the row (insert and commit): median %.2f ms wall\n", median(stores));
 
     // One keystroke in the search box on the fullest month of the older years.
     QDate dense = last;
