@@ -144,6 +144,10 @@ void TfmMain::buildTransactionsPage()
     Delete1 = item("Delete1", 29020, btTransactionDelete);
     pmTransCategory->addSeparator();
     Recur1 = item("Recur1", 29056, sbMakeRecurring);
+    pmTransCategory->addSeparator();
+    QAction *background = pmTransCategory->addAction(QString(), this, &TfmMain::GridColor1Click);
+    background->setObjectName(QStringLiteral("ChangeBackground1"));
+    Texts().property(29014, background, "text");
     grTransactions->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grTransactions, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         pmTransCategoryPopup();

@@ -121,6 +121,10 @@ TEST_F(TransactionsPage, RowCommandsNeedACurrentRow)
     EXPECT_FALSE(remove->isEnabled());
     EXPECT_FALSE(child<QToolButton>("btTransactionEdit")->isEnabled());
     EXPECT_FALSE(child<QToolButton>("sbPrintTransactions")->isEnabled());
+    window->pmTransCategoryPopup();
+    for (const char *name : {"Edit1", "Delete1", "Recur1"})
+        EXPECT_FALSE(window->findChild<QAction *>(QLatin1String(name))->isEnabled()) << name;
+    EXPECT_TRUE(window->findChild<QAction *>(QStringLiteral("ChangeBackground1"))->isEnabled());
     // The Delete key on an empty grid asks nothing.
     grid()->setFocus();
     QTest::keyClick(grid(), Qt::Key_Delete);
