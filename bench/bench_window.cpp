@@ -1,18 +1,25 @@
 // The main window on large budget files, on the offscreen platform:
-//   bench_window FILE [--clicks N]   open to the first painted window, then month clicks
+//   bench_window FILE [--clicks N]   open to the first painted window, then month clicks,
+//                                    quick-entry adds and search keystrokes
 //   bench_window --empty             the same on an empty budget file (memory baseline)
 // A month click is timed from the calendar's click to the repainted window.
 #include "bench_common.h"
 #include "base/settings_store.h"
 #include "ui/fm_main.h"
+#include "ui/widgets/calc_edit.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -25,6 +32,14 @@ long statusKb(const char *key)
         if (line.startsWith(key))
             return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toLong();
     return -1;
+}
+
+// CPU time of this process in ms: what other programs on a shared machine do not change.
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
 double median(QList<double> v)
@@ -103,5 +118,89 @@ int main(int argc, char **argv)
     std::printf("month click to repaint: median %.2f ms over %lld clicks (min %.2f, max %.2f), %lld rows a month\n",
                 median(times), qlonglong(times.size()), *std::min_element(times.begin(), times.end()),
                 *std::max_element(times.begin(), times.end()), rows / qMax<qint64>(1, times.size()));
+
+    // Quick entry: from the Add click to the repainted grid and totals. The rows
+    // added are deleted again, so the file stays as it was.
+    Q_EMIT calendar->clicked(last);
+    QApplication::processEvents();
+    auto *amount = w.findChild<TCalcEdit *>(QStringLiteral("edAmount"));
+    auto *notes = w.findChild<QPlainTextEdit *>(QStringLiteral("edNotes"));
+    auto *add = w.findChild<QPushButton *>(QStringLiteral("btAddTransaction"));
+    QList<double> adds, addsCpu;
+    QList<qint32> added;
+    for (int i = 0; i < 21; ++i) {
+        amount->setValue(*Money::parse(QStringLiteral("12.34")));
+        notes->setPlainText(QStringLiteral("bench entry %1").arg(i));
+        QElapsedTimer t;
+        t.start();
+        const double cpu = cpuMs();
+        add->click();
+        QApplication::processEvents();
+        w.repaint();
+        adds << t.nsecsElapsed() / 1e6;
+        addsCpu << cpuMs() - cpu;
+        added << qint32(dm.tmTransactions().fieldByName(QStringLiteral("tid")).toLongLong());
+    }
+    // The store alone (insert and synchronous commit), for comparison.
+    QList<double> stores;
+    for (int i = 0; i < 11; ++i) {
+        TTransaction record;
+        dm.AssignTransaction(record, 1, QStringLiteral("bench store"), *Money::parse(QStringLiteral("1")), 1, last);
+        QElapsedTimer t;
+        t.start();
+        added << dm.AddTransactionToDB(record);
+        stores << t.nsecsElapsed() / 1e6;
+    }
+    for (qint32 id : added)
+        if (id > 0)
+            dm.DeleteTransaction(id);
+    added.resize(added.size() - stores.size());
+    std::printf("quick-entry add to repaint: median %.2f ms wall, %.2f ms CPU over %lld adds (wall min %.2f, max %.2f), "
+                "%d rows in the month\n",
+                median(adds), median(addsCpu), qlonglong(adds.size()), *std::min_element(adds.begin(), adds.end()),
+                *std::max_element(adds.begin(), adds.end()), dm.tmTransactions().rowCount() - int(added.size()));
+    std::printf("  of which storing the row (insert and commit): median %.2f ms wall\n", median(stores));
+
+    // One keystroke in the search box on the fullest month of the older years.
+    QDate dense = last;
+    int denseRows = 0;
+    for (int m = 0; m < 24; ++m) {
+        const QDate d = last.addYears(-15).addMonths(m);
+        Q_EMIT calendar->clicked(d);
+        if (dm.tmTransactions().rowCount() > denseRows) {
+            denseRows = dm.tmTransactions().rowCount();
+            dense = d;
+        }
+    }
+    Q_EMIT calendar->clicked(dense);
+    QApplication::processEvents();
+    auto *box = w.findChild<QLineEdit *>(QStringLiteral("edSearchTransactions"));
+    box->setFocus();
+    QList<double> keys, keysCpu;
+    const QString typed = QStringLiteral("food");
+    for (int round = 0; round < 5; ++round) {
+        QList<std::pair<int, QString>> strokes;
+        for (QChar c : typed)
+            strokes.append({0, QString(c)});
+        strokes.append({Qt::Key_Backspace, QString()});
+        strokes.append({Qt::Key_Backspace, QString()});
+        strokes.append({Qt::Key_Backspace, QString()});
+        strokes.append({Qt::Key_Backspace, QString()});
+        for (const auto &[code, text] : strokes) {
+            QKeyEvent press(QEvent::KeyPress, code ? code : int(text[0].toUpper().unicode()), Qt::NoModifier, text);
+            QElapsedTimer t;
+            t.start();
+            const double cpu = cpuMs();
+            QApplication::sendEvent(box, &press);
+            QApplication::processEvents();
+            w.repaint();
+            keys << t.nsecsElapsed() / 1e6;
+            keysCpu << cpuMs() - cpu;
+        }
+    }
+    std::printf("search keystroke to repaint: median %.2f ms wall, %.2f ms CPU over %lld keys (wall min %.2f, max %.2f) "
+                "on a month of %d rows\n",
+                median(keys), median(keysCpu), qlonglong(keys.size()), *std::min_element(keys.begin(), keys.end()),
+                *std::max_element(keys.begin(), keys.end()), denseRows);
     return 0;
 }

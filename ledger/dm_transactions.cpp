@@ -30,10 +30,14 @@ TdmTransactions::TdmTransactions(TSettingsStore *settings, TDataModuleUi *ui) : 
         {QStringLiteral("reference"), TFieldKind::Text},
         {QStringLiteral("account"), TFieldKind::Text},
     });
-    FTransactions->setFilter([this](const TMemoryTable &t, int row) {
-        return TestFilter(Filters[veTransactions], t.rowValue(row, 2).toString(), t.rowValue(row, 3).toString(),
-                          Money::fromRaw(t.rowValue(row, 4).toLongLong()),
-                          Money::fromRaw(t.rowValue(row, 5).toLongLong()));
+    // The search text is prepared once per text, not once per row.
+    auto matcher = std::make_shared<std::optional<std::pair<QString, TFilterMatcher>>>();
+    FTransactions->setFilter([this, matcher](const TMemoryTable &t, int row) {
+        if (!*matcher || (*matcher)->first != Filters[veTransactions])
+            matcher->emplace(Filters[veTransactions], TFilterMatcher(Filters[veTransactions]));
+        return (*matcher)->second.matches(t.rowValue(row, 2).toString(), t.rowValue(row, 3).toString(),
+                                          Money::fromRaw(t.rowValue(row, 4).toLongLong()),
+                                          Money::fromRaw(t.rowValue(row, 5).toLongLong()));
     });
     Texts().message(msgDeleteRecord);
     for (int key = 30003; key <= 30007; ++key)

@@ -159,6 +159,36 @@ void TMemoryTable::refreshView()
     for (int r : m_view)
         inView[r] = 1;
 
+    // A search that hides or shows rows in many places tells the views once, as a
+    // new layout: a view handles one layout change far faster than hundreds of runs.
+    int runs = 0;
+    for (int v = 0; v < m_view.size(); ++v)
+        runs += !inTarget[m_view[v]] && (v == 0 || inTarget[m_view[v - 1]]);
+    for (int t = 0; t < target.size(); ++t)
+        runs += !inView[target[t]] && (t == 0 || inView[target[t - 1]]);
+    constexpr int ManyRuns = 32;
+    if (runs > ManyRuns) {
+        Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::NoLayoutChangeHint);
+        QList<int> newPos(m_rows.size(), -1);
+        for (int i = 0; i < target.size(); ++i)
+            newPos[target[i]] = i;
+        const QModelIndexList from = persistentIndexList();
+        QList<int> rows;
+        rows.reserve(from.size());
+        for (const QModelIndex &i : from)
+            rows << newPos[m_view[i.row()]];
+        m_view = target;
+        QModelIndexList to;
+        to.reserve(from.size());
+        for (int i = 0; i < from.size(); ++i)
+            to << (rows[i] >= 0 ? index(rows[i], from[i].column()) : QModelIndex());
+        changePersistentIndexList(from, to);
+        Q_EMIT layoutChanged({}, QAbstractItemModel::NoLayoutChangeHint);
+        const int current = currentRowIndex >= 0 ? int(m_view.indexOf(currentRowIndex)) : -1;
+        moveCurrent(current < 0 && !m_view.isEmpty() ? 0 : current);
+        return;
+    }
+
     // 1. Rows the filter now hides leave, in runs from the end so positions hold.
     for (int v = int(m_view.size()) - 1; v >= 0;) {
         if (inTarget[m_view[v]]) {

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCloseEvent>
+#include <QDateEdit>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -33,14 +34,6 @@ QWidget *panel(const char *name, QWidget *parent)
     auto *w = new QWidget(parent);
     w->setObjectName(QLatin1String(name));
     return w;
-}
-
-QLabel *valueLabel(const char *name, QWidget *parent)
-{
-    auto *l = new QLabel(parent);
-    l->setObjectName(QLatin1String(name));
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return l;
 }
 
 } // namespace
@@ -71,6 +64,12 @@ TfmMain::TfmMain(Tdm &dm, QWidget *parent)
     FViews.ActiveFirstTime = true;
     FViews.setShownPage(0);
     FViews.ShowFirstMonth(TClock::today());
+    rbClicked(rbOutFlow); // fills the category combo
+    for (QLineEdit *box : {edSearchTransactions, edSearchSchedule, edSearchCategories}) {
+        searchBoxLook(box);
+        connect(box, &QLineEdit::textChanged, this, [this, box] { searchBoxLook(box); });
+    }
+    updateTransactionActions();
     readSettings();
     pcCharts->setCurrentIndex(0);
     UpdateCaption();
@@ -121,50 +120,8 @@ void TfmMain::buildSideBar()
     pcAdd->addWidget(tsAddSchedule);
     col->addWidget(pcAdd, 1);
 
-    auto totals = [this, col](const char *name, QLabel *title, std::initializer_list<std::pair<QLabel *, QLabel *>> rows) {
-        QWidget *p = panel(name, paSideBar);
-        auto *grid = new QGridLayout(p);
-        grid->setContentsMargins(2, 2, 2, 2);
-        grid->addWidget(title, 0, 0, 1, 2);
-        int r = 1;
-        for (auto [caption, value] : rows) {
-            grid->addWidget(caption, r, 0);
-            grid->addWidget(value, r, 1);
-            ++r;
-        }
-        col->addWidget(p);
-        return p;
-    };
-    auto caption = [this](const char *name) {
-        auto *l = new QLabel(paSideBar);
-        l->setObjectName(QLatin1String(name));
-        return l;
-    };
-    laIncome = valueLabel("laIncome", paSideBar);
-    laExpenses = valueLabel("laExpenses", paSideBar);
-    laNetIncome = valueLabel("laNetIncome", paSideBar);
-    laExpectedIncome = valueLabel("laExpectedIncome", paSideBar);
-    laExpectedExpense = valueLabel("laExpectedExpense", paSideBar);
-    laExpectedTotal = valueLabel("laExpectedTotal", paSideBar);
-    laRunningTotal = valueLabel("laRunningTotal", paSideBar);
-    QLabel *actualTitle = caption("laActualSidebar");
-    actualTitle->setStyleSheet(QStringLiteral("font-weight: bold"));
-    QLabel *expectedTitle = caption("laExpectedSidebar");
-    expectedTitle->setStyleSheet(QStringLiteral("font-weight: bold"));
-    paActualTotals = totals("paActualTotals", actualTitle,
-                            {{caption("laIncomeCaption"), laIncome},
-                             {caption("laExpensesCaption"), laExpenses},
-                             {caption("laNetIncomeCaption"), laNetIncome}});
-    paExpectedTotals = totals("paExpectedTotals", expectedTitle,
-                              {{caption("laExpectedIncomeCaption"), laExpectedIncome},
-                               {caption("laExpectedExpenseCaption"), laExpectedExpense},
-                               {caption("laExpectedTotalCaption"), laExpectedTotal}});
-    paRunningTotal = panel("paRunningTotal", paSideBar);
-    auto *running = new QHBoxLayout(paRunningTotal);
-    running->setContentsMargins(2, 2, 2, 2);
-    running->addWidget(caption("laRunningTotalSidebar"));
-    running->addWidget(laRunningTotal, 1);
-    col->addWidget(paRunningTotal);
+    buildQuickEntry();
+    buildTotals(col);
 }
 
 void TfmMain::buildPages()
@@ -194,19 +151,7 @@ void TfmMain::buildPages()
     };
 
     tsAllTransactions = page("tsAllTransactions");
-    edSearchTransactions = search("edSearchTransactions", tsAllTransactions);
-    toolbar(tsAllTransactions, edSearchTransactions);
-    grTransactions = new TDataGrid(QStringLiteral("grTransactions"), tsAllTransactions);
-    grTransactions->setTable(&FDm.tmTransactions());
-    grTransactions->setSortHandler([this](const QString &field, bool descending) {
-        FDm.SortMemoryDataset(field, descending);
-    });
-    tsAllTransactions->layout()->addWidget(grTransactions);
-    paDaySummary = panel("paDaySummary", tsAllTransactions);
-    paBottomTotals = panel("paBottomTotals", tsAllTransactions);
-    paBottomTotals->hide();
-    tsAllTransactions->layout()->addWidget(paDaySummary);
-    tsAllTransactions->layout()->addWidget(paBottomTotals);
+    buildTransactionsPage();
 
     tsSchedule = page("tsSchedule");
     edSearchSchedule = search("edSearchSchedule", tsSchedule);
@@ -256,8 +201,6 @@ void TfmMain::buildPages()
     });
 
     connect(pcMain, &QTabWidget::currentChanged, this, &TfmMain::pcMainChange);
-    connect(edSearchTransactions, &QLineEdit::textChanged, this,
-            [this](const QString &t) { FDm.SetViewFilter(veTransactions, t); });
     connect(edSearchSchedule, &QLineEdit::textChanged, this,
             [this](const QString &t) { FDm.SetViewFilter(veSchedule, t); });
     connect(edSearchCategories, &QLineEdit::textChanged, this,
@@ -280,6 +223,7 @@ void TfmMain::connectViews()
         FViews.CalendarClick(QDate(year, month, qMin(shown.day(), first.daysInMonth())));
     });
     connect(&FViews, &TMainViews::calendarDateChanged, this, [this](const QDate &d) {
+        edDate->setDate(d);
         FCalendarFromViews = true;
         mcActivityCalendar->setSelectedDate(d);
         FCalendarFromViews = false;
@@ -291,12 +235,18 @@ void TfmMain::connectViews()
         FLinks[2]->followTable();
         FLinks[3]->followTable();
     });
-    connect(&FViews, &TMainViews::actualTotalsRefreshed, this, &TfmMain::refreshActualLabels);
-    connect(&FViews, &TMainViews::expectedTotalsRefreshed, this, &TfmMain::refreshExpectedLabels);
+    connect(&FViews, &TMainViews::actualTotalsRefreshed, this, &TfmMain::RefreshActualTotalLabels);
+    connect(&FViews, &TMainViews::expectedTotalsRefreshed, this, &TfmMain::RefreshExpectedLabels);
+    connect(&FViews, &TMainViews::dayViewChanged, this, [this](bool on) {
+        UpdateCalendarCursor();
+        if (on)
+            RefreshDaySummary();
+    });
     connect(&FViews, &TMainViews::transactionSelectionCleared, this, [this] { grTransactions->clearSelection(); });
     connect(&FViews, &TMainViews::databaseViewsReloaded, this, [this] {
         for (TDataGrid *g : {grTransactions, grSchedule, grCategories, grTransCat})
             g->setUpdatesEnabled(true);
+        RefreshAllCombos();
         UpdateCaption();
     });
 }
@@ -310,24 +260,6 @@ QString TfmMain::CaptionFor(const QString &alias)
 void TfmMain::UpdateCaption()
 {
     setWindowTitle(CaptionFor(FDm.CurrentBudgetFile ? FDm.CurrentBudgetFile->Alias : QString()));
-}
-
-void TfmMain::refreshActualLabels()
-{
-    const QLocale locale;
-    laIncome->setText(FDm.TotalIn.formatLabel(locale));
-    laExpenses->setText(FDm.TotalOut.formatLabel(locale));
-    laNetIncome->setText(FDm.NetIncome.formatLabel(locale));
-    laRunningTotal->setText(FDm.RunningTotal.formatLabel(locale));
-    refreshExpectedLabels();
-}
-
-void TfmMain::refreshExpectedLabels()
-{
-    const QLocale locale;
-    laExpectedIncome->setText(FDm.ExpectedIn.formatLabel(locale));
-    laExpectedExpense->setText(FDm.ExpectedOut.formatLabel(locale));
-    laExpectedTotal->setText((FDm.NetIncome + FDm.ExpectedIn - FDm.ExpectedOut).formatLabel(locale));
 }
 
 void TfmMain::setRecurringCaption(int dueCount)

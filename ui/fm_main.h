@@ -7,8 +7,10 @@
 #include "ledger/bulk_delete.h"
 #include "ledger/colors.h"
 #include "ledger/main_views.h"
+#include "ledger/money.h"
 
 #include <QMainWindow>
+#include <QSet>
 #include <array>
 #include <functional>
 #include <optional>
@@ -19,6 +21,15 @@ struct TBulkDeleteRange;
 class TGridSelectionLink;
 class QAction;
 class QCalendarWidget;
+class QComboBox;
+class QDateEdit;
+class QPlainTextEdit;
+class QRadioButton;
+class TCategory;
+class TCategoryCombo;
+class QVBoxLayout;
+class TShape;
+class TTransaction;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -91,6 +102,66 @@ public:
     // The range dialog; replaced by tests.
     std::function<TBulkDeleteRange(const QDate &earliest)> GetBulkDeleteRange;
 
+    // ---- sidebar: quick entry and categories (sidebar_entry.cpp) ----------------------------
+    // 2 Income, 3 Refund, else 1 Expense.
+    int SelectedTransactionType() const;
+    // Selects the button, or runs its click handler when it is already selected.
+    void rbClicked(QRadioButton *button);
+    void btAddTransactionClick();
+    // False when the amount is 0 and the user does not go on (No is the default).
+    bool ConfirmAmount(Money value);
+    // A warning with Yes and No where Enter answers No; true for Yes. Replaced by tests.
+    std::function<bool(const QString &text)> AskDefaultNo;
+    // Stores the record; on success the amount and notes are cleared and the view
+    // moves to it. Returns the new id, or 0 or less when nothing was stored.
+    qint32 AddTransaction(TTransaction &record);
+    // The category editor for a new category of that type; the id of the last one
+    // saved, -1 when none was.
+    qint32 AddCategory(int type);
+    // "Add new..." of the quick-entry combo: the new category's id, or 0.
+    qint32 AddCategoryToComboBox();
+    // Reloads the combo's list and keeps its category.
+    void RefreshAllCombos();
+    void ResetCategoryCombo(int type, QComboBox *combo, int defaultIndex, qint32 id);
+    void EditCategory(qint32 id);
+    void DeleteCategoryWithConfirmation(qint32 id);
+    // Shows a transaction just added or changed: its month, a search that still
+    // finds it, its row.
+    void ChangeViewForTransaction(const TTransaction &t);
+    // Id of the category selected in the quick-entry combo (0 for none or "Unknown").
+    qint32 SelectedCategoryId() const;
+    // The category editor: fills the record; 1 save, 6 save and add another, else
+    // cancelled. Unset until the full editor exists: Edit stays disabled.
+    std::function<int(TCategory &record, bool isNew)> GetCategory;
+    // The name prompt that adds categories while GetCategory is unset.
+    std::function<int(TCategory &record, bool isNew)> GetNewCategory;
+    // Picks the category that takes over the transactions of a deleted one;
+    // unset: categories in use cannot be deleted yet.
+    std::function<bool(qint32 id, qint32 &replacement)> ReplaceDeletingCategory;
+
+    // ---- sidebar: calendar and totals (sidebar_totals.cpp) ----------------------------------
+    void RefreshActualTotalLabels();
+    void RefreshExpectedLabels();
+    void RefreshExpectedTotalLabel();
+    void RefreshDaySummary();
+    void UpdateCalendarCursor();
+    // The day whose totals the day summary shows.
+    QDate DaySummaryDate() const;
+
+    // ---- transactions page (fm_main_transactions.cpp) ---------------------------------------
+    void sbAddNewTransactionClick();
+    void btTransactionEditClick();
+    void btTransactionDeleteClick();
+    // Deletes the grid's selected rows after asking; 1 when a delete ran, else 0.
+    int DeleteSelectedTransactions(TDataGrid *grid);
+    // Fills "Change Category To..." for the current row.
+    void pmTransCategoryPopup();
+    void SetTransCategoryItemClick(qint32 catid);
+    void AddTransCategoryItemClick(int type);
+    void ClearSearchTransactionsTextBox();
+    // The transaction editor; true when saved. Replaced by tests.
+    std::function<bool(TTransaction &record)> EditTransaction;
+
 protected:
     bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -104,8 +175,19 @@ private:
     void connectViews();
     void pcMainChange();
     void fileMenuOpening();
-    void refreshActualLabels();
-    void refreshExpectedLabels();
+    void buildQuickEntry();
+    TCategoryCombo *categoryCombo() const;
+    void buildTotals(QVBoxLayout *col);
+    void buildDaySummary();
+    void buildTransactionsPage();
+    void rbOutFlowClick(int kind);
+    void cbCategorySelect(int index);
+    void pmCategoryEditPopup();
+    void paintCalendarDays();
+    void updateTransactionActions();
+    void searchBoxLook(QLineEdit *box);
+    // The current row of the transactions grid, when there is one.
+    bool currentTransaction(TTransaction &record);
     void setRecurringCaption(int dueCount);
     void focusSearchBox();
     QLineEdit *searchBoxOfPage(int page) const;
@@ -142,6 +224,33 @@ private:
     QLabel *laIncome = nullptr, *laExpenses = nullptr, *laNetIncome = nullptr;
     QLabel *laExpectedIncome = nullptr, *laExpectedExpense = nullptr, *laExpectedTotal = nullptr;
     QLabel *laRunningTotal = nullptr;
+    TShape *ShapeNetIncome = nullptr, *ShapeExpectedTotal = nullptr, *ShapeRunningTotal = nullptr;
+    // quick entry
+    QRadioButton *rbOutFlow = nullptr, *rbInFlow = nullptr, *rbRefund = nullptr;
+    QDateEdit *edDate = nullptr;
+    QComboBox *cbCategory = nullptr;
+    QPlainTextEdit *edNotes = nullptr;
+    QLineEdit *edAmount = nullptr;
+    QPushButton *btAddTransaction = nullptr, *btAddSchedule = nullptr;
+    QMenu *pmCategoryEdit = nullptr;
+    QAction *mnEditCategory = nullptr, *mnDeleteCategory = nullptr, *mnAddNewCategory = nullptr;
+    int lastFirstItemIndex = 0;
+    // The combo's category across a reload of its list, unless the kind is being changed.
+    bool FSettingKind = false;
+    qint32 FKeepCategory = 0;
+    // day summary and netbook strip
+    QLabel *laDailyTotalLabel = nullptr, *laDailyTotal = nullptr;
+    QLabel *laIncomeBottom = nullptr, *laExpensesBottom = nullptr, *laNetIncomeBottom = nullptr;
+    QLabel *laExpectedIncomeBottom = nullptr, *laExpectedExpenseBottom = nullptr, *laExpectedTotalBottom = nullptr;
+    QLabel *laRunningTotalBottom = nullptr, *laDailyTotalLabelBottom = nullptr;
+    QLabel *laTodayIncomeBottom = nullptr, *laTodayExpensesBottom = nullptr, *laTodayNetIncomeBottom = nullptr;
+    TShape *ShapeNetIncomeBottom = nullptr, *ShapeExpectedTotalBottom = nullptr, *ShapeRunningTotalBottom = nullptr;
+    QSet<QDate> FMarkedDays;
+    // transactions page
+    QToolButton *sbAddNewTransaction = nullptr, *btTransactionEdit = nullptr, *btTransactionDelete = nullptr,
+                *sbMakeRecurring = nullptr, *sbPrintTransactions = nullptr, *sbImportTransactions = nullptr;
+    QMenu *pmTransCategory = nullptr, *mnChangeCategoryTo = nullptr;
+    QAction *New1 = nullptr, *Edit1 = nullptr, *Delete1 = nullptr, *Recur1 = nullptr;
 
     // pages
     QTabWidget *pcMain = nullptr;
@@ -164,6 +273,15 @@ private:
             *Connect1 = nullptr;
 
     TMessageText msgBackupDone{u"TfmMain", 29111};
+    TMessageText msgToday{u"TfmMain", 29002};
+    TMessageText msgYesterday{u"TfmMain", 29125};
+    TMessageText msgExpenses{u"TfmMain", 29126};
+    TMessageText msgRefunds{u"TfmMain", 29105};
+    TMessageText msgAmountNotSet{u"TfmMain", 29118};
+    TMessageText msgDeleteTransactions{u"TfmMain", 29089};
+    TMessageText msgDeleteCategory{u"TfmMain", 29086};
+    TMessageText msgNoCategory{u"TfmMain", 29119};
+    TMessageText msgAddNewCategory{u"TfmMain", 29083};
     TMessageText msgCompacted{u"TfmMain", 29114};
     TBulkDelete FBulkDelete;
 };

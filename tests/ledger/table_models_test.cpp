@@ -171,3 +171,41 @@ TEST_F(TableModels, SortsFiltersEditsAndDeletionsSayWhatChanged)
     EXPECT_EQ(reset.count(), 1);
     EXPECT_EQ(t.recordCount(), 7);
 }
+
+namespace {
+
+// A search that hides every second row of a long table: one layout change, the
+// rows that stay in order, held indexes and the current row following them.
+TEST(MemoryTableFilter, ManyScatteredRowsLeaveInOneLayoutChange)
+{
+    TMemoryTable t({{QStringLiteral("n"), TFieldKind::Integer, {}, 0, true}});
+    t.beginLoad();
+    for (int i = 0; i < 200; ++i)
+        t.appendRow({i});
+    t.endLoad();
+    QAbstractItemModelTester tester(&t, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    t.setFilter([](const TMemoryTable &table, int row) { return table.rowValue(row, 0).toInt() % 2 == 0; });
+    t.setCurrentRow(51);
+    const QPersistentModelIndex kept = t.index(100, 0), hidden = t.index(101, 0);
+    QSignalSpy layout(&t, &QAbstractItemModel::layoutChanged);
+    QSignalSpy removed(&t, &QAbstractItemModel::rowsRemoved);
+
+    t.setFiltered(true);
+    EXPECT_EQ(layout.count(), 1);
+    EXPECT_EQ(removed.count(), 0);
+    ASSERT_EQ(t.recordCount(), 100);
+    EXPECT_EQ(t.value(10, QStringLiteral("n")).toInt(), 20);
+    EXPECT_EQ(kept.row(), 50);
+    EXPECT_EQ(kept.data().toInt(), 100);
+    EXPECT_FALSE(hidden.isValid());
+    EXPECT_EQ(t.currentRow(), 0) << "the current row was hidden";
+
+    t.setCurrentRow(25);
+    t.setFiltered(false);
+    EXPECT_EQ(layout.count(), 2);
+    EXPECT_EQ(t.recordCount(), 200);
+    EXPECT_EQ(kept.row(), 100);
+    EXPECT_EQ(t.currentRow(), 50) << "row 50 stays current";
+}
+
+} // namespace

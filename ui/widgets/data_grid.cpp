@@ -2,12 +2,54 @@
 
 #include "ledger/memory_table.h"
 #include "paint_color.h"
+#include "swatch.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QWheelEvent>
+
+namespace {
+
+// Draws the grid's cells with the grid's cell parameters and category swatches.
+class TGridDelegate : public QStyledItemDelegate
+{
+public:
+    explicit TGridDelegate(TDataGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const bool selected = option->state & QStyle::State_Selected;
+        const TDataGrid::TCellLook look = m_grid->cellLook(index, selected);
+        option->font = look.font;
+        if (look.background.isValid())
+            option->backgroundBrush = look.background;
+        if (look.foreground.isValid()) {
+            option->palette.setColor(QPalette::Text, look.foreground);
+            option->palette.setColor(QPalette::HighlightedText, look.foreground);
+        }
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        TColor back = 0, text = 0;
+        if (m_grid->fieldOfColumn(index.column()) != QLatin1String("name") || !m_grid->swatchOf(index.row(), back, text))
+            return;
+        PaintSwatch(*painter, option.rect, PaintColor(back, option.palette), PaintColor(text, option.palette));
+    }
+
+private:
+    TDataGrid *m_grid;
+};
+
+} // namespace
 
 TDataGrid::TDataGrid(const QString &name, QWidget *parent) : QTableView(parent)
 {
@@ -32,6 +74,8 @@ TDataGrid::TDataGrid(const QString &name, QWidget *parent) : QTableView(parent)
     connect(horizontalHeader(), &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { showColumnChooser(horizontalHeader()->mapToGlobal(pos)); });
     setAlternateRowColor(DefaultAlternateRowColor);
+    setItemDelegate(new TGridDelegate(this));
+    horizontalHeader()->viewport()->installEventFilter(this);
 }
 
 void TDataGrid::setTable(TMemoryTable *table)
@@ -178,4 +222,67 @@ void TDataGrid::wheelEvent(QWheelEvent *event)
         QKeyEvent key(QEvent::KeyPress, down ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier);
         QApplication::sendEvent(this, &key);
     }
+}
+
+TDataGrid::TCellLook TDataGrid::cellLook(const QModelIndex &index, bool selected) const
+{
+    TCellLook look{font(), {}, {}};
+    if (m_cellParams && index.isValid())
+        m_cellParams(index.row(), fieldOfColumn(index.column()), selected, look);
+    return look;
+}
+
+bool TDataGrid::swatchOf(int row, TColor &background, TColor &text) const
+{
+    return m_swatchColors && m_swatchColors(row, background, text);
+}
+
+int TDataGrid::columnToFit(int x) const
+{
+    const QHeaderView *header = horizontalHeader();
+    int c = header->logicalIndexAt(x);
+    // A double click up to 7 pixels right of a border fits the column left of it.
+    if (c >= 0 && header->logicalIndexAt(x - 7) != c && header->visualIndex(c) > 0)
+        c = header->logicalIndex(header->visualIndex(c) - 1);
+    return c;
+}
+
+int TDataGrid::fitColumn(int column)
+{
+    if (column < 0 || !model() || column >= model()->columnCount())
+        return -1;
+    QHeaderView *header = horizontalHeader();
+    // The title: caption plus the sort marker when the column shows one.
+    const QString caption = model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    int widest = header->fontMetrics().horizontalAdvance(caption);
+    if (header->isSortIndicatorShown() && header->sortIndicatorSection() == column)
+        widest += style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) + 6;
+    // The rows shown now, as they are drawn.
+    int icon = 0;
+    const bool swatches = fieldOfColumn(column) == QLatin1String("name");
+    const int first = qMax(0, rowAt(0));
+    int last = rowAt(viewport()->height() - 1);
+    if (last < 0)
+        last = model()->rowCount() - 1;
+    for (int r = first; r <= last; ++r) {
+        const QModelIndex index = model()->index(r, column);
+        const TCellLook look = cellLook(index, false);
+        widest = qMax(widest, QFontMetrics(look.font).horizontalAdvance(index.data().toString()));
+        TColor back = 0, text = 0;
+        if (swatches && swatchOf(r, back, text))
+            icon = qMax(icon, SwatchGeometry(visualRect(index)).rect.width());
+    }
+    const int width = qMax(10, widest + icon + 4);
+    setColumnWidth(column, width);
+    return width;
+}
+
+bool TDataGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == horizontalHeader()->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        fitColumn(columnToFit(int(mouse->position().x())));
+        return true;
+    }
+    return QTableView::eventFilter(watched, event);
 }

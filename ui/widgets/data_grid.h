@@ -5,6 +5,8 @@
 // between runs.
 #include "ledger/colors.h"
 
+#include <QColor>
+#include <QFont>
 #include <QStringList>
 #include <QTableView>
 #include <functional>
@@ -56,11 +58,38 @@ public:
     // The column chooser: a menu of the table's visible fields with a tick per shown column.
     void showColumnChooser(const QPoint &globalPos);
 
+    // ---- painting ---------------------------------------------------------------------
+    // How one cell looks beyond the defaults: its font, and a background or text
+    // colour (invalid: unchanged). Asked for every cell drawn and measured.
+    struct TCellLook
+    {
+        QFont font;
+        QColor background;
+        QColor foreground;
+    };
+    using TCellParams = std::function<void(int row, const QString &field, bool selected, TCellLook &look)>;
+    void setCellParams(TCellParams params) { m_cellParams = std::move(params); }
+    // The colours of the category of a row, when it has colours of its own; the
+    // "name" column draws them as a swatch at the right end of the cell.
+    using TSwatchColors = std::function<bool(int row, TColor &background, TColor &text)>;
+    void setSwatchColors(TSwatchColors colors) { m_swatchColors = std::move(colors); }
+    TCellLook cellLook(const QModelIndex &index, bool selected) const;
+    bool swatchOf(int row, TColor &background, TColor &text) const;
+
+    // ---- column fit -------------------------------------------------------------------
+    // The column a title double click at x (viewport coordinates) fits: just right
+    // of a border it is the column left of the border.
+    int columnToFit(int x) const;
+    // Width of the column's title and of its rows now visible, plus the swatch, plus 4;
+    // at least 10. The column takes that width; returns it.
+    int fitColumn(int column);
+
 Q_SIGNALS:
     void sorted(const QString &field, bool descending);
 
 protected:
     void wheelEvent(QWheelEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void titleClicked(int column);
@@ -70,4 +99,6 @@ private:
     TSortHandler m_sortHandler;
     QList<TGridSortField> m_sort;
     int m_wheelRest = 0;
+    TCellParams m_cellParams;
+    TSwatchColors m_swatchColors;
 };

@@ -1,0 +1,259 @@
+#include "base/IniConstants.h"
+#include "base/clock.h"
+#include "import/data_module.h"
+#include "ledger/totals_color.h"
+#include "support/main_window_fixture.h"
+#include "ui/fm_main.h"
+#include "ui/widgets/calc_edit.h"
+#include "ui/widgets/category_combo.h"
+#include "ui/widgets/data_grid.h"
+#include "ui/widgets/shape.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTimer>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+
+TEST(TotalsColor, FadesFromYellowToGreenOrRed)
+{
+    const struct
+    {
+        const char *income, *expense;
+        TColor color;
+    } cases[] = {
+        {"0", "0", rgb(255, 255, 104)},      // balanced, nothing at all
+        {"100", "100", rgb(255, 255, 104)},  // balanced
+        {"100", "60", rgb(102, 255, 104)},   // surplus above a third of the income
+        {"100", "80", rgb(164, 255, 104)},   // 255 - trunc(0.6 * 153)
+        {"100", "95", rgb(233, 255, 104)},   // 255 - trunc(0.15 * 153)
+        {"80", "100", rgb(255, 164, 104)},   // shortfall of a fifth of the expenses
+        {"50", "100", rgb(255, 102, 104)},   // shortfall above a third
+        {"250", "0", rgb(102, 255, 104)},    // a positive running total
+        {"-250", "0", rgb(255, 102, 104)},   // a negative running total counts as expense
+        {"100", "-20", rgb(102, 255, 104)},  // a negative expense counts as income
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TotalsColor(money(c.income), money(c.expense)), c.color) << c.income << " / " << c.expense;
+}
+
+TEST_F(MainWindowFixture, ZeroAmountAsksWithNoAsTheDefault)
+{
+    // The real question: Enter answers No.
+    QTimer::singleShot(0, [] {
+        QWidget *box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(qobject_cast<QMessageBox *>(box)->text(), QStringLiteral("The transaction amount was not set. Continue?"));
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    QTimer::singleShot(5000, [] { // never hang on a box that Enter did not close
+        if (auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            box->done(QMessageBox::Yes);
+    });
+    enter(QStringLiteral("Food"), QStringLiteral("free lunch"), "0");
+    EXPECT_EQ(stored(), 7);
+    EXPECT_EQ(child<QPlainTextEdit>("edNotes")->toPlainText(), QStringLiteral("free lunch")) << "kept for another try";
+
+    QStringList asked;
+    window->AskDefaultNo = [&](const QString &text) {
+        asked << text;
+        return true;
+    };
+    QTest::mouseClick(child<QPushButton>("btAddTransaction"), Qt::LeftButton);
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(stored(), 8);
+    EXPECT_GE(rowOf(QStringLiteral("free lunch")), 0);
+}
+
+TEST_F(MainWindowFixture, EntryAppearsInTheGridAndTheTotalsFollow)
+{
+    EXPECT_EQ(text("laExpenses"), QStringLiteral("50.00"));
+    EXPECT_EQ(text("laNetIncome"), QStringLiteral("950.00"));
+    const int rows = grid()->model()->rowCount();
+    enter(QStringLiteral("Food"), QStringLiteral("lunch"), "12.34");
+    EXPECT_TRUE(ui.messages.isEmpty()) << "an amount asks nothing";
+    EXPECT_EQ(grid()->model()->rowCount(), rows + 1);
+    EXPECT_EQ(dm->tmTransactions().fieldByName(QStringLiteral("notes")).toString(), QStringLiteral("lunch"))
+        << "the new row is current";
+    EXPECT_EQ(text("laExpenses"), QStringLiteral("62.34"));
+    EXPECT_EQ(text("laNetIncome"), QStringLiteral("937.66"));
+    EXPECT_EQ(child<TShape>("ShapeNetIncome")->fill(), TotalsColor(money("1000"), money("62.34")));
+    // Amount and notes are cleared; date, type and category stay.
+    EXPECT_EQ(child<TCalcEdit>("edAmount")->value(), Money());
+    EXPECT_TRUE(child<QPlainTextEdit>("edNotes")->toPlainText().isEmpty());
+    EXPECT_EQ(combo()->currentText(), QStringLiteral("Food"));
+    EXPECT_TRUE(child<QRadioButton>("rbOutFlow")->isChecked());
+}
+
+TEST_F(MainWindowFixture, TypeButtonsSwitchTheCategoryList)
+{
+    combo()->setCurrentIndex(combo()->findText(QStringLiteral("Food")));
+    window->rbClicked(child<QRadioButton>("rbRefund"));
+    EXPECT_EQ(combo()->currentText(), QStringLiteral("Food")) << "Refund shares the expense list";
+    window->rbClicked(child<QRadioButton>("rbInFlow"));
+    EXPECT_EQ(combo()->currentIndex(), 0);
+    EXPECT_EQ(combo()->currentText(), QStringLiteral("Unknown"));
+    EXPECT_GE(combo()->findText(QStringLiteral("Salary")), 0);
+    EXPECT_LT(combo()->findText(QStringLiteral("Food")), 0);
+}
+
+TEST_F(MainWindowFixture, CategoryAddedDuringARefundKeepsTheRefund)
+{
+    QList<int> types;
+    window->GetCategory = [&](TCategory &record, bool isNew) {
+        EXPECT_TRUE(isNew);
+        types << record.FCategoryType;
+        record.FName = QStringLiteral("Returns");
+        return 1;
+    };
+    window->rbClicked(child<QRadioButton>("rbRefund"));
+    combo()->setCurrentIndex(combo()->count() - 1);
+    Q_EMIT combo()->activated(combo()->count() - 1);
+    EXPECT_EQ(types, QList<int>{1}) << "an expense category for a refund";
+    EXPECT_TRUE(child<QRadioButton>("rbRefund")->isChecked());
+    EXPECT_EQ(combo()->currentText(), QStringLiteral("Returns"));
+
+    enter(QStringLiteral("Returns"), QStringLiteral("shoes back"), "30");
+    TTransaction t;
+    ASSERT_TRUE(dm->FillTransaction(t));
+    EXPECT_EQ(t.FNotes, QStringLiteral("shoes back"));
+    EXPECT_EQ(t.FTransactionType, 3);
+    EXPECT_EQ(t.FAmountIn, money("30"));
+    EXPECT_EQ(dm->GetCategoryNameById(0, t.FCategory), QStringLiteral("Returns"));
+}
+
+TEST_F(MainWindowFixture, AnIncomeCategoryAddedDuringAnExpenseSwitchesToIncome)
+{
+    window->GetCategory = [](TCategory &record, bool) {
+        record.FName = QStringLiteral("Bonus");
+        record.FCategoryType = 2; // the user picks Income in the editor
+        return 1;
+    };
+    combo()->setCurrentIndex(combo()->count() - 1);
+    Q_EMIT combo()->activated(combo()->count() - 1);
+    EXPECT_TRUE(child<QRadioButton>("rbInFlow")->isChecked());
+    EXPECT_EQ(combo()->currentText(), QStringLiteral("Bonus"));
+}
+
+TEST_F(MainWindowFixture, AnUnusedCategoryIsDeletedAfterTheQuestion)
+{
+    const qint32 spare = addCategory(QStringLiteral("Spare"), 1);
+    window->RefreshAllCombos();
+    combo()->setCurrentIndex(combo()->findText(QStringLiteral("Spare")));
+    ui.answer = TDataModuleUi::mrNo;
+    window->DeleteCategoryWithConfirmation(spare);
+    EXPECT_EQ(ui.messages, QStringList{QStringLiteral("Delete \"Spare\" category?")});
+    EXPECT_GE(combo()->findText(QStringLiteral("Spare")), 0);
+    ui.answer = TDataModuleUi::mrYes;
+    window->DeleteCategoryWithConfirmation(spare);
+    EXPECT_LT(combo()->findText(QStringLiteral("Spare")), 0);
+    EXPECT_EQ(dm->GetCategoryById(0, spare), nullptr);
+    // A category in use waits for the replacement dialog: nothing is asked or deleted.
+    window->DeleteCategoryWithConfirmation(food);
+    EXPECT_EQ(ui.messages.size(), 2);
+    EXPECT_NE(dm->GetCategoryById(0, food), nullptr);
+}
+
+TEST_F(MainWindowFixture, CancelledNewCategoryReselectsThePreviousItem)
+{
+    window->GetCategory = [](TCategory &, bool) { return 2; };
+    combo()->setCurrentIndex(combo()->findText(QStringLiteral("Food")));
+    combo()->showPopup();
+    combo()->hidePopup();
+    combo()->setCurrentIndex(combo()->count() - 1);
+    Q_EMIT combo()->activated(combo()->count() - 1);
+    EXPECT_EQ(combo()->currentText(), QStringLiteral("Food"));
+}
+
+TEST_F(MainWindowFixture, NotesStopAt200Characters)
+{
+    auto *notes = child<QPlainTextEdit>("edNotes");
+    notes->setPlainText(QString(250, QLatin1Char('n')));
+    EXPECT_EQ(notes->toPlainText().size(), 200);
+}
+
+TEST_F(MainWindowFixture, DayViewNarrowsTheGridAndShowsTheDaysTotals)
+{
+    auto *calendar = child<QCalendarWidget>("mcActivityCalendar");
+    const QDate day(2024, 5, 8);
+    Q_EMIT calendar->clicked(day);
+    Q_EMIT calendar->activated(day);
+    EXPECT_TRUE(window->Views().DoubleClickDay());
+    EXPECT_EQ(column(QStringLiteral("notes")), QStringList{QStringLiteral("echo")});
+    EXPECT_EQ(calendar->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(text("laDailyTotal"), QStringLiteral("Income: 0.00, Expenses: 10.00, Refunds: 0.00"));
+    EXPECT_EQ(text("laDailyTotalLabel"), QStringLiteral(" %1: ").arg(QLocale().toString(day, QLocale::ShortFormat)));
+    EXPECT_EQ(text("laExpenses"), QStringLiteral("50.00")) << "the totals keep the month";
+    EXPECT_EQ(dm->FromDate, day);
+    // Another day of the month in day view: that day, and the totals still of the month.
+    Q_EMIT calendar->clicked(QDate(2024, 5, 11));
+    EXPECT_EQ(column(QStringLiteral("notes")), QStringList{QStringLiteral("bravo")});
+    EXPECT_EQ(text("laExpenses"), QStringLiteral("50.00"));
+    Q_EMIT calendar->clicked(day);
+
+    Q_EMIT calendar->clicked(day);
+    Q_EMIT calendar->activated(day);
+    EXPECT_FALSE(window->Views().DoubleClickDay());
+    EXPECT_EQ(grid()->model()->rowCount(), 6);
+    EXPECT_EQ(calendar->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(MainWindowFixture, DaySummaryNamesTodayAndYesterday)
+{
+    addTransaction(QDate(2024, 5, 15), 2, "5.00", salary, QStringLiteral("tip"));
+    window->MarkDirty(rmAll, true, false);
+    selectRow(QStringLiteral("charlie")); // the 14th
+    EXPECT_EQ(text("laDailyTotalLabel"), QStringLiteral(" Yesterday: "));
+    EXPECT_EQ(text("laDailyTotalLabelBottom"), QStringLiteral(" Yesterday: "));
+    selectRow(QStringLiteral("tip"));
+    EXPECT_EQ(text("laDailyTotalLabel"), QStringLiteral(" Today : "));
+    EXPECT_EQ(text("laDailyTotal"), QStringLiteral("Income: 5.00, Expenses: 0.00, Refunds: 0.00"));
+    EXPECT_EQ(text("laTodayIncomeBottom"), QStringLiteral("5.00"));
+}
+
+TEST_F(MainWindowFixture, ExpectedTotalCarriesItsSumAsHint)
+{
+    const QString hint = QStringLiteral("950.00 + 0.00 - 0.00 = 950.00");
+    EXPECT_EQ(text("laExpectedTotal"), QStringLiteral("950.00"));
+    EXPECT_EQ(child<QLabel>("laExpectedTotal")->toolTip(), hint);
+    EXPECT_EQ(child<TShape>("ShapeExpectedTotalBottom")->toolTip(), hint);
+    Q_EMIT child<QCalendarWidget>("mcActivityCalendar")->clicked(QDate(2024, 3, 10)); // an empty month
+    EXPECT_EQ(child<QLabel>("laExpectedTotal")->toolTip(), QStringLiteral("0.00 + 0.00 - 0.00 = 0.00"));
+    EXPECT_EQ(child<TShape>("ShapeNetIncome")->fill(), rgb(255, 255, 104));
+    EXPECT_EQ(child<TShape>("ShapeRunningTotal")->fill(), rgb(255, 255, 104)) << "nothing before";
+    Q_EMIT child<QCalendarWidget>("mcActivityCalendar")->clicked(QDate(2024, 4, 10));
+    EXPECT_EQ(text("laRunningTotal"), QStringLiteral("-7.00"));
+    EXPECT_EQ(child<TShape>("ShapeRunningTotal")->fill(), rgb(255, 102, 104));
+    EXPECT_EQ(child<TShape>("ShapeRunningTotalBottom")->fill(), rgb(255, 102, 104));
+}
+
+TEST_F(MainWindowFixture, QuickEntryAndToolbarControlsCarryAccessibleNames)
+{
+    const std::pair<const char *, const char *> names[] = {
+        {"rbOutFlow", "Expense"}, {"rbInFlow", "Income"}, {"rbRefund", "Refund"}, {"edDate", "Date"},
+        {"cbCategory", "Category"}, {"edNotes", "Notes"}, {"edAmount", "Amount"},
+        {"btAddTransaction", "Add Transaction"}, {"btAddSchedule", "Add Recurring"},
+        {"sbAddNewTransaction", "New"}, {"btTransactionEdit", "Edit"}, {"btTransactionDelete", "Delete"},
+        {"sbMakeRecurring", "Recur"}, {"sbPrintTransactions", "Print"}, {"sbImportTransactions", "Import"}};
+    for (auto [name, accessible] : names) {
+        QWidget *w = child<QWidget>(name);
+        ASSERT_NE(w, nullptr) << name;
+        EXPECT_EQ(w->accessibleName(), QLatin1String(accessible)) << name;
+    }
+}
+
+} // namespace

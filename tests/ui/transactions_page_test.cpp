@@ -1,0 +1,201 @@
+#include "support/main_window_fixture.h"
+#include "ui/fm_transaction.h"
+#include "ui/widgets/shape.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <QAction>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QToolButton>
+
+namespace {
+
+using TransactionsPage = MainWindowFixture;
+
+QAction *menuAction(QMenu *menu, const QString &text)
+{
+    for (QAction *a : menu->actions())
+        if (a->text() == text)
+            return a;
+    return nullptr;
+}
+
+TEST_F(TransactionsPage, SearchFindsTextInAnyCaseAndAmounts)
+{
+    auto *box = child<QLineEdit>("edSearchTransactions");
+    EXPECT_TRUE(box->font().italic()) << "hint state";
+    EXPECT_EQ(box->placeholderText(), QStringLiteral("Search..."));
+    const std::pair<const char *, QStringList> cases[] = {
+        {"ALPHA", {"alpha"}},
+        {"Food_@_b", {"bravo"}},     // category name, then the start of the notes
+        {"1000", {"pay"}},           // an amount starts with the number
+        {"10", {"delta", "alpha", "echo", "bravo", "charlie", "pay"}},
+        {"zulu", {}},
+    };
+    for (const auto &[search, notes] : cases) {
+        box->setText(QLatin1String(search));
+        QStringList shown = column(QStringLiteral("notes"));
+        shown.sort();
+        QStringList expected = notes;
+        expected.sort();
+        EXPECT_EQ(shown, expected) << search;
+        EXPECT_FALSE(box->font().italic());
+    }
+    box->clear();
+    EXPECT_EQ(grid()->model()->rowCount(), 6);
+    EXPECT_TRUE(box->font().italic());
+}
+
+TEST_F(TransactionsPage, AnEntryTheSearchStillFindsKeepsTheSearch)
+{
+    auto *box = child<QLineEdit>("edSearchTransactions");
+    box->setText(QStringLiteral("ALPHA"));
+    enter(QStringLiteral("Food"), QStringLiteral("Alpha two"), "3");
+    EXPECT_EQ(box->text(), QStringLiteral("ALPHA"));
+    EXPECT_EQ(grid()->model()->rowCount(), 2);
+
+    enter(QStringLiteral("Food"), QStringLiteral("zulu"), "4");
+    EXPECT_TRUE(box->text().isEmpty()) << "a search that hides the new row is cleared";
+    EXPECT_EQ(grid()->model()->rowCount(), 8);
+    EXPECT_EQ(dm->tmTransactions().fieldByName(QStringLiteral("notes")).toString(), QStringLiteral("zulu"));
+}
+
+TEST_F(TransactionsPage, ChangeCategoryToUpdatesTheRowAndTheSummaryWithoutAReload)
+{
+    const qint32 gifts = addCategory(QStringLiteral("Gifts"), 1);
+    window->RefreshAllCombos();
+    selectRow(QStringLiteral("echo"));
+    window->ShowPage(TMainViews::pgCategories);
+    window->ShowPage(TMainViews::pgTransactions);
+    QSignalSpy reset(grid()->model(), &QAbstractItemModel::modelReset);
+
+    window->pmTransCategoryPopup();
+    auto *submenu = child<QMenu>("mnChangeCategoryTo");
+    EXPECT_EQ(menuAction(submenu, QStringLiteral("Salary")), nullptr) << "expense categories only";
+    ASSERT_NE(menuAction(submenu, QStringLiteral("Add New Category")), nullptr);
+    QAction *item = menuAction(submenu, QStringLiteral("Gifts"));
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+
+    EXPECT_EQ(reset.count(), 0);
+    EXPECT_EQ(grid()->model()->index(rowOf(QStringLiteral("echo")), grid()->columnOfField(QStringLiteral("name")))
+                  .data()
+                  .toString(),
+              QStringLiteral("Gifts"));
+    TTransaction t;
+    ASSERT_TRUE(dm->FillTransaction(t));
+    EXPECT_EQ(t.FCategory, gifts);
+    EXPECT_TRUE(dm->GetTransactionData(t.FId, t));
+    EXPECT_EQ(t.FCategory, gifts) << "stored";
+
+    window->ShowPage(TMainViews::pgCategories);
+    TDataGrid *categories = child<TDataGrid>("grCategories");
+    QStringList names;
+    for (int r = 0; r < categories->model()->rowCount(); ++r)
+        names << categories->model()->index(r, categories->columnOfField(QStringLiteral("name"))).data().toString();
+    EXPECT_TRUE(names.contains(QStringLiteral("Gifts")));
+}
+
+TEST_F(TransactionsPage, RefundRowsOfferExpenseCategories)
+{
+    addTransaction(QDate(2024, 5, 20), 3, "4.00", food, QStringLiteral("refund"));
+    window->MarkDirty(rmAll, true, false);
+    selectRow(QStringLiteral("refund"));
+    window->pmTransCategoryPopup();
+    auto *submenu = child<QMenu>("mnChangeCategoryTo");
+    EXPECT_NE(menuAction(submenu, QStringLiteral("Food")), nullptr);
+    EXPECT_EQ(menuAction(submenu, QStringLiteral("Salary")), nullptr);
+}
+
+TEST_F(TransactionsPage, RowCommandsNeedACurrentRow)
+{
+    auto *remove = child<QToolButton>("btTransactionDelete");
+    selectRow(QStringLiteral("alpha"));
+    EXPECT_TRUE(remove->isEnabled());
+    EXPECT_FALSE(child<QToolButton>("sbMakeRecurring")->isEnabled());
+    child<QLineEdit>("edSearchTransactions")->setText(QStringLiteral("zulu"));
+    EXPECT_FALSE(remove->isEnabled());
+    EXPECT_FALSE(child<QToolButton>("btTransactionEdit")->isEnabled());
+    EXPECT_FALSE(child<QToolButton>("sbPrintTransactions")->isEnabled());
+    window->pmTransCategoryPopup();
+    for (const char *name : {"Edit1", "Delete1", "Recur1"})
+        EXPECT_FALSE(window->findChild<QAction *>(QLatin1String(name))->isEnabled()) << name;
+    EXPECT_TRUE(window->findChild<QAction *>(QStringLiteral("ChangeBackground1"))->isEnabled());
+    // The Delete key on an empty grid asks nothing.
+    grid()->setFocus();
+    QTest::keyClick(grid(), Qt::Key_Delete);
+    EXPECT_TRUE(ui.messages.isEmpty());
+    EXPECT_EQ(stored(), 7);
+}
+
+TEST_F(TransactionsPage, DeleteAsksAndSelectsTheNeighbour)
+{
+    ASSERT_EQ(column(QStringLiteral("notes")).size(), 6);
+    selectRow(QStringLiteral("alpha"));
+    const int row = rowOf(QStringLiteral("alpha"));
+    const QString next = column(QStringLiteral("notes")).at(row + 1);
+
+    ui.answer = TDataModuleUi::mrNo;
+    QTest::mouseClick(child<QToolButton>("btTransactionDelete"), Qt::LeftButton);
+    EXPECT_EQ(ui.messages, QStringList{QStringLiteral("Delete selected transaction(s)?")});
+    EXPECT_EQ(stored(), 7);
+
+    ui.answer = TDataModuleUi::mrYes;
+    grid()->setFocus();
+    QTest::keyClick(grid(), Qt::Key_Delete);
+    EXPECT_EQ(stored(), 6);
+    EXPECT_EQ(rowOf(QStringLiteral("alpha")), -1);
+    EXPECT_EQ(dm->tmTransactions().fieldByName(QStringLiteral("notes")).toString(), next);
+    EXPECT_EQ(grid()->currentIndex().row(), rowOf(next));
+    EXPECT_EQ(text("laExpenses"), QStringLiteral("40.00"));
+}
+
+TEST_F(TransactionsPage, DoubleClickEditsTheRowInTheEditor)
+{
+    const int row = rowOf(QStringLiteral("alpha"));
+    const QModelIndex cell = grid()->model()->index(row, grid()->columnOfField(QStringLiteral("notes")));
+    grid()->setCurrentIndex(cell);
+    ASSERT_TRUE(child<QToolButton>("btTransactionEdit")->isEnabled());
+    bool edited = false;
+    QTimer::singleShot(0, window.get(), [&] {
+        auto *editor = qobject_cast<TfmTransaction *>(QApplication::activeModalWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->findChild<QPlainTextEdit *>(QStringLiteral("edNotes"))->setPlainText(QStringLiteral("alpha edited"));
+        editor->SaveClicked();
+        edited = true;
+    });
+    QTimer::singleShot(5000, window.get(), [] { // never hang on an editor that did not close
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    Q_EMIT grid()->doubleClicked(cell);
+    EXPECT_TRUE(edited);
+    EXPECT_EQ(dm->tmTransactions().fieldByName(QStringLiteral("notes")).toString(), QStringLiteral("alpha edited"));
+    TTransaction t;
+    ASSERT_TRUE(dm->FillTransaction(t));
+    ASSERT_TRUE(dm->GetTransactionData(t.FId, t));
+    EXPECT_EQ(t.FNotes, QStringLiteral("alpha edited"));
+    EXPECT_EQ(t.FAmountOut, money("10.00"));
+}
+
+TEST_F(TransactionsPage, TitleDoubleClickFitsTheColumnLeftOfANearBorder)
+{
+    QHeaderView *header = grid()->horizontalHeader();
+    const int notes = grid()->columnOfField(QStringLiteral("notes"));
+    const int name = grid()->columnOfField(QStringLiteral("name"));
+    const int border = header->sectionViewportPosition(notes);
+    EXPECT_EQ(grid()->columnToFit(border + 3), name);
+    EXPECT_EQ(grid()->columnToFit(border + header->sectionSize(notes) / 2), notes);
+
+    grid()->setColumnWidth(notes, 300);
+    QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, QPoint(border + 150, header->height() / 2));
+    const int fitted = header->sectionSize(notes);
+    EXPECT_LT(fitted, 300);
+    EXPECT_GE(fitted, grid()->fontMetrics().horizontalAdvance(QStringLiteral("charlie")) + 4);
+}
+
+} // namespace

@@ -1,0 +1,353 @@
+// The Transactions page: toolbar, search box, the grid with its category marks,
+// its popup menu and the delete command.
+#include "fm_main.h"
+
+#include "fm_transaction.h"
+#include "import/data_module.h"
+#include "widgets/calc_edit.h"
+#include "widgets/category_combo.h"
+#include "widgets/data_grid.h"
+#include "widgets/grid_selection_link.h"
+#include "widgets/paint_color.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// Passes a widget's key presses to a handler first; true from it consumes the key.
+class TKeyHook : public QObject
+{
+public:
+    TKeyHook(QObject *target, std::function<bool(QKeyEvent *)> handler)
+        : QObject(target), m_handler(std::move(handler))
+    {
+        target->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && m_handler(static_cast<QKeyEvent *>(event)))
+            return true;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<bool(QKeyEvent *)> m_handler;
+};
+
+// The 16 x 16 menu picture of a category with colours of its own.
+QIcon categoryMenuIcon(const TCategory *category, const QPalette &palette)
+{
+    if (!category || (category->FColor == clWindowText && category->FBackColor == clWindow))
+        return {};
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(PaintColor(category->FColor, palette));
+    p.setBrush(PaintColor(category->FBackColor, palette));
+    p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 4, 4);
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+void TfmMain::buildTransactionsPage()
+{
+    auto *page = static_cast<QVBoxLayout *>(tsAllTransactions->layout());
+    auto *bar = new QToolBar(tsAllTransactions);
+    bar->setObjectName(QStringLiteral("ToolBar2"));
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    auto button = [this, bar](const char *name, quint16 key, void (TfmMain::*click)()) {
+        auto *b = new QToolButton(bar);
+        b->setObjectName(QLatin1String(name));
+        Texts().text(key, [b](const QString &v) {
+            b->setText(v);
+            b->setAccessibleName(QString(v).remove(QLatin1Char('&')));
+        });
+        if (click)
+            connect(b, &QToolButton::clicked, this, click);
+        else
+            b->setEnabled(false); // its window comes with a later version of this program
+        bar->addWidget(b);
+        return b;
+    };
+    sbAddNewTransaction = button("sbAddNewTransaction", 29045, &TfmMain::sbAddNewTransactionClick);
+    btTransactionEdit = button("btTransactionEdit", 29025, &TfmMain::btTransactionEditClick);
+    btTransactionDelete = button("btTransactionDelete", 29020, &TfmMain::btTransactionDeleteClick);
+    sbMakeRecurring = button("sbMakeRecurring", 29056, nullptr);
+    bar->addSeparator();
+    edSearchTransactions = new QLineEdit(bar);
+    edSearchTransactions->setObjectName(QStringLiteral("edSearchTransactions"));
+    edSearchTransactions->setAccessibleName(QStringLiteral("Search"));
+    edSearchTransactions->setClearButtonEnabled(true);
+    edSearchTransactions->setMaximumWidth(260);
+    bar->addWidget(edSearchTransactions);
+    bar->addSeparator();
+    sbPrintTransactions = button("sbPrintTransactions", 29052, nullptr);
+    sbImportTransactions = button("sbImportTransactions", 29039, nullptr);
+    page->addWidget(bar);
+
+    grTransactions = new TDataGrid(QStringLiteral("grTransactions"), tsAllTransactions);
+    grTransactions->setTable(&FDm.tmTransactions());
+    grTransactions->setSortHandler([this](const QString &field, bool descending) {
+        FDm.SortMemoryDataset(field, descending);
+    });
+    grTransactions->setCellParams([this](int row, const QString &field, bool selected, TDataGrid::TCellLook &look) {
+        const TMemoryTable &t = FDm.tmTransactions();
+        // Rows made from a recurring transaction.
+        if (t.value(row, QStringLiteral("atid")).toLongLong() > 0)
+            look.font.setItalic(true);
+        // The rows of the category chosen in the quick entry.
+        if (field == QLatin1String("name") && cbCategory->currentIndex() >= 0
+            && t.value(row, QStringLiteral("name")).toString() == cbCategory->currentText())
+            (selected ? look.foreground : look.background) = QColor(255, 255, 0);
+    });
+    grTransactions->setSwatchColors([this](int row, TColor &back, TColor &text) {
+        const qint32 catid = qint32(FDm.tmTransactions().value(row, QStringLiteral("catid")).toLongLong());
+        const TCategory *c = catid > 0 ? FDm.GetCategoryById(0, catid) : nullptr;
+        if (!c || (c->FColor == clWindowText && c->FBackColor == clWindow))
+            return false;
+        back = c->FBackColor;
+        text = c->FColor;
+        return true;
+    });
+    page->addWidget(grTransactions, 1);
+    buildDaySummary();
+    page->addWidget(paDaySummary);
+    page->addWidget(paBottomTotals);
+
+    // The grid's popup menu.
+    pmTransCategory = new QMenu(this);
+    pmTransCategory->setObjectName(QStringLiteral("pmTransCategory"));
+    mnChangeCategoryTo = pmTransCategory->addMenu(QString());
+    mnChangeCategoryTo->setObjectName(QStringLiteral("mnChangeCategoryTo"));
+    Texts().property(29015, mnChangeCategoryTo->menuAction(), "text");
+    pmTransCategory->addSeparator();
+    auto item = [this](const char *name, quint16 key, QToolButton *twin) {
+        QAction *a = pmTransCategory->addAction(QString());
+        a->setObjectName(QLatin1String(name));
+        Texts().property(key, a, "text");
+        connect(a, &QAction::triggered, twin, &QToolButton::click);
+        return a;
+    };
+    New1 = item("New1", 29045, sbAddNewTransaction);
+    Edit1 = item("Edit1", 29025, btTransactionEdit);
+    Delete1 = item("Delete1", 29020, btTransactionDelete);
+    pmTransCategory->addSeparator();
+    Recur1 = item("Recur1", 29056, sbMakeRecurring);
+    pmTransCategory->addSeparator();
+    QAction *background = pmTransCategory->addAction(QString(), this, &TfmMain::GridColor1Click);
+    background->setObjectName(QStringLiteral("ChangeBackground1"));
+    Texts().property(29014, background, "text");
+    grTransactions->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grTransactions, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        pmTransCategoryPopup();
+        pmTransCategory->exec(grTransactions->viewport()->mapToGlobal(pos));
+    });
+
+    connect(grTransactions, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (index.isValid() && btTransactionEdit->isEnabled())
+            btTransactionEditClick();
+    });
+    new TKeyHook(grTransactions, [this](QKeyEvent *key) {
+        if (key->key() != Qt::Key_Delete || key->modifiers() != Qt::NoModifier)
+            return false;
+        btTransactionDeleteClick();
+        return true;
+    });
+
+    // The search box.
+    connect(edSearchTransactions, &QLineEdit::textChanged, this, [this](const QString &t) {
+        searchBoxLook(edSearchTransactions);
+        if (FDm.CheckConnection())
+            FDm.SetViewFilter(veTransactions, t);
+    });
+    new TKeyHook(edSearchTransactions, [this](QKeyEvent *key) {
+        if (key->key() != Qt::Key_Down && key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            return false;
+        grTransactions->setFocus(Qt::OtherFocusReason);
+        return true;
+    });
+
+    // Commands that need a current row follow it.
+    TMemoryTable *table = &FDm.tmTransactions();
+    connect(table, &TMemoryTable::currentRowChanged, this, [this] {
+        updateTransactionActions();
+        RefreshDaySummary();
+    });
+    connect(table, &QAbstractItemModel::modelReset, this, &TfmMain::updateTransactionActions);
+    connect(table, &QAbstractItemModel::layoutChanged, this, &TfmMain::updateTransactionActions);
+    connect(table, &QAbstractItemModel::rowsRemoved, this, &TfmMain::updateTransactionActions);
+    connect(table, &QAbstractItemModel::rowsInserted, this, &TfmMain::updateTransactionActions);
+    EditTransaction = [this](TTransaction &record) {
+        return TfmTransaction::EditTransaction(FDm, record, this, [this](TfmTransaction &editor) {
+            editor.AddCategory = [this](int type) {
+                const qint32 id = AddCategory(type);
+                if (id > 0)
+                    RefreshAllCombos();
+                return id;
+            };
+        });
+    };
+    Texts().message(msgDeleteTransactions).message(msgAddNewCategory).message(msgToday).message(msgYesterday)
+        .message(msgExpenses).message(msgRefunds);
+}
+
+void TfmMain::searchBoxLook(QLineEdit *box)
+{
+    // The hint is shown in italics; a search in the normal font.
+    QFont f = box->font();
+    if (f.italic() != box->text().isEmpty()) {
+        f.setItalic(box->text().isEmpty());
+        box->setFont(f);
+    }
+}
+
+void TfmMain::updateTransactionActions()
+{
+    const TMemoryTable &t = FDm.tmTransactions();
+    const bool row = !t.Eof() && t.fieldByName(QStringLiteral("tid")).toLongLong() > 0;
+    sbAddNewTransaction->setEnabled(bool(EditTransaction));
+    btTransactionEdit->setEnabled(row && EditTransaction);
+    btTransactionDelete->setEnabled(row);
+    New1->setEnabled(sbAddNewTransaction->isEnabled());
+    Edit1->setEnabled(btTransactionEdit->isEnabled());
+    Delete1->setEnabled(row);
+    Recur1->setEnabled(false); // the recurring editor comes with a later version
+    mnChangeCategoryTo->setEnabled(row);
+}
+
+bool TfmMain::currentTransaction(TTransaction &record)
+{
+    return FDm.CheckConnection() && !FDm.tmTransactions().Eof() && FDm.FillTransaction(record) && record.FId > 0;
+}
+
+void TfmMain::sbAddNewTransactionClick()
+{
+    if (!OpenManagerIfDisconnected() || !EditTransaction)
+        return;
+    TTransaction record;
+    if (EditTransaction(record))
+        AddTransaction(record);
+}
+
+void TfmMain::btTransactionEditClick()
+{
+    TTransaction record;
+    if (!EditTransaction || !currentTransaction(record))
+        return;
+    if (!EditTransaction(record))
+        return;
+    FDm.UpdateTransactionInDB(record);
+    ChangeViewForTransaction(record);
+}
+
+void TfmMain::btTransactionDeleteClick()
+{
+    if (FDm.CheckConnection())
+        DeleteSelectedTransactions(grTransactions);
+}
+
+int TfmMain::DeleteSelectedTransactions(TDataGrid *grid)
+{
+    TMemoryTable *table = grid->table();
+    if (!table)
+        return 0;
+    QList<int> rows;
+    for (const QModelIndex &i : grid->selectionModel()->selectedRows())
+        rows << i.row();
+    const qint32 id = qint32(table->fieldByName(QStringLiteral("tid")).toLongLong());
+    QDate date = table->fieldByName(QStringLiteral("tdate")).toDate();
+    if (!(rows.size() > 1 || id > 0))
+        return 0;
+    if (FDm.Ui().MessageDlg(msgDeleteTransactions.text(), TDataModuleUi::mtConfirmation, TDataModuleUi::mbYesNo)
+        != TDataModuleUi::mrYes)
+        return 0;
+    grid->setUpdatesEnabled(false);
+    const qint32 neighbour = FDm.GetNeighbor(*table, QStringLiteral("tid"));
+    bool deleted = false;
+    try {
+        if (rows.size() < 2) {
+            deleted = true;
+            FDm.DeleteTransaction(id);
+        } else {
+            // The table keeps its rows until the refresh below.
+            for (int r : rows) {
+                date = table->value(r, QStringLiteral("tdate")).toDate();
+                deleted = true;
+                try {
+                    FDm.DeleteTransaction(qint32(table->value(r, QStringLiteral("tid")).toLongLong()));
+                } catch (...) {
+                    // One row that cannot go does not stop the others.
+                }
+            }
+        }
+        GoToDate(date);
+    } catch (...) {
+        MarkDirty(rmAll, true, false);
+        grid->setUpdatesEnabled(true);
+        throw;
+    }
+    MarkDirty(rmAll, true, false);
+    if (neighbour > 0 && table->Locate(QStringLiteral("tid"), qlonglong(neighbour))) {
+        const int link = grid == grTransactions ? 0 : grid == grTransCat ? 3 : -1;
+        if (link >= 0)
+            FLinks[link]->followTable();
+    }
+    grid->setUpdatesEnabled(true);
+    return deleted ? 1 : 0;
+}
+
+void TfmMain::pmTransCategoryPopup()
+{
+    updateTransactionActions();
+    mnChangeCategoryTo->clear();
+    const TMemoryTable &t = FDm.tmTransactions();
+    int type = t.Eof() ? 0 : int(t.fieldByName(QStringLiteral("typeid")).toLongLong());
+    if (type == 3)
+        type = 1; // a refund takes an expense category
+    const QList<TCategory *> *list = FDm.GetCategoryList(type);
+    if (list) {
+        for (int i = 1; i < list->size() - 1; ++i) {
+            const TCategory *c = list->at(i);
+            QAction *a = mnChangeCategoryTo->addAction(categoryMenuIcon(c, palette()), c->FName);
+            const qint32 id = c->FId;
+            connect(a, &QAction::triggered, this, [this, id] { SetTransCategoryItemClick(id); });
+        }
+    }
+    if (list && !list->isEmpty())
+        mnChangeCategoryTo->addSeparator();
+    QAction *add = mnChangeCategoryTo->addAction(msgAddNewCategory.text());
+    add->setObjectName(QStringLiteral("mnAddTransCategory"));
+    connect(add, &QAction::triggered, this, [this, type] { AddTransCategoryItemClick(type); });
+}
+
+void TfmMain::SetTransCategoryItemClick(qint32 catid)
+{
+    FDm.UpdateTransactionCategory(catid);
+    MarkDirty(rmAllButTransactions, true, false);
+}
+
+void TfmMain::AddTransCategoryItemClick(int type)
+{
+    const qint32 id = AddCategory(type);
+    if (id <= 0)
+        return;
+    RefreshAllCombos();
+    FDm.UpdateTransactionCategory(id);
+    MarkDirty(rmAllButTransactions, true, false);
+}
+
+void TfmMain::ClearSearchTransactionsTextBox()
+{
+    edSearchTransactions->clear();
+}

@@ -1,0 +1,410 @@
+// The sidebar's quick entry: type buttons, category combo and its menu, notes,
+// amount and Add; the category operations the combo offers.
+#include "fm_main.h"
+
+#include "i18n/message_format.h"
+#include "import/data_module.h"
+#include "ledger/category_list_model.h"
+#include "ledger/filter.h"
+#include "widgets/calc_edit.h"
+#include "widgets/category_combo.h"
+#include "widgets/data_grid.h"
+#include "widgets/grid_selection_link.h"
+
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+// The Tag of the type buttons: the category list they pick.
+const char *const kKind = "kind";
+} // namespace
+
+TCategoryCombo *TfmMain::categoryCombo() const
+{
+    return static_cast<TCategoryCombo *>(cbCategory);
+}
+
+void TfmMain::buildQuickEntry()
+{
+    auto *col = new QVBoxLayout(tsAddTransaction);
+    col->setContentsMargins(0, 4, 0, 4);
+    auto *types = new QHBoxLayout;
+    auto radio = [this, types](const char *name, int kind) {
+        auto *b = new QRadioButton(tsAddTransaction);
+        b->setObjectName(QLatin1String(name));
+        b->setProperty(kKind, kind);
+        types->addWidget(b);
+        connect(b, &QRadioButton::toggled, this, [this, kind](bool on) {
+            if (on)
+                rbOutFlowClick(kind);
+        });
+        return b;
+    };
+    rbOutFlow = radio("rbOutFlow", 1);
+    rbInFlow = radio("rbInFlow", 2);
+    rbRefund = radio("rbRefund", 1);
+    col->addLayout(types);
+
+    auto *form = new QFormLayout;
+    form->setContentsMargins(0, 0, 0, 0);
+    auto label = [this](const char *name) {
+        auto *l = new QLabel(tsAddTransaction);
+        l->setObjectName(QLatin1String(name));
+        return l;
+    };
+    edDate = new QDateEdit(tsAddTransaction);
+    edDate->setObjectName(QStringLiteral("edDate"));
+    edDate->setCalendarPopup(true);
+    form->addRow(label("laDate"), edDate);
+
+    auto *combo = new TCategoryCombo(FDm, 1, tsAddTransaction);
+    combo->setObjectName(QStringLiteral("cbCategory"));
+    combo->setContextMenuPolicy(Qt::CustomContextMenu);
+    cbCategory = combo;
+    form->addRow(label("laSecond"), combo);
+    // A list reloaded under the combo (the category cache was rebuilt) keeps its category.
+    connect(combo->listModel(), &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        if (!FSettingKind)
+            FKeepCategory = categoryCombo()->categoryId();
+    });
+    connect(combo->listModel(), &QAbstractItemModel::modelReset, this, [this] {
+        if (!FSettingKind && FKeepCategory >= 0)
+            categoryCombo()->selectCategory(FKeepCategory);
+    });
+    connect(combo, &TCategoryCombo::addNewChosen, this, [this](int previous) {
+        lastFirstItemIndex = previous;
+        AddCategoryToComboBox();
+    });
+    connect(combo, &QComboBox::activated, this, &TfmMain::cbCategorySelect);
+    connect(combo, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        pmCategoryEditPopup();
+        pmCategoryEdit->exec(cbCategory->mapToGlobal(pos));
+    });
+    pmCategoryEdit = new QMenu(this);
+    pmCategoryEdit->setObjectName(QStringLiteral("pmCategoryEdit"));
+    mnEditCategory = pmCategoryEdit->addAction(QString(), this, [this] { EditCategory(SelectedCategoryId()); });
+    mnEditCategory->setObjectName(QStringLiteral("mnEditCategory"));
+    mnDeleteCategory = pmCategoryEdit->addAction(QString(), this,
+                                                 [this] { DeleteCategoryWithConfirmation(SelectedCategoryId()); });
+    mnDeleteCategory->setObjectName(QStringLiteral("mnDeleteCategory"));
+    mnAddNewCategory = pmCategoryEdit->addAction(QString(), this, [this] {
+        if (OpenManagerIfDisconnected())
+            AddCategoryToComboBox();
+    });
+    mnAddNewCategory->setObjectName(QStringLiteral("mnAddNewCategory"));
+
+    edNotes = new QPlainTextEdit(tsAddTransaction);
+    edNotes->setObjectName(QStringLiteral("edNotes"));
+    edNotes->setTabChangesFocus(true);
+    edNotes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    edNotes->setFixedHeight(edNotes->fontMetrics().height() * 3 + 10);
+    connect(edNotes, &QPlainTextEdit::textChanged, this, [this] {
+        // Pasted or typed, notes stop at the stored length.
+        const QString text = edNotes->toPlainText();
+        if (text.size() <= MaxNotesLength)
+            return;
+        edNotes->setPlainText(text.left(MaxNotesLength));
+        edNotes->moveCursor(QTextCursor::End);
+    });
+    form->addRow(label("laNotes"), edNotes);
+
+    auto *amount = new TCalcEdit(tsAddTransaction);
+    amount->setObjectName(QStringLiteral("edAmount"));
+    edAmount = amount;
+    form->addRow(label("laAmount"), amount);
+    connect(amount, &TCalcEdit::enterPressed, this, [this] {
+        btAddTransaction->click();
+        cbCategory->setFocus(Qt::OtherFocusReason);
+    });
+    col->addLayout(form);
+
+    btAddTransaction = new QPushButton(tsAddTransaction);
+    btAddTransaction->setObjectName(QStringLiteral("btAddTransaction"));
+    connect(btAddTransaction, &QPushButton::clicked, this, &TfmMain::btAddTransactionClick);
+    col->addWidget(btAddTransaction);
+    col->addStretch(1);
+
+    // The page shown with the Recurring page.
+    auto *rec = new QVBoxLayout(tsAddSchedule);
+    rec->setContentsMargins(0, 4, 0, 4);
+    auto *memo = new QPlainTextEdit(tsAddSchedule);
+    memo->setObjectName(QStringLiteral("Memo1"));
+    memo->setReadOnly(true);
+    rec->addWidget(memo, 1);
+    btAddSchedule = new QPushButton(tsAddSchedule);
+    btAddSchedule->setObjectName(QStringLiteral("btAddSchedule"));
+    btAddSchedule->setEnabled(false); // the recurring editor comes with a later version
+    rec->addWidget(btAddSchedule);
+
+    // Texts of the panel.
+    auto caption = [this](quint16 key, QWidget *w, const QString &suffix = {}) {
+        Texts().text(key, [w, suffix](const QString &v) {
+            w->setProperty("text", v + suffix);
+            w->setAccessibleName(QString(v).remove(QLatin1Char('&')));
+        });
+    };
+    caption(29027, rbOutFlow);
+    caption(29041, rbInFlow);
+    caption(29057, rbRefund);
+    caption(29007, btAddTransaction);
+    caption(29006, btAddSchedule);
+    memo->setAccessibleName(QStringLiteral("Recurring transactions"));
+    Texts().text(29038, [memo](const QString &v) { memo->setPlainText(v); });
+    const std::pair<quint16, const char *> labels[] = {{29019, "laDate"}, {29013, "laSecond"}, {29046, "laNotes"}};
+    for (auto [key, name] : labels) {
+        QLabel *l = findChild<QLabel *>(QLatin1String(name));
+        Texts().text(key, [l](const QString &v) { l->setText(v + QLatin1Char(':')); });
+    }
+    Texts().property(29009, findChild<QLabel *>(QStringLiteral("laAmount")), "text");
+    auto named = [this](quint16 key, QWidget *w) {
+        Texts().text(key, [w](const QString &v) { w->setAccessibleName(QString(v).remove(QLatin1Char('&'))); });
+    };
+    named(29019, edDate);
+    named(29013, cbCategory);
+    named(29046, edNotes);
+    named(29009, edAmount);
+    Texts().property(29025, mnEditCategory, "text");
+    Texts().property(29020, mnDeleteCategory, "text");
+    Texts().property(29005, mnAddNewCategory, "text");
+    Texts().message(msgAmountNotSet).message(msgDeleteCategory).message(msgNoCategory);
+
+    AskDefaultNo = [this](const QString &text) {
+        QMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::Yes | QMessageBox::No, this);
+        box.setTextFormat(Qt::PlainText);
+        box.setDefaultButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes;
+    };
+
+    // The default category editor until the full one exists: a name, the type of the list.
+    GetNewCategory = [this](TCategory &record, bool) {
+        QInputDialog dialog(this);
+        dialog.setObjectName(QStringLiteral("fmCategory"));
+        dialog.setWindowTitle(msgAddNewCategory.text());
+        dialog.setLabelText(findChild<QLabel *>(QStringLiteral("laSecond"))->text());
+        if (auto *line = dialog.findChild<QLineEdit *>())
+            line->setMaxLength(MaxCategoryNameLength);
+        if (dialog.exec() != QDialog::Accepted || dialog.textValue().trimmed().isEmpty())
+            return 2;
+        record.FName = dialog.textValue().trimmed();
+        return 1;
+    };
+}
+
+int TfmMain::SelectedTransactionType() const
+{
+    return rbInFlow->isChecked() ? 2 : rbRefund->isChecked() ? 3 : 1;
+}
+
+void TfmMain::rbClicked(QRadioButton *button)
+{
+    if (button->isChecked())
+        rbOutFlowClick(button->property(kKind).toInt());
+    else
+        button->setChecked(true); // runs the handler
+}
+
+void TfmMain::rbOutFlowClick(int kind)
+{
+    TCategoryCombo *combo = categoryCombo();
+    const int previousKind = combo->kind();
+    const int previousIndex = combo->currentIndex();
+    FSettingKind = true;
+    combo->setKind(kind);
+    FSettingKind = false;
+    // Expense and Refund share a list: the chosen category stays.
+    if (combo->count() > 0 && combo->currentIndex() < 0)
+        combo->setCurrentIndex(previousKind == kind && previousIndex >= 0 && previousIndex < combo->count()
+                                   ? previousIndex
+                                   : 0);
+}
+
+void TfmMain::cbCategorySelect(int)
+{
+    // The grid marks the rows of the chosen category.
+    if (shownPage() == TMainViews::pgTransactions)
+        grTransactions->viewport()->update();
+}
+
+qint32 TfmMain::SelectedCategoryId() const
+{
+    return categoryCombo()->categoryId();
+}
+
+void TfmMain::pmCategoryEditPopup()
+{
+    const int index = cbCategory->currentIndex();
+    const bool category = index > 0 && index < cbCategory->count() - 1;
+    const qint32 id = SelectedCategoryId();
+    mnEditCategory->setEnabled(category && bool(GetCategory));
+    // A category in use needs a replacement; without that dialog it stays.
+    mnDeleteCategory->setEnabled(category && (ReplaceDeletingCategory || !FDm.CheckConnection()
+                                              || (!FDm.CheckExistingTransactions(id)
+                                                  && !FDm.CheckExistingRecurringTransactions(id))));
+}
+
+bool TfmMain::ConfirmAmount(Money value)
+{
+    if (value.raw() != 0)
+        return true;
+    return AskDefaultNo && AskDefaultNo(msgAmountNotSet.text());
+}
+
+void TfmMain::btAddTransactionClick()
+{
+    if (!OpenManagerIfDisconnected())
+        return;
+    auto *amount = static_cast<TCalcEdit *>(edAmount);
+    const Money value = amount->value();
+    if (!ConfirmAmount(value))
+        return;
+    grTransactions->clearSelection();
+    TTransaction record;
+    FDm.AssignTransaction(record, SelectedTransactionType(), edNotes->toPlainText(), value,
+                          cbCategory->currentIndex(), edDate->date());
+    AddTransaction(record);
+}
+
+qint32 TfmMain::AddTransaction(TTransaction &record)
+{
+    const qint32 id = FDm.AddTransactionToDB(record);
+    if (id <= 0)
+        return id; // the entered values stay for another try
+    static_cast<TCalcEdit *>(edAmount)->setValue(Money());
+    edNotes->clear();
+    ChangeViewForTransaction(record);
+    return id;
+}
+
+void TfmMain::ChangeViewForTransaction(const TTransaction &t)
+{
+    GoToDate(t.FDate);
+    // A search the transaction no longer matches would hide it.
+    const QString &filter = FDm.Filters[veTransactions];
+    if (!edSearchTransactions->text().isEmpty()
+        && !TestFilter(filter, FDm.GetCategoryNameById(0, t.FCategory), t.FNotes, t.FAmountIn, t.FAmountOut))
+        ClearSearchTransactionsTextBox();
+    MarkDirty(rmAllButRecurring, true, false);
+    if (FDm.tmTransactions().Locate(QStringLiteral("tid"), qlonglong(t.FId)))
+        FLinks[0]->followTable();
+}
+
+qint32 TfmMain::AddCategory(int type)
+{
+    qint32 id = -1;
+    int result = 0;
+    do {
+        TCategory record;
+        record.FCategoryType = type == 2 ? 2 : 1; // a category added for a refund is an expense category
+        record.FColor = clWindowText;
+        record.FBackColor = clWindow;
+        if (type <= 0)
+            break;
+        result = GetCategory ? GetCategory(record, true) : GetNewCategory ? GetNewCategory(record, true) : 2;
+        if (result == 1 || result == 6)
+            id = FDm.AddCategory(record, true);
+    } while (result == 6);
+    return id;
+}
+
+qint32 TfmMain::AddCategoryToComboBox()
+{
+    TCategoryCombo *combo = categoryCombo();
+    const qint32 id = OpenManagerIfDisconnected() ? AddCategory(SelectedTransactionType()) : 0;
+    if (id <= 0) {
+        if (lastFirstItemIndex >= 0 && lastFirstItemIndex < combo->count())
+            combo->setCurrentIndex(lastFirstItemIndex);
+        return 0;
+    }
+    // Refund shares the expense list: compare the list, not the type.
+    const qint32 newType = FDm.GetCategoryTypeById(0, id);
+    if (newType != combo->kind()) {
+        if (newType == 1)
+            rbClicked(rbOutFlow);
+        else if (newType == 2)
+            rbClicked(rbInFlow);
+    }
+    RefreshAllCombos();
+    int index = FDm.GetCategoryIndex(combo->kind(), id);
+    if (index < 0)
+        index = lastFirstItemIndex;
+    if (index >= 0 && index < combo->count())
+        combo->setCurrentIndex(index);
+    return id;
+}
+
+void TfmMain::RefreshAllCombos()
+{
+    TCategoryCombo *combo = categoryCombo();
+    ResetCategoryCombo(combo->kind(), combo, 0, qMax(0, combo->categoryId()));
+    MarkDirty(rfCategories, true, false);
+}
+
+void TfmMain::ResetCategoryCombo(int type, QComboBox *comboBox, int defaultIndex, qint32 id)
+{
+    auto *combo = static_cast<TCategoryCombo *>(comboBox);
+    const qint32 old = combo->currentIndex() >= 0 && id == 0 ? combo->categoryId() : 0;
+    FSettingKind = true;
+    combo->setKind(type);
+    FSettingKind = false;
+    if (id >= 1)
+        combo->selectCategory(id);
+    else if (old >= 1)
+        combo->selectCategory(old);
+    if (combo->currentIndex() < 0 && defaultIndex >= 0 && combo->count() > 0)
+        combo->setCurrentIndex(defaultIndex < combo->count() ? defaultIndex : 0);
+}
+
+void TfmMain::EditCategory(qint32 id)
+{
+    if (!FDm.CheckConnection() || !GetCategory)
+        return;
+    const TCategory *cached = FDm.GetCategoryById(0, id);
+    if (!cached) {
+        FDm.Ui().MessageDlg(msgNoCategory.text(), TDataModuleUi::mtInformation, TDataModuleUi::mbOK);
+        return;
+    }
+    TCategory record = *cached;
+    if (GetCategory(record, false) != 1)
+        return;
+    FDm.UpdateCategory(record);
+    RefreshAllCombos();
+    MarkDirty(rmAll, true, false);
+}
+
+void TfmMain::DeleteCategoryWithConfirmation(qint32 id)
+{
+    if (!FDm.CheckConnection() || id <= 0)
+        return;
+    qint32 replacement = -1;
+    bool goOn = false;
+    if (!FDm.CheckExistingTransactions(id) && !FDm.CheckExistingRecurringTransactions(id))
+        goOn = FDm.Ui().MessageDlg(msgDeleteCategory.format({FDm.GetCategoryNameById(0, id)}),
+                                   TDataModuleUi::mtConfirmation, TDataModuleUi::mbYesNo)
+               == TDataModuleUi::mrYes;
+    else if (ReplaceDeletingCategory && ReplaceDeletingCategory(id, replacement))
+        goOn = FDm.ReplaceCategory(id, replacement);
+    if (!goOn)
+        return;
+    TMemoryTable &categories = FDm.quCategories().table();
+    qint32 target = replacement;
+    if (target < 0)
+        target = shownPage() == TMainViews::pgCategories ? FDm.GetNeighbor(categories, QStringLiteral("catid")) : 0;
+    grCategories->setUpdatesEnabled(false);
+    FDm.DeleteCategory(id);
+    RefreshAllCombos();
+    MarkDirty(rmAll, true, false);
+    if (target >= 0 && categories.Locate(QStringLiteral("catid"), qlonglong(target)))
+        FLinks[2]->followTable();
+    grCategories->setUpdatesEnabled(true);
+}
