@@ -1,4 +1,5 @@
 #include "fm_main.h"
+#include "update_check_run.h"
 
 #include "base/IniConstants.h"
 #include "base/clock.h"
@@ -324,6 +325,14 @@ void TfmMain::FormActivate()
     FDm.RestoreLastTransactionId([this](const QDate &d) { DateUpdateCallback(d); });
     FLinks[0]->followTable();
     CheckEmptyCategories();
+    silentUpdateCheck(true);
+}
+
+void TfmMain::silentUpdateCheck(bool atStart)
+{
+    // The check itself decides by the launch count and the days since the last one.
+    if (FDm.Storage() && FDm.LaunchCounter > 10)
+        RunUpdateCheck(this, *FDm.Storage(), FDm.LaunchCounter, true, atStart);
 }
 
 void TfmMain::CheckEmptyCategories()
@@ -446,6 +455,7 @@ void TfmMain::closeEvent(QCloseEvent *event)
     if (!FClosed) {
         FClosed = true;
         writeSettings();
+        silentUpdateCheck(false);
     }
     event->accept();
 }

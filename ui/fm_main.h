@@ -72,6 +72,8 @@ public:
     // ---- first activation ----------------------------------------------------------------
     void FormActivate();
     void CheckEmptyCategories();
+    // The quiet update check at the first activation and at closing.
+    void silentUpdateCheck(bool atStart);
 
     // ---- netbook mode --------------------------------------------------------------------
     // A work area lower than 601 pixels calls for the compact layout.
