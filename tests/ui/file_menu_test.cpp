@@ -160,6 +160,24 @@ TEST_F(FileMenuTest, FailedBackupAndRestoreAreReported)
     EXPECT_TRUE(dm->CheckConnection());
 }
 
+TEST_F(FileMenuTest, RestoreWithoutATrashSaysWhereThePreviousFileWasKept)
+{
+    const QString backup = path(QStringLiteral("older.tlwf"));
+    ASSERT_TRUE(TDbConnection::createFile(backup, {}));
+    open();
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", "/proc/no-trash-here");
+    chosenFiles << backup;
+    run("Restore1");
+    qputenv("XDG_DATA_HOME", dataHome);
+    const QString kept = path(QStringLiteral("ledger.~tlwf"));
+    EXPECT_EQ(ui.messages,
+              QStringList{QStringLiteral("The database was restored from selected source. The previous database was kept as %1.")
+                              .arg(QDir::toNativeSeparators(kept))});
+    EXPECT_TRUE(QFileInfo::exists(kept));
+    EXPECT_EQ(shownRows(), 0);
+}
+
 TEST_F(FileMenuTest, SaveCopyNeverTakesTheOpenFile)
 {
     open();
