@@ -7,6 +7,20 @@
 class TCategory;
 struct TCSVConfig;
 
+// One budget file entry as the welcome dialog sets it up.
+struct TWelcomeRequest
+{
+    enum TDialogType { dtFirstStart = 1, dtAdd = 2, dtEdit = 3 };
+    enum TAction { acNone = 0, acCreate = 1, acUse = 2, acRestore = 3 };
+    int DialogType = dtAdd;
+    QString FileName;
+    QString Alias;
+    QString BackupFile;
+    // Whether another entry of the registry already uses the alias / file name.
+    std::function<bool(const QString &alias)> AliasTaken;
+    std::function<bool(const QString &fileName)> FileNameTaken;
+};
+
 class TDataModuleUi
 {
 public:
@@ -24,13 +38,20 @@ public:
     virtual bool SelectFolder(const QString &title, const QString &start, QString *folder) = 0;
     // The initial category dialog: offers the initial categories, skips names for
     // which exists() is true, adds each chosen one; true when it added any.
+    // expenseName: the data module's name of the expense type, for the Type column.
     virtual bool InitialCategories(const std::function<bool(const QString &name)> &exists,
-                                   const std::function<void(TCategory &category)> &add)
+                                   const std::function<void(TCategory &category)> &add,
+                                   const QString &expenseName)
     {
         Q_UNUSED(exists);
         Q_UNUSED(add);
+        Q_UNUSED(expenseName);
         return false;
     }
+    // The welcome dialog: fills the request and returns the chosen TAction,
+    // acNone when the user leaves. Without anyone to ask, the first start takes
+    // the proposed file (made when missing) and nothing else is set up.
+    virtual int Welcome(TWelcomeRequest &request);
     // The column mapping of a CSV statement (the mapping dialog): fills config,
     // with the opened data, and returns true when the user confirmed it.
     virtual bool GetCSVConfig(const QString &fileName, TCSVConfig *config)

@@ -157,7 +157,7 @@ bool TdmCategories::CategoriesInitialSetup()
     {
         TDbTransaction tx(FDB);
         added = Ui().InitialCategories([this](const QString &name) { return CheckCategoryNameExists(name); },
-                                       [this](TCategory &c) { AddCategoryInitial(c); });
+                                       [this](TCategory &c) { AddCategoryInitial(c); }, DmText(DmTextExpense));
         tx.commit();
     }
     if (added)

@@ -143,11 +143,17 @@ TBudgetFile *TdmStore::GetBudgetFileToLoad()
     }
     const QString fileName = GetNewBudgetFileName(true);
     RecoverBudgetFile(fileName);
+    TBudgetFile proposed{fileName, GetNewBudgetAlias()};
+    // The very first start greets the user, who may also pick or restore a file.
     // A file that could not be made is neither listed nor the default; the
     // user has seen why.
-    if (!QFileInfo::exists(fileName) && !CreateDataBaseFile(fileName))
+    if (BudgetFiles.empty() && defaultName.isEmpty()) {
+        if (!AskForDatabase(&proposed, TWelcomeRequest::dtFirstStart))
+            return nullptr;
+    } else if (!QFileInfo::exists(fileName) && !CreateDataBaseFile(fileName)) {
         return nullptr;
-    TBudgetFile *entry = AddBudgetFile(fileName, GetNewBudgetAlias());
+    }
+    TBudgetFile *entry = AddBudgetFile(proposed.FileName, proposed.Alias);
     SaveBudgetFiles();
     SetDefaultBudgetFileName(entry);
     return entry;
@@ -164,4 +170,30 @@ void TdmStore::WriteLastTransactionId(qint64 tid)
 {
     if (FSettings && CurrentBudgetFile)
         FSettings->writeInteger(IniConstants::lastTransactionKey(*FSettings, CurrentBudgetFile->Alias), int(tid));
+}
+
+bool TdmStore::AskForDatabase(TBudgetFile *B, int dialogType)
+{
+    TWelcomeRequest request;
+    request.DialogType = dialogType;
+    if (dialogType != TWelcomeRequest::dtAdd) {
+        request.FileName = B->FileName;
+        request.Alias = B->Alias;
+    } else {
+        request.FileName = GetNewBudgetFileName(false);
+        request.Alias = GetNewBudgetAlias();
+    }
+    request.AliasTaken = [this, B](const QString &alias) { return IsBudgetFileAliasExists(alias, B); };
+    request.FileNameTaken = [this, B](const QString &fileName) { return IsBudgetFileFileNameExists(fileName, B); };
+    const int action = FUi->Welcome(request);
+    if (action == TWelcomeRequest::acNone)
+        return false;
+    B->FileName = request.FileName.trimmed();
+    B->Alias = request.Alias.trimmed();
+    switch (action) {
+    case TWelcomeRequest::acCreate: return CreateDataBaseFile(B->FileName);
+    case TWelcomeRequest::acUse: return QFileInfo::exists(B->FileName);
+    case TWelcomeRequest::acRestore: return RestoreDatabase(request.BackupFile, B->FileName);
+    default: return false;
+    }
 }

@@ -28,7 +28,10 @@ void TdmStore::ReadBackupSettings(bool forceRead)
     BackupSettings.Suffix = FSettings && FSettings->valueExists(IniConstants::BackupSuffix)
                                 ? FSettings->readString(IniConstants::BackupSuffix)
                                 : QStringLiteral("_backup");
-    BackupSettings.Histories = FSettings ? FSettings->readInteger(IniConstants::BackupHistories, 3) : 3;
+    // A value typed into the settings file by hand: a negative count would delete
+    // every older backup.
+    BackupSettings.Histories =
+        qBound(0, FSettings ? FSettings->readInteger(IniConstants::BackupHistories, 3) : 3, MaxHistories);
     BackupSettingsRead = true;
 }
 

@@ -92,6 +92,9 @@ public:
     bool IsPasswordFailed() const { return FPasswordFailed; }
     bool SetDBPassword(const QString &newPassword);
     bool ChangeDatabaseTo(TBudgetFile *B);
+    // Sets up B through the welcome dialog (TWelcomeRequest::dtAdd or dtEdit) and
+    // performs the chosen action; true when B's file is there afterwards.
+    bool AskForDatabase(TBudgetFile *B, int dialogType);
     TDbConnection &Connection() { return FDB; }
     // Opens fileName with pwd directly (no prompt); the engine's message on failure.
     TOpenResult OpenFile(const QString &fileName, const QString &pwd, QString *error = nullptr);
@@ -105,6 +108,8 @@ public:
     void ReadBackupSettings(bool forceRead);
     void WriteBackupSettings();
     bool DoBackup(bool mandatory);
+    // The most older backups a budget file keeps besides its newest.
+    static constexpr int MaxHistories = 20;
     bool RestoreDatabase(const QString &backupFile, const QString &databaseFile);
     bool CompactDatabase();
     bool BackupCompactDatabase(const QString &fromFile, const QString &toFile);

@@ -285,6 +285,8 @@ void TfmMain::DisableDataControls()
 
 bool TfmMain::OpenManagerIfDisconnected()
 {
+    if (!FDm.CheckConnection())
+        OpenManagerClick();
     return FDm.CheckConnection();
 }
 

@@ -16,6 +16,8 @@
 #include <optional>
 
 class Tdm;
+struct TBackupSettings;
+struct TBudgetFile;
 class TDataGrid;
 struct TBulkDeleteRange;
 class TGridSelectionLink;
@@ -58,8 +60,7 @@ public:
     void ReloadDatabaseViews();
     // Stops the grids from painting during a long database operation.
     void DisableDataControls();
-    // True when connected afterwards. The budget file manager comes later: without a
-    // connection commands stop silently.
+    // Without a connection, offers the budget file manager; true when connected afterwards.
     bool OpenManagerIfDisconnected();
     void GoToDate(const QDate &date) { FViews.GoToDate(date); }
     void DateUpdateCallback(const QDate &date) { FViews.DateUpdateCallback(date); }
@@ -96,9 +97,28 @@ public:
     void SwitchLanguage(const QString &code);
     void RebuildLanguageMenu();
 
-    // ---- commands ------------------------------------------------------------------------
-    void CompactClick();
+    // ---- file commands -------------------------------------------------------------------
+    void OpenManagerClick();
     void BackupClick();
+    void BackupSettingsClick();
+    void RestoreClick();
+    void CompactClick();
+    void SaveCopyClick();
+    void SetPasswordClick();
+    // The open (Save false) or save dialog of budget files; replaced by tests. Empty when cancelled.
+    struct TFileDialogRequest
+    {
+        bool Save = false;
+        QString Folder;
+        QString FileName;
+    };
+    std::function<QString(const TFileDialogRequest &request)> ChooseBudgetFile;
+    // The dialogs of the file commands; replaced by tests.
+    std::function<bool(TBackupSettings &settings)> EditBackupSettings;
+    std::function<bool(QString *password)> AskNewPassword;
+    std::function<TBudgetFile *(TBudgetFile *current)> PickBudgetFile;
+
+    // ---- tools ---------------------------------------------------------------------------
     // Tools > Delete Transactions: the range, the questions, an optional backup, the deletion.
     void DeleteAllTransactionsClick();
     // The range dialog; replaced by tests.
@@ -200,6 +220,8 @@ private:
     void writeSettings();
     QAction *menuItem(QMenu *menu, const char *name, quint16 key, std::function<void()> action = {});
     void withDatabaseWork(const std::function<void()> &work);
+    void initFileCommands();
+    void buildFileTexts();
 
     Tdm &FDm;
     TMainViews FViews;
@@ -286,4 +308,13 @@ private:
     TMessageText msgAddNewCategory{u"TfmMain", 29083};
     TMessageText msgCompacted{u"TfmMain", 29114};
     TBulkDelete FBulkDelete;
+    TMessageText msgBackupFailed{u"TfmMain", 29100};
+    TMessageText msgBadBackupLocation{u"TfmMain", 29106};
+    TMessageText msgRestored{u"TfmMain", 29116};
+    TMessageText msgRestoredKept{u"TfmMain", 29103};
+    TMessageText msgNotRestored{u"TfmMain", 29115};
+    TMessageText msgCopySaved{u"TfmMain", 29113};
+    TMessageText msgCopyFailed{u"TfmMain", 29112};
+    TMessageText msgCopyIsOpenFile{u"TfmMain", 29102};
+    TMessageText msgPasswordSet{u"TfmMain", 29099};
 };

@@ -53,17 +53,17 @@ void TfmMain::buildMenu()
     };
 
     QMenu *File1 = menu("File1", 29031);
-    QAction *mnOpenManager = menuItem(File1, "mnOpenManager", 29049);
+    QAction *mnOpenManager = menuItem(File1, "mnOpenManager", 29049, [this] { OpenManagerClick(); });
     QAction *N5 = File1->addSeparator();
     N5->setObjectName(QStringLiteral("N5"));
     mnOpenManager->setVisible(false);
     N5->setVisible(false);
     Connect1 = menuItem(File1, "Connect1", 29048, [this] { ReloadDatabaseViews(); });
     Backup1 = menuItem(File1, "Backup1", 29010, [this] { BackupClick(); });
-    menuItem(File1, "Restore1", 29058);
+    menuItem(File1, "Restore1", 29058, [this] { RestoreClick(); });
     Compact1 = menuItem(File1, "Compact1", 29017, [this] { CompactClick(); });
-    SaveAs1 = menuItem(File1, "SaveAs1", 29060);
-    SetPassword1 = menuItem(File1, "SetPassword1", 29062);
+    SaveAs1 = menuItem(File1, "SaveAs1", 29060, [this] { SaveCopyClick(); });
+    SetPassword1 = menuItem(File1, "SetPassword1", 29062, [this] { SetPasswordClick(); });
     File1->addSeparator();
     menuItem(File1, "Exit1", 29024, [this] { close(); });
     connect(File1, &QMenu::aboutToShow, this, &TfmMain::fileMenuOpening);
@@ -81,7 +81,7 @@ void TfmMain::buildMenu()
 
     QMenu *Settings1 = menu("Settings1", 29063);
     menuItem(Settings1, "GridColor1", 29034, [this] { GridColor1Click(); });
-    menuItem(Settings1, "mnBackupSettings", 29011);
+    menuItem(Settings1, "mnBackupSettings", 29011, [this] { BackupSettingsClick(); });
     mnLanguage = Settings1->addMenu(QString());
     mnLanguage->setObjectName(QStringLiteral("mnLanguage"));
     Texts().property(29138, mnLanguage->menuAction(), "text");
@@ -116,6 +116,8 @@ void TfmMain::buildMenu()
 
     auto *find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
     connect(find, &QShortcut::activated, this, &TfmMain::focusSearchBox);
+
+    initFileCommands();
 
     ChooseColor = [this](TColor current, const std::array<std::optional<TColor>, 4> &custom) -> std::optional<TColor> {
         for (int i = 0; i < QColorDialog::customCount(); ++i)
@@ -182,7 +184,7 @@ void TfmMain::buildTexts()
     Texts().property(29075, grTransactions, "accessibleName");
     Texts().property(29055, grSchedule, "accessibleName");
     Texts().property(29012, grCategories, "accessibleName");
-    Texts().message(msgBackupDone).message(msgCompacted);
+    buildFileTexts();
     Texts()
         .message(FBulkDelete.msgNothingFound)
         .message(FBulkDelete.msgConfirmDelete)
@@ -206,51 +208,9 @@ void TfmMain::buildTexts()
 void TfmMain::fileMenuOpening()
 {
     const bool connected = FDm.CheckConnection();
-    if (connected)
-        FDm.ReadBackupSettings(false);
-    // Without a backup location the backup needs the backup settings dialog first.
-    Backup1->setEnabled(connected && FDm.BackupSettingsSet);
-    Compact1->setEnabled(connected);
+    for (QAction *a : {Backup1, Compact1, SaveAs1, SetPassword1})
+        a->setEnabled(connected);
     Connect1->setVisible(!connected);
-}
-
-void TfmMain::withDatabaseWork(const std::function<void()> &work)
-{
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    DisableDataControls();
-    struct TRestore
-    {
-        TfmMain *w;
-        ~TRestore()
-        {
-            QApplication::restoreOverrideCursor();
-            w->ReloadDatabaseViews();
-        }
-    } restore{this};
-    work();
-}
-
-void TfmMain::CompactClick()
-{
-    if (!FDm.CheckConnection())
-        return;
-    withDatabaseWork([this] {
-        if (FDm.CompactDatabase())
-            FDm.Ui().MessageDlg(msgCompacted.text(), TDataModuleUi::mtInformation, TDataModuleUi::mbOK);
-    });
-}
-
-void TfmMain::BackupClick()
-{
-    if (!FDm.CheckConnection())
-        return;
-    FDm.ReadBackupSettings(false);
-    if (!FDm.BackupSettingsSet)
-        return;
-    withDatabaseWork([this] {
-        if (FDm.DoBackup(true))
-            FDm.Ui().MessageDlg(msgBackupDone.text(), TDataModuleUi::mtInformation, TDataModuleUi::mbOK);
-    });
 }
 
 void TfmMain::DeleteAllTransactionsClick()
@@ -314,7 +274,7 @@ void TfmMain::RebuildLanguageMenu()
 void TfmMain::SwitchLanguage(const QString &code)
 {
     TParlexTranslator &translator = ParlexTranslator();
-    if (!translator.SwitchLanguage(code))
+    if (code.isEmpty() || code == translator.GetLanguage() || !translator.SwitchLanguage(code))
         return;
     QGuiApplication::setLayoutDirection(LanguageLayoutDirection(translator.GetLanguage()));
     if (FDm.Storage())

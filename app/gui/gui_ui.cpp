@@ -1,8 +1,10 @@
 #include "gui_ui.h"
 
 #include "base/error_report.h"
-#include "fm_db_password.h"
+#include "ui/fm_db_password.h"
 #include "store/engine.h"
+#include "ui/fm_initial_setup.h"
+#include "ui/fm_welcome.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
@@ -34,6 +36,17 @@ bool TGuiUi::SelectFolder(const QString &title, const QString &start, QString *f
         return false;
     *folder = picked;
     return true;
+}
+
+int TGuiUi::Welcome(TWelcomeRequest &request)
+{
+    return TfmWelcome::doWelcome(request, QApplication::activeWindow());
+}
+
+bool TGuiUi::InitialCategories(const std::function<bool(const QString &name)> &exists,
+                               const std::function<void(TCategory &category)> &add, const QString &expenseName)
+{
+    return TfmInitialSetup::GetInitialCategories(exists, add, expenseName, QApplication::activeWindow());
 }
 
 bool TApplication::notify(QObject *receiver, QEvent *event)

@@ -12,6 +12,9 @@ public:
     int MessageDlg(const QString &text, TMsgType type, TMsgButtons buttons) override;
     bool GetPassword(QString *password, bool again) override;
     bool SelectFolder(const QString &title, const QString &start, QString *folder) override;
+    int Welcome(TWelcomeRequest &request) override;
+    bool InitialCategories(const std::function<bool(const QString &name)> &exists,
+                           const std::function<void(TCategory &category)> &add, const QString &expenseName) override;
 };
 
 // Errors that escape an event handler are shown, and the program goes on.

@@ -56,29 +56,31 @@ TEST(Startup, FirstStartSecondInstanceAndSigterm)
 {
     const QString home = freshTestDir(QStringLiteral("home"));
     const QString ini = home + QStringLiteral("/.config/tallowby.ini");
-    const QString ledger = home + QStringLiteral("/Documents/Tallowby/tallowby.tlwf");
+    const QString dataFolder = home + QStringLiteral("/Documents/Tallowby");
+    const QString ledger = dataFolder + QStringLiteral("/tallowby.tlwf");
 
+    // The first start waits in the welcome dialog, which proposes the data folder's file.
     QProcess first;
     first.setProcessEnvironment(envWithHome(home));
     first.start(QStringLiteral(TALLOWBY_APP), {});
     ASSERT_TRUE(first.waitForStarted());
-    ASSERT_TRUE(waitFor([&] { return QFileInfo(ini).size() > 0 && QFile::exists(ledger + QStringLiteral(".lock")); }))
-        << first.readAllStandardError().toStdString();
+    ASSERT_TRUE(waitFor([&] { return QFileInfo(dataFolder).isDir(); })) << first.readAllStandardError().toStdString();
+    QThread::msleep(500);
 
-    const QDateTime before = QFileInfo(ini).lastModified();
     const QByteArray iniBefore = [&] { QFile f(ini); f.open(QIODevice::ReadOnly); return f.readAll(); }();
     QProcess second;
     second.setProcessEnvironment(envWithHome(home));
     second.start(QStringLiteral(TALLOWBY_APP), {QStringLiteral("setup")});
     ASSERT_TRUE(second.waitForFinished(20000));
     EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_EQ(QFileInfo(ini).lastModified(), before);
-    QFile f(ini);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), iniBefore);
-    f.close();
+    {
+        QFile f(ini);
+        f.open(QIODevice::ReadOnly);
+        EXPECT_EQ(f.readAll(), iniBefore);
+    }
     EXPECT_EQ(first.state(), QProcess::Running);
 
+    // Ending the program in the welcome dialog counts as leaving it: no file is made.
     ::kill(pid_t(first.processId()), SIGTERM);
     ASSERT_TRUE(first.waitForFinished(20000));
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
@@ -86,8 +88,8 @@ TEST(Startup, FirstStartSecondInstanceAndSigterm)
 
     TSettingsStore settings(ini);
     EXPECT_EQ(settings.readInteger(QStringLiteral("launches"), 0), 1);
-    EXPECT_EQ(settings.readString(QStringLiteral("DB")), ledger);
-    EXPECT_EQ(settings.readString(QStringLiteral("BudgetFile\\0\\Alias")), QStringLiteral("My Finances"));
+    EXPECT_FALSE(settings.valueExists(QStringLiteral("DB")));
+    EXPECT_FALSE(QFile::exists(ledger));
     EXPECT_FALSE(QFile::exists(ledger + QStringLiteral(".lock")));
 }
 

@@ -78,6 +78,53 @@ TEST_F(Maintenance, BackupNamesInTheSameSecondAndRotation)
     EXPECT_EQ(backupFiles().size(), 1);
 }
 
+TEST_F(Maintenance, HistoriesFromTheSettingsFileStayWithinTheRange)
+{
+    const struct
+    {
+        int stored;
+        int read;
+    } cases[] = {{-5, 0}, {0, 0}, {7, 7}, {20, 20}, {99, 20}};
+    for (const auto &c : cases) {
+        settings->writeInteger(IniConstants::BackupHistories, c.stored);
+        dm->ReadBackupSettings(true);
+        EXPECT_EQ(dm->BackupSettings.Histories, c.read) << c.stored;
+    }
+}
+
+TEST_F(Maintenance, AskForDatabaseDoesWhatTheWelcomeChose)
+{
+    ASSERT_TRUE(dm->DoBackup(true));
+    const QString backup = dm->LastBackupFile;
+    const QString made = QDir(folder).filePath(QStringLiteral("made.tlwf"));
+    const QString restored = QDir(folder).filePath(QStringLiteral("restored.tlwf"));
+    const struct
+    {
+        int action;
+        QString fileName;
+        bool result;
+        bool exists;
+    } cases[] = {{TWelcomeRequest::acNone, made, false, false},
+                 {TWelcomeRequest::acUse, made, false, false},
+                 {TWelcomeRequest::acCreate, made, true, true},
+                 {TWelcomeRequest::acUse, made, true, true},
+                 {TWelcomeRequest::acRestore, restored, true, true}};
+    for (const auto &c : cases) {
+        ui.welcome = [&](TWelcomeRequest &r) {
+            r.FileName = QStringLiteral(" ") + c.fileName + QStringLiteral(" ");
+            r.Alias = QStringLiteral("Alias ");
+            r.BackupFile = backup;
+            return c.action;
+        };
+        TBudgetFile entry{QStringLiteral("old.tlwf"), QStringLiteral("Old")};
+        EXPECT_EQ(dm->AskForDatabase(&entry, TWelcomeRequest::dtEdit), c.result) << c.action;
+        EXPECT_EQ(QFileInfo::exists(c.fileName), c.exists) << c.action;
+        if (c.action != TWelcomeRequest::acNone)
+            EXPECT_EQ(entry.FileName, c.fileName);
+    }
+    EXPECT_EQ(notesOf(restored), QStringLiteral("original"));
+}
+
 TEST_F(Maintenance, AutomaticBackupOnlyAfterChangesAndClearsDirty)
 {
     dm->Dirty = true;

@@ -35,6 +35,23 @@ public:
     }
     bool SelectFolder(const QString &, const QString &, QString *) override { return false; }
 
+    // The welcome dialog (none set: the answer of a user who just proceeds at the
+    // first start and leaves otherwise) and the initial category dialog (none set:
+    // closed).
+    std::function<int(TWelcomeRequest &request)> welcome;
+    int Welcome(TWelcomeRequest &request) override
+    {
+        return welcome ? welcome(request) : TDataModuleUi::Welcome(request);
+    }
+    std::function<bool(const std::function<bool(const QString &)> &exists,
+                       const std::function<void(TCategory &)> &add, const QString &expenseName)>
+        initialCategories;
+    bool InitialCategories(const std::function<bool(const QString &)> &exists,
+                           const std::function<void(TCategory &)> &add, const QString &expenseName) override
+    {
+        return initialCategories && initialCategories(exists, add, expenseName);
+    }
+
     // The CSV mapping dialog: none set means the user cancels it.
     std::function<bool(const QString &fileName, TCSVConfig *config)> csvMapping;
     bool GetCSVConfig(const QString &fileName, TCSVConfig *config) override

@@ -350,9 +350,10 @@ TEST_F(MainWindowTest, GridColoursFollowThePageAndThreeSurviveARestart)
 TEST_F(MainWindowTest, EveryMenuItemWorksOrIsDisabled)
 {
     TfmMain &w = open();
-    const QStringList working{"Connect1", "Compact1", "Exit1", "Transactions1", "Schedule1", "Categories1",
-                              "Overview1", "mnNetbook", "GridColor1", "mnCategoriesSetup", "About1",
-                              "DeleteAllTransactions1", "Checkforupdates1"};
+    const QStringList working{"Connect1", "Backup1", "Restore1", "Compact1", "SaveAs1", "SetPassword1", "Exit1",
+                              "Transactions1", "Schedule1", "Categories1", "Overview1", "mnNetbook", "GridColor1",
+                              "mnBackupSettings", "mnCategoriesSetup", "About1", "DeleteAllTransactions1",
+                              "Checkforupdates1"};
     QStringList enabled, seen;
     std::function<void(QMenu *)> walk = [&](QMenu *menu) {
         Q_EMIT menu->aboutToShow();

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/gui/fm_db_password.h"
+#include "ui/fm_db_password.h"
 #include "i18n/i18n_test_util.h"
 #include "i18n/translator.h"
 

@@ -1,0 +1,67 @@
+// The set-up and file dialogs, and the language menu open.
+#include "shots.h"
+#include "import/data_module.h"
+#include "ui/fm_backup_setup.h"
+#include "ui/fm_budget_file_manager.h"
+#include "ui/fm_db_password.h"
+#include "ui/fm_initial_setup.h"
+#include "ui/fm_main.h"
+#include "ui/fm_set_db_password.h"
+#include "ui/fm_welcome.h"
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+
+namespace {
+const TShotRegistration welcome("files-welcome", [](TShotSession &s) {
+    const char *names[] = {"welcome-first-start", "welcome-add", "welcome-edit"};
+    bool ok = true;
+    for (int type = TWelcomeRequest::dtFirstStart; type <= TWelcomeRequest::dtEdit; ++type) {
+        TWelcomeRequest request;
+        request.DialogType = type;
+        request.FileName = s.dm.GetNewBudgetFileName(false);
+        request.Alias = s.dm.GetNewBudgetAlias();
+        ok = s.saveModal(QLatin1String(names[type - 1]), [&] { TfmWelcome::doWelcome(request, &s.fmMain); }) && ok;
+    }
+    return ok;
+});
+
+const TShotRegistration initialSetup("files-initial-setup", [](TShotSession &s) {
+    return s.saveModal(QStringLiteral("initial-categories"), [&] {
+        TfmInitialSetup::GetInitialCategories([&](const QString &name) { return s.dm.CheckCategoryNameExists(name); },
+                                              [](TCategory &) {}, QStringLiteral("Expense"), &s.fmMain);
+    });
+});
+
+const TShotRegistration manager("files-manager", [](TShotSession &s) {
+    return s.saveModal(QStringLiteral("budget-file-manager"),
+                       [&] { TfmBudgetFileManager::GetBudgetFile(s.dm, s.dm.CurrentBudgetFile, &s.fmMain); });
+});
+
+const TShotRegistration backupSettings("files-backup-settings", [](TShotSession &s) {
+    s.dm.ReadBackupSettings(false);
+    TBackupSettings settings = s.dm.BackupSettings;
+    return s.saveModal(QStringLiteral("backup-settings"), [&] { TfmBackupSetup::GetSettings(settings, &s.fmMain); });
+});
+
+const TShotRegistration passwords("files-passwords", [](TShotSession &s) {
+    QString password;
+    bool ok = s.saveModal(QStringLiteral("password-prompt"), [&] { TfmDBPassword::GetPassword(&password, true, &s.fmMain); });
+    ok = s.saveModal(QStringLiteral("set-password"), [&] { TfmSetDBPassword::GetPassword(&password, &s.fmMain); }) && ok;
+    return ok;
+});
+
+const TShotRegistration languageMenu("files-language-menu", [](TShotSession &s) {
+    auto *mnLanguage = s.fmMain.findChild<QMenu *>(QStringLiteral("mnLanguage"));
+    if (!mnLanguage)
+        return false;
+    bool ok = false;
+    QTimer::singleShot(0, [&] {
+        ok = s.save(*mnLanguage, QStringLiteral("language-menu"));
+        mnLanguage->close();
+    });
+    mnLanguage->exec(s.fmMain.mapToGlobal(QPoint(40, 40)));
+    return ok;
+});
+} // namespace

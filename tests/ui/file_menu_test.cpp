@@ -1,0 +1,333 @@
+// The File menu on a real budget file: backup, restore, compact, copies,
+// passwords and switching budget files, with the answers a user would give.
+#include "base/IniConstants.h"
+#include "base/clock.h"
+#include "base/settings_store.h"
+#include "i18n/i18n_test_util.h"
+#include "i18n/translator.h"
+#include "import/data_module.h"
+#include "store/file_ops.h"
+#include "support/scripted_ui.h"
+#include "support/test_env.h"
+#include "ui/fm_main.h"
+#include "ui/widgets/data_grid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct FileMenuTest : ::testing::Test
+{
+    void SetUp() override
+    {
+        TClock::setFixed(QDateTime(QDate(2024, 5, 15), QTime(12, 0)));
+        dir = freshTestDir(QStringLiteral("files"));
+        file = path(QStringLiteral("ledger.tlwf"));
+        ASSERT_TRUE(TDbConnection::createFile(file, {}));
+        settings = std::make_unique<TSettingsStore>(path(QStringLiteral("tallowby.ini")));
+        settings->writeInteger(IniConstants::Netbook, 0);
+        dm = std::make_unique<Tdm>(settings.get(), &ui);
+        dm->CurrentBudgetFile = dm->AddBudgetFile(file, QStringLiteral("Home"));
+        dm->SaveBudgetFiles();
+        dm->SetDefaultBudgetFileName(dm->CurrentBudgetFile);
+        dm->InitData();
+        ASSERT_TRUE(dm->CheckConnection());
+        TCategory c;
+        c.FName = QStringLiteral("Food");
+        c.FCategoryType = 1;
+        food = dm->AddCategory(c, true);
+        addTransaction("alpha");
+        addTransaction("bravo");
+    }
+    void TearDown() override
+    {
+        window.reset();
+        FileOps::setCopyHook({});
+        TClock::setFixed({});
+    }
+    QString path(const QString &name) const { return QDir(dir).filePath(name); }
+    void addTransaction(const char *notes)
+    {
+        TTransaction t;
+        t.FDate = QDate(2024, 5, 3);
+        t.FTransactionType = 1;
+        t.FAmountOut = *Money::parse(QStringLiteral("10.00"));
+        t.FCategory = food;
+        t.FNotes = QLatin1String(notes);
+        dm->AddTransactionToDB(t);
+    }
+    TfmMain &open()
+    {
+        window = std::make_unique<TfmMain>(*dm);
+        window->ChooseBudgetFile = [this](const TfmMain::TFileDialogRequest &r) {
+            dialogs << r;
+            return chosenFiles.isEmpty() ? QString() : chosenFiles.takeFirst();
+        };
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        return *window;
+    }
+    void run(const char *name)
+    {
+        QAction *a = window->findChild<QAction *>(QLatin1String(name));
+        ASSERT_TRUE(a) << name;
+        a->trigger();
+    }
+    int shownRows() { return window->findChild<TDataGrid *>(QStringLiteral("grTransactions"))->model()->rowCount(); }
+    static bool isPlain(const QString &f)
+    {
+        QFile in(f);
+        return in.open(QIODevice::ReadOnly) && in.read(16) == QByteArray("SQLite format 3", 16);
+    }
+
+    QString dir, file;
+    TScriptedUi ui;
+    std::unique_ptr<TSettingsStore> settings;
+    std::unique_ptr<Tdm> dm;
+    std::unique_ptr<TfmMain> window;
+    qint32 food = 0;
+    QStringList chosenFiles;
+    QList<TfmMain::TFileDialogRequest> dialogs;
+};
+
+TEST_F(FileMenuTest, FirstBackupAsksForAUsableFolderThenRestoreBringsTheDataBack)
+{
+    open();
+    const QString backups = path(QStringLiteral("backups"));
+    QList<QString> offered;
+    QStringList typed{QStringLiteral("relative/folder"), backups};
+    window->EditBackupSettings = [&](TBackupSettings &s) {
+        offered << s.Location;
+        if (typed.isEmpty())
+            return false;
+        s.Location = typed.takeFirst();
+        s.Histories = 2;
+        return true;
+    };
+    run("Backup1");
+    EXPECT_EQ(offered.size(), 2); // the relative folder was refused
+    EXPECT_EQ(ui.messages, (QStringList{QStringLiteral("The backup location must be a full folder path that can be created."),
+                                        QStringLiteral("The backup for your database is complete.")}));
+    EXPECT_EQ(settings->readString(IniConstants::BackupLocation), backups);
+    const QStringList made = QDir(backups).entryList(QDir::Files);
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_TRUE(made.first().startsWith(QStringLiteral("ledger_backup_20240515_120000")));
+
+    addTransaction("charlie");
+    window->ReloadDatabaseViews();
+    EXPECT_EQ(shownRows(), 3);
+
+    ui.messages.clear();
+    chosenFiles << QString(); // cancelled: nothing said
+    run("Restore1");
+    EXPECT_TRUE(ui.messages.isEmpty());
+    ASSERT_EQ(dialogs.size(), 1);
+    EXPECT_FALSE(dialogs.first().Save);
+    EXPECT_EQ(dialogs.first().Folder, backups);
+
+    chosenFiles << QDir(backups).filePath(made.first());
+    run("Restore1");
+    EXPECT_EQ(shownRows(), 2);
+    EXPECT_TRUE(dm->CheckConnection());
+    const QString expected =
+        dm->LastRestoreKeptFile.isEmpty()
+            ? QStringLiteral("The database was restored from selected source. Previous database is moved to the Recycle Bin.")
+            : QStringLiteral("The database was restored from selected source. The previous database was kept as %1.")
+                  .arg(QDir::toNativeSeparators(dm->LastRestoreKeptFile));
+    EXPECT_EQ(ui.messages, QStringList{expected});
+}
+
+TEST_F(FileMenuTest, FailedBackupAndRestoreAreReported)
+{
+    settings->writeString(IniConstants::BackupLocation, path(QStringLiteral("backups")));
+    open();
+    FileOps::setCopyHook([](const QString &, const QString &) { return false; });
+    run("Backup1");
+    chosenFiles << path(QStringLiteral("no-such-backup.tlwf"));
+    run("Restore1");
+    EXPECT_EQ(ui.messages, (QStringList{QStringLiteral("The backup was not completed."),
+                                        QStringLiteral("The database was not restored.")}));
+    EXPECT_EQ(shownRows(), 2);
+    EXPECT_TRUE(dm->CheckConnection());
+}
+
+TEST_F(FileMenuTest, RestoreWithoutATrashSaysWhereThePreviousFileWasKept)
+{
+    const QString backup = path(QStringLiteral("older.tlwf"));
+    ASSERT_TRUE(TDbConnection::createFile(backup, {}));
+    open();
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", "/proc/no-trash-here");
+    chosenFiles << backup;
+    run("Restore1");
+    qputenv("XDG_DATA_HOME", dataHome);
+    const QString kept = path(QStringLiteral("ledger.~tlwf"));
+    EXPECT_EQ(ui.messages,
+              QStringList{QStringLiteral("The database was restored from selected source. The previous database was kept as %1.")
+                              .arg(QDir::toNativeSeparators(kept))});
+    EXPECT_TRUE(QFileInfo::exists(kept));
+    EXPECT_EQ(shownRows(), 0);
+}
+
+TEST_F(FileMenuTest, SaveCopyNeverTakesTheOpenFile)
+{
+    open();
+    const QString copy = path(QStringLiteral("copy.tlwf"));
+    chosenFiles << file << path(QStringLiteral("./ledger.tlwf")) << copy;
+    run("SaveAs1");
+    run("SaveAs1");
+    ASSERT_FALSE(dialogs.isEmpty());
+    EXPECT_TRUE(dialogs.first().Save);
+    EXPECT_EQ(dialogs.first().FileName, QStringLiteral("ledger.tlwf"));
+    EXPECT_EQ(dialogs.first().Folder, dir);
+    run("SaveAs1");
+    const QString refused = QStringLiteral("This is the open budget file. Please choose another name for the copy.");
+    EXPECT_EQ(ui.messages, (QStringList{refused, refused, QStringLiteral("The database copy was saved.")}));
+    EXPECT_EQ(shownRows(), 2);
+    Tdm other(nullptr, &ui);
+    ASSERT_EQ(other.OpenFile(copy, {}), TOpenResult::Opened);
+    EXPECT_EQ(other.Connection().scalar(QStringLiteral("SELECT count(*) FROM transactions")).toInt(), 2);
+}
+
+TEST_F(FileMenuTest, CompactKeepsEveryRow)
+{
+    open();
+    run("Compact1");
+    EXPECT_EQ(ui.messages, QStringList{QStringLiteral("The database is compacted.")});
+    EXPECT_EQ(shownRows(), 2);
+    EXPECT_TRUE(window->findChild<TDataGrid *>(QStringLiteral("grTransactions"))->updatesEnabled());
+}
+
+TEST_F(FileMenuTest, PasswordSetFromTheMenuIsAskedAtTheNextOpenAndCanBeRemoved)
+{
+    QStringList answers{QStringLiteral("s3cret")};
+    auto answer = [&](QString *p) {
+        if (answers.isEmpty())
+            return false;
+        *p = answers.takeFirst();
+        return true;
+    };
+    open().AskNewPassword = answer;
+    run("SetPassword1");
+    EXPECT_EQ(ui.messages, QStringList{QStringLiteral("New password has been set for current database.")});
+    EXPECT_TRUE(dm->CheckConnection());
+    EXPECT_EQ(shownRows(), 2);
+    EXPECT_FALSE(isPlain(file));
+    QStringList left = QDir(dir).entryList({QStringLiteral("ledger*")}, QDir::Files);
+    left.removeAll(QStringLiteral("ledger.tlwf.lock")); // held while the file is open
+    EXPECT_EQ(left.join(u' ').toStdString(), "ledger.tlwf") << "no plain copy stays behind";
+
+    // A protected file prompts until the right password or a cancel.
+    window.reset();
+    dm.reset();
+    ui.passwords = QStringList{QStringLiteral("wrong"), QStringLiteral("")};
+    dm = std::make_unique<Tdm>(settings.get(), &ui);
+    dm->LoadBudgetFiles();
+    dm->CurrentBudgetFile = dm->GetBudgetFileToLoad();
+    ASSERT_TRUE(dm->CurrentBudgetFile);
+    EXPECT_EQ(dm->CurrentBudgetFile->FileName, file);
+    dm->InitData();
+    EXPECT_FALSE(dm->CheckConnection());
+    EXPECT_EQ(ui.promptsAgain, (QList<bool>{false, true, true}));
+    ui.passwords = QStringList{QStringLiteral("s3cret")};
+    dm->InitData();
+    ASSERT_TRUE(dm->CheckConnection());
+
+    open().AskNewPassword = answer;
+    ui.messages.clear();
+    answers << QString();
+    run("SetPassword1");
+    EXPECT_EQ(ui.messages, QStringList{QStringLiteral("New password has been set for current database.")});
+    EXPECT_TRUE(dm->CheckConnection());
+    EXPECT_TRUE(isPlain(file));
+    EXPECT_EQ(shownRows(), 2);
+}
+
+TEST_F(FileMenuTest, ManagerSwitchesTheFileAndTheProgramEndsWithoutOne)
+{
+    const QString second = path(QStringLiteral("second.tlwf"));
+    ASSERT_TRUE(TDbConnection::createFile(second, {}));
+    TBudgetFile *office = dm->AddBudgetFile(second, QStringLiteral("Office"));
+    TfmMain &w = open();
+    TBudgetFile *offeredCurrent = nullptr;
+    window->PickBudgetFile = [&](TBudgetFile *current) {
+        offeredCurrent = current;
+        return office;
+    };
+    run("mnOpenManager");
+    EXPECT_EQ(offeredCurrent, dm->GetBudgetFileByAlias(QStringLiteral("Home")));
+    EXPECT_EQ(dm->CurrentBudgetFile, office);
+    EXPECT_TRUE(dm->CheckConnection());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Office - Tallowby"));
+    EXPECT_EQ(shownRows(), 0);
+
+    // The open file was removed in the manager and nothing picked.
+    window->PickBudgetFile = [&](TBudgetFile *) {
+        dm->RemoveBudgetFile(office);
+        dm->DBConnectionClose();
+        return nullptr;
+    };
+    run("mnOpenManager");
+    EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(FileMenuTest, WithoutAConnectionOnlyRestoreAndOpenCurrentAreOffered)
+{
+    TfmMain &w = open();
+    dm->DBConnectionClose();
+    QMenu *file1 = w.findChild<QMenu *>(QStringLiteral("File1"));
+    Q_EMIT file1->aboutToShow();
+    auto item = [&](const char *name) { return w.findChild<QAction *>(QLatin1String(name)); };
+    for (const char *name : {"Backup1", "Compact1", "SaveAs1", "SetPassword1"})
+        EXPECT_FALSE(item(name)->isEnabled()) << name;
+    EXPECT_TRUE(item("Restore1")->isEnabled());
+    EXPECT_TRUE(item("Connect1")->isVisible());
+    run("Connect1");
+    EXPECT_TRUE(dm->CheckConnection());
+    Q_EMIT file1->aboutToShow();
+    EXPECT_FALSE(item("Connect1")->isVisible());
+    EXPECT_TRUE(item("SetPassword1")->isEnabled());
+}
+
+TEST_F(FileMenuTest, SwitchingTheLanguageRetranslatesTheMenuAndThePagesAndIsKept)
+{
+    const QString folder = freshTestDir(QStringLiteral("lng"));
+    writeLng(folder, QStringLiteral("de-de"),
+             "[TfmMain]\n29031 = Datei\n29075 = Buchungen\n29138 = Sprache\n");
+    TParlexTranslator &translator = TParlexTranslator::Instance();
+    translator.InsertPath(folder);
+    TfmMain &w = open();
+    auto *mnLanguage = w.findChild<QMenu *>(QStringLiteral("mnLanguage"));
+    Q_EMIT mnLanguage->aboutToShow();
+    QAction *german = nullptr;
+    for (QAction *a : mnLanguage->actions())
+        if (a->toolTip() == QStringLiteral("de-de"))
+            german = a;
+    ASSERT_TRUE(german) << "the language file is offered";
+    EXPECT_FALSE(german->isChecked());
+    german->trigger();
+    EXPECT_EQ(w.findChild<QMenu *>(QStringLiteral("File1"))->title(), QStringLiteral("Datei"));
+    EXPECT_EQ(w.findChild<QTabWidget *>(QStringLiteral("pcMain"))->tabText(0), QStringLiteral("Buchungen"));
+    EXPECT_EQ(settings->readString(IniConstants::Language), QStringLiteral("de-de"));
+    Q_EMIT mnLanguage->aboutToShow();
+    int ticked = 0;
+    for (QAction *a : mnLanguage->actions())
+        if (a->isChecked()) {
+            ++ticked;
+            EXPECT_EQ(a->toolTip(), QStringLiteral("de-de"));
+        }
+    EXPECT_EQ(ticked, 1);
+    window.reset();
+    TParlexTranslator::ResetInstance();
+}
+
+} // namespace
