@@ -339,8 +339,10 @@ void TfmMain::silentUpdateCheck(bool atStart)
 
 void TfmMain::CheckEmptyCategories()
 {
-    if (FDm.Categories().isEmpty() && FDm.CategoriesInitialSetup())
+    if (FDm.Categories().isEmpty() && FDm.CategoriesInitialSetup()) {
+        RefreshAllCombos();
         MarkDirty(rfCategories, true, false);
+    }
 }
 
 bool TfmMain::NetbookModeForWorkArea(int workAreaHeight)

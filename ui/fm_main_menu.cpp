@@ -89,8 +89,10 @@ void TfmMain::buildMenu()
     mnLanguage->addSeparator();
     connect(mnLanguage, &QMenu::aboutToShow, this, &TfmMain::RebuildLanguageMenu);
     menuItem(Settings1, "mnCategoriesSetup", 29140, [this] {
-        if (FDm.CategoriesInitialSetup())
+        if (FDm.CategoriesInitialSetup()) {
+            RefreshAllCombos();
             MarkDirty(rfCategories, true, false);
+        }
     });
 
     QMenu *mnTools = menu("mnTools", 29072);
@@ -281,4 +283,5 @@ void TfmMain::SwitchLanguage(const QString &code)
         FDm.Storage()->writeString(IniConstants::Language, translator.GetLanguage());
     FDm.LoadCategories();
     FDm.LoadScheduleTypes();
+    RefreshAllCombos();
 }

@@ -25,6 +25,8 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+
 namespace {
 
 QString makeFile(const QString &name)
@@ -184,6 +186,10 @@ TEST(InitialSetup, FirstStartOnAnEmptyProfileCreatesTheChosenCategories)
         QTest::qWait(50);
         if (shown == 0)
             window.CheckEmptyCategories();
+        // The quick-entry list offers the new categories at once.
+        auto *combo = window.findChild<QComboBox *>(QStringLiteral("cbCategory"));
+        ASSERT_TRUE(combo);
+        EXPECT_GE(combo->findText(QStringLiteral("Groceries")), 0);
     }
     EXPECT_EQ(shown, 1);
     QStringList names;
