@@ -1,4 +1,5 @@
 #include "fm_backup_setup.h"
+#include "widgets/named.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -16,10 +17,6 @@ TfmBackupSetup::TfmBackupSetup(QWidget *parent)
     : QDialog(parent), TTranslatableObject(QStringLiteral("TfmBackupSetup"))
 {
     setObjectName(QStringLiteral("fmBackupSetup"));
-    auto named = [this](auto *w, const char *name) {
-        w->setObjectName(QLatin1String(name));
-        return w;
-    };
     Label1 = named(new QLabel(this), "Label1");
     Label2 = named(new QLabel(this), "Label2");
     Label3 = named(new QLabel(this), "Label3");

@@ -1,4 +1,5 @@
 #include "fm_budget_file_manager.h"
+#include "widgets/named.h"
 
 #include "base/dm_ui.h"
 #include "store/dm_store.h"
@@ -18,10 +19,6 @@ TfmBudgetFileManager::TfmBudgetFileManager(TdmStore &dm, QWidget *parent)
     : QDialog(parent), TTranslatableObject(QStringLiteral("TfmBudgetFileManager")), FDm(dm)
 {
     setObjectName(QStringLiteral("fmBudgetFileManager"));
-    auto named = [this](auto *w, const char *name) {
-        w->setObjectName(QLatin1String(name));
-        return w;
-    };
     Label1 = named(new QLabel(this), "Label1");
     ListView1 = named(new QTreeWidget(this), "ListView1");
     ListView1->setColumnCount(2);

@@ -1,4 +1,5 @@
 #include "fm_bulk_delete.h"
+#include "widgets/named.h"
 
 #include "base/clock.h"
 
@@ -12,10 +13,6 @@
 TfmBulkDelete::TfmBulkDelete(QWidget *parent) : QDialog(parent), TTranslatableObject(QStringLiteral("TfmBulkDelete"))
 {
     setObjectName(QStringLiteral("fmBulkDelete"));
-    auto named = [this](auto *w, const char *name) {
-        w->setObjectName(QLatin1String(name));
-        return w;
-    };
     Label1 = named(new QLabel(this), "Label1");
     Label2 = named(new QLabel(this), "Label2");
     Label3 = named(new QLabel(this), "Label3");

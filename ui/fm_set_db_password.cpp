@@ -1,4 +1,5 @@
 #include "fm_set_db_password.h"
+#include "widgets/named.h"
 
 #include "message_box.h"
 
@@ -12,10 +13,6 @@ TfmSetDBPassword::TfmSetDBPassword(QWidget *parent)
     : QDialog(parent), TTranslatableObject(QStringLiteral("TfmSetDBPassword"))
 {
     setObjectName(QStringLiteral("fmSetDBPassword"));
-    auto named = [this](auto *w, const char *name) {
-        w->setObjectName(QLatin1String(name));
-        return w;
-    };
     Label1 = named(new QLabel(this), "Label1");
     Label2 = named(new QLabel(this), "Label2");
     Label3 = named(new QLabel(this), "Label3");

@@ -1,4 +1,5 @@
 #include "fm_transaction.h"
+#include "widgets/named.h"
 
 #include "base/clock.h"
 #include "ledger/dm_transactions.h"
@@ -21,10 +22,6 @@ TfmTransaction::TfmTransaction(TdmTransactions &dm, QWidget *parent)
     : QDialog(parent), TTranslatableObject(QStringLiteral("TfmTransaction")), FDm(dm)
 {
     setObjectName(QStringLiteral("fmTransaction"));
-    auto named = [this](auto *w, const char *name) {
-        w->setObjectName(QLatin1String(name));
-        return w;
-    };
     Shape1 = named(new QFrame(this), "Shape1");
     Shape1->setFixedSize(16, 16);
     Shape1->setStyleSheet(QStringLiteral("background: #00ff00; border: 1px solid #008000; border-radius: 4px;"));

@@ -1,4 +1,5 @@
 #include "fm_welcome.h"
+#include "widgets/named.h"
 
 #include "budget_file_filter.h"
 #include "message_box.h"
@@ -18,10 +19,6 @@
 TfmWelcome::TfmWelcome(QWidget *parent) : QDialog(parent), TTranslatableObject(QStringLiteral("TfmWelcome"))
 {
     setObjectName(QStringLiteral("fmWelcome"));
-    auto named = [this](auto *w, const char *name) {
-        w->setObjectName(QLatin1String(name));
-        return w;
-    };
     Label2 = named(new QLabel(this), "Label2");
     QFont bold = Label2->font();
     bold.setBold(true);
