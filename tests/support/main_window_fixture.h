@@ -1,10 +1,6 @@
 #pragma once
 // The main window on a real budget file, for the tests of its pages and sidebar.
-#include "base/IniConstants.h"
-#include "base/clock.h"
-#include "import/data_module.h"
-#include "support/scripted_ui.h"
-#include "support/test_env.h"
+#include "support/ui_budget_fixture.h"
 #include "ui/fm_main.h"
 #include "ui/widgets/calc_edit.h"
 #include "ui/widgets/category_combo.h"
@@ -18,24 +14,16 @@
 #include <gtest/gtest.h>
 
 inline constexpr TColor rgb(int r, int g, int b) { return TColor(r) | (TColor(g) << 8) | (TColor(b) << 16); }
-inline Money money(const char *text) { return *Money::parse(QString::fromLatin1(text)); }
 
 // May 2024 shown, today the 15th: five expenses of 10.00 and one income of 1000.00
 // in May, one expense of 7.00 in April.
-struct MainWindowFixture : ::testing::Test
+struct MainWindowFixture : TUiLedgerFixture
 {
     void SetUp() override
     {
-        TClock::setFixed(QDateTime(QDate(2024, 5, 15), QTime(12, 0)));
-        dir = freshTestDir(QStringLiteral("sidebar"));
-        const QString file = QDir(dir).filePath(QStringLiteral("ledger.tlwf"));
-        ASSERT_TRUE(TDbConnection::createFile(file, {}));
-        settings = std::make_unique<TSettingsStore>(QDir(dir).filePath(QStringLiteral("tallowby.ini")));
-        settings->writeInteger(IniConstants::Netbook, 0);
-        dm = std::make_unique<Tdm>(settings.get(), &ui);
-        dm->CurrentBudgetFile = dm->AddBudgetFile(file, QStringLiteral("Home"));
-        dm->InitData();
-        ASSERT_TRUE(dm->CheckConnection());
+        TUiLedgerFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         food = addCategory(QStringLiteral("Food"), 1);
         salary = addCategory(QStringLiteral("Salary"), 2);
         const char *notes[] = {"delta", "alpha", "echo", "bravo", "charlie"};
@@ -50,24 +38,7 @@ struct MainWindowFixture : ::testing::Test
     void TearDown() override
     {
         window.reset();
-        TClock::setFixed({});
-    }
-    qint32 addCategory(const QString &name, int type)
-    {
-        TCategory c;
-        c.FName = name;
-        c.FCategoryType = type;
-        return dm->AddCategory(c, true);
-    }
-    qint32 addTransaction(const QDate &date, int type, const char *amount, qint32 catid, const QString &notes)
-    {
-        TTransaction t;
-        t.FDate = date;
-        t.FTransactionType = type;
-        (type == 1 ? t.FAmountOut : t.FAmountIn) = money(amount);
-        t.FCategory = catid;
-        t.FNotes = notes;
-        return dm->AddTransactionToDB(t);
+        TUiLedgerFixture::TearDown();
     }
     template <class T> T *child(const char *name) { return window->findChild<T *>(QLatin1String(name)); }
     QString text(const char *label) { return child<QLabel>(label)->text(); }
@@ -98,10 +69,6 @@ struct MainWindowFixture : ::testing::Test
     }
     int stored() { return dm->GetTransactionCount(QDate(2000, 1, 1), QDate(2100, 1, 1)); }
 
-    QString dir;
-    TScriptedUi ui;
-    std::unique_ptr<TSettingsStore> settings;
-    std::unique_ptr<Tdm> dm;
     std::unique_ptr<TfmMain> window;
     qint32 food = 0, salary = 0;
 };

@@ -1,6 +1,6 @@
 #pragma once
-// A real budget file with a data module for window tests: a few categories,
-// transactions added on request, the clock fixed on 15 May 2024.
+// A real budget file with a data module for window tests, the clock fixed on
+// 15 May 2024; categories and transactions added on request.
 #include "base/IniConstants.h"
 #include "base/clock.h"
 #include "base/settings_store.h"
@@ -11,7 +11,9 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
-struct TUiBudgetFixture : ::testing::Test
+inline Money money(const char *text) { return *Money::parse(QString::fromLatin1(text)); }
+
+struct TUiLedgerFixture : ::testing::Test
 {
     void SetUp() override
     {
@@ -25,10 +27,6 @@ struct TUiBudgetFixture : ::testing::Test
         dm->CurrentBudgetFile = dm->AddBudgetFile(file, QStringLiteral("Home"));
         dm->InitData();
         ASSERT_TRUE(dm->CheckConnection());
-        food = addCategory(QStringLiteral("Food"), 1);
-        rent = addCategory(QStringLiteral("Rent"), 1);
-        salary = addCategory(QStringLiteral("Salary"), 2);
-        bonus = addCategory(QStringLiteral("Bonus"), 2);
     }
     void TearDown() override { TClock::setFixed({}); }
 
@@ -44,16 +42,31 @@ struct TUiBudgetFixture : ::testing::Test
         TTransaction t;
         t.FDate = date;
         t.FTransactionType = type;
-        (type == 1 ? t.FAmountOut : t.FAmountIn) = *Money::parse(QString::fromLatin1(amount));
+        (type == 1 ? t.FAmountOut : t.FAmountIn) = money(amount);
         t.FCategory = catid;
         t.FNotes = notes;
         return dm->AddTransactionToDB(t);
     }
-    static Money money(const char *text) { return *Money::parse(QString::fromLatin1(text)); }
 
     QString dir, file;
     TScriptedUi ui;
     std::unique_ptr<TSettingsStore> settings;
     std::unique_ptr<Tdm> dm;
+};
+
+// Two expense and two income categories.
+struct TUiBudgetFixture : TUiLedgerFixture
+{
+    void SetUp() override
+    {
+        TUiLedgerFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        food = addCategory(QStringLiteral("Food"), 1);
+        rent = addCategory(QStringLiteral("Rent"), 1);
+        salary = addCategory(QStringLiteral("Salary"), 2);
+        bonus = addCategory(QStringLiteral("Bonus"), 2);
+    }
+
     qint32 food = 0, rent = 0, salary = 0, bonus = 0;
 };

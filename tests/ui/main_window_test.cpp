@@ -5,6 +5,7 @@
 #include "import/data_module.h"
 #include "support/scripted_ui.h"
 #include "support/test_env.h"
+#include "support/ui_budget_fixture.h"
 #include "ui/fm_main.h"
 #include "ui/widgets/data_grid.h"
 
@@ -27,20 +28,13 @@
 namespace {
 
 // A window on a real budget file: May 2024 shown, a few rows in May and April.
-struct MainWindowTest : ::testing::Test
+struct MainWindowTest : TUiLedgerFixture
 {
     void SetUp() override
     {
-        TClock::setFixed(QDateTime(QDate(2024, 5, 15), QTime(12, 0)));
-        dir = freshTestDir(QStringLiteral("ui"));
-        const QString file = QDir(dir).filePath(QStringLiteral("ledger.tlwf"));
-        ASSERT_TRUE(TDbConnection::createFile(file, {}));
-        settings = std::make_unique<TSettingsStore>(QDir(dir).filePath(QStringLiteral("tallowby.ini")));
-        settings->writeInteger(IniConstants::Netbook, 0);
-        dm = std::make_unique<Tdm>(settings.get(), &ui);
-        dm->CurrentBudgetFile = dm->AddBudgetFile(file, QStringLiteral("Home"));
-        dm->InitData();
-        ASSERT_TRUE(dm->CheckConnection());
+        TUiLedgerFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         food = addCategory(QStringLiteral("Food"), 1);
         salary = addCategory(QStringLiteral("Salary"), 2);
         const char *notes[] = {"delta", "alpha", "echo", "bravo", "charlie"};
@@ -58,24 +52,7 @@ struct MainWindowTest : ::testing::Test
     {
         window.reset();
         testers.clear();
-        TClock::setFixed({});
-    }
-    qint32 addCategory(const QString &name, int type)
-    {
-        TCategory c;
-        c.FName = name;
-        c.FCategoryType = type;
-        return dm->AddCategory(c, true);
-    }
-    qint32 addTransaction(const QDate &date, int type, const char *amount, qint32 catid, const QString &notes)
-    {
-        TTransaction t;
-        t.FDate = date;
-        t.FTransactionType = type;
-        (type == 1 ? t.FAmountOut : t.FAmountIn) = *Money::parse(QString::fromLatin1(amount));
-        t.FCategory = catid;
-        t.FNotes = notes;
-        return dm->AddTransactionToDB(t);
+        TUiLedgerFixture::TearDown();
     }
     TfmMain &open()
     {
@@ -112,10 +89,6 @@ struct MainWindowTest : ::testing::Test
         ParlexTranslator().InsertPath(dir);
     }
 
-    QString dir;
-    TScriptedUi ui;
-    std::unique_ptr<TSettingsStore> settings;
-    std::unique_ptr<Tdm> dm;
     std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
     std::unique_ptr<TfmMain> window;
     qint32 food = 0, salary = 0;
