@@ -3,6 +3,7 @@
 // One opening: the newest transaction read by id, the editor built, loaded and
 // painted once (what the user waits for after a double click).
 #include "bench_common.h"
+#include "support/private_home.h"
 #include "base/settings_store.h"
 #include "ui/fm_transaction.h"
 
@@ -16,7 +17,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    UsePrivateHome(home.path());
     QApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) {

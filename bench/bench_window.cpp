@@ -4,6 +4,7 @@
 //   bench_window --empty             the same on an empty budget file (memory baseline)
 // A month click is timed from the calendar's click to the repainted window.
 #include "bench_common.h"
+#include "support/private_home.h"
 #include "base/settings_store.h"
 #include "ui/fm_main.h"
 #include "ui/widgets/calc_edit.h"
@@ -56,7 +57,7 @@ int main(int argc, char **argv)
     start.start();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    UsePrivateHome(home.path());
     QApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) {

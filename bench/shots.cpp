@@ -8,6 +8,7 @@
 #include "import/data_module.h"
 #include "ledger_generator.h"
 #include "shots.h"
+#include "support/private_home.h"
 #include "ui/fm_main.h"
 
 #include <QApplication>
@@ -79,10 +80,7 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     if (!home.isValid())
         return 2;
-    const QByteArray h = home.path().toUtf8();
-    qputenv("HOME", h);
-    qputenv("XDG_CONFIG_HOME", h + "/.config");
-    qputenv("XDG_DATA_HOME", h + "/.local/share");
+    UsePrivateHome(home.path());
     qputenv("LANGUAGE", "en");
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QApplication app(argc, argv);
