@@ -129,83 +129,43 @@ void TfmMain::buildPages()
 {
     pcMain = new QTabWidget(this);
     pcMain->setObjectName(QStringLiteral("pcMain"));
-    auto page = [this](const char *name) {
-        QWidget *w = panel(name, pcMain);
-        pcMain->addTab(w, QString());
-        auto *col = new QVBoxLayout(w);
-        col->setContentsMargins(2, 2, 2, 2);
-        return w;
-    };
-    auto search = [](const char *name, QWidget *parent) {
-        auto *e = new QLineEdit(parent);
-        e->setObjectName(QLatin1String(name));
-        e->setAccessibleName(QStringLiteral("Search"));
-        e->setClearButtonEnabled(true);
-        e->setMaximumWidth(260);
-        return e;
-    };
-    auto toolbar = [](QWidget *parent, QLineEdit *box) {
-        auto *bar = new QHBoxLayout;
-        bar->addStretch(1);
-        bar->addWidget(box);
-        static_cast<QVBoxLayout *>(parent->layout())->addLayout(bar);
-    };
-
-    tsAllTransactions = page("tsAllTransactions");
+    tsAllTransactions = addPage("tsAllTransactions");
     buildTransactionsPage();
-
-    tsSchedule = page("tsSchedule");
-    edSearchSchedule = search("edSearchSchedule", tsSchedule);
-    toolbar(tsSchedule, edSearchSchedule);
-    grSchedule = new TDataGrid(QStringLiteral("grSchedule"), tsSchedule);
-    grSchedule->setTable(&FDm.tmSchedule());
-    grSchedule->setSortHandler([this](const QString &field, bool descending) {
-        FDm.SortMemoryDatasetRecurring(field, descending);
-    });
-    tsSchedule->layout()->addWidget(grSchedule);
-
-    tsTransactionsByCategory = page("tsTransactionsByCategory");
-    edSearchCategories = search("edSearchCategories", tsTransactionsByCategory);
-    toolbar(tsTransactionsByCategory, edSearchCategories);
-    spCategories = new QSplitter(Qt::Vertical, tsTransactionsByCategory);
-    spCategories->setObjectName(QStringLiteral("spCategories"));
-    spCategories->setChildrenCollapsible(false);
-    grCategories = new TDataGrid(QStringLiteral("grCategories"), spCategories);
-    grCategories->setTable(&FDm.quCategories().table());
-    paCategoriesBottom = panel("paCategoriesBottom", spCategories);
-    auto *bottom = new QVBoxLayout(paCategoriesBottom);
-    bottom->setContentsMargins(0, 0, 0, 0);
-    grTransCat = new TDataGrid(QStringLiteral("grTransCat"), paCategoriesBottom);
-    grTransCat->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    grTransCat->setTable(&FDm.quTransCat().table());
-    bottom->addWidget(grTransCat);
-    spCategories->addWidget(grCategories);
-    spCategories->addWidget(paCategoriesBottom);
-    spCategories->setStretchFactor(0, 1);
-    spCategories->setStretchFactor(1, 0);
-    spCategories->installEventFilter(this);
-    tsTransactionsByCategory->layout()->addWidget(spCategories);
-
-    tsTotal = page("tsTotal");
-    pcCharts = new QTabWidget(tsTotal);
-    pcCharts->setObjectName(QStringLiteral("pcCharts"));
-    pcCharts->addTab(panel("tsRunningTotal", pcCharts), QString());
-    pcCharts->addTab(panel("tsExpenses", pcCharts), QString());
-    tsTotal->layout()->addWidget(pcCharts);
+    tsSchedule = addPage("tsSchedule");
+    buildRecurringPage();
+    tsTransactionsByCategory = addPage("tsTransactionsByCategory");
+    buildCategoriesPage();
+    tsTotal = addPage("tsTotal");
+    buildChartsPage();
 
     for (TDataGrid *g : {grTransactions, grSchedule, grCategories, grTransCat}) {
         FLinks << new TGridSelectionLink(g, g->table(), this);
         g->installEventFilter(this);
     }
-    connect(grCategories->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
-        FDm.CategoriesRowChanged();
-    });
-
     connect(pcMain, &QTabWidget::currentChanged, this, &TfmMain::pcMainChange);
-    connect(edSearchSchedule, &QLineEdit::textChanged, this,
-            [this](const QString &t) { FDm.SetViewFilter(veSchedule, t); });
-    connect(edSearchCategories, &QLineEdit::textChanged, this,
-            [this](const QString &t) { FDm.SetViewFilter(veCategories, t); });
+}
+
+QWidget *TfmMain::addPage(const char *name)
+{
+    QWidget *w = panel(name, pcMain);
+    pcMain->addTab(w, QString());
+    auto *col = new QVBoxLayout(w);
+    col->setContentsMargins(2, 2, 2, 2);
+    return w;
+}
+
+QLineEdit *TfmMain::addSearchBox(const char *name, QWidget *page)
+{
+    auto *e = new QLineEdit(page);
+    e->setObjectName(QLatin1String(name));
+    e->setAccessibleName(QStringLiteral("Search"));
+    e->setClearButtonEnabled(true);
+    e->setMaximumWidth(260);
+    auto *bar = new QHBoxLayout;
+    bar->addStretch(1);
+    bar->addWidget(e);
+    static_cast<QVBoxLayout *>(page->layout())->addLayout(bar);
+    return e;
 }
 
 void TfmMain::connectViews()

@@ -161,6 +161,15 @@ public:
     // unset: categories in use cannot be deleted yet.
     std::function<bool(qint32 id, qint32 &replacement)> ReplaceDeletingCategory;
 
+    // ---- recurring page (fm_main_recurring.cpp) ---------------------------------------------
+    void buildRecurringPage();
+
+    // ---- categories page (fm_main_categories.cpp) -------------------------------------------
+    void buildCategoriesPage();
+
+    // ---- overview charts page (fm_main_charts.cpp) ------------------------------------------
+    void buildChartsPage();
+
     // ---- sidebar: calendar and totals (sidebar_totals.cpp) ----------------------------------
     void RefreshActualTotalLabels();
     void RefreshExpectedLabels();
@@ -202,6 +211,9 @@ private:
     void buildTotals(QVBoxLayout *col);
     void buildDaySummary();
     void buildTransactionsPage();
+    // One page of pcMain with a column layout, and a search box at the right of its top row.
+    QWidget *addPage(const char *name);
+    QLineEdit *addSearchBox(const char *name, QWidget *page);
     void rbOutFlowClick(int kind);
     void cbCategorySelect(int index);
     void pmCategoryEditPopup();
