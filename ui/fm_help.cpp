@@ -117,6 +117,9 @@ TfmHelp::TfmHelp(QWidget *parent) : QWidget(parent, Qt::Window), TTranslatableOb
 
     tbPage = new QTextBrowser(this);
     tbPage->setObjectName(QStringLiteral("tbPage"));
+    // The manual is written in English, so it reads left to right in every language.
+    tbPage->setLayoutDirection(Qt::LeftToRight);
+    lbContents->setLayoutDirection(Qt::LeftToRight);
     // Links are followed here, so web addresses go through OpenURL and nothing else opens.
     tbPage->setOpenLinks(false);
     tbPage->document()->setDefaultStyleSheet(QStringLiteral(

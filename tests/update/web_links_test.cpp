@@ -1,6 +1,7 @@
 // The web site's pages: built below the configured site, only as http(s).
 #include <gtest/gtest.h>
 
+#include "update/self_updater.h"
 #include "update/web_links.h"
 
 namespace {
@@ -63,6 +64,9 @@ TEST(WebLinks, EachPageOfTheProgramHasItsAddress)
         EXPECT_EQ(WebPageUrl(c.page, site).toString(), QString::fromLatin1(c.expected));
     }
     EXPECT_TRUE(WebPageUrl(TWebPage::Feedback, QUrl(QStringLiteral("file:///tmp/"))).isEmpty());
+    // The update window offers the same download page.
+    EXPECT_EQ(TSelfUpdater(site, QString(), QByteArray()).DownloadPage(), WebPageUrl(TWebPage::Download, site));
+    EXPECT_TRUE(TSelfUpdater(QUrl(QStringLiteral("file:///tmp/")), QString(), QByteArray()).DownloadPage().isEmpty());
     // This build's site is a web address, so every page has one.
     EXPECT_EQ(WebPageUrl(TWebPage::Download).scheme().left(4), QStringLiteral("http"));
 }
