@@ -91,7 +91,8 @@ TEST_F(HelpWindowTest, EveryPageLoadsUnderItsTitleInTheContents)
     QStringList pages = TfmHelp::Pages();
     files.sort();
     pages.sort();
-    EXPECT_EQ(files, pages) << "every page of the manual is in its contents";
+    EXPECT_EQ(files, pages) << "every page of the manual is in its contents: "
+                            << files.join(QLatin1Char(' ')).toStdString();
 
     TfmHelp window;
     window.show();
@@ -122,7 +123,7 @@ TEST_F(HelpWindowTest, EveryLinkLeadsToAPageAndAnchorOfTheManual)
                 problems << page + QStringLiteral(" -> ") + href + QStringLiteral(": ") + problem;
         }
     }
-    EXPECT_EQ(problems, QStringList());
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
     EXPECT_GT(links, 30);
     // The check itself sees a broken target.
     EXPECT_EQ(targetProblem(QUrl(QStringLiteral("qrc:/help/recurring.html#nowhere"))), QStringLiteral("no such anchor"));
@@ -224,7 +225,7 @@ TEST_F(HelpWindowTest, PageForTheWindowOrMainPageThatHasTheFocus)
     for (const Case &c : cases) {
         pages->setCurrentIndex(c.shownPage);
         const QString page = TfmHelp::PageFor(c.focus);
-        EXPECT_EQ(page, QLatin1String(c.expected)) << c.expected;
+        EXPECT_EQ(page, QLatin1String(c.expected)) << c.expected << " got " << page.toStdString();
         EXPECT_EQ(targetProblem(TfmHelp::PageBase().resolved(QUrl(page))), QString()) << c.expected;
     }
 }
