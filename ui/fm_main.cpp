@@ -8,6 +8,7 @@
 #include "i18n/translator.h"
 #include "import/data_module.h"
 #include "widgets/data_grid.h"
+#include "open_url.h"
 #include "widgets/grid_selection_link.h"
 
 #include <QApplication>
@@ -99,7 +100,7 @@ void TfmMain::buildSideBar()
     help->setContentsMargins(0, 0, 0, 0);
     BitBtn2 = new QPushButton(paHelp);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn2->setEnabled(false); // online help comes with the web links
+    connect(BitBtn2, &QPushButton::clicked, this, [] { OpenWebPage(TWebPage::OnlineHelp); });
     sbClose = new QToolButton(paHelp);
     sbClose->setObjectName(QStringLiteral("sbClose"));
     sbClose->setText(QStringLiteral("x"));

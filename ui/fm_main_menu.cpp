@@ -7,6 +7,8 @@
 #include "i18n/translator.h"
 #include "import/data_module.h"
 #include "fm_bulk_delete.h"
+#include "fm_help.h"
+#include "open_url.h"
 #include "update_check_run.h"
 #include "widgets/data_grid.h"
 #include "widgets/paint_color.h"
@@ -101,9 +103,12 @@ void TfmMain::buildMenu()
     menuItem(mnTools, "DeleteAllTransactions1", 29021, [this] { DeleteAllTransactionsClick(); });
 
     QMenu *Help1 = menu("Help1", 29036);
-    menuItem(Help1, "OnlineHelp1", 29047);
-    menuItem(Help1, "Documentation1", 29022)->setShortcut(QKeySequence(Qt::Key_F1));
-    menuItem(Help1, "SubmitBugReport1", 29066);
+    menuItem(Help1, "OnlineHelp1", 29047, [] { OpenWebPage(TWebPage::OnlineHelp); });
+    menuItem(Help1, "Documentation1", 29022, [this] {
+        QWidget *focus = QApplication::focusWidget();
+        TfmHelp::ShowHelpFor(focus && window()->isAncestorOf(focus) ? focus : this);
+    })->setShortcut(QKeySequence(Qt::Key_F1));
+    menuItem(Help1, "SubmitBugReport1", 29066, [] { OpenWebPage(TWebPage::Feedback); });
     menuItem(Help1, "Checkforupdates1", 29016, [this] {
         if (FDm.Storage())
             RunUpdateCheck(this, *FDm.Storage(), FDm.LaunchCounter, false, false);

@@ -1,6 +1,5 @@
 #include "fm_self_update.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -14,13 +13,6 @@ TMessageText msgNewVersion(u"TfmSelfUpdate", 31002);
 
 TMessageText TfmSelfUpdate::msgUpToDate(u"TfmSelfUpdate", 31006);
 TMessageText TfmSelfUpdate::msgNotAvailable(u"TfmSelfUpdate", 31007);
-
-bool OpenURL(const QUrl &url)
-{
-    if (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http"))
-        return false;
-    return QDesktopServices::openUrl(url);
-}
 
 TfmSelfUpdate::TfmSelfUpdate(QWidget *parent)
     : QDialog(parent), TTranslatableObject(QStringLiteral("TfmSelfUpdate"))

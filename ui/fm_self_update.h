@@ -3,6 +3,7 @@
 // and "Update Now" with its progress and Cancel.
 #include "i18n/message_text.h"
 #include "i18n/translatable.h"
+#include "open_url.h"
 #include "update/self_updater.h"
 
 #include <QDialog>
@@ -53,6 +54,3 @@ private:
     bool FCancelled = false;
     QString FLastError;
 };
-
-// Opens an http or https address in the user's browser; anything else is ignored.
-bool OpenURL(const QUrl &url);

@@ -1,6 +1,7 @@
 #include "self_updater.h"
 
 #include "update_check.h"
+#include "web_links.h"
 #include "zip_member.h"
 
 #include <QBuffer>
@@ -48,7 +49,7 @@ TSelfUpdater::TSelfUpdater(const QUrl &site, const QString &programFile, const Q
 
 QUrl TSelfUpdater::VersionFileUrl() const { return below(m_site, QStringLiteral("/tlw.ver")); }
 QUrl TSelfUpdater::DownloadUrl() const { return below(m_site, QStringLiteral("/downloads/tallowby.zip")); }
-QUrl TSelfUpdater::DownloadPage() const { return below(m_site, QStringLiteral("/download")); }
+QUrl TSelfUpdater::DownloadPage() const { return WebPageUrl(TWebPage::Download, m_site); }
 
 TUpdateOffer TSelfUpdater::FetchOffer(const QString &ownVersion)
 {

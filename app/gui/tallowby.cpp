@@ -7,6 +7,7 @@
 #include "i18n/translator.h"
 #include "quit_signals.h"
 #include "single_instance.h"
+#include "ui/fm_help.h"
 #include "ui/fm_main.h"
 #include "update/self_updater.h"
 
@@ -19,6 +20,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("tallowby"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tallowby"));
     installGuiErrorReport();
+    InstallHelpKey();
 
     const QStringList args = app.arguments().mid(1);
     if (IsSelfUpdateHandOver(args)) {

@@ -42,6 +42,7 @@ const TKeyBlock kBlocks[] = {
     {"TDM", 30001, 30046},
     {"TfmSelfUpdate", 31001, 31007},
     {"TfmSelfTranslate", 32001, 32014},
+    {"TfmHelp", 33001, 33004},
     {"TfmUpdateCheck", 64001, 64006},
 };
 
