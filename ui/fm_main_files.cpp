@@ -78,6 +78,29 @@ void TfmMain::OpenManagerClick()
     CheckEmptyCategories();
 }
 
+void TfmMain::OpenBudgetFileByName(const QString &fileName)
+{
+    TBudgetFile *previous = FDm.CurrentBudgetFile;
+    bool added = false;
+    TBudgetFile *wanted = FDm.BudgetFileForOpening(fileName, &added);
+    if (wanted == previous && FDm.CheckConnection())
+        return;
+    bool opened = false;
+    withDatabaseWork([&] {
+        opened = FDm.ChangeDatabaseTo(wanted);
+        if (opened)
+            return;
+        if (previous)
+            FDm.ChangeDatabaseTo(previous);
+        if (added) {
+            FDm.RemoveBudgetFile(wanted);
+            FDm.SaveBudgetFiles();
+        }
+    });
+    if (opened)
+        CheckEmptyCategories();
+}
+
 void TfmMain::BackupSettingsClick()
 {
     FDm.ReadBackupSettings(false);
