@@ -85,20 +85,18 @@ void TfmMain::OpenBudgetFileByName(const QString &fileName)
     TBudgetFile *wanted = FDm.BudgetFileForOpening(fileName, &added);
     if (wanted == previous && FDm.CheckConnection())
         return;
-    bool opened = false;
-    withDatabaseWork([&] {
-        opened = FDm.ChangeDatabaseTo(wanted);
-        if (opened)
-            return;
-        if (previous)
-            FDm.ChangeDatabaseTo(previous);
-        if (added) {
-            FDm.RemoveBudgetFile(wanted);
-            FDm.SaveBudgetFiles();
-        }
-    });
-    if (opened)
+    // The connection opens as the views reload.
+    withDatabaseWork([this, wanted] { FDm.ChangeDatabaseTo(wanted); });
+    if (FDm.CheckConnection()) {
         CheckEmptyCategories();
+        return;
+    }
+    if (added) {
+        FDm.RemoveBudgetFile(wanted);
+        FDm.SaveBudgetFiles();
+    }
+    if (previous && previous != wanted)
+        withDatabaseWork([this, previous] { FDm.ChangeDatabaseTo(previous); });
 }
 
 void TfmMain::BackupSettingsClick()
