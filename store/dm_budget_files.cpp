@@ -114,6 +114,21 @@ QString TdmStore::GetNewBudgetAlias() const
     return candidate;
 }
 
+TBudgetFile *TdmStore::BudgetFileForOpening(const QString &fileName, bool *added)
+{
+    *added = false;
+    const QString wanted = QFileInfo(fileName).canonicalFilePath();
+    for (const auto &b : BudgetFiles)
+        if (b->FileName == fileName || (!wanted.isEmpty() && QFileInfo(b->FileName).canonicalFilePath() == wanted))
+            return b.get();
+    const QString base = QFileInfo(fileName).completeBaseName();
+    QString alias = base;
+    for (int counter = 2; IsBudgetFileAliasExists(alias, nullptr); ++counter)
+        alias = formatMessage(QStringLiteral("%s %d"), {base, counter});
+    *added = true;
+    return AddBudgetFile(fileName, alias);
+}
+
 QString TdmStore::GetNewBudgetFileName(bool grabExistingOne)
 {
     const QString folder = GetDataFolder();

@@ -71,6 +71,9 @@ public:
     void SetDefaultBudgetFileName(const TBudgetFile *B);
     bool IsBudgetFileDefault(const TBudgetFile *B) const;
     QString GetNewBudgetAlias() const;
+    // The list's entry of a file opened from outside (a double-click on it), added
+    // under its base name (made unique) when the list does not have it yet.
+    TBudgetFile *BudgetFileForOpening(const QString &fileName, bool *added);
     QString GetNewBudgetFileName(bool grabExistingOne);
     TBudgetFile *GetBudgetFileToLoad();
     QString GetDBFileName() const { return CurrentBudgetFile ? CurrentBudgetFile->FileName : QString(); }

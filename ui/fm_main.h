@@ -105,6 +105,9 @@ public:
     void CompactClick();
     void SaveCopyClick();
     void SetPasswordClick();
+    // Opens a budget file named from outside (a double-click on it in the file
+    // manager); when it cannot be opened, the file that was open stays open.
+    void OpenBudgetFileByName(const QString &fileName);
     // The open (Save false) or save dialog of budget files; replaced by tests. Empty when cancelled.
     struct TFileDialogRequest
     {

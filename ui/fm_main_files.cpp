@@ -78,6 +78,27 @@ void TfmMain::OpenManagerClick()
     CheckEmptyCategories();
 }
 
+void TfmMain::OpenBudgetFileByName(const QString &fileName)
+{
+    TBudgetFile *previous = FDm.CurrentBudgetFile;
+    bool added = false;
+    TBudgetFile *wanted = FDm.BudgetFileForOpening(fileName, &added);
+    if (wanted == previous && FDm.CheckConnection())
+        return;
+    // The connection opens as the views reload.
+    withDatabaseWork([this, wanted] { FDm.ChangeDatabaseTo(wanted); });
+    if (FDm.CheckConnection()) {
+        CheckEmptyCategories();
+        return;
+    }
+    if (added) {
+        FDm.RemoveBudgetFile(wanted);
+        FDm.SaveBudgetFiles();
+    }
+    if (previous && previous != wanted)
+        withDatabaseWork([this, previous] { FDm.ChangeDatabaseTo(previous); });
+}
+
 void TfmMain::BackupSettingsClick()
 {
     FDm.ReadBackupSettings(false);

@@ -32,10 +32,13 @@ bool TSingleInstance::acquire(const QStringList &arguments)
     m_server.listen(m_name);
     connect(&m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *s = m_server.nextPendingConnection()) {
-            // The command line of the second start is read and ignored.
-            connect(s, &QLocalSocket::readyRead, s, [s] { s->readAll(); });
-            connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-            Q_EMIT activationRequested();
+            // One argument per line; the other start disconnects once it has written them.
+            connect(s, &QLocalSocket::disconnected, this, [this, s] {
+                QStringList arguments = QString::fromUtf8(s->readAll()).split(QLatin1Char('\n'));
+                arguments.removeAll(QString());
+                s->deleteLater();
+                Q_EMIT activationRequested(arguments);
+            });
         }
     });
     return true;

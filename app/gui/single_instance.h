@@ -1,6 +1,7 @@
 #pragma once
 // At most one running program per user: a second start asks the first to come
-// to the front and ends without reading or writing anything.
+// to the front, hands it its command line (a budget file to open) and ends
+// without reading or writing anything.
 #include <QLocalServer>
 #include <QLockFile>
 #include <QObject>
@@ -18,7 +19,8 @@ public:
     void release();
 
 Q_SIGNALS:
-    void activationRequested();
+    // The command line of the second start, once it has been read in full.
+    void activationRequested(const QStringList &arguments);
 
 private:
     QString m_name;

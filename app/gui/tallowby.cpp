@@ -3,6 +3,7 @@
 #include "app/handover.h"
 #include "base/settings_store.h"
 #include "gui_ui.h"
+#include "program_icon.h"
 #include "i18n/language_direction.h"
 #include "i18n/translator.h"
 #include "quit_signals.h"
@@ -19,6 +20,9 @@ int main(int argc, char **argv)
     TApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tallowby"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tallowby"));
+    // Matches the installed desktop entry, so the desktop shows its icon for our windows.
+    QGuiApplication::setDesktopFileName(QStringLiteral("tallowby"));
+    QApplication::setWindowIcon(ProgramIcon());
     installGuiErrorReport();
     InstallHelpKey();
 
@@ -28,9 +32,11 @@ int main(int argc, char **argv)
         // verified, so nothing is copied here: a hand-over start is a normal start.
     }
 
-    // Nothing is read or written before this check.
+    // Nothing is read or written before this check. A budget file named on the
+    // command line goes to the running program with its full path.
+    const QString fileToOpen = BudgetFileFromArguments(args);
     TSingleInstance instance;
-    if (!instance.acquire(args))
+    if (!instance.acquire(fileToOpen.isEmpty() ? args : QStringList{fileToOpen}))
         return 0;
 
     // Installed before anything is written. A request that comes while start-up
@@ -57,14 +63,25 @@ int main(int argc, char **argv)
         QGuiApplication::setLayoutDirection(LanguageLayoutDirection(ParlexTranslator().GetLanguage()));
         if (!quitRequested) {
             TfmMain fmMain(dm);
-            QObject::connect(&instance, &TSingleInstance::activationRequested, &fmMain, [&fmMain] {
-                fmMain.showNormal();
-                fmMain.raise();
-                fmMain.activateWindow();
-            });
+            QObject::connect(&instance, &TSingleInstance::activationRequested, &fmMain,
+                             [&fmMain](const QStringList &arguments) {
+                                 fmMain.showNormal();
+                                 fmMain.raise();
+                                 fmMain.activateWindow();
+                                 // Never under an open dialog: it may be working on the file that is open.
+                                 const QString file = BudgetFileFromArguments(arguments);
+                                 if (!file.isEmpty() && !QApplication::activeModalWidget())
+                                     fmMain.OpenBudgetFileByName(file);
+                             });
             mainWindow = &fmMain;
             fmMain.show();
-            if (!dm.CurrentBudgetFile || quitRequested)
+            if (!fileToOpen.isEmpty() && !quitRequested)
+                QTimer::singleShot(0, &fmMain, [&fmMain, &dm, fileToOpen] {
+                    fmMain.OpenBudgetFileByName(fileToOpen);
+                    if (!dm.CurrentBudgetFile)
+                        fmMain.close();
+                });
+            else if (!dm.CurrentBudgetFile || quitRequested)
                 QTimer::singleShot(0, &fmMain, &QWidget::close);
             QTimer::singleShot(0, [&running] { running = true; });
             rc = app.exec();

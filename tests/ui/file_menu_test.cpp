@@ -280,6 +280,37 @@ TEST_F(FileMenuTest, ManagerSwitchesTheFileAndTheProgramEndsWithoutOne)
     EXPECT_FALSE(w.isVisible());
 }
 
+TEST_F(FileMenuTest, AFileOpenedFromOutsideJoinsTheListUnderItsNameAndABadOneChangesNothing)
+{
+    const QString second = path(QStringLiteral("Summer House.tlwf"));
+    ASSERT_TRUE(TDbConnection::createFile(second, {}));
+    TfmMain &w = open();
+    w.OpenBudgetFileByName(second);
+    EXPECT_EQ(dm->CurrentBudgetFile->FileName, second);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Summer House - Tallowby"));
+    EXPECT_EQ(shownRows(), 0);
+    // Opened again, it is the same entry.
+    w.OpenBudgetFileByName(file);
+    w.OpenBudgetFileByName(second);
+    EXPECT_EQ(dm->GetBudgetFileList().size(), 2u);
+
+    const QString notABudget = path(QStringLiteral("notes.tlwf"));
+    QFile junk(notABudget);
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    w.OpenBudgetFileByName(file);
+    // Unreadable bytes look like a file with a password: the user is asked, and cancels.
+    const int prompts = ui.passwordPrompts;
+    w.OpenBudgetFileByName(notABudget);
+    EXPECT_EQ(ui.passwordPrompts, prompts + 1);
+    EXPECT_EQ(dm->CurrentBudgetFile->FileName, file);
+    EXPECT_TRUE(dm->CheckConnection());
+    EXPECT_EQ(shownRows(), 2);
+    EXPECT_EQ(dm->GetBudgetFileList().size(), 2u);
+    EXPECT_FALSE(dm->GetBudgetFileByFileName(notABudget));
+}
+
 TEST_F(FileMenuTest, WithoutAConnectionOnlyRestoreAndOpenCurrentAreOffered)
 {
     TfmMain &w = open();
