@@ -262,7 +262,10 @@ TEST_F(RecurringPage, ProcessTodayMovesTheNextDateToTodayFirst)
 TEST_F(RecurringPage, ProcessWithoutARowOrOnARandomItemDoesNothing)
 {
     add(QDate(2024, 5, 1), stRandom, "9", QStringLiteral("random"));
+    add(QDate(2024, 5, 1), stMonthly, "9", QStringLiteral("flat"));
     open();
+    ASSERT_EQ(approvals.size(), 1) << "the first activation";
+    approvals.clear();
     ui.answer = TDataModuleUi::mrYes;
     approve = [](TfmApproveTransactions &) { return true; };
     selectRecurring(QStringLiteral("random"));
@@ -276,6 +279,18 @@ TEST_F(RecurringPage, ProcessWithoutARowOrOnARandomItemDoesNothing)
     EXPECT_TRUE(approvals.isEmpty());
     EXPECT_TRUE(ui.messages.isEmpty());
     EXPECT_TRUE(entered().isEmpty());
+}
+
+TEST_F(RecurringPage, AHeldOccurrenceThatCannotBeEnteredLeavesTheNextDate)
+{
+    const qint32 held = add(QDate(2024, 5, 14), stMonthly, "40", QStringLiteral("held"), true);
+    open();
+    dm->Connection().execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON transactions "
+                                            "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    selectRecurring(QStringLiteral("held"));
+    EXPECT_THROW(window->sbScheduleProcessClick(), TDbError);
+    EXPECT_EQ(stored(held).FDate, QDate(2024, 5, 14));
+    EXPECT_FALSE(dm->Connection().inTransaction());
 }
 
 TEST_F(RecurringPage, SaveAndProcessOfANewItemEntersItWithItsAtid)
