@@ -11,6 +11,7 @@
 #include "widgets/data_grid.h"
 #include "widgets/grid_selection_link.h"
 
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <iterator>
 
 namespace {
 
@@ -102,6 +104,15 @@ void TfmMain::buildRecurringPage()
         text = c->FColor;
         return true;
     });
+    // The hold mark first, the notes last.
+    const char *order[] = {"hold", "typeid", "name", "stype", "tnext", "tend", "inflow", "outflow", "notes"};
+    QHeaderView *titles = grSchedule->horizontalHeader();
+    for (int visual = 0; visual < int(std::size(order)); ++visual) {
+        const int column = grSchedule->columnOfField(QLatin1String(order[visual]));
+        if (column >= 0)
+            titles->moveSection(titles->visualIndex(column), visual);
+    }
+    grSchedule->setColumnWidth(grSchedule->columnOfField(QStringLiteral("hold")), 33);
     page->addWidget(grSchedule, 1);
 
     // The grid's popup menu.

@@ -8,6 +8,7 @@
 #include "ui/widgets/data_grid.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QRadioButton>
 #include <QLineEdit>
 #include <QPushButton>
@@ -201,19 +202,41 @@ TEST_F(RecurringPage, HeldItemsAreCountedNotProposedAndProcessedOneAtATime)
     open();
     EXPECT_TRUE(approvals.isEmpty());
     EXPECT_EQ(caption(), QStringLiteral("Recurring (1)"));
-    // Magenta for the waiting one only.
-    selectRecurring(QStringLiteral("later"));
-    QColor back, text;
-    const int rowHeld = [&] {
+    // Magenta for the waiting one (only its hold mark when selected), yellow for an
+    // expense due this month, grey for the finished one.
+    window->ShowPage(TMainViews::pgRecurring);
+    auto rowOf = [&](const char *notes) {
         const int c = grid()->columnOfField(QStringLiteral("notes"));
         for (int r = 0; r < grid()->model()->rowCount(); ++r)
-            if (grid()->model()->index(r, c).data().toString() == QLatin1String("held"))
+            if (grid()->model()->index(r, c).data().toString() == QLatin1String(notes))
                 return r;
         return -1;
-    }();
-    ASSERT_GE(rowHeld, 0);
-    window->grScheduleGetCellParams(rowHeld, QStringLiteral("notes"), false, back, text);
-    EXPECT_EQ(back, QColor(255, 0, 255));
+    };
+    struct Look
+    {
+        const char *notes, *field;
+        bool selected;
+        QColor back, text;
+    };
+    const QColor none, black = window->palette().color(QPalette::WindowText);
+    const Look looks[] = {
+        {"held", "notes", false, QColor(255, 0, 255), black},
+        {"held", "notes", true, none, none},
+        {"held", "hold", true, QColor(255, 0, 255), black},
+        {"later", "notes", false, none, none},
+        {"later", "outflow", false, QColor(255, 255, 0), black},
+        {"finished", "notes", false, none, QColor(128, 128, 128)},
+        {"finished", "outflow", false, none, QColor(128, 128, 128)},
+    };
+    for (const Look &l : looks) {
+        QColor back, text;
+        ASSERT_GE(rowOf(l.notes), 0) << l.notes;
+        window->grScheduleGetCellParams(rowOf(l.notes), QLatin1String(l.field), l.selected, back, text);
+        EXPECT_EQ(back, l.back) << l.notes << ' ' << l.field << ' ' << l.selected;
+        EXPECT_EQ(text, l.text) << l.notes << ' ' << l.field << ' ' << l.selected;
+    }
+    EXPECT_EQ(grid()->horizontalHeader()->logicalIndex(0), grid()->columnOfField(QStringLiteral("hold")));
+    selectRecurring(QStringLiteral("later"));
 
     // Process on an item not yet due does nothing.
     window->sbScheduleProcessClick();
