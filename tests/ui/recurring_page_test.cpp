@@ -7,6 +7,7 @@
 #include "ui/widgets/category_combo.h"
 #include "ui/widgets/data_grid.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QRadioButton>
@@ -299,6 +300,8 @@ TEST_F(RecurringPage, ProcessWithoutARowOrOnARandomItemDoesNothing)
     ASSERT_EQ(grid()->model()->rowCount(), 0);
     window->sbScheduleProcessClick();
     window->sbScheduleProcessTodayClick();
+    grid()->setFocus();
+    QTest::keyClick(grid(), Qt::Key_Delete);
     EXPECT_TRUE(approvals.isEmpty());
     EXPECT_TRUE(ui.messages.isEmpty());
     EXPECT_TRUE(entered().isEmpty());
@@ -322,9 +325,12 @@ TEST_F(RecurringPage, SaveAndProcessOfANewItemEntersItWithItsAtid)
     {
         int code;
         bool hold;
-        int expected; // transactions entered
+        int expected;     // transactions entered
+        const char *via;  // the New command's button or menu item
     };
-    const Case cases[] = {{stMonthly, false, 2}, {stMonthly, true, 1}, {stRandom, false, 1}};
+    const Case cases[] = {{stMonthly, false, 2, "sbAddNewSchedule"},
+                          {stMonthly, true, 1, "btAddSchedule"},
+                          {stRandom, false, 1, "New3"}};
     open();
     approve = [](TfmApproveTransactions &) { return true; };
     for (const Case &c : cases) {
@@ -338,7 +344,10 @@ TEST_F(RecurringPage, SaveAndProcessOfANewItemEntersItWithItsAtid)
             record.FNotes = QStringLiteral("new");
             return int(TfmSchedule::srSaveAndProcess);
         };
-        window->sbAddNewScheduleClick();
+        if (auto *a = window->findChild<QAction *>(QLatin1String(c.via)))
+            a->trigger();
+        else
+            window->findChild<QAbstractButton *>(QLatin1String(c.via))->click();
         const QList<TSchedule> all = dm->GetScheduleList();
         const qint32 atid = all.last().FId;
         const QList<TTransaction> t = entered().mid(before);
