@@ -6,6 +6,7 @@
 #include "bench_common.h"
 #include "support/private_home.h"
 #include "base/settings_store.h"
+#include "ui/fm_approve_transactions.h"
 #include "ui/fm_main.h"
 #include "ui/widgets/calc_edit.h"
 
@@ -85,6 +86,8 @@ int main(int argc, char **argv)
     dm.CurrentBudgetFile = dm.AddBudgetFile(file, QStringLiteral("bench"));
     dm.InitData();
     TfmMain w(dm);
+    // No modal approval in a measurement.
+    w.RunApproval = [](TfmApproveTransactions &) { return false; };
     w.resize(1280, 800);
     w.show();
     w.FormActivate();

@@ -9,6 +9,7 @@
 #include "ledger_generator.h"
 #include "shots.h"
 #include "support/private_home.h"
+#include "ui/fm_approve_transactions.h"
 #include "ui/fm_main.h"
 
 #include <QApplication>
@@ -110,6 +111,8 @@ int main(int argc, char **argv)
         return 1;
 
     TfmMain fmMain(dm);
+    // The approval at the first activation is cancelled: the pictures show the ledger as made.
+    fmMain.RunApproval = [](TfmApproveTransactions &) { return false; };
     fmMain.resize(1280, 800);
     fmMain.show();
     fmMain.FormActivate();

@@ -284,7 +284,7 @@ void TfmMain::FormActivate()
     if (!FViews.ActiveFirstTime)
         return;
     FViews.ActiveFirstTime = false;
-    // The approval of due recurring transactions comes with its window.
+    approveDue(0, false);
     FDm.RestoreLastTransactionId([this](const QDate &d) { DateUpdateCallback(d); });
     FLinks[0]->followTable();
     CheckEmptyCategories();

@@ -4,11 +4,13 @@
 // the data module does the work.
 #include "i18n/message_text.h"
 #include "i18n/translatable.h"
+#include "ledger/approval.h"
 #include "ledger/bulk_delete.h"
 #include "ledger/colors.h"
 #include "ledger/main_views.h"
 #include "ledger/money.h"
 
+#include <QColor>
 #include <QMainWindow>
 #include <QSet>
 #include <array>
@@ -32,6 +34,8 @@ class TCategoryCombo;
 class QVBoxLayout;
 class TShape;
 class TTransaction;
+class TSchedule;
+class TfmApproveTransactions;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -166,6 +170,34 @@ public:
 
     // ---- recurring page (fm_main_recurring.cpp) ---------------------------------------------
     void buildRecurringPage();
+    void sbAddNewScheduleClick();
+    void sbEditScheduleClick();
+    void sbDeleteScheduleClick();
+    void sbScheduleProcessClick();
+    void sbScheduleProcessTodayClick();
+    // Recur on the transactions page: a new recurring transaction from the current row.
+    void sbMakeRecurringClick();
+    // The editor on a new recurring transaction (from a transaction when given) or on
+    // the current one; then storing, and for "Save && Process" entering its occurrence.
+    void EditRecurring(bool isNew, const TTransaction *fromTransaction);
+    // Process (date null) or Process Today (date today) of the current recurring transaction.
+    void ProcessRecurring(const QDate &date);
+    void DeleteSelectedRecurring(TDataGrid *grid);
+    // Shows a recurring transaction just stored: a search that still finds it, its row.
+    void ChangeViewForSchedule(const TSchedule &record);
+    void ClearSearchScheduleTextBox();
+    // Magenta for held items that wait, grey for finished ones, yellow or green amounts due this month.
+    void grScheduleGetCellParams(int row, const QString &field, bool selected, QColor &background,
+                                 QColor &foreground);
+    // The approval window for every recurring transaction (0) or one; the views
+    // refresh when anything was entered.
+    void approveDue(qint32 atid, bool showTransactions);
+    // The recurring editor: 1 save, 6 save and process, else cancelled. Replaced by tests.
+    std::function<int(TSchedule &record)> EditSchedule;
+    // The approval of the due occurrences of one recurring transaction or all (0).
+    std::function<TApprovalResult(qint32 atid)> ApproveTransactions;
+    // Shows the approval window; true for Proceed. Unset: modal. Replaced by tests.
+    std::function<bool(TfmApproveTransactions &dialog)> RunApproval;
 
     // ---- categories page (fm_main_categories.cpp) -------------------------------------------
     void buildCategoriesPage();
@@ -214,6 +246,10 @@ private:
     void buildTotals(QVBoxLayout *col);
     void buildDaySummary();
     void buildTransactionsPage();
+    // recurring page
+    bool currentSchedule(TSchedule &record);
+    void storeSchedule(TSchedule &record, bool isNew);
+    void dsScheduleDataChange();
     // One page of pcMain with a column layout, and a search box at the right of its top row.
     QWidget *addPage(const char *name);
     QLineEdit *addSearchBox(const char *name, QWidget *page);
@@ -290,6 +326,13 @@ private:
                 *sbMakeRecurring = nullptr, *sbPrintTransactions = nullptr, *sbImportTransactions = nullptr;
     QMenu *pmTransCategory = nullptr, *mnChangeCategoryTo = nullptr;
     QAction *New1 = nullptr, *Edit1 = nullptr, *Delete1 = nullptr, *Recur1 = nullptr;
+    // recurring page
+    QToolButton *sbAddNewSchedule = nullptr, *sbEditSchedule = nullptr, *sbDeleteSchedule = nullptr,
+                *sbScheduleProcess = nullptr, *sbScheduleProcessToday = nullptr, *sbPrintSchedule = nullptr;
+    QMenu *pmSchedule = nullptr;
+    QAction *New3 = nullptr, *Edit4 = nullptr, *Delete4 = nullptr, *Process1 = nullptr, *ProcessasToday1 = nullptr;
+    TMessageText msgProcessToday{u"TfmMain", 29110};
+    TMessageText msgDeleteSelected{u"TfmMain", 29088};
 
     // pages
     QTabWidget *pcMain = nullptr;

@@ -1,21 +1,407 @@
-// The recurring page: the recurring transactions of the shown month.
+// The recurring page: the recurring transactions, their editor, processing and
+// the approval of their due occurrences.
 #include "fm_main.h"
 
+#include "base/clock.h"
+#include "fm_approve_transactions.h"
+#include "fm_schedule.h"
 #include "import/data_module.h"
+#include "ledger/filter.h"
+#include "widgets/category_combo.h"
 #include "widgets/data_grid.h"
+#include "widgets/grid_selection_link.h"
 
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <iterator>
+
+namespace {
+
+// Passes a widget's key events of one type to a handler first; true from it consumes the key.
+class TRecurringKeys : public QObject
+{
+public:
+    TRecurringKeys(QObject *target, QEvent::Type type, std::function<bool(QKeyEvent *)> handler)
+        : QObject(target), m_type(type), m_handler(std::move(handler))
+    {
+        target->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == m_type && m_handler(static_cast<QKeyEvent *>(event)))
+            return true;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<bool(QKeyEvent *)> m_handler;
+};
+
+constexpr int RecurringLink = 1;
+
+} // namespace
 
 void TfmMain::buildRecurringPage()
 {
-    edSearchSchedule = addSearchBox("edSearchSchedule", tsSchedule);
+    auto *page = static_cast<QVBoxLayout *>(tsSchedule->layout());
+    auto *bar = new QToolBar(tsSchedule);
+    bar->setObjectName(QStringLiteral("ToolBar4"));
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    auto button = [this, bar](const char *name, quint16 key, void (TfmMain::*click)()) {
+        auto *b = new QToolButton(bar);
+        b->setObjectName(QLatin1String(name));
+        Texts().text(key, [b](const QString &v) {
+            b->setText(v);
+            b->setAccessibleName(QString(v).remove(QLatin1Char('&')));
+        });
+        if (click)
+            connect(b, &QToolButton::clicked, this, click);
+        else
+            b->setEnabled(false); // printing comes with a later version of this program
+        bar->addWidget(b);
+        return b;
+    };
+    sbAddNewSchedule = button("sbAddNewSchedule", 29045, &TfmMain::sbAddNewScheduleClick);
+    sbEditSchedule = button("sbEditSchedule", 29025, &TfmMain::sbEditScheduleClick);
+    sbDeleteSchedule = button("sbDeleteSchedule", 29020, &TfmMain::sbDeleteScheduleClick);
+    bar->addSeparator();
+    edSearchSchedule = new QLineEdit(bar);
+    edSearchSchedule->setObjectName(QStringLiteral("edSearchSchedule"));
+    edSearchSchedule->setAccessibleName(QStringLiteral("Search"));
+    edSearchSchedule->setClearButtonEnabled(true);
+    edSearchSchedule->setMaximumWidth(260);
+    bar->addWidget(edSearchSchedule);
+    bar->addSeparator();
+    sbScheduleProcess = button("sbScheduleProcess", 29053, &TfmMain::sbScheduleProcessClick);
+    sbScheduleProcessToday = button("sbScheduleProcessToday", 29054, &TfmMain::sbScheduleProcessTodayClick);
+    bar->addSeparator();
+    sbPrintSchedule = button("sbPrintSchedule", 29052, nullptr);
+    page->addWidget(bar);
+
     grSchedule = new TDataGrid(QStringLiteral("grSchedule"), tsSchedule);
     grSchedule->setTable(&FDm.tmSchedule());
     grSchedule->setSortHandler([this](const QString &field, bool descending) {
         FDm.SortMemoryDatasetRecurring(field, descending);
     });
-    tsSchedule->layout()->addWidget(grSchedule);
+    grSchedule->setCellParams([this](int row, const QString &field, bool selected, TDataGrid::TCellLook &look) {
+        grScheduleGetCellParams(row, field, selected, look.background, look.foreground);
+    });
+    grSchedule->setSwatchColors([this](int row, TColor &back, TColor &text) {
+        const qint32 catid = qint32(FDm.tmSchedule().value(row, QStringLiteral("catid")).toLongLong());
+        const TCategory *c = catid > 0 ? FDm.GetCategoryById(0, catid) : nullptr;
+        if (!c || (c->FColor == clWindowText && c->FBackColor == clWindow))
+            return false;
+        back = c->FBackColor;
+        text = c->FColor;
+        return true;
+    });
+    // The hold mark first, the notes last.
+    const char *order[] = {"hold", "typeid", "name", "stype", "tnext", "tend", "inflow", "outflow", "notes"};
+    QHeaderView *titles = grSchedule->horizontalHeader();
+    for (int visual = 0; visual < int(std::size(order)); ++visual) {
+        const int column = grSchedule->columnOfField(QLatin1String(order[visual]));
+        if (column >= 0)
+            titles->moveSection(titles->visualIndex(column), visual);
+    }
+    grSchedule->setColumnWidth(grSchedule->columnOfField(QStringLiteral("hold")), 33);
+    page->addWidget(grSchedule, 1);
+
+    // The grid's popup menu.
+    pmSchedule = new QMenu(this);
+    pmSchedule->setObjectName(QStringLiteral("pmSchedule"));
+    auto item = [this](const char *name, quint16 key, QToolButton *twin) {
+        QAction *a = pmSchedule->addAction(QString());
+        a->setObjectName(QLatin1String(name));
+        Texts().property(key, a, "text");
+        connect(a, &QAction::triggered, twin, &QToolButton::click);
+        return a;
+    };
+    New3 = item("New3", 29045, sbAddNewSchedule);
+    Edit4 = item("Edit4", 29025, sbEditSchedule);
+    Delete4 = item("Delete4", 29020, sbDeleteSchedule);
+    pmSchedule->addSeparator();
+    Process1 = item("Process1", 29053, sbScheduleProcess);
+    ProcessasToday1 = item("ProcessasToday1", 29054, sbScheduleProcessToday);
+    pmSchedule->addSeparator();
+    QAction *background = pmSchedule->addAction(QString(), this, &TfmMain::GridColor1Click);
+    background->setObjectName(QStringLiteral("ChangeBackground4"));
+    Texts().property(29014, background, "text");
+    grSchedule->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grSchedule, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { pmSchedule->exec(grSchedule->viewport()->mapToGlobal(pos)); });
+
+    connect(grSchedule, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (index.isValid())
+            sbEditScheduleClick();
+    });
+    new TRecurringKeys(grSchedule, QEvent::KeyRelease, [this](QKeyEvent *key) {
+        if (key->key() != Qt::Key_Delete || key->modifiers() != Qt::NoModifier)
+            return false;
+        sbDeleteScheduleClick();
+        return true;
+    });
+
+    // The search box filters also without a budget file.
     connect(edSearchSchedule, &QLineEdit::textChanged, this,
             [this](const QString &t) { FDm.SetViewFilter(veSchedule, t); });
+    new TRecurringKeys(edSearchSchedule, QEvent::KeyPress, [this](QKeyEvent *key) {
+        if (key->key() != Qt::Key_Down && key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            return false;
+        grSchedule->setFocus(Qt::OtherFocusReason);
+        return true;
+    });
+
+    connect(&FDm.tmSchedule(), &TMemoryTable::currentRowChanged, this, &TfmMain::dsScheduleDataChange);
+
+    EditSchedule = [this](TSchedule &record) {
+        return TfmSchedule::EditSchedule(FDm, record, this, [this](TfmSchedule &editor) {
+            editor.AddCategory = [this](int type) {
+                const qint32 id = AddCategory(type);
+                if (id > 0)
+                    RefreshAllCombos();
+                return id;
+            };
+        });
+    };
+    ApproveTransactions = [this](qint32 atid) {
+        return TfmApproveTransactions::ShowForApprove(
+            FDm, atid, this,
+            [this](TfmApproveTransactions &dialog) { dialog.EditTransaction = EditTransaction; }, RunApproval);
+    };
+    Texts().message(msgProcessToday).message(msgDeleteSelected);
+}
+
+bool TfmMain::currentSchedule(TSchedule &record)
+{
+    return FDm.CheckConnection() && !FDm.tmSchedule().Eof() && FDm.FillSchedule(record) && record.FId > 0;
+}
+
+void TfmMain::sbAddNewScheduleClick()
+{
+    if (!OpenManagerIfDisconnected())
+        return;
+    EditRecurring(true, nullptr);
+}
+
+void TfmMain::sbEditScheduleClick()
+{
+    if (FDm.CheckConnection())
+        EditRecurring(false, nullptr);
+}
+
+void TfmMain::sbDeleteScheduleClick()
+{
+    if (FDm.CheckConnection())
+        DeleteSelectedRecurring(grSchedule);
+}
+
+void TfmMain::sbScheduleProcessClick()
+{
+    ProcessRecurring(QDate());
+}
+
+void TfmMain::sbScheduleProcessTodayClick()
+{
+    TSchedule record;
+    if (!currentSchedule(record) || record.FScheduleType == stRandom)
+        return;
+    if (FDm.Ui().MessageDlg(msgProcessToday.text(), TDataModuleUi::mtConfirmation, TDataModuleUi::mbYesNo)
+        == TDataModuleUi::mrYes)
+        ProcessRecurring(TClock::today());
+}
+
+void TfmMain::sbMakeRecurringClick()
+{
+    TTransaction record;
+    if (currentTransaction(record))
+        EditRecurring(true, &record);
+}
+
+void TfmMain::storeSchedule(TSchedule &record, bool isNew)
+{
+    if (isNew)
+        FDm.AddScheduleToDB(record);
+    else
+        FDm.UpdateScheduleInDB(record);
+}
+
+void TfmMain::EditRecurring(bool isNew, const TTransaction *fromTransaction)
+{
+    if (!EditSchedule)
+        return;
+    TSchedule record;
+    if (!isNew) {
+        if (!currentSchedule(record))
+            return;
+    } else if (fromTransaction) {
+        FDm.FillScheduleFromTransaction(*fromTransaction, record);
+    }
+    if (record.FScheduleType == stRandom)
+        record.FDate = TClock::today();
+    const int result = EditSchedule(record);
+    if (result != TfmSchedule::srSave && result != TfmSchedule::srSaveAndProcess)
+        return;
+    // Stored first, so that what is entered below carries its atid.
+    storeSchedule(record, isNew);
+    ChangeViewForSchedule(record);
+    if (result == TfmSchedule::srSave || record.FId <= 0)
+        return;
+    if (record.FScheduleType == stRandom || record.FHold) {
+        TTransaction entered;
+        qint32 tid = 0;
+        if (record.FScheduleType == stRandom) {
+            FDm.FillTransactionFromSchedule(record, entered);
+            tid = FDm.AddTransactionToDB(entered);
+        } else {
+            tid = FDm.EnterHeldOccurrence(record, entered);
+            if (tid > 0)
+                ChangeViewForSchedule(record);
+        }
+        if (tid <= 0)
+            return;
+        MarkDirty(rmAll, true, false);
+        ShowPage(TMainViews::pgTransactions);
+        ChangeViewForTransaction(entered);
+        return;
+    }
+    approveDue(record.FId, true);
+}
+
+void TfmMain::ProcessRecurring(const QDate &date)
+{
+    TSchedule record;
+    // Without a row there is nothing to process; a Random item has no occurrences of its own.
+    if (!currentSchedule(record) || record.FScheduleType == stRandom)
+        return;
+    if (date.isValid())
+        record.FDate = date;
+    if (record.FHold) {
+        TTransaction entered;
+        if (FDm.EnterHeldOccurrence(record, entered) <= 0)
+            return;
+        ChangeViewForSchedule(record);
+        MarkDirty(rmAll, true, false);
+        ShowPage(TMainViews::pgTransactions);
+        ChangeViewForTransaction(entered);
+        return;
+    }
+    if (date.isValid()) {
+        // Process Today: the next date becomes today before the proposal.
+        FDm.UpdateScheduleInDB(record);
+        ChangeViewForSchedule(record);
+    }
+    approveDue(record.FId, true);
+}
+
+void TfmMain::approveDue(qint32 atid, bool showTransactions)
+{
+    if (!ApproveTransactions || !FDm.CheckConnection())
+        return;
+    const TApprovalResult result = ApproveTransactions(atid);
+    if (result.Entered > 0) {
+        MarkDirty(rmAll, true, false);
+        if (showTransactions)
+            ShowPage(TMainViews::pgTransactions);
+        TTransaction last;
+        if (result.LastId > 0 && FDm.GetTransactionData(result.LastId, last)) {
+            if (showTransactions)
+                ChangeViewForTransaction(last);
+            else if (FDm.tmTransactions().Locate(QStringLiteral("tid"), qlonglong(last.FId)))
+                FLinks[0]->followTable();
+        }
+    }
+    if (!result.Error.isEmpty())
+        FDm.Ui().MessageDlg(result.Error, TDataModuleUi::mtError, TDataModuleUi::mbOK);
+}
+
+void TfmMain::DeleteSelectedRecurring(TDataGrid *grid)
+{
+    TMemoryTable *table = grid->table();
+    if (!table || table->Eof())
+        return;
+    const qint32 id = qint32(table->fieldByName(QStringLiteral("atid")).toLongLong());
+    if (id <= 0
+        || FDm.Ui().MessageDlg(msgDeleteSelected.text(), TDataModuleUi::mtConfirmation, TDataModuleUi::mbYesNo)
+               != TDataModuleUi::mrYes)
+        return;
+    grid->setUpdatesEnabled(false);
+    const qint32 neighbour = FDm.GetNeighbor(*table, QStringLiteral("atid"));
+    try {
+        FDm.DeleteSchedule(id);
+    } catch (...) {
+        MarkDirty(rfRecurring, true, false);
+        grid->setUpdatesEnabled(true);
+        throw;
+    }
+    MarkDirty(rfRecurring, true, false);
+    if (neighbour > 0 && table->Locate(QStringLiteral("atid"), qlonglong(neighbour)))
+        FLinks[RecurringLink]->followTable();
+    grid->setUpdatesEnabled(true);
+}
+
+void TfmMain::ChangeViewForSchedule(const TSchedule &record)
+{
+    if (!edSearchSchedule->text().isEmpty()
+        && !TestFilter(FDm.Filters[veSchedule], FDm.GetCategoryNameById(0, record.FCategory), record.FNotes,
+                       record.FAmountIn, record.FAmountOut))
+        ClearSearchScheduleTextBox();
+    MarkDirty(rmRecurringAndExpected, true, false);
+    if (FDm.tmSchedule().Locate(QStringLiteral("atid"), qlonglong(record.FId)))
+        FLinks[RecurringLink]->followTable();
+}
+
+void TfmMain::ClearSearchScheduleTextBox()
+{
+    edSearchSchedule->clear();
+}
+
+void TfmMain::grScheduleGetCellParams(int row, const QString &field, bool selected, QColor &background,
+                                      QColor &foreground)
+{
+    const TMemoryTable &t = FDm.tmSchedule();
+    const int code = t.value(row, QStringLiteral("stype")).toInt();
+    if (code == stRandom)
+        return;
+    const QDate next = t.value(row, QStringLiteral("tnext")).toDate();
+    const QDate end = t.value(row, QStringLiteral("tend")).toDate();
+    const bool finished = end.isValid() && end < next;
+    const bool held = t.value(row, QStringLiteral("hold")).toLongLong() > 0;
+    // Exactly the items counted in the page's caption: on hold, and their day has begun.
+    if (held && !finished && next.isValid() && TClock::now() > next.startOfDay()) {
+        if (!selected || field == QLatin1String("hold")) {
+            background = QColor(255, 0, 255);
+            foreground = palette().color(QPalette::WindowText);
+        }
+    } else if (finished && !selected) {
+        foreground = QColor(128, 128, 128);
+    }
+    if (finished || (field != QLatin1String("inflow") && field != QLatin1String("outflow")))
+        return;
+    if (t.value(row, field).toLongLong() == 0 || next < FViews.currentSDate() || next > FViews.currentEDate())
+        return;
+    background = t.value(row, QStringLiteral("typeid")).toInt() == ttExpense ? QColor(255, 255, 0)
+                                                                                   : QColor(0, 255, 0);
+    foreground = palette().color(QPalette::WindowText);
+}
+
+void TfmMain::dsScheduleDataChange()
+{
+    TMemoryTable &t = FDm.tmSchedule();
+    if (!FDm.CheckConnection() || shownPage() != TMainViews::pgRecurring || t.Eof())
+        return;
+    // The quick entry follows the row's category when it shows the row's type.
+    if (SelectedTransactionType() == t.fieldByName(QStringLiteral("typeid")).toInt()) {
+        const qint32 catid = qint32(t.fieldByName(QStringLiteral("catid")).toLongLong());
+        if (catid > 0 && categoryCombo()->categoryId() != catid)
+            categoryCombo()->selectCategory(catid);
+    }
 }

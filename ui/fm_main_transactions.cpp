@@ -83,7 +83,7 @@ void TfmMain::buildTransactionsPage()
     sbAddNewTransaction = button("sbAddNewTransaction", 29045, &TfmMain::sbAddNewTransactionClick);
     btTransactionEdit = button("btTransactionEdit", 29025, &TfmMain::btTransactionEditClick);
     btTransactionDelete = button("btTransactionDelete", 29020, &TfmMain::btTransactionDeleteClick);
-    sbMakeRecurring = button("sbMakeRecurring", 29056, nullptr);
+    sbMakeRecurring = button("sbMakeRecurring", 29056, &TfmMain::sbMakeRecurringClick);
     bar->addSeparator();
     edSearchTransactions = new QLineEdit(bar);
     edSearchTransactions->setObjectName(QStringLiteral("edSearchTransactions"));
@@ -222,7 +222,8 @@ void TfmMain::updateTransactionActions()
     New1->setEnabled(sbAddNewTransaction->isEnabled());
     Edit1->setEnabled(btTransactionEdit->isEnabled());
     Delete1->setEnabled(row);
-    Recur1->setEnabled(false); // the recurring editor comes with a later version
+    sbMakeRecurring->setEnabled(row && EditSchedule);
+    Recur1->setEnabled(sbMakeRecurring->isEnabled());
     mnChangeCategoryTo->setEnabled(row);
 }
 

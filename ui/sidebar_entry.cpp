@@ -144,7 +144,7 @@ void TfmMain::buildQuickEntry()
     rec->addWidget(memo, 1);
     btAddSchedule = new QPushButton(tsAddSchedule);
     btAddSchedule->setObjectName(QStringLiteral("btAddSchedule"));
-    btAddSchedule->setEnabled(false); // the recurring editor comes with a later version
+    connect(btAddSchedule, &QPushButton::clicked, this, &TfmMain::sbAddNewScheduleClick);
     rec->addWidget(btAddSchedule);
 
     // Texts of the panel.

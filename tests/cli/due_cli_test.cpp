@@ -97,3 +97,46 @@ TEST(DueCli, EncryptedFileEmptyListAndErrors)
     EXPECT_NE(runCli({QStringLiteral("due"), dir.filePath(QStringLiteral("missing.tlwf"))}).code, 0);
     EXPECT_EQ(runCli({QStringLiteral("due")}).code, 2);
 }
+
+TEST(DueCli, ApproveEntersEveryProposalAndMovesTheNextDates)
+{
+    const QDir dir(freshTestDir());
+    const QString file = dir.filePath(QStringLiteral("a.tlwf"));
+    ASSERT_EQ(runCli({QStringLiteral("init"), file}).code, 0);
+    const QDate today = QDate::currentDate();
+    qint32 weekly = 0, held = 0;
+    {
+        Tdm dm;
+        ASSERT_EQ(dm.OpenFile(file, {}), TOpenResult::Opened);
+        dm.CheckDatabase();
+        weekly = addSchedule(dm, today.addDays(-7), stWeekly, false, ttExpense, "10", 0, QStringLiteral("w"));
+        held = addSchedule(dm, today.addDays(-3), stDaily, true, ttExpense, "1", 0, QStringLiteral("held"));
+    }
+    const CliResult json = runCli({QStringLiteral("due"), file, QStringLiteral("--json"), QStringLiteral("--approve")});
+    ASSERT_EQ(json.code, 0) << json.err.toStdString();
+    const QJsonObject root = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    EXPECT_EQ(root.value(QStringLiteral("entered")).toInt(), 2);
+    const QJsonArray due = root.value(QStringLiteral("due")).toArray();
+    ASSERT_EQ(due.size(), 2);
+    EXPECT_GT(due[0].toObject().value(QStringLiteral("tid")).toInt(), 0);
+    EXPECT_EQ(root.value(QStringLiteral("last_tid")).toInt(), due[1].toObject().value(QStringLiteral("tid")).toInt());
+
+    TDbConnection db;
+    ASSERT_EQ(db.open(file, {}), TOpenResult::Opened);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM transactions WHERE atid=?1"), {{QString(), weekly}})
+                  .toLongLong(),
+              2);
+    auto next = [&db](qint32 atid) {
+        return db.scalar(QStringLiteral("SELECT tnext FROM schedule WHERE atid=?1"), {{QString(), atid}})
+            .toString()
+            .left(10);
+    };
+    EXPECT_EQ(next(weekly), today.addDays(7).toString(Qt::ISODate));
+    EXPECT_EQ(next(held), today.addDays(-3).toString(Qt::ISODate));
+    db.close();
+
+    // Nothing is due any more.
+    const CliResult again = runCli({QStringLiteral("due"), file, QStringLiteral("--approve")});
+    ASSERT_EQ(again.code, 0) << again.err.toStdString();
+    EXPECT_EQ(again.out.trimmed(), QStringLiteral("entered 0, last tid 0"));
+}

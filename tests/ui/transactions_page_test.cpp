@@ -116,7 +116,7 @@ TEST_F(TransactionsPage, RowCommandsNeedACurrentRow)
     auto *remove = child<QToolButton>("btTransactionDelete");
     selectRow(QStringLiteral("alpha"));
     EXPECT_TRUE(remove->isEnabled());
-    EXPECT_FALSE(child<QToolButton>("sbMakeRecurring")->isEnabled());
+    EXPECT_TRUE(child<QToolButton>("sbMakeRecurring")->isEnabled());
     child<QLineEdit>("edSearchTransactions")->setText(QStringLiteral("zulu"));
     EXPECT_FALSE(remove->isEnabled());
     EXPECT_FALSE(child<QToolButton>("btTransactionEdit")->isEnabled());

@@ -28,8 +28,12 @@ protected:
         const bool selected = option->state & QStyle::State_Selected;
         const TDataGrid::TCellLook look = m_grid->cellLook(index, selected);
         option->font = look.font;
-        if (look.background.isValid())
+        if (look.background.isValid()) {
             option->backgroundBrush = look.background;
+            // A colour asked for a selected cell replaces the selection colour there.
+            if (selected)
+                option->palette.setColor(QPalette::Highlight, look.background);
+        }
         if (look.foreground.isValid()) {
             option->palette.setColor(QPalette::Text, look.foreground);
             option->palette.setColor(QPalette::HighlightedText, look.foreground);

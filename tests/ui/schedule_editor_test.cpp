@@ -1,0 +1,152 @@
+#include "support/ui_budget_fixture.h"
+#include "ui/fm_schedule.h"
+#include "ui/widgets/calc_edit.h"
+#include "ui/widgets/category_combo.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+
+namespace {
+
+struct ScheduleEditorTest : TUiBudgetFixture
+{
+    void SetUp() override
+    {
+        TUiBudgetFixture::SetUp();
+        editor = std::make_unique<TfmSchedule>(*dm);
+    }
+    void TearDown() override
+    {
+        editor.reset();
+        TUiBudgetFixture::TearDown();
+    }
+    std::unique_ptr<TfmSchedule> editor;
+};
+
+TEST_F(ScheduleEditorTest, SaveAndProcessOnlyForAStartDateThatHasCome)
+{
+    struct Case
+    {
+        QDate start;
+        QDate end; // null: no end date
+        bool enabled;
+    };
+    const Case cases[] = {
+        {QDate(2024, 5, 16), {}, false},
+        {QDate(2024, 5, 15), {}, true},
+        {QDate(2024, 4, 1), {}, true},
+        {QDate(2024, 4, 1), QDate(2024, 3, 31), false},
+        {QDate(2024, 4, 1), QDate(2024, 4, 1), true},
+    };
+    for (const Case &c : cases) {
+        TSchedule s;
+        s.FDate = c.start;
+        s.FEndDate = c.end;
+        s.FScheduleType = stMonthly;
+        editor->LoadSchedule(s);
+        EXPECT_EQ(editor->btSaveAndProcess->isEnabled(), c.enabled) << c.start.toString().toStdString();
+        EXPECT_EQ(editor->btSaveAndProcess->isDefault(), c.enabled);
+        EXPECT_EQ(editor->btSave->isDefault(), !c.enabled);
+        EXPECT_EQ(editor->edDateEnd->isVisibleTo(editor.get()), c.end.isValid());
+        EXPECT_EQ(editor->Label2->isVisibleTo(editor.get()), !c.end.isValid());
+    }
+    // "Today" brings a later start back to today.
+    editor->edDate->setDate(QDate(2024, 6, 1));
+    editor->ckEndDate->setChecked(false);
+    editor->ckEndDateClick();
+    EXPECT_FALSE(editor->btSaveAndProcess->isEnabled());
+    editor->SpeedButton1->click();
+    EXPECT_EQ(editor->edDate->date(), QDate(2024, 5, 15));
+    EXPECT_TRUE(editor->btSaveAndProcess->isEnabled());
+}
+
+TEST_F(ScheduleEditorTest, OpensAndSavesEveryTypeAndScheduleCode)
+{
+    struct Case
+    {
+        int type, code;
+        const char *in, *out;
+        qint32 catid;
+        const char *radio, *schedule, *amount;
+        int savedType;
+    };
+    const Case cases[] = {
+        {1, stWeekly, "0", "25.00", food, "rbOutFlow", "Weekly", "25.00", 1},
+        {2, stYearly, "900.00", "0", salary, "rbInFlow", "Yearly", "900.00", 2},
+        {3, stMonthly, "12.00", "0", rent, "rbRefund", "Monthly", "12.00", 3},
+        {0, 20, "0", "8.00", food, "rbOutFlow", "Monthly", "8.00", 1},  // an unknown code opens as Monthly
+        {7, stRandom, "0", "8.00", food, "rbOutFlow", "Random", "8.00", 1},
+    };
+    for (const Case &c : cases) {
+        TSchedule s;
+        s.FId = 5;
+        s.FDate = QDate(2024, 5, 1);
+        s.FTransactionType = c.type;
+        s.FScheduleType = c.code;
+        s.FAmountIn = money(c.in);
+        s.FAmountOut = money(c.out);
+        s.FCategory = c.catid;
+        s.FHold = c.type == 2;
+        s.FNotes = QStringLiteral("n");
+        editor->LoadSchedule(s);
+        const char *radio = editor->rbInFlow->isChecked() ? "rbInFlow"
+                            : editor->rbRefund->isChecked() ? "rbRefund" : "rbOutFlow";
+        EXPECT_STREQ(radio, c.radio) << c.type;
+        EXPECT_EQ(editor->cbScheduleType->currentText(), QLatin1String(c.schedule)) << c.code;
+        EXPECT_EQ(editor->edAmount->value(), money(c.amount)) << c.type;
+        EXPECT_EQ(editor->cbCategory->categoryId(), c.catid) << c.type;
+        EXPECT_EQ(editor->ckScheduleHold->isChecked(), c.type == 2);
+        TSchedule saved;
+        editor->StoreSchedule(saved);
+        EXPECT_EQ(saved.FTransactionType, c.savedType) << c.type;
+        EXPECT_EQ(saved.FCategory, c.catid) << c.type;
+        EXPECT_EQ(isInflowType(c.savedType) ? saved.FAmountIn : saved.FAmountOut, money(c.amount)) << c.type;
+        EXPECT_EQ(saved.FScheduleType, c.code == 20 ? stMonthly : c.code);
+        EXPECT_EQ(saved.FDate, QDate(2024, 5, 1));
+        EXPECT_FALSE(saved.FEndDate.isValid());
+        EXPECT_EQ(saved.FHold, c.type == 2);
+    }
+    EXPECT_EQ(editor->cbScheduleType->count(), ScheduleTypeCount);
+}
+
+TEST_F(ScheduleEditorTest, AZeroAmountNeedsAYesAndTheEndDateIsKept)
+{
+    TSchedule s;
+    s.FDate = QDate(2024, 5, 1);
+    s.FScheduleType = stMonthly;
+    QList<int> answers{0, 1};
+    int asked = 0;
+    const int result = TfmSchedule::EditSchedule(
+        *dm, s, nullptr, [&](TfmSchedule &e) { e.ConfirmZeroAmount = [&] { return answers.at(asked++) == 1; }; },
+        [&](TfmSchedule &e) {
+            e.ckEndDate->setChecked(true);
+            e.ckEndDateClick();
+            e.edDateEnd->setDate(QDate(2024, 12, 31));
+            e.btSaveAndProcess->click(); // No: stays open
+            EXPECT_EQ(e.result(), 0);
+            e.btSaveAndProcess->click(); // Yes
+            return e.result();
+        });
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(result, int(TfmSchedule::srSaveAndProcess));
+    EXPECT_EQ(s.FEndDate, QDate(2024, 12, 31));
+
+    // Cancel leaves the record as it was.
+    TSchedule other = s;
+    EXPECT_EQ(TfmSchedule::EditSchedule(*dm, other, nullptr, {},
+                                        [](TfmSchedule &e) {
+                                            e.edNotes->setPlainText(QStringLiteral("changed"));
+                                            e.btCancel->click();
+                                            return e.result();
+                                        }),
+              int(TfmSchedule::srCancel));
+    EXPECT_TRUE(other.FNotes.isEmpty());
+}
+
+} // namespace
