@@ -2,6 +2,7 @@
 #include "support/main_window_fixture.h"
 #include "ui/charts/chart_print.h"
 #include "ui/charts/overview_page.h"
+#include "ui/widgets/paint_color.h"
 
 #include <QBarSeries>
 #include <QBarSet>
@@ -79,6 +80,12 @@ TEST_F(OverviewChartsTest, ShowingThePageDrawsBothCharts)
     EXPECT_DOUBLE_EQ(slices->slices()[0]->value(), 50.0);
     EXPECT_DOUBLE_EQ(slices->slices()[1]->value(), 950.0);
     EXPECT_TRUE(slices->slices()[1]->isExploded()); // the biggest slice
+    // Slice colours from the palette and the window colour, not from the chart's theme.
+    EXPECT_EQ(slices->slices()[0]->color(), PaintColor(dm->GetColor(dm->MaxColorUsed)));
+    EXPECT_EQ(slices->slices()[1]->color(), PaintColor(clWindow));
+    EXPECT_EQ(slices->slices()[1]->borderColor(), QColor(Qt::black)); // a white slice keeps its outline
+    EXPECT_EQ(barSet(QStringLiteral("Income"))->color(), QColor(0, 128, 0));
+    EXPECT_EQ(barSet(QStringLiteral("Expenses"))->color(), QColor(255, 0, 0));
     EXPECT_EQ(legend(pie()), (QStringList{"Food 50.00", "Net Income 950.00"}));
 }
 

@@ -90,11 +90,11 @@ void FillTotalsChart(QChart *chart, const TChartData &data)
             auto *points = new QScatterSeries;
             points->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
             points->setMarkerSize(9);
-            points->setColor(line->color());
-            points->setBorderColor(line->color());
             for (int i = 0; i < s.Points.size(); ++i)
                 points->append(i, s.Points[i].Value.toDouble());
             chart->addSeries(points);
+            points->setColor(line->color());
+            points->setBorderColor(line->color());
             points->attachAxis(axisX);
             points->attachAxis(axisY);
             for (QLegendMarker *m : chart->legend()->markers(points))
@@ -126,8 +126,6 @@ void FillPieChart(QChart *chart, const TChartData &data, const QSize &page)
         QPieSlice *biggestSlice = nullptr;
         for (const TChartPoint &p : s.Points) {
             auto *slice = new QPieSlice(p.Label, p.Value.toDouble());
-            slice->setColor(PaintColor(p.Color));
-            slice->setBorderColor(Qt::black);
             slice->setLabelArmLengthFactor(0.2);
             pie->append(slice);
             if (!biggestSlice || p.Value > biggest) {
@@ -152,6 +150,14 @@ void FillPieChart(QChart *chart, const TChartData &data, const QSize &page)
             biggestSlice->setExplodeDistanceFactor(std::min(0.5, 30.0 / std::max(1, radius)));
         }
         chart->addSeries(pie);
+        // After addSeries: adding applies the chart theme's colours to every slice.
+        for (int i = 0; i < pie->slices().size(); ++i) {
+            QPieSlice *slice = pie->slices()[i];
+            slice->setColor(PaintColor(s.Points[i].Color));
+            slice->setBorderColor(Qt::black);
+            slice->setBorderWidth(1);
+            slice->setLabelColor(Qt::black);
+        }
         // The legend lists each slice with its value.
         const QList<QLegendMarker *> markers = chart->legend()->markers(pie);
         for (int i = 0; i < markers.size() && i < s.Points.size(); ++i)
