@@ -7,6 +7,7 @@
 #include "bench_common.h"
 #include "support/private_home.h"
 #include "base/settings_store.h"
+#include "ledger/overview_charts.h"
 #include "ui/fm_main.h"
 #include "ui/widgets/calc_edit.h"
 
@@ -230,5 +231,13 @@ int main(int argc, char **argv)
                 "(wall min %.2f, max %.2f); expenses pie: median %.2f ms wall\n",
                 median(draws), median(drawsCpu), qlonglong(draws.size()), *std::min_element(draws.begin(), draws.end()),
                 *std::max_element(draws.begin(), draws.end()), median(pies));
+    QList<double> values;
+    for (int i = 0; i < 11; ++i) {
+        QElapsedTimer t;
+        t.start();
+        DrawTotalsOverviewChart(dm, last, {}, {});
+        values << t.nsecsElapsed() / 1e6;
+    }
+    std::printf("  of which the values (queries of the twelve months): median %.2f ms wall\n", median(values));
     return 0;
 }

@@ -36,6 +36,18 @@ QList<TMemField> pieFields(bool groups)
     return {key, expense};
 }
 
+// The same sums as the month query, read from the per-month category totals the
+// ledger keeps: a dozen rows per category instead of every transaction of the year.
+QString runTotalFromMonthTableSql()
+{
+    return QStringLiteral(
+        "SELECT CAST(substr(m.ym,1,4) AS INTEGER)*12+CAST(substr(m.ym,6,2) AS INTEGER)-1 AS ym,"
+        " CASE WHEN sum(m.innn)>0 THEN sum(m.insum) END AS inflow,"
+        " CASE WHEN sum(m.outnn)>0 THEN sum(m.outsum) END AS outflow"
+        " FROM tlw_month_cat m WHERE m.ym>=substr(:from_date,1,7) AND m.ym<substr(:to_date,1,7) AND m.ym<>''"
+        " GROUP BY m.ym HAVING sum(m.tcount)>0\nORDER BY 1");
+}
+
 bool noColour(TColor c)
 {
     return c == clWhite || c == clWindow;
@@ -72,6 +84,8 @@ TChartData DrawTotalsOverviewChart(TdmTotals &dm, const QDate &calendarDate, con
     const QDate to = ChartMonthFirstDay(last + 1);
 
     TSummaryQuery &q = dm.quRunTotalReport();
+    if (!q.hasAlternateSql())
+        q.setAlternateSql(runTotalFromMonthTableSql());
     dm.PrepareDataSet(q, from, to);
     dm.OpenSummary(q);
     const TMemoryTable &rows = q.table();

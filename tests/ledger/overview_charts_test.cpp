@@ -43,34 +43,41 @@ QList<Money> values(const TChartSeries &s)
 // still due in June, and the running balance from the year before.
 TEST(OverviewTotalsChart, TwelveMonthsOfActualPlusExpected)
 {
-    TotalsLedger l;
-    const qint64 food = l.category(QStringLiteral("Food"), 1);
-    l.tx(QDate(2023, 6, 30), M("1000"), M("0"), QVariant()); // before the first month
-    l.tx(QDate(2023, 7, 10), M("200"), M("0"), QVariant());
-    spend(l, QDate(2024, 3, 5), "50", food);
-    l.tx(QDate(2024, 3, 20), M("300"), M("0"), QVariant());
-    spend(l, QDate(2024, 6, 1), "25.5", food);
-    l.tx(QDate(2024, 7, 1), M("999"), M("0"), QVariant()); // after the last month
-    l.schedule(QDate(2024, 6, 20), QVariant(), stMonthly, M("500"), M("0"));
+    // A row without a readable date keeps the month table out of use: both ways must agree.
+    for (const bool undatedRow : {false, true}) {
+        SCOPED_TRACE(undatedRow ? "from the transactions" : "from the month table");
+        TotalsLedger l;
+        if (undatedRow)
+            l.tx(QDate(), M("0"), M("0"), QVariant());
+        const qint64 food = l.category(QStringLiteral("Food"), 1);
+        l.tx(QDate(2023, 6, 30), M("1000"), M("0"), QVariant()); // before the first month
+        l.tx(QDate(2023, 7, 10), M("200"), M("0"), QVariant());
+        spend(l, QDate(2024, 3, 5), "50", food);
+        l.tx(QDate(2024, 3, 20), M("300"), M("0"), QVariant());
+        spend(l, QDate(2024, 6, 1), "25.5", food);
+        l.tx(QDate(2024, 7, 1), M("999"), M("0"), QVariant()); // after the last month
+        l.schedule(QDate(2024, 6, 20), QVariant(), stMonthly, M("500"), M("0"));
 
-    const TChartData chart = DrawTotalsOverviewChart(l.dm, QDate(2024, 6, 15), {}, {}, C);
-    EXPECT_EQ(chart.Title, QStringLiteral("Actual Plus Expected Overview"));
-    ASSERT_EQ(titles(chart), (QStringList{"Income", "Expenses", "Net Income", "Running Total"}));
-    const TChartSeries &in = chart.Series[0], &out = chart.Series[1], &net = chart.Series[2], &run = chart.Series[3];
-    EXPECT_EQ(in.Kind, TChartKind::Bar);
-    EXPECT_EQ(in.Color, ChartIncomeColor);
-    EXPECT_EQ(out.Color, ChartExpensesColor);
-    EXPECT_EQ(net.Marker, TChartMarker::Circle);
-    EXPECT_EQ(run.Marker, TChartMarker::Square);
-    EXPECT_EQ(labels(in), (QStringList{"Jul,23", "Aug,23", "Sep,23", "Oct,23", "Nov,23", "Dec,23", "Jan,24", "Feb,24",
-                                       "Mar,24", "Apr,24", "May,24", "Jun,24"}));
-    const Money z;
-    EXPECT_EQ(values(in), (QList<Money>{M("200"), z, z, z, z, z, z, z, M("300"), z, z, M("500")}));
-    EXPECT_EQ(values(out), (QList<Money>{z, z, z, z, z, z, z, z, M("50"), z, z, M("25.5")}));
-    EXPECT_EQ(values(net), (QList<Money>{M("200"), z, z, z, z, z, z, z, M("250"), z, z, M("474.5")}));
-    EXPECT_EQ(values(run).first(), M("1200"));
-    EXPECT_EQ(values(run)[8], M("1450"));
-    EXPECT_EQ(values(run).last(), M("1924.5"));
+        const TChartData chart = DrawTotalsOverviewChart(l.dm, QDate(2024, 6, 15), {}, {}, C);
+        EXPECT_EQ(chart.Title, QStringLiteral("Actual Plus Expected Overview"));
+        ASSERT_EQ(titles(chart), (QStringList{"Income", "Expenses", "Net Income", "Running Total"}));
+        const TChartSeries &in = chart.Series[0], &out = chart.Series[1], &net = chart.Series[2], &run = chart.Series[3];
+        EXPECT_EQ(in.Kind, TChartKind::Bar);
+        EXPECT_EQ(in.Color, ChartIncomeColor);
+        EXPECT_EQ(out.Color, ChartExpensesColor);
+        EXPECT_EQ(net.Marker, TChartMarker::Circle);
+        EXPECT_EQ(run.Marker, TChartMarker::Square);
+        EXPECT_EQ(labels(in), (QStringList{"Jul,23", "Aug,23", "Sep,23", "Oct,23", "Nov,23", "Dec,23", "Jan,24", "Feb,24",
+                                           "Mar,24", "Apr,24", "May,24", "Jun,24"}));
+        const Money z;
+        EXPECT_EQ(values(in), (QList<Money>{M("200"), z, z, z, z, z, z, z, M("300"), z, z, M("500")}));
+        EXPECT_EQ(values(out), (QList<Money>{z, z, z, z, z, z, z, z, M("50"), z, z, M("25.5")}));
+        EXPECT_EQ(values(net), (QList<Money>{M("200"), z, z, z, z, z, z, z, M("250"), z, z, M("474.5")}));
+        EXPECT_EQ(values(run).first(), M("1200"));
+        EXPECT_EQ(values(run)[8], M("1450"));
+        EXPECT_EQ(values(run).last(), M("1924.5"));
+        EXPECT_EQ(l.dm.quRunTotalReport().usesAlternate(), !undatedRow);
+    }
 }
 
 TEST(OverviewTotalsChart, TickedBoxesChooseTheSeries)
