@@ -1,11 +1,13 @@
 // The main window on large budget files, on the offscreen platform:
 //   bench_window FILE [--clicks N]   open to the first painted window, then month clicks,
-//                                    quick-entry adds and search keystrokes
+//                                    quick-entry adds, search keystrokes and the
+//                                    overview charts' redraws
 //   bench_window --empty             the same on an empty budget file (memory baseline)
 // A month click is timed from the calendar's click to the repainted window.
 #include "bench_common.h"
 #include "support/private_home.h"
 #include "base/settings_store.h"
+#include "ledger/overview_charts.h"
 #include "ui/fm_approve_transactions.h"
 #include "ui/fm_main.h"
 #include "ui/widgets/calc_edit.h"
@@ -206,5 +208,39 @@ int main(int argc, char **argv)
                 "on a month of %d rows\n",
                 median(keys), median(keysCpu), qlonglong(keys.size()), *std::min_element(keys.begin(), keys.end()),
                 *std::max_element(keys.begin(), keys.end()), denseRows);
+
+    // The totals overview of twelve months, from the redraw call to the repainted chart.
+    box->clear();
+    Q_EMIT calendar->clicked(last);
+    w.ShowPage(TMainViews::pgOverview);
+    QApplication::processEvents();
+    QList<double> draws, drawsCpu, pies;
+    for (int i = 0; i < 11; ++i) {
+        QElapsedTimer t;
+        t.start();
+        const double cpu = cpuMs();
+        w.DrawTotalsOverviewChart();
+        QApplication::processEvents();
+        w.repaint();
+        draws << t.nsecsElapsed() / 1e6;
+        drawsCpu << cpuMs() - cpu;
+        t.restart();
+        w.DrawExpensesPieChart();
+        QApplication::processEvents();
+        w.repaint();
+        pies << t.nsecsElapsed() / 1e6;
+    }
+    std::printf("totals overview (twelve months) to repaint: median %.2f ms wall, %.2f ms CPU over %lld draws "
+                "(wall min %.2f, max %.2f); expenses pie: median %.2f ms wall\n",
+                median(draws), median(drawsCpu), qlonglong(draws.size()), *std::min_element(draws.begin(), draws.end()),
+                *std::max_element(draws.begin(), draws.end()), median(pies));
+    QList<double> values;
+    for (int i = 0; i < 11; ++i) {
+        QElapsedTimer t;
+        t.start();
+        DrawTotalsOverviewChart(dm, last, {}, {});
+        values << t.nsecsElapsed() / 1e6;
+    }
+    std::printf("  of which the values (queries of the twelve months): median %.2f ms wall\n", median(values));
     return 0;
 }

@@ -33,6 +33,7 @@ class TCategory;
 class TCategoryCombo;
 class QVBoxLayout;
 class TShape;
+class TOverviewChartsPage;
 class TTransaction;
 class TSchedule;
 class TfmApproveTransactions;
@@ -204,6 +205,18 @@ public:
 
     // ---- overview charts page (fm_main_charts.cpp) ------------------------------------------
     void buildChartsPage();
+    void DrawTotalsOverviewChart();
+    void DrawExpensesPieChart();
+    // Any of the four series boxes: redraws the totals overview.
+    void ckIncomeChartClick();
+    // Any of the three radio groups: redraws the pie.
+    void rgMonthOrYTDClick();
+    void sbPrintOverviewClick();
+    void sbPrintExpensesOverviewClick();
+    TOverviewChartsPage *OverviewCharts() const { return FOverviewCharts; }
+    // The chart's print preview (modal); replaced by tests.
+    std::function<void(QWidget *chartView)> PreviewChart;
+    TOverviewChartsPage *FOverviewCharts = nullptr;
 
     // ---- sidebar: calendar and totals (sidebar_totals.cpp) ----------------------------------
     void RefreshActualTotalLabels();

@@ -1,0 +1,16 @@
+#pragma once
+// Turns chart values of the ledger into Qt Charts series.
+#include "ledger/overview_charts.h"
+
+#include <QSize>
+
+class QChart;
+
+// Bars and lines over the month labels, with a value axis; an empty data set
+// leaves the chart with its title alone.
+void FillTotalsChart(QChart *chart, const TChartData &data);
+// One pie per series, sized from the page (radius = min(width, height) / divisor),
+// the biggest slice pulled out; the legend lists the values.
+void FillPieChart(QChart *chart, const TChartData &data, const QSize &page);
+// Removes every series and axis.
+void ClearChart(QChart *chart);
