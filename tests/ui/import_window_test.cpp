@@ -162,6 +162,28 @@ TEST_F(ImportWindowTest, LearnSpreadsToEqualNotesAndStoresThePattern)
     EXPECT_EQ(dm->SearchImportPattern(QStringLiteral("REFUND SHOP")), 0);
 }
 
+TEST_F(ImportWindowTest, DoubleClickEditsTheEntryAndLearnsIt)
+{
+    load(fixture("window_learn.qif"));
+    int edits = 0;
+    w->EditTransaction = [&](TTransaction &record) {
+        if (++edits > 1)
+            return false; // the second time the user cancels
+        record.FCategory = rent;
+        return true;
+    };
+    w->lvImportDblClick(0);
+    EXPECT_EQ(cell(0, TImportListModel::colCategory).toString(), QStringLiteral("Rent"));
+    EXPECT_EQ(cell(1, TImportListModel::colCategory).toString(), QStringLiteral("Rent"));
+    dm->LoadCategoryImportPatterns();
+    EXPECT_EQ(dm->SearchImportPattern(QStringLiteral("SHOP X")), rent);
+
+    w->lvImportDblClick(2);
+    EXPECT_EQ(edits, 2);
+    dm->LoadCategoryImportPatterns();
+    EXPECT_EQ(dm->SearchImportPattern(QStringLiteral("REFUND SHOP")), 0);
+}
+
 TEST_F(ImportWindowTest, CategoryChoiceSettlesTheTypeAgain)
 {
     load(fixture("window_learn.qif"));
