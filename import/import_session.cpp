@@ -1,5 +1,7 @@
 #include "import_session.h"
 
+#include <algorithm>
+
 #include "import/ParsedTransaction.h"
 #include "import/csv_config.h"
 #include "import/dm_import.h"
@@ -105,18 +107,33 @@ TStatementRead TImportSession::ReadStatement(const QString &fileName, const TLoa
 
 bool TImportSession::ListParsed(const TStatementRead &read, const std::vector<TParsedTransaction *> &delivered)
 {
+    if (!ListBegin(read))
+        return Error.isEmpty();
+    ListSome(delivered, 0, delivered.size());
+    ListEnd();
+    return true;
+}
+
+bool TImportSession::ListBegin(const TStatementRead &read)
+{
     m_entries.clear();
     CountPaymentUnchecked = 0;
     Cancelled = read.Cancelled;
-    if (!read.Error.isEmpty()) {
-        Error = read.Error;
-        return false;
-    }
-    if (Cancelled)
-        return true;
+    Error = read.Error;
+    return Error.isEmpty() && !Cancelled;
+}
+
+size_t TImportSession::ListSome(const std::vector<TParsedTransaction *> &delivered, size_t from, size_t count)
+{
+    const size_t to = std::min(delivered.size(), from + count);
     m_entries.reserve(delivered.size());
-    for (TParsedTransaction *t : delivered)
-        TryImportCallback(t);
+    for (size_t i = from; i < to; ++i)
+        TryImportCallback(delivered[i]);
+    return to;
+}
+
+void TImportSession::ListEnd()
+{
     CountRead = int(m_entries.size());
     for (const auto &e : m_entries) {
         CountAlreadyPresent += e.record->FAlreadyAdded == 1 ? 1 : 0;
@@ -130,7 +147,6 @@ bool TImportSession::ListParsed(const TStatementRead &read, const std::vector<TP
     ApplyRules(-1, QString());
     for (size_t i = 0; i < m_entries.size(); ++i)
         CountByPatterns += (before[i] <= 0 && m_entries[i].record->FCategory > 0) ? 1 : 0;
-    return true;
 }
 
 bool TImportSession::ShowFile(const QString &fileName)

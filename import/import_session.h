@@ -47,6 +47,12 @@ public:
     TStatementRead ReadStatement(const QString &fileName, const TLoadCallback &progress,
                                  const TCSVConfigProvider &csvProvider, std::vector<TParsedTransaction *> &delivered);
     bool ListParsed(const TStatementRead &read, const std::vector<TParsedTransaction *> &delivered);
+    // ListParsed in steps, for a window that keeps painting: ListBegin (false when
+    // nothing is to be listed: Error set, or cancelled), ListSome until all are
+    // listed (returns the next index), then ListEnd.
+    bool ListBegin(const TStatementRead &read);
+    size_t ListSome(const std::vector<TParsedTransaction *> &delivered, size_t from, size_t count);
+    void ListEnd();
 
     const std::vector<TImportEntry> &Entries() const { return m_entries; }
     std::vector<TImportEntry> &Entries() { return m_entries; }

@@ -368,12 +368,11 @@ void TfmImportTransactions::loadEnded()
     m_reader = nullptr;
     TLoadResult result = std::move(m_result);
     m_result = TLoadResult();
-    m_model->setHidden(false);
-    setLoading(false);
 
     if (!result.SourceRead) {
         m_session.BeginFile();
-        m_model->reload();
+        m_model->setHidden(false);
+        setLoading(false);
         showMessage(edFileName->text() + QStringLiteral(": ") + result.SourceError);
         Q_EMIT loadFinished();
         return;
@@ -387,15 +386,41 @@ void TfmImportTransactions::loadEnded()
     // A cancelled load lists nothing: what was read so far is no statement.
     if (m_cancel.load())
         result.Read.Cancelled = true;
-    const bool listed = m_session.ListParsed(result.Read, result.Delivered);
-    m_model->reload();
+    m_delivered = std::move(result.Delivered);
+    m_listed = 0;
+    if (!m_session.ListBegin(result.Read)) {
+        listingEnded();
+        return;
+    }
+    listSome();
+}
+
+void TfmImportTransactions::listSome()
+{
+    // Matching entries against the ledger takes a while for a long statement: it
+    // goes in slices, and the window paints in between.
+    m_listed = m_session.ListSome(m_delivered, m_listed, 2000);
+    if (m_listed < m_delivered.size()) {
+        QTimer::singleShot(0, this, &TfmImportTransactions::listSome);
+        return;
+    }
+    m_session.ListEnd();
+    listingEnded();
+}
+
+void TfmImportTransactions::listingEnded()
+{
+    m_delivered.clear();
+    m_delivered.shrink_to_fit();
+    m_model->setHidden(false);
+    setLoading(false);
     const bool dated = m_loadExtension == QLatin1String("QIF") || m_loadExtension == QLatin1String("CSV");
     laQIFDateFormat->setVisible(dated);
     cbQIFDateFormat->setVisible(dated);
     for (int c = 0; c < TImportListModel::colCount - 1; ++c)
         if (c != TImportListModel::colCategory)
             lvImport->resizeColumnToContents(c);
-    if (!listed)
+    if (!m_session.Error.isEmpty())
         showMessage(m_session.Error);
     Q_EMIT loadFinished();
 }

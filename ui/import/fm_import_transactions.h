@@ -109,6 +109,8 @@ private:
     };
     void browse();
     void loadEnded();
+    void listSome();
+    void listingEnded();
     void setLoading(bool loading);
     void showMessage(const QString &text);
     void showSource();
@@ -118,6 +120,8 @@ private:
     TImportListModel *m_model;
     QThread *m_reader = nullptr;
     TLoadResult m_result; // written by the reader thread, read after it ended
+    std::vector<TParsedTransaction *> m_delivered; // read, waiting to be listed
+    size_t m_listed = 0;
     QTimer *m_progressTimer;
     std::unique_ptr<TImportLoadingProgress> m_progress;
     std::atomic<int> m_readCount{0};
