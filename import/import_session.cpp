@@ -1,5 +1,7 @@
 #include "import_session.h"
 
+#include <algorithm>
+
 #include "import/ParsedTransaction.h"
 #include "import/csv_config.h"
 #include "import/dm_import.h"
@@ -54,10 +56,9 @@ void TImportSession::TryImportCallback(TParsedTransaction *parsed)
 
 void TImportSession::ChangeDateFormat()
 {
+    // The entries are listed after reading, so only the choice changes here.
     DateChoice = DateChoice == 0 ? 1 : 0;
     DateOrderSwitched = !DateOrderSwitched;
-    m_entries.clear();
-    CountPaymentUnchecked = 0;
 }
 
 bool TImportSession::LoadingProgress(int loadmode, int progress)
@@ -74,7 +75,7 @@ bool TImportSession::LoadingProgress(int loadmode, int progress)
     }
 }
 
-bool TImportSession::ShowFile(const QString &fileName)
+void TImportSession::BeginFile()
 {
     m_entries.clear();
     m_parsed.Clear();
@@ -84,37 +85,84 @@ bool TImportSession::ShowFile(const QString &fileName)
     Cancelled = false;
     Error.clear();
     m_dm.LoadCategoryImportPatterns();
-    const TCSVConfigProvider askMapping = [this](const QString &file) {
-        TCSVConfig config;
-        if (!m_dm.Ui().GetCSVConfig(file, &config))
-            config.complete = false;
-        return config;
-    };
-    const TStatementRead read = ImportStatementFile(
-        fileName, DateChoice, m_parsed, [this] { ChangeDateFormat(); },
-        [this](TParsedTransaction *t) { TryImportCallback(t); },
-        [this](int loadmode, int progress) { return LoadingProgress(loadmode, progress); }, askMapping);
+}
+
+TStatementRead TImportSession::ReadStatement(const QString &fileName, const TLoadCallback &progress,
+                                             const TCSVConfigProvider &csvProvider,
+                                             std::vector<TParsedTransaction *> &delivered)
+{
+    delivered.clear();
+    return ImportStatementFile(
+        fileName, DateChoice, m_parsed,
+        [this, &delivered] {
+            ChangeDateFormat();
+            delivered.clear();
+        },
+        [&delivered](TParsedTransaction *t) {
+            if (t)
+                delivered.push_back(t);
+        },
+        progress, csvProvider);
+}
+
+bool TImportSession::ListParsed(const TStatementRead &read, const std::vector<TParsedTransaction *> &delivered)
+{
+    if (!ListBegin(read))
+        return Error.isEmpty();
+    ListSome(delivered, 0, delivered.size());
+    ListEnd();
+    return true;
+}
+
+bool TImportSession::ListBegin(const TStatementRead &read)
+{
+    m_entries.clear();
+    CountPaymentUnchecked = 0;
     Cancelled = read.Cancelled;
-    if (!read.Error.isEmpty()) {
-        Error = read.Error;
-        return false;
-    }
+    Error = read.Error;
+    return Error.isEmpty() && !Cancelled;
+}
+
+size_t TImportSession::ListSome(const std::vector<TParsedTransaction *> &delivered, size_t from, size_t count)
+{
+    const size_t to = std::min(delivered.size(), from + count);
+    m_entries.reserve(delivered.size());
+    for (size_t i = from; i < to; ++i)
+        TryImportCallback(delivered[i]);
+    return to;
+}
+
+void TImportSession::ListEnd()
+{
     CountRead = int(m_entries.size());
     for (const auto &e : m_entries) {
         CountAlreadyPresent += e.record->FAlreadyAdded == 1 ? 1 : 0;
         CountWithoutDate += e.record->FDate.isValid() ? 0 : 1;
         CountDateUnreadable += e.DateUnreadable() ? 1 : 0;
     }
-    const auto before = [this] {
-        QList<qint32> cats;
-        for (const auto &e : m_entries)
-            cats << e.record->FCategory;
-        return cats;
-    }();
+    std::vector<qint32> before;
+    before.reserve(m_entries.size());
+    for (const auto &e : m_entries)
+        before.push_back(e.record->FCategory);
     ApplyRules(-1, QString());
     for (size_t i = 0; i < m_entries.size(); ++i)
-        CountByPatterns += (before[int(i)] <= 0 && m_entries[i].record->FCategory > 0) ? 1 : 0;
-    return true;
+        CountByPatterns += (before[i] <= 0 && m_entries[i].record->FCategory > 0) ? 1 : 0;
+}
+
+bool TImportSession::ShowFile(const QString &fileName)
+{
+    BeginFile();
+    const TCSVConfigProvider askMapping = [this](const QString &file) {
+        TCSVConfig config;
+        if (!m_dm.Ui().GetCSVConfig(file, &config))
+            config.complete = false;
+        return config;
+    };
+    std::vector<TParsedTransaction *> delivered;
+    const TStatementRead read = ReadStatement(
+        fileName, [this](int loadmode, int progress) { return LoadingProgress(loadmode, progress); }, askMapping,
+        delivered);
+    return ListParsed(read, delivered);
 }
 
 void TImportSession::ApplyRules(int skip, const QString &description)
@@ -150,9 +198,20 @@ void TImportSession::SetCategoryItem(int entry, qint32 catid)
     TImportEntry &e = m_entries[size_t(entry)];
     e.checked = e.record->FDate.isValid();
     e.record->FCategory = catid;
+    // The type follows the new category: money in with an expense category is a refund.
+    e.record->FTransactionType = 0;
     m_dm.FixTransactionType(*e.record);
     LearnRecord(*e.record);
     ApplyRules(entry, e.record->FNotes);
+}
+
+void TImportSession::RecordEdited(int entry)
+{
+    if (entry < 0 || entry >= int(m_entries.size()))
+        return;
+    const TTransaction &r = *m_entries[size_t(entry)].record;
+    LearnRecord(r);
+    ApplyRules(entry, r.FNotes);
 }
 
 void TImportSession::SetSelectAll(bool checked)
@@ -160,6 +219,17 @@ void TImportSession::SetSelectAll(bool checked)
     for (auto &e : m_entries)
         if (e.record->FAlreadyAdded == 2)
             e.checked = checked && e.record->FDate.isValid();
+}
+
+bool TImportSession::SetChecked(int entry, bool checked)
+{
+    if (entry < 0 || entry >= int(m_entries.size()))
+        return false;
+    TImportEntry &e = m_entries[size_t(entry)];
+    if (checked && !e.record->FDate.isValid())
+        return false;
+    e.checked = checked;
+    return true;
 }
 
 qint32 TImportSession::AddImportedTransactions()

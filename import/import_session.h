@@ -5,6 +5,7 @@
 // the same steps.
 #include "import/ParsedTransaction.h"
 #include "import/ParserCommons.h"
+#include "import/import_parser.h"
 #include "ledger/business_model.h"
 
 #include <memory>
@@ -38,6 +39,21 @@ public:
     // user interface. Entries of an earlier file are dropped with their parsed
     // statement.
     bool ShowFile(const QString &fileName);
+    // The steps of ShowFile, for a caller that reads on another thread: BeginFile
+    // and ListParsed use the database (the caller's thread); ReadStatement touches
+    // only the parsed statement, the date choice and delivered, so nothing else
+    // may use the session while it runs. A cancelled read lists nothing.
+    void BeginFile();
+    TStatementRead ReadStatement(const QString &fileName, const TLoadCallback &progress,
+                                 const TCSVConfigProvider &csvProvider, std::vector<TParsedTransaction *> &delivered);
+    bool ListParsed(const TStatementRead &read, const std::vector<TParsedTransaction *> &delivered);
+    // ListParsed in steps, for a window that keeps painting: ListBegin (false when
+    // nothing is to be listed: Error set, or cancelled), ListSome until all are
+    // listed (returns the next index), then ListEnd.
+    bool ListBegin(const TStatementRead &read);
+    size_t ListSome(const std::vector<TParsedTransaction *> &delivered, size_t from, size_t count);
+    void ListEnd();
+
     const std::vector<TImportEntry> &Entries() const { return m_entries; }
     std::vector<TImportEntry> &Entries() { return m_entries; }
 
@@ -48,8 +64,12 @@ public:
     // The user's category choice for one entry: checked, categorised, learned,
     // and the same notes elsewhere re-evaluated.
     void SetCategoryItem(int entry, qint32 catid);
+    // The user edited the entry's record: learned, and the same notes elsewhere re-evaluated.
+    void RecordEdited(int entry);
     // Entries not already in the ledger take the given check state.
     void SetSelectAll(bool checked);
+    // The user's check box; an entry without a date cannot be checked (false then).
+    bool SetChecked(int entry, bool checked);
 
     // Stores the checked entries that have a date in one database transaction;
     // the last new tid, 0 when nothing was stored.

@@ -218,6 +218,11 @@ public:
     std::function<void(QWidget *chartView)> PreviewChart;
     TOverviewChartsPage *FOverviewCharts = nullptr;
 
+    // ---- statement import (fm_main_import.cpp) ----------------------------------------------
+    void sbImportTransactionsClick();
+    // The import window: the last id stored, 0 for none. Unset: the window itself.
+    std::function<qint32()> ImportStatement;
+
     // ---- sidebar: calendar and totals (sidebar_totals.cpp) ----------------------------------
     void RefreshActualTotalLabels();
     void RefreshExpectedLabels();

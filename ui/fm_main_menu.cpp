@@ -98,7 +98,7 @@ void TfmMain::buildMenu()
     });
 
     QMenu *mnTools = menu("mnTools", 29072);
-    menuItem(mnTools, "ImportfromaBankStatement1", 29040);
+    menuItem(mnTools, "ImportfromaBankStatement1", 29040, [this] { sbImportTransactionsClick(); });
     menuItem(mnTools, "ExporttoCSV1", 29030)->setVisible(false);
     menuItem(mnTools, "DeleteAllTransactions1", 29021, [this] { DeleteAllTransactionsClick(); });
 

@@ -93,7 +93,7 @@ void TfmMain::buildTransactionsPage()
     bar->addWidget(edSearchTransactions);
     bar->addSeparator();
     sbPrintTransactions = button("sbPrintTransactions", 29052, nullptr);
-    sbImportTransactions = button("sbImportTransactions", 29039, nullptr);
+    sbImportTransactions = button("sbImportTransactions", 29039, &TfmMain::sbImportTransactionsClick);
     page->addWidget(bar);
 
     grTransactions = new TDataGrid(QStringLiteral("grTransactions"), tsAllTransactions);

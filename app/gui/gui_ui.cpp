@@ -5,6 +5,7 @@
 #include "store/engine.h"
 #include "ui/fm_initial_setup.h"
 #include "ui/fm_welcome.h"
+#include "ui/import/fm_csv_config.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
@@ -47,6 +48,12 @@ bool TGuiUi::InitialCategories(const std::function<bool(const QString &name)> &e
                                const std::function<void(TCategory &category)> &add, const QString &expenseName)
 {
     return TfmInitialSetup::GetInitialCategories(exists, add, expenseName, QApplication::activeWindow());
+}
+
+bool TGuiUi::GetCSVConfig(const QString &fileName, TCSVConfig *config)
+{
+    *config = TfmCSVConfig::GetCSVConfig(fileName, QApplication::activeWindow());
+    return config->complete;
 }
 
 bool TApplication::notify(QObject *receiver, QEvent *event)

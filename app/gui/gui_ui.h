@@ -15,6 +15,7 @@ public:
     int Welcome(TWelcomeRequest &request) override;
     bool InitialCategories(const std::function<bool(const QString &name)> &exists,
                            const std::function<void(TCategory &category)> &add, const QString &expenseName) override;
+    bool GetCSVConfig(const QString &fileName, TCSVConfig *config) override;
 };
 
 // Errors that escape an event handler are shown, and the program goes on.

@@ -326,7 +326,8 @@ TEST_F(MainWindowTest, EveryMenuItemWorksOrIsDisabled)
     const QStringList working{"Connect1", "Backup1", "Restore1", "Compact1", "SaveAs1", "SetPassword1", "Exit1",
                               "Transactions1", "Schedule1", "Categories1", "Overview1", "mnNetbook", "GridColor1",
                               "mnBackupSettings", "mnCategoriesSetup", "About1", "DeleteAllTransactions1",
-                              "Checkforupdates1", "OnlineHelp1", "Documentation1", "SubmitBugReport1"};
+                              "Checkforupdates1", "OnlineHelp1", "Documentation1", "SubmitBugReport1",
+                              "ImportfromaBankStatement1"};
     QStringList enabled, seen;
     std::function<void(QMenu *)> walk = [&](QMenu *menu) {
         Q_EMIT menu->aboutToShow();

@@ -1,0 +1,461 @@
+#include "support/main_window_fixture.h"
+#include "support/ui_budget_fixture.h"
+#include "import/utils_csv.h"
+#include "ui/import/fm_csv_config.h"
+#include "ui/import/fm_import_loading.h"
+#include "ui/import/fm_import_transactions.h"
+#include "ui/import/import_list_model.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <atomic>
+
+namespace {
+
+QString fixture(const char *name) { return fixturePath(QStringLiteral("import/") + QLatin1String(name)); }
+
+struct ImportWindowTest : TUiBudgetFixture
+{
+    void SetUp() override
+    {
+        TUiBudgetFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        w = std::make_unique<TfmImportTransactions>(*dm);
+        w->ChooseFile = [] { return QString(); };
+        w->Open();
+    }
+    void TearDown() override
+    {
+        w.reset();
+        TUiBudgetFixture::TearDown();
+    }
+    void load(const QString &file)
+    {
+        QSignalSpy ended(w.get(), &TfmImportTransactions::loadFinished);
+        w->edFileName->setText(file);
+        w->ShowFile(file);
+        if (ended.isEmpty())
+            ASSERT_TRUE(ended.wait(10000));
+        ASSERT_FALSE(w->IsLoading());
+    }
+    QAbstractItemModel *list() { return w->lvImport->model(); }
+    QVariant cell(int row, int column, int role = Qt::DisplayRole) { return list()->index(row, column).data(role); }
+    bool checked(int row) { return cell(row, 0, Qt::CheckStateRole).toInt() == Qt::Checked; }
+    int rowOf(const QString &notes)
+    {
+        for (int r = 0; r < list()->rowCount(); ++r)
+            if (cell(r, TImportListModel::colNotes).toString().contains(notes))
+                return r;
+        return -1;
+    }
+    int ledgerCount() { return dm->GetTransactionCount(QDate(1990, 1, 1), QDate(2100, 1, 1)); }
+    void choose(int row, qint32 catid)
+    {
+        w->lvImport->selectRow(row);
+        w->SetCategoryItem(catid);
+    }
+
+    std::unique_ptr<TfmImportTransactions> w;
+};
+
+TEST_F(ImportWindowTest, EntriesAlreadyInTheLedgerStartUncheckedAndGrey)
+{
+    TTransaction known;
+    known.FDate = QDate(2024, 1, 2);
+    known.FTransactionType = 2;
+    known.FAmountIn = money("1500.00");
+    known.FReference = QStringLiteral("TX1002");
+    ASSERT_GT(dm->AddTransactionToDB(known), 0);
+    const int before = ledgerCount();
+
+    load(fixture("ofx_bank_sgml.ofx"));
+    ASSERT_EQ(list()->rowCount(), 4);
+    const int payroll = rowOf(QStringLiteral("ACME PAYROLL"));
+    ASSERT_GE(payroll, 0);
+    const QColor grey = QGuiApplication::palette().color(QPalette::Disabled, QPalette::Text);
+    for (int r = 0; r < 4; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(checked(r), r != payroll);
+        EXPECT_EQ(cell(r, TImportListModel::colNotes, Qt::ForegroundRole).value<QColor>() == grey, r == payroll);
+        EXPECT_EQ(cell(r, TImportListModel::colDate, Qt::BackgroundRole).value<QColor>() == QColor(204, 255, 204),
+                  r % 2 == 1);
+    }
+    EXPECT_EQ(cell(payroll, TImportListModel::colNotes, Qt::ToolTipRole).toString(),
+              QStringLiteral("This transaction is already imported"));
+    EXPECT_EQ(cell(payroll, TImportListModel::colIn).toString(), QStringLiteral("1,500.00"));
+    EXPECT_EQ(cell(payroll, TImportListModel::colOut).toString(), QStringLiteral(" "));
+
+    // Select All follows the box for new entries only.
+    w->ckSelectAll->click();
+    for (int r = 0; r < 4; ++r)
+        EXPECT_FALSE(checked(r)) << r;
+    w->ckSelectAll->click();
+    for (int r = 0; r < 4; ++r)
+        EXPECT_EQ(checked(r), r != payroll) << r;
+
+    // The user's check box, then storing: the three new entries arrive, the known one not again.
+    EXPECT_TRUE(list()->setData(list()->index(0, 0), Qt::Unchecked, Qt::CheckStateRole));
+    EXPECT_TRUE(list()->setData(list()->index(0, 0), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_GT(w->Finish(true), 0);
+    EXPECT_EQ(ledgerCount(), before + 3);
+}
+
+TEST_F(ImportWindowTest, CardPaymentStartsUnchecked)
+{
+    load(fixture("ofx_creditcard.ofc"));
+    const int payment = rowOf(QStringLiteral("PAYMENT - THANK YOU"));
+    const int grocery = rowOf(QStringLiteral("GROCERY MART"));
+    ASSERT_GE(payment, 0);
+    ASSERT_GE(grocery, 0);
+    EXPECT_FALSE(checked(payment));
+    EXPECT_TRUE(checked(grocery));
+    // Not already imported: it is drawn like the others.
+    EXPECT_FALSE(cell(payment, 0, Qt::ToolTipRole).isValid());
+}
+
+TEST_F(ImportWindowTest, LearnSpreadsToEqualNotesAndStoresThePattern)
+{
+    load(fixture("window_learn.qif"));
+    ASSERT_EQ(list()->rowCount(), 4);
+    const int first = rowOf(QStringLiteral("SHOP X"));
+    ASSERT_EQ(first, 0);
+    EXPECT_EQ(cell(1, TImportListModel::colCategory).toString(), QString());
+
+    w->lvImport->selectRow(first);
+    w->pmCategoryPopup();
+    QAction *foodItem = nullptr;
+    for (QAction *a : w->pmCategory->actions())
+        if (a->text() == QLatin1String("Food"))
+            foodItem = a;
+    ASSERT_NE(foodItem, nullptr);
+    EXPECT_EQ(w->pmCategory->actions().last()->text(), QStringLiteral("Add New Category"));
+    foodItem->trigger();
+    EXPECT_EQ(cell(0, TImportListModel::colCategory).toString(), QStringLiteral("Food"));
+    EXPECT_EQ(cell(1, TImportListModel::colCategory).toString(), QStringLiteral("Food"));
+    EXPECT_EQ(cell(2, TImportListModel::colCategory).toString(), QString());
+
+    // Stored at once: a later import (another window) finds it.
+    TfmImportTransactions next(*dm);
+    next.Open();
+    QSignalSpy ended(&next, &TfmImportTransactions::loadFinished);
+    next.ShowFile(fixture("window_learn.qif"));
+    ASSERT_TRUE(ended.wait(10000));
+    EXPECT_EQ(next.Session().Entries()[1].record->FCategory, food);
+
+    // With Learn off nothing is learned.
+    w->ckLearn->setChecked(false);
+    choose(2, rent);
+    dm->LoadCategoryImportPatterns();
+    EXPECT_EQ(dm->SearchImportPattern(QStringLiteral("REFUND SHOP")), 0);
+}
+
+TEST_F(ImportWindowTest, DoubleClickEditsTheEntryAndLearnsIt)
+{
+    load(fixture("window_learn.qif"));
+    int edits = 0;
+    w->EditTransaction = [&](TTransaction &record) {
+        if (++edits > 1)
+            return false; // the second time the user cancels
+        record.FCategory = rent;
+        return true;
+    };
+    w->lvImportDblClick(0);
+    EXPECT_EQ(cell(0, TImportListModel::colCategory).toString(), QStringLiteral("Rent"));
+    EXPECT_EQ(cell(1, TImportListModel::colCategory).toString(), QStringLiteral("Rent"));
+    dm->LoadCategoryImportPatterns();
+    EXPECT_EQ(dm->SearchImportPattern(QStringLiteral("SHOP X")), rent);
+
+    w->lvImportDblClick(2);
+    EXPECT_EQ(edits, 2);
+    dm->LoadCategoryImportPatterns();
+    EXPECT_EQ(dm->SearchImportPattern(QStringLiteral("REFUND SHOP")), 0);
+}
+
+TEST_F(ImportWindowTest, CategoryChoiceSettlesTheTypeAgain)
+{
+    load(fixture("window_learn.qif"));
+    const int refund = rowOf(QStringLiteral("REFUND SHOP"));
+    ASSERT_GE(refund, 0);
+    TTransaction &r = *w->Session().Entries()[size_t(refund)].record;
+    EXPECT_EQ(r.FTransactionType, 2);
+    // Money in with an expense category is a refund, and back to income with an income category.
+    const struct { qint32 *category; int type; } cases[] = {{&food, 3}, {&salary, 2}, {&rent, 3}};
+    for (const auto &c : cases) {
+        choose(refund, *c.category);
+        EXPECT_EQ(r.FTransactionType, c.type);
+        EXPECT_EQ(r.FAmountIn, money("25.00"));
+    }
+}
+
+TEST_F(ImportWindowTest, UndatedEntriesCannotBeCheckedOrStored)
+{
+    load(fixture("window_learn.qif"));
+    const int undated = rowOf(QStringLiteral("NO DATE"));
+    ASSERT_GE(undated, 0);
+    EXPECT_FALSE(checked(undated));
+    EXPECT_FALSE(list()->flags(list()->index(undated, 0)) & Qt::ItemIsUserCheckable);
+    EXPECT_FALSE(list()->setData(list()->index(undated, 0), Qt::Checked, Qt::CheckStateRole));
+    choose(undated, food);
+    w->ckSelectAll->click();
+    w->ckSelectAll->click();
+    EXPECT_FALSE(checked(undated));
+    const int before = ledgerCount();
+    w->Finish(true);
+    EXPECT_EQ(ledgerCount(), before + 3);
+}
+
+TEST_F(ImportWindowTest, DayFirstQifFlipsTheDateChoiceWhichIsSaved)
+{
+    settings->writeInteger(IniConstants::ImportQIFDateFormat, 0);
+    w->Open();
+    EXPECT_EQ(w->cbQIFDateFormat->currentIndex(), 0);
+    load(fixture("dayfirst.qif"));
+    EXPECT_EQ(w->cbQIFDateFormat->currentIndex(), 1);
+    EXPECT_FALSE(w->cbQIFDateFormat->isHidden());
+    EXPECT_EQ(w->Session().Entries()[0].record->FDate, QDate(2020, 12, 25));
+    EXPECT_EQ(w->Finish(false), 0);
+    EXPECT_EQ(settings->readInteger(IniConstants::ImportQIFDateFormat, 0), 1);
+
+    // An OFX statement has its own dates: no choice shown.
+    load(fixture("ofx_bank_sgml.ofx"));
+    EXPECT_TRUE(w->cbQIFDateFormat->isHidden());
+}
+
+TEST_F(ImportWindowTest, FilesThatGiveNothingSayWhy)
+{
+    const struct { QString file; QString message; bool source; } cases[] = {
+        {fixture("stray.txt"), QStringLiteral("no transactions found in this file"), true},
+        {fixture("missing.ofx"), QStringLiteral("no such file"), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        ui.messages.clear();
+        load(c.file);
+        EXPECT_EQ(list()->rowCount(), 0);
+        ASSERT_EQ(ui.messages.size(), 1);
+        EXPECT_TRUE(ui.messages.first().contains(c.message)) << ui.messages.first().toStdString();
+        EXPECT_EQ(w->SourceText().contains(QLatin1String("Not a QIF file")), c.source);
+    }
+    w->pcImport->setCurrentWidget(w->tsImportFileSource);
+    EXPECT_TRUE(w->meFileSource->toPlainText().isEmpty());
+    load(fixture("stray.txt"));
+    EXPECT_TRUE(w->meFileSource->toPlainText().contains(QLatin1String("Not a QIF file")));
+}
+
+TEST_F(ImportWindowTest, CancelWhileLoadingStoresNothing)
+{
+    qint64 now = 0;
+    w->ProgressClock = [&now] { return now; };
+    QSemaphore started, go;
+    std::atomic<bool> held{false};
+    w->ReaderStep = [&](int) {
+        if (held.exchange(true))
+            return;
+        started.release();
+        go.acquire();
+    };
+    const int before = ledgerCount();
+    QSignalSpy ended(w.get(), &TfmImportTransactions::loadFinished);
+    w->ShowFile(fixture("ofx_bank_sgml.ofx"));
+    ASSERT_TRUE(w->IsLoading());
+    ASSERT_TRUE(started.tryAcquire(1, 10000));
+    // No second load, no closing while the reader runs.
+    EXPECT_FALSE(w->btReadFile->isEnabled());
+    EXPECT_FALSE(w->Button1->isEnabled());
+    w->ShowFile(fixture("ofx_creditcard.ofc"));
+    w->Button2->click(); // disabled: nothing happens
+    w->close();
+
+    now = 600;
+    TfmImportLoading *loading = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((loading = w->findChild<TfmImportLoading *>()) && loading->isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(loading->Label1->text().startsWith(QLatin1String("Loaded so far: ")), 5000);
+    loading->Button1->click();
+    QTest::qWait(250); // the progress operation hears of it
+    go.release();
+    ASSERT_TRUE(ended.wait(10000));
+    EXPECT_EQ(w->findChild<TfmImportLoading *>(), nullptr);
+    EXPECT_EQ(list()->rowCount(), 0);
+    EXPECT_TRUE(w->Session().Cancelled);
+    EXPECT_EQ(w->Finish(true), 0);
+    EXPECT_EQ(ledgerCount(), before);
+}
+
+TEST_F(ImportWindowTest, ShowForImportStoresOnlyWhenProceeding)
+{
+    const int before = ledgerCount();
+    for (QPushButton *TfmImportTransactions::*button : {&TfmImportTransactions::Button2, &TfmImportTransactions::Button1}) {
+        const qint32 tid = TfmImportTransactions::ShowForImport(*dm, nullptr, [button](TfmImportTransactions &win) {
+            win.ChooseFile = [] { return fixture("ofx_creditcard.ofc"); };
+            QObject::connect(&win, &TfmImportTransactions::loadFinished, &win,
+                             [&win, button] { (win.*button)->click(); }, Qt::QueuedConnection);
+        });
+        if (button == &TfmImportTransactions::Button2) {
+            EXPECT_EQ(tid, 0);
+            EXPECT_EQ(ledgerCount(), before);
+        } else {
+            EXPECT_GT(tid, 0);
+            EXPECT_EQ(ledgerCount(), before + 1); // the card payment stays out
+        }
+    }
+}
+
+TEST_F(ImportWindowTest, CsvGoesThroughTheMappingDialog)
+{
+    QStringList mapped;
+    ui.csvMapping = [&mapped](const QString &file, TCSVConfig *config) {
+        TfmCSVConfig dialog;
+        dialog.SetFileName(file);
+        if (!dialog.PrepareView())
+            return false;
+        for (QComboBox *box : {dialog.cbDate, dialog.cbAmountIn, dialog.cbDescription1, dialog.cbCategory})
+            mapped << box->currentText();
+        *config = dialog.Config();
+        return config->complete;
+    };
+    load(fixture("csv_basic.csv"));
+    EXPECT_EQ(mapped, (QStringList{"Date", "Amount", "Payee", "Category"}));
+    EXPECT_EQ(list()->rowCount(), 5);
+    EXPECT_EQ(cell(0, TImportListModel::colIn).toString(), QStringLiteral("1,234.56"));
+    EXPECT_FALSE(w->cbQIFDateFormat->isHidden());
+
+    // Not confirmed: nothing listed, nothing said.
+    ui.csvMapping = nullptr;
+    ui.messages.clear();
+    load(fixture("csv_basic.csv"));
+    EXPECT_EQ(list()->rowCount(), 0);
+    EXPECT_TRUE(ui.messages.isEmpty());
+}
+
+struct CsvConfigTest : ::testing::Test
+{
+    QStringList errors;
+    std::unique_ptr<TfmCSVConfig> open(const char *file, const QString &separator)
+    {
+        auto d = std::make_unique<TfmCSVConfig>();
+        d->ShowError = [this](const QString &text) { errors << text; };
+        d->SetFileName(fixture(file));
+        d->cbFieldSeparator->setCurrentText(separator);
+        return d;
+    }
+};
+
+TEST_F(CsvConfigTest, GuessesFollowTheSeparator)
+{
+    auto d = open("csv_semicolon.csv", QStringLiteral(";"));
+    ASSERT_TRUE(d->PrepareView());
+    EXPECT_EQ(d->CSVGrid->model()->columnCount(), 4);
+    EXPECT_EQ(d->CSVGrid->model()->rowCount(), 2);
+    EXPECT_EQ(d->cbDate->currentText(), QStringLiteral("Date"));
+    EXPECT_EQ(d->cbAmountIn->currentText(), QStringLiteral("Amount (EUR)"));
+    EXPECT_EQ(d->cbDescription1->currentText(), QStringLiteral("Description"));
+    EXPECT_EQ(d->cbReference->currentText(), QStringLiteral("Reference"));
+    EXPECT_EQ(d->cbCheckNumber->currentIndex(), 0);
+    EXPECT_EQ(d->cbCheckNumber->itemText(0), QStringLiteral("Do not use"));
+    const TCSVConfig c = d->Config();
+    EXPECT_TRUE(c.complete);
+    EXPECT_EQ(c.DateField, 0);
+    EXPECT_EQ(c.AmountInField, 2);
+    EXPECT_EQ(c.CheckNumField, -1);
+
+    // Another separator: another grid, other guesses.
+    d->cbFieldSeparator->setCurrentText(QStringLiteral(","));
+    Q_EMIT d->cbFieldSeparator->activated(d->cbFieldSeparator->currentIndex());
+    EXPECT_NE(d->CSVGrid->model()->columnCount(), 4);
+    EXPECT_NE(d->cbAmountIn->currentText(), QStringLiteral("Amount (EUR)"));
+
+    // "Do not use" chosen by the user shows red.
+    d->cbFieldSeparator->setCurrentText(QStringLiteral(";"));
+    Q_EMIT d->cbFieldSeparator->activated(d->cbFieldSeparator->currentIndex());
+    d->cbReference->setCurrentIndex(0);
+    Q_EMIT d->cbReference->activated(0);
+    EXPECT_EQ(d->cbReference->palette().color(QPalette::ButtonText), QColor(Qt::red));
+    d->cbReference->setCurrentIndex(4);
+    Q_EMIT d->cbReference->activated(4);
+    EXPECT_NE(d->cbReference->palette().color(QPalette::ButtonText), QColor(Qt::red));
+}
+
+TEST_F(CsvConfigTest, DebitAndCreditSelectTheTwoColumnMode)
+{
+    auto d = open("csv_debit_credit.csv", QStringLiteral(","));
+    ASSERT_TRUE(d->PrepareView());
+    d->show();
+    EXPECT_TRUE(d->ckTwoAmounts->isChecked());
+    EXPECT_EQ(d->laAmountIn->text(), QStringLiteral("Credit (In)"));
+    EXPECT_TRUE(d->cbAmountOut->isVisible());
+    EXPECT_TRUE(d->cbAmountOut->currentText().contains(QLatin1String("Debit"), Qt::CaseInsensitive));
+    d->ckTwoAmounts->setChecked(false);
+    EXPECT_EQ(d->laAmountIn->text(), QStringLiteral("Amount:"));
+    EXPECT_FALSE(d->cbAmountOut->isVisible());
+    EXPECT_FALSE(d->Config().TwoAmountFields);
+}
+
+TEST_F(CsvConfigTest, ProceedIsRefusedWithoutData)
+{
+    auto d = open("no_such.csv", QStringLiteral(","));
+    EXPECT_FALSE(d->PrepareView());
+    EXPECT_EQ(errors.size(), 1);
+    d->Proceed();
+    EXPECT_EQ(errors.size(), 2);
+    EXPECT_NE(d->result(), QDialog::Accepted);
+    EXPECT_FALSE(d->Config().complete);
+    EXPECT_FALSE(TfmCSVConfig::GetCSVConfig(fixture("no_such.csv")).complete);
+}
+
+TEST(ImportLoadingProgress, ShowsAfterHalfASecondAndCountsEveryHalfSecond)
+{
+    qint64 now = 1000;
+    TImportLoadingProgress p(nullptr, [&now] { return now; });
+    EXPECT_TRUE(p.Loading(0, 0));
+    const struct { qint64 at; int progress; bool shown; QString label; } steps[] = {
+        {1400, 5, false, {}},
+        {1501, 10, true, QStringLiteral("Loaded so far: 10")},
+        {1900, 20, true, QStringLiteral("Loaded so far: 10")},
+        {2002, 30, true, QStringLiteral("Loaded so far: 30")},
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.at);
+        now = s.at;
+        EXPECT_TRUE(p.Loading(1, s.progress));
+        ASSERT_EQ(p.Window() != nullptr, s.shown);
+        if (s.shown)
+            EXPECT_EQ(p.Window()->Label1->text(), s.label);
+    }
+    p.Window()->Button1->click();
+    EXPECT_FALSE(p.Loading(1, 40));
+    p.Loading(2, 0);
+    EXPECT_EQ(p.Window(), nullptr);
+}
+
+TEST_F(MainWindowFixture, ImportCommandsRunTheImportAndShowTheResult)
+{
+    int runs = 0;
+    window->ImportStatement = [this, &runs] {
+        ++runs;
+        return addTransaction(QDate(2024, 3, 9), 1, "4.00", food, QStringLiteral("imported"));
+    };
+    QToolButton *button = child<QToolButton>("sbImportTransactions");
+    QAction *item = child<QAction>("ImportfromaBankStatement1");
+    ASSERT_TRUE(button && item);
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_TRUE(item->isEnabled());
+    button->click();
+    item->trigger();
+    EXPECT_EQ(runs, 2);
+    EXPECT_GE(rowOf(QStringLiteral("imported")), 0); // the view moved to March
+}
+
+} // namespace

@@ -1,0 +1,531 @@
+#include "fm_import_transactions.h"
+
+#include "base/IniConstants.h"
+#include "base/settings_store.h"
+#include "fm_import_loading.h"
+#include "i18n/message_text.h"
+#include "import/data_module.h"
+#include "import/import_parser.h"
+#include "import/parse_utils.h"
+#include "import/statement_file.h"
+#include "import_list_model.h"
+#include "ui/fm_transaction.h"
+#include "ui/widgets/named.h"
+#include "ui/widgets/paint_color.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <QThread>
+
+namespace {
+// The 16 x 16 menu picture of a category with colours of its own, as in the main window's menus.
+QIcon categorySwatchIcon(const TCategory *category, const QPalette &palette)
+{
+    if (!category || (category->FColor == clWindowText && category->FBackColor == clWindow))
+        return {};
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(PaintColor(category->FColor, palette));
+    p.setBrush(PaintColor(category->FBackColor, palette));
+    p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 4, 4);
+    return QIcon(pixmap);
+}
+} // namespace
+
+static TMessageText msgFileDialogTitle(u"TfmImportTransactions", 21017);
+static TMessageText msgAddNewCategory(u"TfmMain", 29083);
+
+TfmImportTransactions::TfmImportTransactions(Tdm &dm, QWidget *parent)
+    : QDialog(parent), TTranslatableObject(QStringLiteral("TfmImportTransactions")), m_dm(dm), m_session(dm)
+{
+    setObjectName(QStringLiteral("fmImportTransactions"));
+    setSizeGripEnabled(true);
+    resize(760, 480);
+
+    edFileName = named(new QLineEdit(this), "edFileName");
+    btBrowse = named(new QToolButton(this), "btBrowse");
+    btBrowse->setText(QStringLiteral("..."));
+    btReadFile = named(new QPushButton(this), "btReadFile");
+    Label1 = named(new QLabel(this), "Label1");
+    Label1->setTextFormat(Qt::PlainText);
+    Label1->setWordWrap(true);
+    QPalette tip = Label1->palette();
+    tip.setColor(QPalette::WindowText, Qt::red);
+    Label1->setPalette(tip);
+
+    pcImport = named(new QTabWidget(this), "pcImport");
+    tsImportedTransactions = named(new QWidget(pcImport), "tsImportedTransactions");
+    tsImportFileSource = named(new QWidget(pcImport), "tsImportFileSource");
+    pcImport->addTab(tsImportedTransactions, QString());
+    pcImport->addTab(tsImportFileSource, QString());
+
+    m_model = new TImportListModel(m_session, m_dm, this);
+    lvImport = named(new QTableView(tsImportedTransactions), "lvImport");
+    lvImport->setModel(m_model);
+    lvImport->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvImport->setSelectionMode(QAbstractItemView::SingleSelection);
+    lvImport->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvImport->setShowGrid(true);
+    lvImport->setWordWrap(false);
+    lvImport->verticalHeader()->hide();
+    lvImport->verticalHeader()->setDefaultSectionSize(lvImport->fontMetrics().height() + 6);
+    lvImport->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    lvImport->horizontalHeader()->setHighlightSections(false);
+    lvImport->horizontalHeader()->setStretchLastSection(true);
+    const int widths[] = {100, 100, 119, 119, 119, 119};
+    for (int c = 0; c < TImportListModel::colCount; ++c)
+        lvImport->setColumnWidth(c, widths[c]);
+    lvImport->setContextMenuPolicy(Qt::CustomContextMenu);
+    pmCategory = named(new QMenu(this), "pmCategory");
+    auto *listLayout = new QVBoxLayout(tsImportedTransactions);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    listLayout->addWidget(lvImport);
+
+    meFileSource = named(new QPlainTextEdit(tsImportFileSource), "meFileSource");
+    meFileSource->setReadOnly(true);
+    meFileSource->setLineWrapMode(QPlainTextEdit::NoWrap);
+    meFileSource->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    meFileSource->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto *sourceLayout = new QVBoxLayout(tsImportFileSource);
+    sourceLayout->setContentsMargins(0, 0, 0, 0);
+    sourceLayout->addWidget(meFileSource);
+
+    ckSelectAll = named(new QCheckBox(this), "ckSelectAll");
+    ckSelectAll->setChecked(true);
+    ckLearn = named(new QCheckBox(this), "ckLearn");
+    ckLearn->setChecked(true);
+    laQIFDateFormat = named(new QLabel(this), "laQIFDateFormat");
+    cbQIFDateFormat = named(new QComboBox(this), "cbQIFDateFormat");
+    cbQIFDateFormat->addItems({QString(), QString()});
+    laQIFDateFormat->setBuddy(cbQIFDateFormat);
+    laQIFDateFormat->hide();
+    cbQIFDateFormat->hide();
+    Button1 = named(new QPushButton(this), "Button1");
+    Button1->setDefault(true);
+    Button2 = named(new QPushButton(this), "Button2");
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(edFileName, 1);
+    top->addWidget(btBrowse);
+    top->addWidget(btReadFile);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(ckSelectAll);
+    bottom->addWidget(ckLearn);
+    bottom->addSpacing(16);
+    bottom->addWidget(laQIFDateFormat);
+    bottom->addWidget(cbQIFDateFormat);
+    bottom->addStretch();
+    bottom->addWidget(Button1);
+    bottom->addWidget(Button2);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(Label1);
+    layout->addWidget(pcImport, 1);
+    layout->addLayout(bottom);
+
+    m_progressTimer = new QTimer(this);
+    m_progressTimer->setInterval(100);
+    connect(m_progressTimer, &QTimer::timeout, this, [this] {
+        if (m_progress && !m_progress->Loading(1, m_readCount.load()))
+            m_cancel = true;
+    });
+
+    ChooseFile = [this] {
+        return QFileDialog::getOpenFileName(
+            this, msgFileDialogTitle.text(), edFileName->text(),
+            QStringLiteral("Quicken, MSMoney, CSV (QFX,OFX,QIF,QBO,OFC,CSV) (*.QFX *.QBO *.OFX *.QIF *.OFC *.CSV "
+                           "*.qfx *.qbo *.ofx *.qif *.ofc *.csv)"));
+    };
+    EditTransaction = [this](TTransaction &record) { return TfmTransaction::EditTransaction(m_dm, record, this); };
+
+    connect(btBrowse, &QToolButton::clicked, this, &TfmImportTransactions::browse);
+    connect(btReadFile, &QPushButton::clicked, this, [this] { ShowFile(edFileName->text()); });
+    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ckSelectAll, &QCheckBox::clicked, this, [this](bool checked) {
+        m_session.SetSelectAll(checked);
+        m_model->refreshAll();
+    });
+    connect(ckLearn, &QCheckBox::toggled, this, [this](bool checked) { m_session.Learn = checked; });
+    connect(lvImport, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        const QModelIndex at = lvImport->indexAt(pos);
+        if (at.isValid())
+            lvImport->selectRow(at.row());
+        pmCategoryPopup();
+        pmCategory->exec(lvImport->viewport()->mapToGlobal(pos));
+    });
+    connect(lvImport, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (index.isValid())
+            lvImportDblClick(index.row());
+    });
+    connect(pcImport, &QTabWidget::currentChanged, this, [this] {
+        if (pcImport->currentWidget() == tsImportFileSource)
+            showSource();
+    });
+
+    auto caption = [this](quint16 key, QWidget *w) {
+        Texts().text(key, [w](const QString &v) {
+            w->setProperty("text", v);
+            w->setAccessibleName(QString(v).remove(QLatin1Char('&')).remove(QLatin1Char(':')));
+        });
+    };
+    Texts().property(21001, this, "windowTitle");
+    caption(21002, laQIFDateFormat);
+    Texts().text(21002, [this](const QString &v) { cbQIFDateFormat->setAccessibleName(QString(v).remove(QLatin1Char(':'))); });
+    caption(21003, Button1);
+    caption(21004, Button2);
+    caption(21005, ckSelectAll);
+    caption(21006, ckLearn);
+    Texts().text(21007, [this](const QString &v) { cbQIFDateFormat->setItemText(0, v); });
+    Texts().text(21008, [this](const QString &v) { cbQIFDateFormat->setItemText(1, v); });
+    caption(21009, Label1);
+    caption(21010, btReadFile);
+    Texts().text(21011, [this](const QString &) {
+        QStringList titles;
+        for (quint16 key = 21011; key <= 21016; ++key)
+            titles << TMessageText(u"TfmImportTransactions", key).text();
+        m_model->setHeaders(titles);
+    });
+    Texts().text(21017, [this](const QString &v) {
+        btBrowse->setAccessibleName(v);
+        edFileName->setAccessibleName(v);
+    });
+    StartTranslation();
+    lvImport->setAccessibleName(QStringLiteral("Transactions"));
+    meFileSource->setAccessibleName(QStringLiteral("Source"));
+    pcImport->setAccessibleName(QStringLiteral("Import"));
+    pcImport->setTabText(0, TMessageText(u"TfmMain", 29075).text());
+    pcImport->setTabText(1, QStringLiteral("Source"));
+    lvImport->setToolTip(QStringLiteral("Use right click to select category"));
+    pcImport->setCurrentWidget(tsImportedTransactions);
+}
+
+TfmImportTransactions::~TfmImportTransactions()
+{
+    // The reader works on the session: it must end before the session does.
+    m_cancel = true;
+    if (m_reader) {
+        m_reader->wait();
+        delete m_reader;
+    }
+}
+
+void TfmImportTransactions::Open()
+{
+    m_savedDateChoice = m_dm.Storage() ? m_dm.Storage()->readInteger(IniConstants::ImportQIFDateFormat, 0) : 0;
+    cbQIFDateFormat->setCurrentIndex(m_savedDateChoice != 0 ? 1 : 0);
+    m_session.BeginFile();
+    m_model->reload();
+}
+
+qint32 TfmImportTransactions::Finish(bool accepted)
+{
+    qint32 tid = 0;
+    if (accepted && !m_loading)
+        tid = AddImportedTransactions();
+    const int choice = cbQIFDateFormat->currentIndex();
+    if (choice != (m_savedDateChoice != 0 ? 1 : 0) && m_dm.Storage())
+        m_dm.Storage()->writeInteger(IniConstants::ImportQIFDateFormat, choice);
+    return tid;
+}
+
+qint32 TfmImportTransactions::ShowForImport(Tdm &dm, QWidget *parent,
+                                            const std::function<void(TfmImportTransactions &)> &prepare)
+{
+    TfmImportTransactions window(dm, parent);
+    window.Open();
+    if (prepare)
+        prepare(window);
+    const bool accepted = window.exec() == QDialog::Accepted;
+    return window.Finish(accepted);
+}
+
+void TfmImportTransactions::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_activated)
+        return;
+    m_activated = true;
+    QTimer::singleShot(0, this, &TfmImportTransactions::browse);
+}
+
+void TfmImportTransactions::browse()
+{
+    if (m_loading || !ChooseFile)
+        return;
+    const QString picked = ChooseFile();
+    if (!picked.isEmpty())
+        edFileName->setText(picked);
+    ShowFile(edFileName->text());
+}
+
+void TfmImportTransactions::showMessage(const QString &text)
+{
+    m_dm.Ui().MessageDlg(text, TDataModuleUi::mtError, TDataModuleUi::mbOK);
+}
+
+void TfmImportTransactions::setLoading(bool loading)
+{
+    m_loading = loading;
+    for (QWidget *w : std::initializer_list<QWidget *>{edFileName, btBrowse, btReadFile, cbQIFDateFormat, ckSelectAll,
+                                                       ckLearn, Button1, Button2, lvImport})
+        w->setEnabled(!loading);
+    if (loading)
+        setCursor(Qt::BusyCursor);
+    else
+        unsetCursor();
+}
+
+void TfmImportTransactions::ShowFile(const QString &fileName)
+{
+    if (m_loading)
+        return;
+    m_session.BeginFile();
+    m_model->reload();
+    m_sourceText.clear();
+    meFileSource->clear();
+    m_sourceShown = true;
+    if (fileName.trimmed().isEmpty())
+        return;
+    m_loadExtension = UpperFileExtension(fileName);
+    m_session.DateChoice = cbQIFDateFormat->currentIndex();
+    m_session.Learn = ckLearn->isChecked();
+
+    // The mapping dialog comes first: it is a window, and the reader cannot wait for one.
+    const QString problem = CheckStatementFile(fileName);
+    if (!problem.isEmpty()) {
+        showMessage(fileName + QStringLiteral(": ") + problem);
+        Q_EMIT loadFinished();
+        return;
+    }
+    TCSVConfig csv;
+    if (m_loadExtension == QLatin1String("CSV")) {
+        if (!m_dm.Ui().GetCSVConfig(fileName, &csv) || !csv.complete || !csv.CSVDataset) {
+            Q_EMIT loadFinished();
+            return;
+        }
+    }
+
+    m_cancel = false;
+    m_readCount = 0;
+    m_progress = std::make_unique<TImportLoadingProgress>(this, ProgressClock);
+    m_progress->Loading(0, 0);
+    setLoading(true);
+    m_model->setHidden(true);
+    const TLoadCallback progress = [this, step = ReaderStep](int loadmode, int count) {
+        if (loadmode == lmProgress) {
+            m_readCount.store(count, std::memory_order_relaxed);
+            if (step)
+                step(count);
+        }
+        return !m_cancel.load(std::memory_order_relaxed);
+    };
+    m_result = TLoadResult();
+    m_reader = QThread::create([this, fileName, csv, progress]() {
+        TLoadResult &result = m_result;
+        result.SourceRead = ReadStatementText(fileName, result.Source, &result.SourceError);
+        if (!result.SourceRead)
+            return;
+        result.Read = m_session.ReadStatement(
+            fileName, progress, [csv](const QString &) { return csv; }, result.Delivered);
+    });
+    connect(m_reader, &QThread::finished, this, &TfmImportTransactions::loadEnded);
+    m_reader->start();
+    m_progressTimer->start();
+}
+
+void TfmImportTransactions::loadEnded()
+{
+    m_progressTimer->stop();
+    if (m_progress)
+        m_progress->Loading(2, 0);
+    m_progress.reset();
+    m_reader->wait();
+    m_reader->deleteLater();
+    m_reader = nullptr;
+    TLoadResult result = std::move(m_result);
+    m_result = TLoadResult();
+
+    if (!result.SourceRead) {
+        m_session.BeginFile();
+        m_model->setHidden(false);
+        setLoading(false);
+        showMessage(edFileName->text() + QStringLiteral(": ") + result.SourceError);
+        Q_EMIT loadFinished();
+        return;
+    }
+    m_sourceText = std::move(result.Source);
+    m_sourceShown = false;
+    if (pcImport->currentWidget() == tsImportFileSource)
+        showSource();
+    if (m_session.DateOrderSwitched)
+        cbQIFDateFormat->setCurrentIndex(m_session.DateChoice);
+    // A cancelled load lists nothing: what was read so far is no statement.
+    if (m_cancel.load())
+        result.Read.Cancelled = true;
+    m_delivered = std::move(result.Delivered);
+    m_listed = 0;
+    if (!m_session.ListBegin(result.Read)) {
+        listingEnded();
+        return;
+    }
+    listSome();
+}
+
+void TfmImportTransactions::listSome()
+{
+    // Matching entries against the ledger takes a while for a long statement: it
+    // goes in slices, and the window paints in between.
+    m_listed = m_session.ListSome(m_delivered, m_listed, 2000);
+    if (m_listed < m_delivered.size()) {
+        QTimer::singleShot(0, this, &TfmImportTransactions::listSome);
+        return;
+    }
+    m_session.ListEnd();
+    listingEnded();
+}
+
+void TfmImportTransactions::listingEnded()
+{
+    m_delivered.clear();
+    m_delivered.shrink_to_fit();
+    m_model->setHidden(false);
+    setLoading(false);
+    const bool dated = m_loadExtension == QLatin1String("QIF") || m_loadExtension == QLatin1String("CSV");
+    laQIFDateFormat->setVisible(dated);
+    cbQIFDateFormat->setVisible(dated);
+    for (int c = 0; c < TImportListModel::colCount - 1; ++c)
+        if (c != TImportListModel::colCategory)
+            lvImport->resizeColumnToContents(c);
+    if (!m_session.Error.isEmpty())
+        showMessage(m_session.Error);
+    Q_EMIT loadFinished();
+}
+
+void TfmImportTransactions::showSource()
+{
+    // A statement's text can be megabytes: it goes into the text box when the page is seen.
+    if (m_sourceShown)
+        return;
+    m_sourceShown = true;
+    meFileSource->setPlainText(m_sourceText);
+}
+
+int TfmImportTransactions::SelectedRow() const
+{
+    const QModelIndexList rows = lvImport->selectionModel()->selectedRows();
+    if (!rows.isEmpty())
+        return rows.first().row();
+    const QModelIndex current = lvImport->currentIndex();
+    return current.isValid() && lvImport->selectionModel()->isSelected(current) ? current.row() : -1;
+}
+
+void TfmImportTransactions::pmCategoryPopup()
+{
+    pmCategory->clear();
+    for (int type : {1, 2}) {
+        const QList<TCategory *> *list = m_dm.GetCategoryList(type);
+        if (list) {
+            for (int i = 1; i < list->size() - 1; ++i) {
+                const TCategory *c = list->at(i);
+                QAction *a = pmCategory->addAction(categorySwatchIcon(c, palette()), c->FName);
+                const qint32 id = c->FId;
+                a->setData(id);
+                connect(a, &QAction::triggered, this, [this, id] { SetCategoryItem(id); });
+            }
+        }
+        pmCategory->addSeparator();
+    }
+    QAction *add = pmCategory->addAction(msgAddNewCategory.text());
+    add->setObjectName(QStringLiteral("mnAddNewCategory"));
+    connect(add, &QAction::triggered, this, [this] {
+        if (!AddCategory)
+            return;
+        const qint32 id = AddCategory(1);
+        if (id > 0)
+            SetCategoryItem(id);
+    });
+}
+
+void TfmImportTransactions::SetCategoryItem(qint32 catid)
+{
+    const int row = SelectedRow();
+    if (row < 0 || m_loading)
+        return;
+    m_session.SetCategoryItem(row, catid);
+    m_model->refreshAll();
+}
+
+void TfmImportTransactions::lvImportDblClick(int row)
+{
+    if (m_loading || row < 0 || row >= int(m_session.Entries().size()) || !EditTransaction)
+        return;
+    TTransaction &record = *m_session.Entries()[size_t(row)].record;
+    if (!EditTransaction(record))
+        return;
+    m_session.RecordEdited(row);
+    m_model->refreshAll();
+}
+
+qint32 TfmImportTransactions::AddImportedTransactions()
+{
+    return m_session.AddImportedTransactions();
+}
+
+void TfmImportTransactions::reject()
+{
+    if (m_loading)
+        return; // Cancel of the loading window stops a load, not this window
+    QDialog::reject();
+}
+
+void TfmImportTransactions::done(int result)
+{
+    if (m_loading)
+        return;
+    QDialog::done(result);
+}
+
+void TfmImportTransactions::closeEvent(QCloseEvent *event)
+{
+    if (m_loading) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TfmImportTransactions::wheelEvent(QWheelEvent *event)
+{
+    // The wheel scrolls the visible page by a line wherever the pointer is.
+    QAbstractScrollArea *area = pcImport->currentWidget() == tsImportFileSource
+                                    ? static_cast<QAbstractScrollArea *>(meFileSource)
+                                    : static_cast<QAbstractScrollArea *>(lvImport);
+    const int steps = event->angleDelta().y() > 0 ? -1 : event->angleDelta().y() < 0 ? 1 : 0;
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->value()
+                                        + steps * area->verticalScrollBar()->singleStep());
+    event->accept();
+}

@@ -1,0 +1,135 @@
+#pragma once
+// The import window: a statement file read into a check-box list, categories
+// chosen per entry, the checked entries stored. Reading runs on another thread;
+// everything that touches the budget file runs here.
+#include "i18n/translatable.h"
+#include "import/import_session.h"
+
+#include <QDialog>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class Tdm;
+class TImportListModel;
+class TImportLoadingProgress;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+class QThread;
+class QTimer;
+class QToolButton;
+class TTransaction;
+
+class TfmImportTransactions : public QDialog, public TTranslatableObject
+{
+    Q_OBJECT
+public:
+    explicit TfmImportTransactions(Tdm &dm, QWidget *parent = nullptr);
+    ~TfmImportTransactions() override;
+
+    // The whole import: the window, then the checked entries stored. The last id
+    // stored, 0 when nothing was. prepare runs before the window shows.
+    static qint32 ShowForImport(Tdm &dm, QWidget *parent = nullptr,
+                                const std::function<void(TfmImportTransactions &)> &prepare = {});
+
+    // The steps of ShowForImport around the modal loop: the saved date order and
+    // the patterns; then storing (when accepted) and saving a changed date order.
+    void Open();
+    qint32 Finish(bool accepted);
+
+    // Starts reading the file; an empty name loads nothing. Ignored while a load runs.
+    void ShowFile(const QString &fileName);
+    bool IsLoading() const { return m_loading; }
+    // Stores the checked entries in one database transaction; the last new id, 0 for none.
+    qint32 AddImportedTransactions();
+    // The category menu's choice for the selected row.
+    void SetCategoryItem(qint32 catid);
+    // Rebuilds the category menu (expense, then income categories, then "Add New Category").
+    void pmCategoryPopup();
+    // Opens the entry of the row in the transaction editor.
+    void lvImportDblClick(int row);
+    int SelectedRow() const;
+
+    TImportSession &Session() { return m_session; }
+    TImportListModel *Model() const { return m_model; }
+    QString SourceText() const { return m_sourceText; }
+
+    // Asks for a file to load; empty when cancelled. Replaced by tests.
+    std::function<QString()> ChooseFile;
+    // The transaction editor; true when saved. Replaced by tests.
+    std::function<bool(TTransaction &record)> EditTransaction;
+    // Adds a category of the type; its id, or -1 when none was added.
+    std::function<qint32(int type)> AddCategory;
+    // Milliseconds for the progress window's timing; replaced by tests.
+    std::function<qint64()> ProgressClock;
+    // Called on the reader's thread at each step (tests hold the reader with it).
+    std::function<void(int count)> ReaderStep;
+
+    QLineEdit *edFileName;
+    QToolButton *btBrowse;
+    QPushButton *btReadFile;
+    QLabel *Label1;
+    QTabWidget *pcImport;
+    QWidget *tsImportedTransactions, *tsImportFileSource;
+    QTableView *lvImport;
+    QPlainTextEdit *meFileSource;
+    QMenu *pmCategory;
+    QCheckBox *ckSelectAll, *ckLearn;
+    QLabel *laQIFDateFormat;
+    QComboBox *cbQIFDateFormat;
+    QPushButton *Button1, *Button2;
+
+Q_SIGNALS:
+    // A load ended (read, failed or cancelled) and the list shows its result.
+    void loadFinished();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void reject() override;
+    void done(int result) override;
+    void closeEvent(QCloseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    struct TLoadResult
+    {
+        bool SourceRead = false;
+        QString SourceError;
+        QString Source;
+        TStatementRead Read;
+        std::vector<TParsedTransaction *> Delivered;
+    };
+    void browse();
+    void loadEnded();
+    void listSome();
+    void listingEnded();
+    void setLoading(bool loading);
+    void showMessage(const QString &text);
+    void showSource();
+
+    Tdm &m_dm;
+    TImportSession m_session;
+    TImportListModel *m_model;
+    QThread *m_reader = nullptr;
+    TLoadResult m_result; // written by the reader thread, read after it ended
+    std::vector<TParsedTransaction *> m_delivered; // read, waiting to be listed
+    size_t m_listed = 0;
+    QTimer *m_progressTimer;
+    std::unique_ptr<TImportLoadingProgress> m_progress;
+    std::atomic<int> m_readCount{0};
+    std::atomic<bool> m_cancel{false};
+    bool m_loading = false;
+    bool m_activated = false;
+    bool m_sourceShown = true;
+    int m_savedDateChoice = 0;
+    QString m_loadExtension;
+    QString m_sourceText;
+};

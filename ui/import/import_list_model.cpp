@@ -1,0 +1,128 @@
+#include "import_list_model.h"
+
+#include "i18n/message_text.h"
+#include "import/import_session.h"
+#include "ledger/dm_categories.h"
+
+#include <QGuiApplication>
+#include <QLocale>
+#include <QPalette>
+
+static TMessageText msgAlreadyImported(u"TfmImportTransactions", 21018);
+
+TImportListModel::TImportListModel(TImportSession &session, const TdmCategories &categories, QObject *parent)
+    : QAbstractTableModel(parent), m_session(session), m_categories(categories)
+{
+}
+
+int TImportListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() || m_hidden ? 0 : int(m_session.Entries().size());
+}
+
+int TImportListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : colCount;
+}
+
+QVariant TImportListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const TImportEntry &e = m_session.Entries()[size_t(index.row())];
+    const TTransaction &r = *e.record;
+    switch (role) {
+    case Qt::DisplayRole:
+        switch (index.column()) {
+        case colAccount:
+            return r.FAccountName;
+        case colDate:
+            return QLocale().toString(r.FDate, QLocale::ShortFormat);
+        case colCategory:
+            return r.FCategory > 0 ? m_categories.GetCategoryNameById(0, r.FCategory) : QString();
+        case colIn:
+            return r.FAmountIn.formatGrid(QLocale());
+        case colOut:
+            return r.FAmountOut.formatGrid(QLocale());
+        case colNotes:
+            return r.FNotes;
+        }
+        return {};
+    case Qt::CheckStateRole:
+        if (index.column() == colAccount)
+            return e.checked ? Qt::Checked : Qt::Unchecked;
+        return {};
+    case Qt::TextAlignmentRole:
+        if (index.column() == colIn || index.column() == colOut)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::BackgroundRole:
+        return index.row() % 2 == 1 ? oddRowColor() : QGuiApplication::palette().color(QPalette::Base);
+    case Qt::ForegroundRole:
+        return r.FAlreadyAdded == 1 ? QGuiApplication::palette().color(QPalette::Disabled, QPalette::Text)
+                                    : QGuiApplication::palette().color(QPalette::Text);
+    case Qt::ToolTipRole:
+        if (r.FAlreadyAdded == 1)
+            return msgAlreadyImported.text();
+        return {};
+    }
+    return {};
+}
+
+bool TImportListModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::CheckStateRole || !index.isValid() || index.column() != colAccount || m_hidden)
+        return false;
+    const bool checked = Qt::CheckState(value.toInt()) == Qt::Checked;
+    if (!m_session.SetChecked(index.row(), checked))
+        return false;
+    Q_EMIT dataChanged(index, index, {Qt::CheckStateRole});
+    return true;
+}
+
+QVariant TImportListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_headers.size())
+        return {};
+    if (role == Qt::DisplayRole)
+        return m_headers.at(section);
+    if (role == Qt::TextAlignmentRole && (section == colIn || section == colOut))
+        return int(Qt::AlignRight | Qt::AlignVCenter);
+    return {};
+}
+
+Qt::ItemFlags TImportListModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (index.column() == colAccount && !m_hidden && index.row() < rowCount()
+        && m_session.Entries()[size_t(index.row())].record->FDate.isValid())
+        f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+void TImportListModel::setHeaders(const QStringList &titles)
+{
+    m_headers = titles;
+    Q_EMIT headerDataChanged(Qt::Horizontal, 0, colCount - 1);
+}
+
+void TImportListModel::reload()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+void TImportListModel::refreshAll()
+{
+    if (rowCount() > 0)
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, colCount - 1));
+}
+
+void TImportListModel::setHidden(bool hidden)
+{
+    beginResetModel();
+    m_hidden = hidden;
+    endResetModel();
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The entries of an import as a check-box list: one row per entry, drawn from
+// the session on demand, so a long statement creates no items.
+#include <QAbstractTableModel>
+#include <QColor>
+
+class TImportSession;
+class TdmCategories;
+
+class TImportListModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum TColumn { colAccount, colDate, colCategory, colIn, colOut, colNotes, colCount };
+
+    TImportListModel(TImportSession &session, const TdmCategories &categories, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    void setHeaders(const QStringList &titles);
+    // The session's entries were replaced, or changed in place.
+    void reload();
+    void refreshAll();
+    // Hides the entries while a reader fills the session on another thread.
+    void setHidden(bool hidden);
+
+    static QColor oddRowColor() { return QColor(204, 255, 204); }
+
+private:
+    TImportSession &m_session;
+    const TdmCategories &m_categories;
+    QStringList m_headers;
+    bool m_hidden = false;
+};
