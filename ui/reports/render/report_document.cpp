@@ -1,0 +1,182 @@
+#include "report_document.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QBuffer>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextDocumentWriter>
+
+namespace {
+
+QFont reportFont()
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(13);
+    return font;
+}
+
+} // namespace
+
+TReportDocument::TReportDocument(TReportHtml html) : FHtml(std::move(html))
+{
+    const QMarginsF &m = FHtml.marginsMm;
+    FWidth = (TReportHtml::PageWidthMm - m.left() - m.right()) * PixelsPerMm;
+    const double height = (TReportHtml::PageHeightMm - m.top() - m.bottom()) * PixelsPerMm;
+    // Header and footer heights do not change with the page number.
+    FHeaderHeight = band(FHtml.pageHeader, 0)->size().height();
+    FFooterHeight = band(FHtml.pageFooter, 0)->size().height();
+    FBodyHeight = std::max(100.0, height - FHeaderHeight - FFooterHeight);
+    FBody = std::make_unique<QTextDocument>();
+    FBody->setUndoRedoEnabled(false);
+    FBody->setDefaultFont(reportFont());
+    FBody->setDocumentMargin(0);
+    FBody->setHtml(FHtml.body);
+    FBody->setPageSize(QSizeF(FWidth, FBodyHeight));
+}
+
+TReportDocument::~TReportDocument() = default;
+
+int TReportDocument::pageCount() const { return std::max(1, FBody->pageCount()); }
+
+QString TReportDocument::withPageNumbers(const QString &html, int page) const
+{
+    QString out = html;
+    out.replace(QLatin1String("[PAGE#]"), QString::number(page + 1));
+    out.replace(QLatin1String("[TOTALPAGES#]"), QString::number(pageCount()));
+    return out;
+}
+
+std::unique_ptr<QTextDocument> TReportDocument::band(const QString &html, int page) const
+{
+    auto doc = std::make_unique<QTextDocument>();
+    doc->setUndoRedoEnabled(false);
+    doc->setDefaultFont(reportFont());
+    doc->setDocumentMargin(0);
+    doc->setHtml(FBody ? withPageNumbers(html, page) : html);
+    doc->setTextWidth(FWidth);
+    return doc;
+}
+
+QString TReportDocument::pageText(int page) const
+{
+    // One line per filled cell or paragraph, empty ones left out.
+    QStringList lines;
+    auto add = [&lines](const QString &text) {
+        for (const QString &line : text.split(QLatin1Char('\n')))
+            if (!line.trimmed().isEmpty())
+                lines << line.trimmed();
+    };
+    add(band(FHtml.pageHeader, page)->toPlainText());
+    // The body lines that start on this page.
+    const QRectF slice(0, page * FBodyHeight, FWidth, FBodyHeight);
+    for (QTextBlock b = FBody->begin(); b.isValid(); b = b.next()) {
+        const QRectF r = FBody->documentLayout()->blockBoundingRect(b);
+        if (r.top() >= slice.top() && r.top() < slice.bottom())
+            add(b.text());
+    }
+    add(band(FHtml.pageFooter, page)->toPlainText());
+    return lines.join(QLatin1Char('\n'));
+}
+
+void TReportDocument::paintPage(QPainter &painter, int page) const
+{
+    const QMarginsF &m = FHtml.marginsMm;
+    painter.save();
+    painter.translate(m.left() * PixelsPerMm, m.top() * PixelsPerMm);
+    band(FHtml.pageHeader, page)->drawContents(&painter);
+    painter.translate(0, FHeaderHeight);
+    painter.save();
+    const QRectF slice(0, page * FBodyHeight, FWidth, FBodyHeight);
+    painter.setClipRect(QRectF(0, 0, FWidth, FBodyHeight));
+    painter.translate(0, -slice.top());
+    QAbstractTextDocumentLayout::PaintContext ctx;
+    ctx.clip = slice;
+    ctx.palette.setColor(QPalette::Text, Qt::black);
+    FBody->documentLayout()->draw(&painter, ctx);
+    painter.restore();
+    painter.translate(0, FBodyHeight);
+    band(FHtml.pageFooter, page)->drawContents(&painter);
+    painter.restore();
+}
+
+bool TReportDocument::print(QPagedPaintDevice *device, int fromPage, int toPage) const
+{
+    device->setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    QPainter painter;
+    if (!painter.begin(device))
+        return false;
+    // Page pixels of 1/96 inch onto the device's resolution.
+    const double scale = device->logicalDpiX() / 96.0;
+    painter.scale(scale, device->logicalDpiY() / 96.0);
+    const int first = fromPage > 0 ? fromPage - 1 : 0;
+    const int last = toPage > 0 ? std::min(toPage, pageCount()) - 1 : pageCount() - 1;
+    for (int p = first; p <= last; ++p) {
+        if (p > first && !device->newPage())
+            return false;
+        paintPage(painter, p);
+    }
+    return painter.end();
+}
+
+std::unique_ptr<QTextDocument> TReportDocument::flowDocument() const
+{
+    auto doc = std::make_unique<QTextDocument>();
+    doc->setUndoRedoEnabled(false);
+    doc->setDefaultFont(reportFont());
+    doc->setHtml(FHtml.pageHeader + FHtml.body);
+    doc->setMetaInformation(QTextDocument::DocumentTitle, FHtml.title);
+    return doc;
+}
+
+QString TReportDocument::Suffix(TFormat format)
+{
+    switch (format) {
+    case fmPdf:
+        return QStringLiteral("pdf");
+    case fmHtml:
+        return QStringLiteral("html");
+    case fmOdt:
+        return QStringLiteral("odt");
+    }
+    return {};
+}
+
+bool TReportDocument::write(TFormat format, const QString &fileName) const
+{
+    // The writers close their device: they write into memory, and the file is
+    // replaced in one step, so a failed write leaves an existing file as it was.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    bool ok = false;
+    if (format == fmPdf) {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(300);
+        writer.setTitle(FHtml.title);
+        writer.setCreator(QStringLiteral("Tallowby"));
+        ok = print(&writer);
+    } else {
+        QTextDocumentWriter writer(&buffer, format == fmHtml ? QByteArrayLiteral("HTML") : QByteArrayLiteral("ODF"));
+        ok = writer.write(flowDocument().get());
+    }
+    if (!ok)
+        return false;
+    QSaveFile file(fileName);
+    return file.open(QIODevice::WriteOnly) && file.write(buffer.data()) == buffer.data().size() && file.commit();
+}
+
+bool ExportReport(const TReportDocument &report, TReportDocument::TFormat format, const QString &fileName,
+                  const std::function<bool(const QString &fileName)> &confirmOverwrite)
+{
+    if (fileName.isEmpty())
+        return false;
+    if (QFileInfo::exists(fileName) && !(confirmOverwrite && confirmOverwrite(fileName)))
+        return false;
+    return report.write(format, fileName);
+}
