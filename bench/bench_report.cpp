@@ -75,9 +75,15 @@ int main(int argc, char **argv)
         TReportHtml html = FillReportTemplate(ReportTemplateText(TReportTemplate::Transactions),
                                               BuildReportDataSet(TReportTemplate::Transactions, dm.tmTransactions()),
                                               variables, TClock::now());
+        const double filled = t.nsecsElapsed() / 1e6;
         const TReportDocument report(std::move(html));
+        pages = report.pageCount();
+        const double laidOut = t.nsecsElapsed() / 1e6;
         if (!report.write(TReportDocument::fmPdf, pdf))
             return 1;
+        if (i == 0)
+            std::printf("first run: filled %.0f ms, laid out %.0f ms, written %.0f ms\n", filled, laidOut,
+                        t.nsecsElapsed() / 1e6);
         pages = report.pageCount();
         times << t.nsecsElapsed() / 1e6;
     }

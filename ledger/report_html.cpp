@@ -11,6 +11,8 @@ static void initReportTemplates() { Q_INIT_RESOURCE(report_templates); }
 
 namespace {
 
+constexpr int kRowsPerTable = 50;
+
 enum class TSegKind { Text, Variable, Value };
 
 struct TSegment
@@ -250,8 +252,13 @@ TReportHtml FillReportTemplate(const QString &templateText, const TReportDataSet
         put(body, "type_header", {nullptr, &type.sums, nullptr, type.ctypeid, 0});
         for (const TReportGroup &group : type.groups) {
             put(body, "group_header", {nullptr, &group.sums, &group, type.ctypeid, 0});
-            for (const TReportRow &row : group.rows)
+            for (const TReportRow &row : group.rows) {
+                // Many short tables lay out and draw in a time that grows with the rows;
+                // one long table does not.
+                if (line > 0 && line % kRowsPerTable == 0)
+                    put(body, "break", {nullptr, nullptr, &group, type.ctypeid, line});
                 put(body, "data", {&row, nullptr, &group, type.ctypeid, ++line});
+            }
             put(body, "group_footer", {nullptr, &group.sums, &group, type.ctypeid, 0});
         }
         put(body, "type_footer", {nullptr, &type.sums, nullptr, type.ctypeid, 0});

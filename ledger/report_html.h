@@ -4,8 +4,8 @@
 // variable is escaped, so names and notes never become markup.
 //
 // A template is HTML cut into bands by comments "<!--band NAME-->" (page_header,
-// begin, type_header, group_header, data, group_footer, type_footer, summary, end,
-// page_footer) after a comment "<!--page left=.. top=.. right=.. bottom=..-->"
+// begin, type_header, group_header, data, break, group_footer, type_footer, summary,
+// end, page_footer; "break" goes between every 50 data rows) after a comment "<!--page left=.. top=.. right=.. bottom=..-->"
 // giving the margins in millimetres. In a band, "[Name]" is a report variable and
 // "{field}" or "{field:format}" a value: a field of the row (data band), "sum.field"
 // the sums of the band's group, type or report (footers and summary), "group" the

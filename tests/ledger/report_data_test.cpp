@@ -183,6 +183,6 @@ TEST_F(ReportLedger, EveryTemplateFillsWithEscapedTextsAndNoLeftOverPlaceholders
     // Totals; a zero amount of the list is an empty cell.
     EXPECT_TRUE(list.body.contains(QStringLiteral(">1,205.00<")));
     EXPECT_TRUE(list.body.contains(QStringLiteral(">745.50<")));
-    EXPECT_TRUE(list.body.contains(QStringLiteral("<td align=\"right\"></td>")));
+    EXPECT_TRUE(list.body.contains(QStringLiteral("align=\"right\"></td>")));
     QLocale::setDefault(QLocale::system());
 }

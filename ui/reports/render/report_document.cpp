@@ -9,6 +9,9 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QTextBlock>
+#include <QTextFrame>
+#include <QTextTable>
+#include <algorithm>
 #include <QTextDocument>
 #include <QTextDocumentWriter>
 
@@ -30,20 +33,77 @@ TReportDocument::TReportDocument(TReportHtml html) : FHtml(std::move(html))
     FWidth = (TReportHtml::PageWidthMm - m.left() - m.right()) * PixelsPerMm;
     const double height = (TReportHtml::PageHeightMm - m.top() - m.bottom()) * PixelsPerMm;
     // Header and footer heights do not change with the page number.
-    FHeaderHeight = band(FHtml.pageHeader, 0)->size().height();
-    FFooterHeight = band(FHtml.pageFooter, 0)->size().height();
+    FHeaderHeight = band(FHtml.pageHeader, -1)->size().height();
+    FFooterHeight = band(FHtml.pageFooter, -1)->size().height();
     FBodyHeight = std::max(100.0, height - FHeaderHeight - FFooterHeight);
-    FBody = std::make_unique<QTextDocument>();
-    FBody->setUndoRedoEnabled(false);
-    FBody->setDefaultFont(reportFont());
-    FBody->setDocumentMargin(0);
-    FBody->setHtml(FHtml.body);
-    FBody->setPageSize(QSizeF(FWidth, FBodyHeight));
+    for (const QString &part : FHtml.body.split(QStringLiteral("<!--break-->"))) {
+        auto doc = std::make_unique<QTextDocument>();
+        doc->setUndoRedoEnabled(false);
+        doc->setDefaultFont(reportFont());
+        doc->setDocumentMargin(0);
+        doc->setHtml(part);
+        doc->setTextWidth(FWidth);
+        FParts.push_back(std::move(doc));
+    }
+    paginate();
 }
 
 TReportDocument::~TReportDocument() = default;
 
-int TReportDocument::pageCount() const { return std::max(1, FBody->pageCount()); }
+void TReportDocument::paginate()
+{
+    FPages.assign(1, {});
+    double room = FBodyHeight;
+    for (int p = 0; p < int(FParts.size()); ++p) {
+        QTextDocument &doc = *FParts[p];
+        QAbstractTextDocumentLayout *layout = doc.documentLayout();
+        // Where a page may end: before each table row and each paragraph outside tables.
+        std::vector<double> cuts;
+        double top = -1, bottom = 0;
+        for (QTextFrame *frame : doc.rootFrame()->childFrames()) {
+            const QRectF box = layout->frameBoundingRect(frame);
+            if (top < 0)
+                top = box.top();
+            bottom = std::max(bottom, box.bottom());
+            if (auto *table = qobject_cast<QTextTable *>(frame)) {
+                const double padding = table->format().cellPadding() + table->format().border();
+                for (int r = 0; r < table->rows(); ++r) {
+                    const QTextTableCell cell = table->cellAt(r, 0);
+                    cuts.push_back(layout->blockBoundingRect(cell.firstCursorPosition().block()).top() - padding);
+                }
+            }
+        }
+        if (top < 0) {
+            // A part without tables: its paragraphs.
+            for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+                cuts.push_back(layout->blockBoundingRect(b).top());
+            top = 0;
+            bottom = doc.size().height();
+        }
+        cuts.push_back(bottom);
+        std::sort(cuts.begin(), cuts.end());
+        double from = top;
+        while (bottom - from > 0.5) {
+            // The last cut that still fits on the page.
+            const auto fit = std::upper_bound(cuts.begin(), cuts.end(), from + room + 0.01);
+            double to = fit == cuts.begin() ? from : *(fit - 1);
+            if (to <= from + 0.5) {
+                if (room < FBodyHeight) {
+                    // Nothing more fits here: a new page.
+                    FPages.emplace_back();
+                    room = FBodyHeight;
+                    continue;
+                }
+                to = from + room; // a row taller than a page is cut
+            }
+            FPages.back().push_back({p, from, to});
+            room -= to - from;
+            from = to;
+        }
+    }
+}
+
+int TReportDocument::pageCount() const { return int(FPages.size()); }
 
 QString TReportDocument::withPageNumbers(const QString &html, int page) const
 {
@@ -59,7 +119,7 @@ std::unique_ptr<QTextDocument> TReportDocument::band(const QString &html, int pa
     doc->setUndoRedoEnabled(false);
     doc->setDefaultFont(reportFont());
     doc->setDocumentMargin(0);
-    doc->setHtml(FBody ? withPageNumbers(html, page) : html);
+    doc->setHtml(page < 0 ? html : withPageNumbers(html, page));
     doc->setTextWidth(FWidth);
     return doc;
 }
@@ -74,12 +134,13 @@ QString TReportDocument::pageText(int page) const
                 lines << line.trimmed();
     };
     add(band(FHtml.pageHeader, page)->toPlainText());
-    // The body lines that start on this page.
-    const QRectF slice(0, page * FBodyHeight, FWidth, FBodyHeight);
-    for (QTextBlock b = FBody->begin(); b.isValid(); b = b.next()) {
-        const QRectF r = FBody->documentLayout()->blockBoundingRect(b);
-        if (r.top() >= slice.top() && r.top() < slice.bottom())
-            add(b.text());
+    for (const TSlice &slice : FPages.at(page)) {
+        const QTextDocument &doc = *FParts[slice.part];
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+            const double top = doc.documentLayout()->blockBoundingRect(b).top();
+            if (top >= slice.top - 0.01 && top < slice.bottom - 0.01)
+                add(b.text());
+        }
     }
     add(band(FHtml.pageFooter, page)->toPlainText());
     return lines.join(QLatin1Char('\n'));
@@ -92,15 +153,19 @@ void TReportDocument::paintPage(QPainter &painter, int page) const
     painter.translate(m.left() * PixelsPerMm, m.top() * PixelsPerMm);
     band(FHtml.pageHeader, page)->drawContents(&painter);
     painter.translate(0, FHeaderHeight);
-    painter.save();
-    const QRectF slice(0, page * FBodyHeight, FWidth, FBodyHeight);
-    painter.setClipRect(QRectF(0, 0, FWidth, FBodyHeight));
-    painter.translate(0, -slice.top());
-    QAbstractTextDocumentLayout::PaintContext ctx;
-    ctx.clip = slice;
-    ctx.palette.setColor(QPalette::Text, Qt::black);
-    FBody->documentLayout()->draw(&painter, ctx);
-    painter.restore();
+    double y = 0;
+    for (const TSlice &slice : FPages.at(page)) {
+        painter.save();
+        const double height = slice.bottom - slice.top;
+        painter.setClipRect(QRectF(0, y, FWidth, height));
+        painter.translate(0, y - slice.top);
+        QAbstractTextDocumentLayout::PaintContext ctx;
+        ctx.clip = QRectF(0, slice.top, FWidth, height);
+        ctx.palette.setColor(QPalette::Text, Qt::black);
+        FParts[slice.part]->documentLayout()->draw(&painter, ctx);
+        painter.restore();
+        y += height;
+    }
     painter.translate(0, FBodyHeight);
     band(FHtml.pageFooter, page)->drawContents(&painter);
     painter.restore();

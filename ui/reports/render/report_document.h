@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QPagedPaintDevice;
 class QPainter;
@@ -42,7 +43,17 @@ private:
     std::unique_ptr<QTextDocument> flowDocument() const;
 
     TReportHtml FHtml;
-    std::unique_ptr<QTextDocument> FBody;
+    // The body is laid out in parts (one per "<!--break-->" of the HTML) without
+    // pages, then cut between table rows into page slices: a long table laid
+    // out page by page takes time that grows with the square of its rows.
+    struct TSlice
+    {
+        int part;
+        double top, bottom;
+    };
+    void paginate();
+    std::vector<std::unique_ptr<QTextDocument>> FParts;
+    std::vector<std::vector<TSlice>> FPages;
     double FWidth = 0, FHeaderHeight = 0, FFooterHeight = 0, FBodyHeight = 0;
 };
 
