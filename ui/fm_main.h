@@ -9,6 +9,7 @@
 #include "ledger/colors.h"
 #include "ledger/main_views.h"
 #include "ledger/money.h"
+#include "ledger/report_variables.h"
 
 #include <QColor>
 #include <QMainWindow>
@@ -21,6 +22,8 @@ class Tdm;
 struct TBackupSettings;
 struct TBudgetFile;
 class TDataGrid;
+class TMemoryTable;
+class TReportDocument;
 struct TBulkDeleteRange;
 class TGridSelectionLink;
 class QAction;
@@ -223,6 +226,26 @@ public:
     // The import window: the last id stored, 0 for none. Unset: the window itself.
     std::function<qint32()> ImportStatement;
 
+    // ---- printed reports (fm_main_reports.cpp) -----------------------------------------------
+    // A period line forced on the next printed report; the caller empties it afterwards.
+    QString ReportCaption;
+    // The report of a template ("REP_TRANSACTIONS", ...) over the dataset, in the preview
+    // window. Nothing without a connection or dataset.
+    void PrintPreviewReport(const QString &title, const QString &resourceName, TMemoryTable *dataset);
+    // The period lines of the reports as this window shows the month now.
+    TReportPeriod ReportPeriod() const;
+    void sbPrintTransactionsClick();
+    // The category reports: the summary of the grid, by group (year to date, twelve months), by colour.
+    void sbPrintCategoriesClick();
+    void Summary1Click() { sbPrintCategoriesClick(); }
+    void CategoriesSummary1Click();
+    void SummarybyGrouplast12months1Click();
+    void ColorGroupSummary1Click();
+    // pmCategoryReports: the four category reports, for the categories page's Print button.
+    QMenu *CategoryReportsMenu();
+    // Shows a made report; the preview window unless replaced (tests, pictures).
+    std::function<void(const TReportDocument &report)> ShowReport;
+
     // ---- sidebar: calendar and totals (sidebar_totals.cpp) ----------------------------------
     void RefreshActualTotalLabels();
     void RefreshExpectedLabels();
@@ -369,6 +392,7 @@ private:
     QMenu *mnLanguage = nullptr;
     QList<QAction *> FLanguageItems;
     QAction *mnNetbook = nullptr;
+    QMenu *pmCategoryReports = nullptr;
     QAction *Backup1 = nullptr, *Compact1 = nullptr, *SaveAs1 = nullptr, *SetPassword1 = nullptr,
             *Connect1 = nullptr;
 

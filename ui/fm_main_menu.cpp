@@ -121,6 +121,7 @@ void TfmMain::buildMenu()
         box.exec();
     });
 
+    CategoryReportsMenu(); // translated with the other menus
     auto *find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
     connect(find, &QShortcut::activated, this, &TfmMain::focusSearchBox);
 

@@ -92,7 +92,7 @@ void TfmMain::buildTransactionsPage()
     edSearchTransactions->setMaximumWidth(260);
     bar->addWidget(edSearchTransactions);
     bar->addSeparator();
-    sbPrintTransactions = button("sbPrintTransactions", 29052, nullptr);
+    sbPrintTransactions = button("sbPrintTransactions", 29052, &TfmMain::sbPrintTransactionsClick);
     sbImportTransactions = button("sbImportTransactions", 29039, &TfmMain::sbImportTransactionsClick);
     page->addWidget(bar);
 

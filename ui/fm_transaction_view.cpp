@@ -4,6 +4,7 @@
 #include "import/data_module.h"
 #include "ledger/filter.h"
 #include "ledger/memory_table.h"
+#include "reports/print_report.h"
 #include "widgets/data_grid.h"
 
 #include <QHBoxLayout>
@@ -63,7 +64,6 @@ TfmTransactionView::TfmTransactionView(Tdm &dm, QWidget *parent)
     btPrint = tool("btPrint");
     btPrint->setText(QStringLiteral("Print"));
     btPrint->setAccessibleName(QStringLiteral("Print"));
-    btPrint->setEnabled(false); // printing comes with the reports
     ToolBar2->addSeparator();
     edSearchTransactions = new QLineEdit(ToolBar2);
     edSearchTransactions->setObjectName(QStringLiteral("edSearchTransactions"));
@@ -99,6 +99,7 @@ TfmTransactionView::TfmTransactionView(Tdm &dm, QWidget *parent)
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
     connect(btTransactionEdit, &QToolButton::clicked, this, &TfmTransactionView::EditClick);
     connect(btTransactionDelete, &QToolButton::clicked, this, &TfmTransactionView::DeleteClick);
+    connect(btPrint, &QToolButton::clicked, this, &TfmTransactionView::PrintClick);
     connect(grTransactionsView, &QTableView::doubleClicked, this, &TfmTransactionView::EditClick);
     connect(edSearchTransactions, &QLineEdit::textChanged, this, &TfmTransactionView::searchChanged);
     connect(FTable.get(), &TMemoryTable::currentRowChanged, this, &TfmTransactionView::updateCommands);
@@ -270,4 +271,19 @@ void TfmTransactionView::ShowTransactionView(Tdm &dm, int viewRange, qint32 Cate
     if (!window.OpenView(viewRange, CategoryId, aDate))
         return;
     window.exec();
+}
+
+void TfmTransactionView::PrintClick()
+{
+    TReportPeriod period;
+    period.reportCaption = windowTitle();
+    period.calendarDate = toDate;
+    const std::unique_ptr<TReportDocument> report =
+        MakeReport(FDm, windowTitle(), QStringLiteral("REP_TRANSACTIONS"), FTable.get(), period);
+    if (!report)
+        return;
+    if (ShowReport)
+        ShowReport(*report);
+    else
+        ShowReportPreview(FDm, *report, this);
 }

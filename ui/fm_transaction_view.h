@@ -19,6 +19,7 @@ class Tdm;
 class TDataGrid;
 class TFilterMatcher;
 class TMemoryTable;
+class TReportDocument;
 
 class TfmTransactionView : public QDialog, public TTranslatableObject
 {
@@ -44,6 +45,10 @@ public:
 
     void EditClick();
     void DeleteClick();
+    // The list as printed report, with this window's caption as the period line.
+    void PrintClick();
+    // Shows a made report; the preview window unless replaced (tests).
+    std::function<void(const TReportDocument &report)> ShowReport;
 
     // Called after an edit or a deletion stored something.
     std::function<void()> Changed;

@@ -151,7 +151,12 @@ int cliRefuse(const QString &what)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // Only the command itself knows whether it needs more than QtCore.
+    const auto called = argc > 1 ? cliCommands().find(QString::fromLocal8Bit(argv[1])) : cliCommands().end();
+    std::unique_ptr<QCoreApplication> application =
+        called != cliCommands().end() && called->second.makeApplication ? called->second.makeApplication(argc, argv)
+                                                                        : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication &app = *application;
     QCoreApplication::setApplicationName(QStringLiteral("tallowby"));
     QStringList args = app.arguments().mid(1);
     if (!args.isEmpty() && (args.first() == QLatin1String("help") || args.first() == QLatin1String("--help"))) {

@@ -6,6 +6,9 @@
 #include <QTextStream>
 #include <functional>
 #include <map>
+#include <memory>
+
+class QCoreApplication;
 
 class TCliArgs
 {
@@ -32,6 +35,9 @@ struct TCliCommand
     QStringList valueOptions;       // options that take a value, e.g. "--password-env"
     std::function<int(const TCliArgs &)> run;
     QStringList flags;              // options without a value besides "--json"
+    // The application object the command runs in; a plain QCoreApplication when unset
+    // (a command that draws pages sets up a QGuiApplication of its own).
+    std::function<std::unique_ptr<QCoreApplication>(int &argc, char **argv)> makeApplication;
 };
 
 std::map<QString, TCliCommand> &cliCommands();

@@ -64,7 +64,7 @@ TEST_F(TransactionViewTest, ListsTheCategoryOverTheRangeWithTheNewestCurrent)
     EXPECT_EQ(view->Table().value(view->Table().currentRow(), QStringLiteral("notes")).toString(),
               QStringLiteral("last day"));
     EXPECT_TRUE(view->btTransactionEdit->isEnabled());
-    EXPECT_FALSE(view->btPrint->isEnabled());
+    EXPECT_TRUE(view->btPrint->isEnabled()); // printing needs no current row
 
     ASSERT_TRUE(view->OpenView(TfmTransactionView::vrYear, food, QDate(2024, 3, 15)));
     EXPECT_EQ(view->windowTitle(), title("Food", QDate(2024, 1, 1), QDate(2024, 3, 31)));

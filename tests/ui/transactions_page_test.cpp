@@ -120,7 +120,8 @@ TEST_F(TransactionsPage, RowCommandsNeedACurrentRow)
     child<QLineEdit>("edSearchTransactions")->setText(QStringLiteral("zulu"));
     EXPECT_FALSE(remove->isEnabled());
     EXPECT_FALSE(child<QToolButton>("btTransactionEdit")->isEnabled());
-    EXPECT_FALSE(child<QToolButton>("sbPrintTransactions")->isEnabled());
+    // Printing needs no current row: an empty list prints too.
+    EXPECT_TRUE(child<QToolButton>("sbPrintTransactions")->isEnabled());
     window->pmTransCategoryPopup();
     for (const char *name : {"Edit1", "Delete1", "Recur1"})
         EXPECT_FALSE(window->findChild<QAction *>(QLatin1String(name))->isEnabled()) << name;

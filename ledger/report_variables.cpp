@@ -1,0 +1,123 @@
+#include "ledger/report_variables.h"
+
+#include <QLocale>
+#include <map>
+
+// The main window's texts the reports use, translated with its section.
+struct TReportVariables::TTexts : public TTranslatableObject
+{
+    std::map<quint16, std::unique_ptr<TMessageText>> texts;
+    TTexts() : TTranslatableObject(QStringLiteral("TfmMain"))
+    {
+        for (quint16 key : {29075, 29078, 29081, 29094, 29095, 29096, 29097, 29121, 29123, 29130, 29131, 29132, 29133,
+                            29134, 29135}) {
+            auto m = std::make_unique<TMessageText>(QStringLiteral("TfmMain"), key);
+            Texts().message(*m);
+            texts.emplace(key, std::move(m));
+        }
+        StartTranslation();
+    }
+};
+
+TReportVariables::TReportVariables(TReportPeriod period, std::function<QString(const TDmText &)> dmText)
+    : FPeriod(std::move(period)), FDmText(std::move(dmText)), FTexts(std::make_unique<TTexts>())
+{
+}
+
+TReportVariables::~TReportVariables() = default;
+
+QString TReportVariables::main(quint16 key) const { return FTexts->texts.at(key)->text(); }
+
+QString TReportVariables::dm(int key, const char *english) const
+{
+    const TDmText t{key, english};
+    return FDmText ? FDmText(t) : QString::fromUtf8(english);
+}
+
+QString TReportVariables::MonthText(const QDate &date)
+{
+    return QLocale().toString(date, QStringLiteral("MMMM, yyyy"));
+}
+
+std::optional<QString> TReportVariables::value(const QString &name, std::optional<qint64> ctypeid) const
+{
+    const QDate month(FPeriod.calendarDate.year(), FPeriod.calendarDate.month(), 1);
+    if (name == QLatin1String("period")) {
+        if (!FPeriod.reportCaption.isEmpty())
+            return FPeriod.reportCaption;
+        QString text = FPeriod.dayView ? QLocale().toString(*FPeriod.dayView, QLocale::ShortFormat) : MonthText(month);
+        if (!FPeriod.search.isEmpty())
+            text += QStringLiteral(", %1 \"%2\"").arg(main(29081), FPeriod.search);
+        return text;
+    }
+    if (name == QLatin1String("period1"))
+        return MonthText(month);
+    if (name == QLatin1String("period2")) {
+        const QDate back = month.addDays(-365);
+        const QDate first = QDate(back.year(), back.month(), 1).addMonths(1);
+        return QStringLiteral("%1, %2 %3").arg(MonthText(month), main(29121), MonthText(first));
+    }
+    if (name == QLatin1String("ctypeidname")) {
+        QString type;
+        if (ctypeid == 10)
+            type = dm(30036, "Income");
+        else if (ctypeid == 20)
+            type = dm(30037, "Expense");
+        return QStringLiteral("%1: %2").arg(main(29123), type);
+    }
+    if (name == QLatin1String("ReportTitleCategoriesYTD"))
+        return QStringLiteral("%1 ( %2)").arg(main(29096), main(29078));
+    if (name == QLatin1String("ReportTitleCategoriesLast12"))
+        return QStringLiteral("%1 ( %2)").arg(main(29096), main(29094));
+
+    struct TFixed
+    {
+        const char *name;
+        quint16 mainKey;
+        int dmKey;
+        const char *english;
+    };
+    static const TFixed fixed[] = {
+        {"ReportTitleCategoriesColor", 29095, 0, nullptr},
+        {"Transactions", 29075, 0, nullptr},
+        {"Monthly Summary", 29097, 0, nullptr},
+        {"Monthly Summary by Categories", 29096, 0, nullptr},
+        {"DateH", 0, 30003, "Date"},
+        {"Category", 0, 30004, "Category"},
+        {"Notes", 0, 30005, "Notes"},
+        {"In", 0, 30006, "In"},
+        {"Out", 0, 30007, "Out"},
+        {"CountN", 0, 30012, "Count"},
+        {"Group", 0, 30010, "Group"},
+        {"YTD In", 0, 30043, "YTD In"},
+        {"YTD Out", 0, 30045, "YTD Out"},
+        {"YTD Net", 0, 30044, "YTD Net"},
+        {"Total", 29130, 0, nullptr},
+        {"PageN", 29131, 0, nullptr},
+        {"of", 29132, 0, nullptr},
+        {"Total by group", 29133, 0, nullptr},
+        {"Total by type", 29134, 0, nullptr},
+        {"Grand Total", 29135, 0, nullptr},
+    };
+    for (const TFixed &f : fixed)
+        if (name == QLatin1String(f.name))
+            return f.mainKey ? main(f.mainKey) : dm(f.dmKey, f.english);
+    return std::nullopt;
+}
+
+QString TReportVariables::title(TReportTemplate kind) const
+{
+    switch (kind) {
+    case TReportTemplate::Transactions:
+        return main(29075);
+    case TReportTemplate::CategoriesSimple:
+        return main(29096);
+    case TReportTemplate::Categories:
+        return main(29097);
+    case TReportTemplate::Categories12Months:
+        return main(29094);
+    case TReportTemplate::CategoriesGroup:
+        return main(29095);
+    }
+    return {};
+}
