@@ -326,7 +326,7 @@ TEST_F(MainWindowTest, EveryMenuItemWorksOrIsDisabled)
     const QStringList working{"Connect1", "Backup1", "Restore1", "Compact1", "SaveAs1", "SetPassword1", "Exit1",
                               "Transactions1", "Schedule1", "Categories1", "Overview1", "mnNetbook", "GridColor1",
                               "mnBackupSettings", "mnCategoriesSetup", "About1", "DeleteAllTransactions1",
-                              "Checkforupdates1"};
+                              "Checkforupdates1", "mnAddEditTranslation"};
     QStringList enabled, seen;
     std::function<void(QMenu *)> walk = [&](QMenu *menu) {
         Q_EMIT menu->aboutToShow();
