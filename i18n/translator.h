@@ -6,6 +6,7 @@
 #include "lng_file.h"
 #include "translatable.h"
 
+#include <QHash>
 #include <QList>
 #include <QLocale>
 #include <QString>
@@ -127,6 +128,10 @@ private:
     enum class TReadResult { Read, NoFile, Failed };
     TReadResult readLanguageBytes(const QString &code, QByteArray *data) const;
 };
+
+// Language code to the native name most of its locales give it ("English"
+// rather than the "American English" of en_US).
+QHash<QString, QString> CommonNativeLanguageNames(const QList<QLocale> &locales);
 
 // The program-wide translator (TParlexTranslator::Instance()).
 TParlexTranslator &ParlexTranslator();

@@ -79,7 +79,7 @@ TMyLocaleInfo TParlexTranslator::GetMyLocaleInfo(const QLocale &locale, bool cap
 
 // The name most locales of a language give it: "English" rather than the
 // "American English" of en_US, "português" rather than "português europeu".
-static QHash<QString, QString> commonNativeLanguageNames(const QList<QLocale> &locales)
+QHash<QString, QString> CommonNativeLanguageNames(const QList<QLocale> &locales)
 {
     QHash<QString, QHash<QString, int>> counts;
     QHash<QString, QString> best;
@@ -110,7 +110,7 @@ QList<TLanguageMenuItem> TParlexTranslator::GetLanguageMenuItems() const
 
     const QList<QLocale> locales =
         QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
-    const QHash<QString, QString> languageNames = commonNativeLanguageNames(locales);
+    const QHash<QString, QString> languageNames = CommonNativeLanguageNames(locales);
 
     QList<TLanguageMenuItem> items;
     QSet<QString> captions;

@@ -104,6 +104,11 @@ public:
     // ---- language ------------------------------------------------------------------------
     void SwitchLanguage(const QString &code);
     void RebuildLanguageMenu();
+    // Settings > Language > Add/Edit Translation: the editor, then the language it wrote
+    // (fm_main_translation.cpp).
+    void AddEditTranslationClick();
+    // The translation editor; replaced by tests. Returns the language to switch to.
+    std::function<QString(const QString &currentLanguage)> RunSelfTranslate;
 
     // ---- file commands -------------------------------------------------------------------
     void OpenManagerClick();

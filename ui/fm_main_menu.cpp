@@ -9,7 +9,9 @@
 #include "fm_bulk_delete.h"
 #include "fm_help.h"
 #include "open_url.h"
+#include "fm_self_translate.h"
 #include "update_check_run.h"
+#include "update/build_settings.h"
 #include "widgets/data_grid.h"
 #include "widgets/paint_color.h"
 
@@ -87,7 +89,7 @@ void TfmMain::buildMenu()
     mnLanguage = Settings1->addMenu(QString());
     mnLanguage->setObjectName(QStringLiteral("mnLanguage"));
     Texts().property(29138, mnLanguage->menuAction(), "text");
-    menuItem(mnLanguage, "mnAddEditTranslation", 29139);
+    menuItem(mnLanguage, "mnAddEditTranslation", 29139, [this] { AddEditTranslationClick(); });
     mnLanguage->addSeparator();
     connect(mnLanguage, &QMenu::aboutToShow, this, &TfmMain::RebuildLanguageMenu);
     menuItem(Settings1, "mnCategoriesSetup", 29140, [this] {
@@ -140,6 +142,9 @@ void TfmMain::buildMenu()
         return ToTColor(dialog.currentColor());
     };
     GetBulkDeleteRange = [this](const QDate &earliest) { return TfmBulkDelete::GetBulkDeleteRange(earliest, this); };
+    RunSelfTranslate = [this](const QString &current) {
+        return TfmSelfTranslate::ShowSelfTranslate(current, QStringLiteral("tlw"), kProgramVersion, SiteBaseUrl(), this);
+    };
 }
 
 void TfmMain::buildTexts()

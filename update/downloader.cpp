@@ -1,6 +1,7 @@
 #include "downloader.h"
 
 #include <QEventLoop>
+#include <QHttpMultiPart>
 #include <QIODevice>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -41,7 +42,25 @@ TFetchResult TDownloader::Get(const QUrl &url, QIODevice &sink, qint64 maxBytes,
     }
     QNetworkRequest request(url);
     request.setTransferTimeout(TimeoutMs);
-    QNetworkReply *reply = m_manager.get(request);
+    return receive(m_manager.get(request), sink, maxBytes, hooks);
+}
+
+TFetchResult TDownloader::Post(const QUrl &url, QHttpMultiPart &form, QIODevice &sink, qint64 maxBytes)
+{
+    if (!IsAllowedUrl(url, m_allowLoopbackHttp)) {
+        TFetchResult result;
+        result.status = TFetchStatus::Refused;
+        result.error = QStringLiteral("refused to send to %1: only https addresses are used").arg(url.toString());
+        return result;
+    }
+    QNetworkRequest request(url);
+    request.setTransferTimeout(TimeoutMs);
+    return receive(m_manager.post(request, &form), sink, maxBytes, {});
+}
+
+TFetchResult TDownloader::receive(QNetworkReply *reply, QIODevice &sink, qint64 maxBytes, const TFetchHooks &hooks)
+{
+    TFetchResult result;
     TFetchStatus stopped = TFetchStatus::Ok;
     QString stopReason;
     auto stop = [&](TFetchStatus why, const QString &text) {

@@ -6,7 +6,9 @@
 
 #include <functional>
 
+class QHttpMultiPart;
 class QIODevice;
+class QNetworkReply;
 
 // Percent of a download for the progress bar: -1 (busy) while the length is
 // unknown, and never above 100 whatever the server announced.
@@ -40,9 +42,13 @@ public:
     // Writes the body into sink; stops at more than maxBytes. Read time-out 15 s.
     TFetchResult Get(const QUrl &url, QIODevice &sink, qint64 maxBytes, const TFetchHooks &hooks = {});
 
+    // Sends the form and writes the answer's body into sink, with the same rules as Get.
+    TFetchResult Post(const QUrl &url, QHttpMultiPart &form, QIODevice &sink, qint64 maxBytes);
+
     int TimeoutMs = 15000;
 
 private:
+    TFetchResult receive(QNetworkReply *reply, QIODevice &sink, qint64 maxBytes, const TFetchHooks &hooks);
     bool m_allowLoopbackHttp;
     QNetworkAccessManager m_manager;
 };

@@ -327,7 +327,7 @@ TEST_F(MainWindowTest, EveryMenuItemWorksOrIsDisabled)
                               "Transactions1", "Schedule1", "Categories1", "Overview1", "mnNetbook", "GridColor1",
                               "mnBackupSettings", "mnCategoriesSetup", "About1", "DeleteAllTransactions1",
                               "Checkforupdates1", "OnlineHelp1", "Documentation1", "SubmitBugReport1",
-                              "ImportfromaBankStatement1"};
+                              "ImportfromaBankStatement1", "mnAddEditTranslation"};
     QStringList enabled, seen;
     std::function<void(QMenu *)> walk = [&](QMenu *menu) {
         Q_EMIT menu->aboutToShow();

@@ -1,0 +1,3 @@
+#include "support_address.h"
+
+QString SupportEmailAddress() { return QStringLiteral(TALLOWBY_SUPPORT_EMAIL); }
