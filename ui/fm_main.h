@@ -153,12 +153,10 @@ public:
     // Id of the category selected in the quick-entry combo (0 for none or "Unknown").
     qint32 SelectedCategoryId() const;
     // The category editor: fills the record; 1 save, 6 save and add another, else
-    // cancelled. Unset until the full editor exists: Edit stays disabled.
+    // cancelled. Replaced by tests.
     std::function<int(TCategory &record, bool isNew)> GetCategory;
-    // The name prompt that adds categories while GetCategory is unset.
-    std::function<int(TCategory &record, bool isNew)> GetNewCategory;
-    // Picks the category that takes over the transactions of a deleted one;
-    // unset: categories in use cannot be deleted yet.
+    // Picks the category that takes over the transactions of a deleted one.
+    // Replaced by tests.
     std::function<bool(qint32 id, qint32 &replacement)> ReplaceDeletingCategory;
 
     // ---- recurring page (fm_main_recurring.cpp) ---------------------------------------------
