@@ -29,6 +29,9 @@ class QPlainTextEdit;
 class QRadioButton;
 class TCategory;
 class TCategoryCombo;
+class TCategoryTrendChart;
+class QModelIndex;
+class QToolBar;
 class QVBoxLayout;
 class TShape;
 class TTransaction;
@@ -164,6 +167,35 @@ public:
 
     // ---- categories page (fm_main_categories.cpp) -------------------------------------------
     void buildCategoriesPage();
+    // A new category of that type (1 expense, 2 income) from the page; the grid moves to it.
+    void Income1Click(int type);
+    void btCategoryEditClick();
+    void btCategoryDeleteClick();
+    // Month, Year and 12 Months: the category's transactions over that view range.
+    void sbShowTransactionsClick(int viewRange);
+    void grCategoriesDblClick(const QModelIndex &index);
+    // The current row of the summary changed: the trend chart and the quick entry follow.
+    void dsCategoriesTotalDataChange();
+    void sbTransCatEditClick();
+    void sbTransCatDeleteClick();
+    // Fills a "Set Category" menu with the categories of the current summary row's type.
+    void pmSetCategoryPopup(QMenu *menu);
+    void SetCategoryOfSelectedTransactions(TDataGrid *grid, qint32 id);
+    void AddTransCatCategoryItemClick(int type);
+    // The catid of the summary's current row; -1 when there is none.
+    qint32 CurrentSummaryCategory() const;
+    // The list of a category's transactions; replaced by tests.
+    std::function<void(int viewRange, qint32 catid, const QDate &date)> ShowTransactionView;
+    QToolBar *ToolBar1 = nullptr, *ToolBar3 = nullptr;
+    QToolButton *sbNewCategory = nullptr, *btCategoryEdit = nullptr, *btCategoryDelete = nullptr,
+                *sbPrintCategories = nullptr, *sbShowTransactionsThisMonth = nullptr,
+                *sbShowTransactionsThisYear = nullptr, *btLast12Months = nullptr, *sbTransCatEdit = nullptr,
+                *sbTransCatSetCategory = nullptr, *sbTransCatDelete = nullptr;
+    QMenu *pmNewCategory = nullptr, *pmSetCategory = nullptr, *pmCategoriesGrid = nullptr,
+          *pmTransCatCategory = nullptr, *mnChangeCategoryToTransCat = nullptr;
+    QWidget *paCategoriesBottomGrid = nullptr;
+    QSplitter *Splitter2 = nullptr;
+    TCategoryTrendChart *Chart1 = nullptr;
 
     // ---- overview charts page (fm_main_charts.cpp) ------------------------------------------
     void buildChartsPage();
