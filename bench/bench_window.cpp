@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -203,5 +204,35 @@ int main(int argc, char **argv)
                 "on a month of %d rows\n",
                 median(keys), median(keysCpu), qlonglong(keys.size()), *std::min_element(keys.begin(), keys.end()),
                 *std::max_element(keys.begin(), keys.end()), denseRows);
+
+    // Categories page: another summary row, timed to the repainted lower grid and trend chart.
+    Q_EMIT calendar->clicked(last);
+    w.ShowPage(TMainViews::pgCategories);
+    QApplication::processEvents();
+    auto *summary = w.findChild<QTableView *>(QStringLiteral("grCategories"));
+    auto *lower = w.findChild<QTableView *>(QStringLiteral("grTransCat"));
+    const int categoryRows = summary->model()->rowCount();
+    QList<double> picks, picksCpu;
+    qint64 lowerRows = 0;
+    for (int i = 0; i < 41 && categoryRows > 1; ++i) {
+        const QModelIndex next = summary->model()->index((i * 7) % categoryRows, 1);
+        QElapsedTimer t;
+        t.start();
+        const double cpu = cpuMs();
+        summary->setCurrentIndex(next);
+        QApplication::processEvents();
+        w.repaint();
+        if (i > 0) {
+            picks << t.nsecsElapsed() / 1e6;
+            picksCpu << cpuMs() - cpu;
+            lowerRows += lower->model()->rowCount();
+        }
+    }
+    if (!picks.isEmpty())
+        std::printf("category row to repainted lower grid and chart: median %.2f ms wall, %.2f ms CPU over %lld rows "
+                    "(wall min %.2f, max %.2f), %d categories, %lld rows a category in the month\n",
+                    median(picks), median(picksCpu), qlonglong(picks.size()),
+                    *std::min_element(picks.begin(), picks.end()), *std::max_element(picks.begin(), picks.end()),
+                    categoryRows, lowerRows / qMax<qint64>(1, picks.size()));
     return 0;
 }
