@@ -60,10 +60,12 @@ void TCategoryTrendChart::setTrend(const TCategoryTrend &trend)
     c->addSeries(series);
     auto *x = new QBarCategoryAxis;
     x->append(labels);
+    // Six month names side by side in a narrow chart: small and upright.
     QFont small = x->labelsFont();
-    small.setPointSizeF(qMax(6.0, small.pointSizeF() - 2));
+    small.setPixelSize(8);
     x->setLabelsFont(small);
     x->setLabelsAngle(-90);
+    x->setTruncateLabels(false);
     auto *y = new QValueAxis;
     y->setLabelsFont(small);
     y->setRange(low, high > low ? high : low + 1);
