@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -242,5 +243,35 @@ int main(int argc, char **argv)
         values << t.nsecsElapsed() / 1e6;
     }
     std::printf("  of which the values (queries of the twelve months): median %.2f ms wall\n", median(values));
+
+    // Categories page: another summary row, timed to the repainted lower grid and trend chart.
+    Q_EMIT calendar->clicked(last);
+    w.ShowPage(TMainViews::pgCategories);
+    QApplication::processEvents();
+    auto *summary = w.findChild<QTableView *>(QStringLiteral("grCategories"));
+    auto *lower = w.findChild<QTableView *>(QStringLiteral("grTransCat"));
+    const int categoryRows = summary->model()->rowCount();
+    QList<double> picks, picksCpu;
+    qint64 lowerRows = 0;
+    for (int i = 0; i < 41 && categoryRows > 1; ++i) {
+        const QModelIndex next = summary->model()->index((i * 7) % categoryRows, 1);
+        QElapsedTimer t;
+        t.start();
+        const double cpu = cpuMs();
+        summary->setCurrentIndex(next);
+        QApplication::processEvents();
+        w.repaint();
+        if (i > 0) {
+            picks << t.nsecsElapsed() / 1e6;
+            picksCpu << cpuMs() - cpu;
+            lowerRows += lower->model()->rowCount();
+        }
+    }
+    if (!picks.isEmpty())
+        std::printf("category row to repainted lower grid and chart: median %.2f ms wall, %.2f ms CPU over %lld rows "
+                    "(wall min %.2f, max %.2f), %d categories, %lld rows a category in the month\n",
+                    median(picks), median(picksCpu), qlonglong(picks.size()),
+                    *std::min_element(picks.begin(), picks.end()), *std::max_element(picks.begin(), picks.end()),
+                    categoryRows, lowerRows / qMax<qint64>(1, picks.size()));
     return 0;
 }

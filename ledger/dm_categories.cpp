@@ -105,9 +105,15 @@ void TdmCategories::UpdateCategory(const TCategory &category)
     LoadCategories();
 }
 
+// Patterns left on a deleted category would hand its id to every later import.
 void TdmCategories::DeleteCategory(qint32 catid)
 {
-    FDB.execute(QStringLiteral("DELETE FROM categories WHERE catid = ?1"), {{QString(), catid}});
+    {
+        TDbTransaction tx(FDB);
+        FDB.execute(QStringLiteral("DELETE FROM catimle WHERE catid = ?1"), {{QString(), catid}});
+        FDB.execute(QStringLiteral("DELETE FROM categories WHERE catid = ?1"), {{QString(), catid}});
+        tx.commit();
+    }
     Dirty = true;
     LoadCategories();
 }

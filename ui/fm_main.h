@@ -34,6 +34,9 @@ class QPlainTextEdit;
 class QRadioButton;
 class TCategory;
 class TCategoryCombo;
+class TCategoryTrendChart;
+class QModelIndex;
+class QToolBar;
 class QVBoxLayout;
 class TShape;
 class TOverviewChartsPage;
@@ -169,12 +172,10 @@ public:
     // Id of the category selected in the quick-entry combo (0 for none or "Unknown").
     qint32 SelectedCategoryId() const;
     // The category editor: fills the record; 1 save, 6 save and add another, else
-    // cancelled. Unset until the full editor exists: Edit stays disabled.
+    // cancelled. Replaced by tests.
     std::function<int(TCategory &record, bool isNew)> GetCategory;
-    // The name prompt that adds categories while GetCategory is unset.
-    std::function<int(TCategory &record, bool isNew)> GetNewCategory;
-    // Picks the category that takes over the transactions of a deleted one;
-    // unset: categories in use cannot be deleted yet.
+    // Picks the category that takes over the transactions of a deleted one.
+    // Replaced by tests.
     std::function<bool(qint32 id, qint32 &replacement)> ReplaceDeletingCategory;
 
     // ---- recurring page (fm_main_recurring.cpp) ---------------------------------------------
@@ -210,6 +211,35 @@ public:
 
     // ---- categories page (fm_main_categories.cpp) -------------------------------------------
     void buildCategoriesPage();
+    // A new category of that type (1 expense, 2 income) from the page; the grid moves to it.
+    void Income1Click(int type);
+    void btCategoryEditClick();
+    void btCategoryDeleteClick();
+    // Month, Year and 12 Months: the category's transactions over that view range.
+    void sbShowTransactionsClick(int viewRange);
+    void grCategoriesDblClick(const QModelIndex &index);
+    // The current row of the summary changed: the trend chart and the quick entry follow.
+    void dsCategoriesTotalDataChange();
+    void sbTransCatEditClick();
+    void sbTransCatDeleteClick();
+    // Fills a "Set Category" menu with the categories of the current summary row's type.
+    void pmSetCategoryPopup(QMenu *menu);
+    void SetCategoryOfSelectedTransactions(TDataGrid *grid, qint32 id);
+    void AddTransCatCategoryItemClick(int type);
+    // The catid of the summary's current row; -1 when there is none.
+    qint32 CurrentSummaryCategory() const;
+    // The list of a category's transactions; replaced by tests.
+    std::function<void(int viewRange, qint32 catid, const QDate &date)> ShowTransactionView;
+    QToolBar *ToolBar1 = nullptr, *ToolBar3 = nullptr;
+    QToolButton *sbNewCategory = nullptr, *btCategoryEdit = nullptr, *btCategoryDelete = nullptr,
+                *sbPrintCategories = nullptr, *sbShowTransactionsThisMonth = nullptr,
+                *sbShowTransactionsThisYear = nullptr, *btLast12Months = nullptr, *sbTransCatEdit = nullptr,
+                *sbTransCatSetCategory = nullptr, *sbTransCatDelete = nullptr;
+    QMenu *pmNewCategory = nullptr, *pmSetCategory = nullptr, *pmCategoriesGrid = nullptr,
+          *pmTransCatCategory = nullptr, *mnChangeCategoryToTransCat = nullptr;
+    QWidget *paCategoriesBottomGrid = nullptr;
+    QSplitter *Splitter2 = nullptr;
+    TCategoryTrendChart *Chart1 = nullptr;
 
     // ---- overview charts page (fm_main_charts.cpp) ------------------------------------------
     void buildChartsPage();

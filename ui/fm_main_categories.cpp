@@ -1,40 +1,445 @@
-// The categories page: the category summary of the period and the transactions of one category.
+// The categories page: the category summary of the period, the transactions of
+// one category below it, and that category's last six months beside them.
 #include "fm_main.h"
 
+#include "charts/category_trend_chart.h"
+#include "fm_transaction_view.h"
 #include "import/data_module.h"
+#include "ledger/category_trend.h"
+#include "widgets/category_combo.h"
+#include "widgets/category_icon.h"
 #include "widgets/data_grid.h"
+#include "widgets/grid_selection_link.h"
+#include "widgets/key_hook.h"
 
+#include "base/IniConstants.h"
+#include "base/settings_store.h"
+
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSplitter>
+#include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+namespace {
+const QString kCatid = QStringLiteral("catid");
+const QString kTid = QStringLiteral("tid");
+
+// Columns of the summary at start: field and width; the year fields wait in the column chooser.
+struct TColumn
+{
+    const char *field;
+    int width;
+};
+const TColumn SummaryColumns[] = {{"ctypeid", 76}, {"name", 164}, {"groupname", 70},
+                                  {"tcount", 44},  {"inflow", 57}, {"outflow", 53}};
+const TColumn TransCatColumns[] = {{"tdate", 54}, {"inflow", 54}, {"outflow", 56}, {"notes", 115}};
+const char *const YearFields[] = {"inflowYTD", "outflowYTD", "YTDNet"};
+
+void arrangeColumns(TDataGrid *grid, const TColumn *columns, int count)
+{
+    QHeaderView *header = grid->horizontalHeader();
+    for (int i = 0; i < count; ++i) {
+        const int c = grid->columnOfField(QLatin1String(columns[i].field));
+        if (c < 0)
+            continue;
+        header->moveSection(header->visualIndex(c), i);
+        grid->setColumnWidth(c, columns[i].width);
+    }
+}
+} // namespace
 
 void TfmMain::buildCategoriesPage()
 {
-    edSearchCategories = addSearchBox("edSearchCategories", tsTransactionsByCategory);
+    auto *page = static_cast<QVBoxLayout *>(tsTransactionsByCategory->layout());
+
+    // ToolBar1
+    ToolBar1 = new QToolBar(tsTransactionsByCategory);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    auto caption = [this](quint16 key, QObject *o) {
+        Texts().text(key, [o](const QString &v) {
+            o->setProperty("text", v);
+            if (auto *w = qobject_cast<QWidget *>(o))
+                w->setAccessibleName(QString(v).remove(QLatin1Char('&')));
+        });
+    };
+    auto button = [this, caption](QToolBar *bar, const char *name, quint16 key, std::function<void()> click) {
+        auto *b = new QToolButton(bar);
+        b->setObjectName(QLatin1String(name));
+        if (key)
+            caption(key, b);
+        if (click)
+            connect(b, &QToolButton::clicked, this, std::move(click));
+        bar->addWidget(b);
+        return b;
+    };
+    sbNewCategory = button(ToolBar1, "sbNewCategory", 29045, {});
+    pmNewCategory = new QMenu(this);
+    pmNewCategory->setObjectName(QStringLiteral("pmNewCategory"));
+    QAction *expense1 = pmNewCategory->addAction(QString(), this, [this] { Income1Click(1); });
+    expense1->setObjectName(QStringLiteral("Expense1"));
+    caption(29027, expense1);
+    QAction *income1 = pmNewCategory->addAction(QString(), this, [this] { Income1Click(2); });
+    income1->setObjectName(QStringLiteral("Income1"));
+    caption(29041, income1);
+    sbNewCategory->setMenu(pmNewCategory);
+    sbNewCategory->setPopupMode(QToolButton::InstantPopup);
+    btCategoryEdit = button(ToolBar1, "btCategoryEdit", 29025, [this] { btCategoryEditClick(); });
+    btCategoryDelete = button(ToolBar1, "btCategoryDelete", 29020, [this] { btCategoryDeleteClick(); });
+    ToolBar1->addSeparator();
+    edSearchCategories = new QLineEdit(ToolBar1);
+    edSearchCategories->setObjectName(QStringLiteral("edSearchCategories"));
+    edSearchCategories->setAccessibleName(QStringLiteral("Search"));
+    edSearchCategories->setClearButtonEnabled(true);
+    edSearchCategories->setMaximumWidth(200);
+    Texts().property(29129, edSearchCategories, "placeholderText");
+    ToolBar1->addWidget(edSearchCategories);
+    ToolBar1->addSeparator();
+    sbPrintCategories = button(ToolBar1, "sbPrintCategories", 29052, {});
+    sbPrintCategories->setEnabled(false); // printing comes with the reports
+    ToolBar1->addSeparator();
+    sbShowTransactionsThisMonth = button(ToolBar1, "sbShowTransactionsThisMonth", 29043,
+                                         [this] { sbShowTransactionsClick(TfmTransactionView::vrMonth); });
+    sbShowTransactionsThisYear = button(ToolBar1, "sbShowTransactionsThisYear", 29077,
+                                        [this] { sbShowTransactionsClick(TfmTransactionView::vrYear); });
+    btLast12Months = button(ToolBar1, "btLast12Months", 0,
+                            [this] { sbShowTransactionsClick(TfmTransactionView::vrTwelveMonths); });
+    btLast12Months->setText(QStringLiteral("12 Months"));
+    btLast12Months->setAccessibleName(btLast12Months->text());
+    page->addWidget(ToolBar1);
+
+    // Splitter1: the summary above, the lower panel below.
     spCategories = new QSplitter(Qt::Vertical, tsTransactionsByCategory);
-    spCategories->setObjectName(QStringLiteral("spCategories"));
+    spCategories->setObjectName(QStringLiteral("Splitter1"));
     spCategories->setChildrenCollapsible(false);
     grCategories = new TDataGrid(QStringLiteral("grCategories"), spCategories);
     grCategories->setTable(&FDm.quCategories().table());
+    arrangeColumns(grCategories, SummaryColumns, int(std::size(SummaryColumns)));
+    for (const char *f : YearFields)
+        if (const int c = grCategories->columnOfField(QLatin1String(f)); c >= 0)
+            grCategories->setColumnHidden(c, true);
+    Texts().text(29123, [this](const QString &v) { FDm.quCategories().table().setLabel(QStringLiteral("ctypeid"), v); });
+    grCategories->setSwatchColors([this](int row, TColor &back, TColor &text) {
+        const qint32 catid = qint32(FDm.quCategories().table().value(row, kCatid).toLongLong());
+        const TCategory *c = catid > 0 ? FDm.GetCategoryById(0, catid) : nullptr;
+        if (!c || (c->FColor == clWindowText && c->FBackColor == clWindow))
+            return false;
+        back = c->FBackColor;
+        text = c->FColor;
+        return true;
+    });
+
     paCategoriesBottom = new QWidget(spCategories);
     paCategoriesBottom->setObjectName(QStringLiteral("paCategoriesBottom"));
-    auto *bottom = new QVBoxLayout(paCategoriesBottom);
+    auto *bottom = new QHBoxLayout(paCategoriesBottom);
     bottom->setContentsMargins(0, 0, 0, 0);
-    grTransCat = new TDataGrid(QStringLiteral("grTransCat"), paCategoriesBottom);
+    Splitter2 = new QSplitter(Qt::Horizontal, paCategoriesBottom);
+    Splitter2->setObjectName(QStringLiteral("Splitter2"));
+    Splitter2->setAccessibleName(QStringLiteral("Transactions and trend"));
+    Splitter2->setChildrenCollapsible(false);
+    bottom->addWidget(Splitter2);
+    paCategoriesBottomGrid = new QWidget(Splitter2);
+    paCategoriesBottomGrid->setObjectName(QStringLiteral("paCategoriesBottomGrid"));
+    paCategoriesBottomGrid->setAccessibleName(QStringLiteral("Transactions of the category"));
+    auto *gridColumn = new QVBoxLayout(paCategoriesBottomGrid);
+    gridColumn->setContentsMargins(0, 0, 0, 0);
+    gridColumn->setSpacing(0);
+    ToolBar3 = new QToolBar(paCategoriesBottomGrid);
+    ToolBar3->setObjectName(QStringLiteral("ToolBar3"));
+    ToolBar3->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    sbTransCatEdit = button(ToolBar3, "sbTransCatEdit", 29025, [this] { sbTransCatEditClick(); });
+    sbTransCatSetCategory = button(ToolBar3, "sbTransCatSetCategory", 29061, {});
+    pmSetCategory = new QMenu(this);
+    pmSetCategory->setObjectName(QStringLiteral("pmSetCategory"));
+    connect(pmSetCategory, &QMenu::aboutToShow, this, [this] { pmSetCategoryPopup(pmSetCategory); });
+    sbTransCatSetCategory->setMenu(pmSetCategory);
+    sbTransCatSetCategory->setPopupMode(QToolButton::InstantPopup);
+    sbTransCatDelete = button(ToolBar3, "sbTransCatDelete", 29020, [this] { sbTransCatDeleteClick(); });
+    gridColumn->addWidget(ToolBar3);
+    grTransCat = new TDataGrid(QStringLiteral("grTransCat"), paCategoriesBottomGrid);
     grTransCat->setSelectionMode(QAbstractItemView::ExtendedSelection);
     grTransCat->setTable(&FDm.quTransCat().table());
-    bottom->addWidget(grTransCat);
+    arrangeColumns(grTransCat, TransCatColumns, int(std::size(TransCatColumns)));
+    gridColumn->addWidget(grTransCat, 1);
+    Splitter2->addWidget(paCategoriesBottomGrid);
+    Chart1 = new TCategoryTrendChart(Splitter2);
+    Splitter2->addWidget(Chart1);
+    Splitter2->setStretchFactor(0, 1);
+    Splitter2->setStretchFactor(1, 0);
+    // The chart's width is kept across runs; the first layout applies the stored one.
+    if (TSettingsStore *s = FDm.Storage()) {
+        const int width = qMax(50, s->readInteger(IniConstants::Chart1Width, 178));
+        Splitter2->setSizes({1000, width});
+        connect(Splitter2, &QSplitter::splitterMoved, this, [this] {
+            if (TSettingsStore *st = FDm.Storage())
+                st->writeInteger(IniConstants::Chart1Width, Chart1->width());
+        });
+    }
+
     spCategories->addWidget(grCategories);
     spCategories->addWidget(paCategoriesBottom);
     spCategories->setStretchFactor(0, 1);
     spCategories->setStretchFactor(1, 0);
     spCategories->installEventFilter(this);
-    tsTransactionsByCategory->layout()->addWidget(spCategories);
+    page->addWidget(spCategories, 1);
 
-    connect(grCategories->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this] { FDm.CategoriesRowChanged(); });
-    connect(edSearchCategories, &QLineEdit::textChanged, this,
-            [this](const QString &t) { FDm.SetViewFilter(veCategories, t); });
+    // Popup menus.
+    pmCategoriesGrid = new QMenu(this);
+    pmCategoriesGrid->setObjectName(QStringLiteral("pmCategoriesGrid"));
+    auto item = [this, caption](QMenu *menu, const char *name, quint16 key, std::function<void()> click) {
+        QAction *a = menu->addAction(QString());
+        a->setObjectName(QLatin1String(name));
+        caption(key, a);
+        if (click)
+            connect(a, &QAction::triggered, this, std::move(click));
+        return a;
+    };
+    item(pmCategoriesGrid, "New2", 29045, [this] { Income1Click(1); });
+    item(pmCategoriesGrid, "Edit3", 29025, [this] { btCategoryEditClick(); });
+    item(pmCategoriesGrid, "Delete3", 29020, [this] { btCategoryDeleteClick(); });
+    pmCategoriesGrid->addSeparator();
+    item(pmCategoriesGrid, "ChangeBackground3", 29014, [this] { GridColor1Click(); });
+    pmCategoriesGrid->addSeparator();
+    item(pmCategoriesGrid, "MonthlyYTDSummary1", 29069, {})->setVisible(false);
+    item(pmCategoriesGrid, "SummarybyColor1", 29068, {})->setVisible(false);
+    item(pmCategoriesGrid, "MonthlySummary1", 29067, {})->setEnabled(false); // printing comes with the reports
+    pmCategoriesGrid->addSeparator();
+    item(pmCategoriesGrid, "Showallforthismonth1", 29064, [this] { sbShowTransactionsThisMonth->click(); });
+    item(pmCategoriesGrid, "Showallforthisyear1", 29065, [this] { sbShowTransactionsThisYear->click(); });
+    grCategories->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grCategories, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        pmCategoriesGrid->exec(grCategories->viewport()->mapToGlobal(pos));
+    });
+
+    pmTransCatCategory = new QMenu(this);
+    pmTransCatCategory->setObjectName(QStringLiteral("pmTransCatCategory"));
+    mnChangeCategoryToTransCat = pmTransCatCategory->addMenu(QString());
+    mnChangeCategoryToTransCat->setObjectName(QStringLiteral("mnChangeCategoryToTransCat"));
+    caption(29015, mnChangeCategoryToTransCat->menuAction());
+    pmTransCatCategory->addSeparator();
+    item(pmTransCatCategory, "Edit2", 29025, [this] { sbTransCatEditClick(); });
+    item(pmTransCatCategory, "Delete2", 29020, [this] { sbTransCatDeleteClick(); });
+    pmTransCatCategory->addSeparator();
+    item(pmTransCatCategory, "ChangeBackground2", 29014, [this] { GridColor1Click(); });
+    grTransCat->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grTransCat, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        pmSetCategoryPopup(mnChangeCategoryToTransCat);
+        pmTransCatCategory->exec(grTransCat->viewport()->mapToGlobal(pos));
+    });
+
+    // Grids.
+    // The table's row, not the grid's: the grid hands its row to the table after
+    // its own signal, and the data module moves the table by itself too.
+    connect(&FDm.quCategories().table(), &TMemoryTable::currentRowChanged, this, [this] {
+        FDm.CategoriesRowChanged();
+        dsCategoriesTotalDataChange();
+    });
+    connect(grCategories, &QAbstractItemView::doubleClicked, this, &TfmMain::grCategoriesDblClick);
+    connect(grTransCat, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (index.isValid() && FDm.CheckConnection()
+            && FDm.quTransCat().table().value(index.row(), kTid).toLongLong() > 0)
+            sbTransCatEditClick();
+    });
+    new TKeyHook(grTransCat, [this](QKeyEvent *key) {
+        if (key->key() != Qt::Key_Delete || key->modifiers() != Qt::NoModifier)
+            return false;
+        if (FDm.CheckConnection())
+            sbTransCatDeleteClick();
+        return true;
+    });
+
+    // The search box.
+    connect(edSearchCategories, &QLineEdit::textChanged, this, [this](const QString &t) {
+        searchBoxLook(edSearchCategories);
+        if (FDm.CheckConnection())
+            FDm.SetViewFilter(veCategories, t);
+    });
+    new TKeyHook(edSearchCategories, [this](QKeyEvent *key) {
+        if (key->key() != Qt::Key_Down && key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            return false;
+        grCategories->setFocus(Qt::OtherFocusReason);
+        return true;
+    });
+
+    ShowTransactionView = [this](int viewRange, qint32 catid, const QDate &date) {
+        TfmTransactionView::ShowTransactionView(FDm, viewRange, catid, date, this,
+                                                [this] { MarkDirty(rmAll, true, false); });
+    };
+}
+
+qint32 TfmMain::CurrentSummaryCategory() const
+{
+    const TMemoryTable &t = FDm.quCategories().table();
+    if (!FDm.quCategories().Active() || t.Eof())
+        return -1;
+    // The row of transactions without category carries no id.
+    return qint32(t.fieldByName(kCatid).toLongLong());
+}
+
+void TfmMain::Income1Click(int type)
+{
+    if (!OpenManagerIfDisconnected())
+        return;
+    const qint32 id = AddCategory(type);
+    if (id <= 0)
+        return;
+    RefreshAllCombos();
+    MarkDirty(rfCategories, true, false);
+    FDm.LocateCategory(id);
+    FLinks[2]->followTable();
+}
+
+void TfmMain::btCategoryEditClick()
+{
+    if (FDm.CheckConnection())
+        EditCategory(CurrentSummaryCategory());
+}
+
+void TfmMain::btCategoryDeleteClick()
+{
+    if (FDm.CheckConnection())
+        DeleteCategoryWithConfirmation(CurrentSummaryCategory());
+}
+
+void TfmMain::sbShowTransactionsClick(int viewRange)
+{
+    const qint32 catid = CurrentSummaryCategory();
+    if (catid < 0 || !ShowTransactionView)
+        return;
+    ShowTransactionView(viewRange, catid, FViews.calendarDate());
+}
+
+void TfmMain::grCategoriesDblClick(const QModelIndex &index)
+{
+    if (!index.isValid())
+        return;
+    const QString field = grCategories->fieldOfColumn(index.column());
+    if (std::find_if(std::begin(YearFields), std::end(YearFields),
+                     [&](const char *f) { return field == QLatin1String(f); })
+        != std::end(YearFields)) {
+        sbShowTransactionsThisYear->click();
+        return;
+    }
+    if (field != QLatin1String("name")) {
+        sbShowTransactionsThisMonth->click();
+        return;
+    }
+    const qint32 catid = CurrentSummaryCategory();
+    if (catid > 0)
+        btCategoryEdit->click();
+    else if (catid == 0 && OpenManagerIfDisconnected())
+        AddCategoryToComboBox();
+}
+
+void TfmMain::dsCategoriesTotalDataChange()
+{
+    if (!FDm.CheckConnection()) {
+        Chart1->clearSeries();
+        return;
+    }
+    const TMemoryTable &t = FDm.quCategories().table();
+    const qint32 catid = t.recordCount() == 0 || t.Eof() ? -1 : CurrentSummaryCategory();
+    Chart1->setTrend(CategoryTrend(FDm, catid, FViews.calendarDate()));
+    if (catid < 0 || shownPage() != TMainViews::pgCategories)
+        return;
+    const int type = int(t.fieldByName(QStringLiteral("ctypeid")).toLongLong());
+    if (SelectedTransactionType() == type && categoryCombo()->categoryId() != catid)
+        categoryCombo()->selectCategory(catid);
+}
+
+void TfmMain::sbTransCatEditClick()
+{
+    const TMemoryTable &t = FDm.quTransCat().table();
+    if (!FDm.CheckConnection() || !EditTransaction || t.Eof())
+        return;
+    const qint32 tid = qint32(t.fieldByName(kTid).toLongLong());
+    TTransaction record;
+    if (tid <= 0 || !FDm.GetTransactionData(tid, record) || !EditTransaction(record))
+        return;
+    FDm.UpdateTransactionInDB(record);
+    MarkDirty(rmAll, true, false);
+    if (FDm.quTransCat().Locate(kTid, qlonglong(tid)))
+        FLinks[3]->followTable();
+}
+
+void TfmMain::sbTransCatDeleteClick()
+{
+    if (FDm.CheckConnection())
+        DeleteSelectedTransactions(grTransCat);
+}
+
+void TfmMain::pmSetCategoryPopup(QMenu *menu)
+{
+    menu->clear();
+    const TMemoryTable &summary = FDm.quCategories().table();
+    int type = summary.Eof() ? 1 : int(summary.fieldByName(QStringLiteral("ctypeid")).toLongLong());
+    if (type != 1 && type != 2)
+        type = 1;
+    const qint32 own = CurrentSummaryCategory();
+    const QList<TCategory *> *list = FDm.GetCategoryList(type);
+    if (list) {
+        for (int i = 1; i < list->size() - 1; ++i) {
+            const TCategory *c = list->at(i);
+            if (c->FId == own)
+                continue;
+            QAction *a = menu->addAction(CategoryMenuIcon(c, palette()), c->FName);
+            const qint32 id = FDm.GetCategoryId(type, i);
+            connect(a, &QAction::triggered, this, [this, id] { SetCategoryOfSelectedTransactions(grTransCat, id); });
+        }
+    }
+    if (list && !list->isEmpty())
+        menu->addSeparator();
+    QAction *add = menu->addAction(msgAddNewCategory.text());
+    add->setObjectName(QStringLiteral("mnAddTransCatCategory"));
+    connect(add, &QAction::triggered, this, [this, type] { AddTransCatCategoryItemClick(type); });
+}
+
+void TfmMain::AddTransCatCategoryItemClick(int type)
+{
+    const qint32 id = AddCategory(type);
+    if (id <= 0)
+        return;
+    RefreshAllCombos();
+    SetCategoryOfSelectedTransactions(grTransCat, id);
+}
+
+void TfmMain::SetCategoryOfSelectedTransactions(TDataGrid *grid, qint32 id)
+{
+    TMemoryTable *table = grid->table();
+    if (id <= 0 || !table)
+        return;
+    QList<int> rows;
+    for (const QModelIndex &i : grid->selectionModel()->selectedRows())
+        rows << i.row();
+    const qint32 current = table->Eof() ? 0 : qint32(table->fieldByName(kTid).toLongLong());
+    if (!(rows.size() > 1 || current > 0))
+        return;
+    grid->setUpdatesEnabled(false);
+    const qint32 neighbour = FDm.GetNeighbor(*table, kTid);
+    if (rows.size() < 2) {
+        FDm.UpdateTransactionCategoryInDB(current, id);
+    } else {
+        // The table keeps its rows until the refresh below.
+        QList<qint32> ids;
+        for (int r : rows)
+            ids << qint32(table->value(r, kTid).toLongLong());
+        for (qint32 tid : ids) {
+            try {
+                FDm.UpdateTransactionCategoryInDB(tid, id);
+            } catch (...) {
+                // One row that cannot move does not stop the others.
+            }
+        }
+    }
+    grid->clearSelection();
+    MarkDirty(rmAll, true, false);
+    if (current > 0 && !table->Locate(kTid, qlonglong(current)) && neighbour > 0)
+        table->Locate(kTid, qlonglong(neighbour));
+    FLinks[grid == grTransCat ? 3 : 0]->followTable();
+    grid->setUpdatesEnabled(true);
 }

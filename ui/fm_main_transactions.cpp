@@ -5,9 +5,11 @@
 #include "fm_transaction.h"
 #include "import/data_module.h"
 #include "widgets/calc_edit.h"
+#include "widgets/category_icon.h"
 #include "widgets/category_combo.h"
 #include "widgets/data_grid.h"
 #include "widgets/grid_selection_link.h"
+#include "widgets/key_hook.h"
 #include "widgets/paint_color.h"
 
 #include <QKeyEvent>
@@ -18,47 +20,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-
-// Passes a widget's key presses to a handler first; true from it consumes the key.
-class TKeyHook : public QObject
-{
-public:
-    TKeyHook(QObject *target, std::function<bool(QKeyEvent *)> handler)
-        : QObject(target), m_handler(std::move(handler))
-    {
-        target->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress && m_handler(static_cast<QKeyEvent *>(event)))
-            return true;
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<bool(QKeyEvent *)> m_handler;
-};
-
-// The 16 x 16 menu picture of a category with colours of its own.
-QIcon categoryMenuIcon(const TCategory *category, const QPalette &palette)
-{
-    if (!category || (category->FColor == clWindowText && category->FBackColor == clWindow))
-        return {};
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(PaintColor(category->FColor, palette));
-    p.setBrush(PaintColor(category->FBackColor, palette));
-    p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 4, 4);
-    return QIcon(pixmap);
-}
-
-} // namespace
 
 void TfmMain::buildTransactionsPage()
 {
@@ -320,7 +281,7 @@ void TfmMain::pmTransCategoryPopup()
     if (list) {
         for (int i = 1; i < list->size() - 1; ++i) {
             const TCategory *c = list->at(i);
-            QAction *a = mnChangeCategoryTo->addAction(categoryMenuIcon(c, palette()), c->FName);
+            QAction *a = mnChangeCategoryTo->addAction(CategoryMenuIcon(c, palette()), c->FName);
             const qint32 id = c->FId;
             connect(a, &QAction::triggered, this, [this, id] { SetTransCategoryItemClick(id); });
         }

@@ -1,6 +1,8 @@
 // The sidebar's quick entry: type buttons, category combo and its menu, notes,
 // amount and Add; the category operations the combo offers.
 #include "fm_main.h"
+#include "fm_category.h"
+#include "fm_replace_deleting_category.h"
 
 #include "i18n/message_format.h"
 #include "import/data_module.h"
@@ -14,7 +16,6 @@
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -186,18 +187,13 @@ void TfmMain::buildQuickEntry()
         return box.exec() == QMessageBox::Yes;
     };
 
-    // The default category editor until the full one exists: a name, the type of the list.
-    GetNewCategory = [this](TCategory &record, bool) {
-        QInputDialog dialog(this);
-        dialog.setObjectName(QStringLiteral("fmCategory"));
-        dialog.setWindowTitle(msgAddNewCategory.text());
-        dialog.setLabelText(findChild<QLabel *>(QStringLiteral("laSecond"))->text());
-        if (auto *line = dialog.findChild<QLineEdit *>())
-            line->setMaxLength(MaxCategoryNameLength);
-        if (dialog.exec() != QDialog::Accepted || dialog.textValue().trimmed().isEmpty())
-            return 2;
-        record.FName = dialog.textValue().trimmed();
-        return 1;
+    GetCategory = [this](TCategory &record, bool isNew) {
+        const QList<TCategory *> *all = FDm.GetCategoryList(0);
+        return TfmCategory::GetCategory(record, all ? *all : QList<TCategory *>(), FDm.CategoryGroups(), isNew, this);
+    };
+    ReplaceDeletingCategory = [this](qint32 id, qint32 &replacement) {
+        return TfmReplaceDeletingCategory::ReplaceDeletingCategory(
+            FDm, [this](int type) { return AddCategory(type); }, id, replacement, this);
     };
 }
 
@@ -245,12 +241,8 @@ void TfmMain::pmCategoryEditPopup()
 {
     const int index = cbCategory->currentIndex();
     const bool category = index > 0 && index < cbCategory->count() - 1;
-    const qint32 id = SelectedCategoryId();
-    mnEditCategory->setEnabled(category && bool(GetCategory));
-    // A category in use needs a replacement; without that dialog it stays.
-    mnDeleteCategory->setEnabled(category && (ReplaceDeletingCategory || !FDm.CheckConnection()
-                                              || (!FDm.CheckExistingTransactions(id)
-                                                  && !FDm.CheckExistingRecurringTransactions(id))));
+    mnEditCategory->setEnabled(category);
+    mnDeleteCategory->setEnabled(category);
 }
 
 bool TfmMain::ConfirmAmount(Money value)
@@ -310,7 +302,7 @@ qint32 TfmMain::AddCategory(int type)
         record.FBackColor = clWindow;
         if (type <= 0)
             break;
-        result = GetCategory ? GetCategory(record, true) : GetNewCategory ? GetNewCategory(record, true) : 2;
+        result = GetCategory ? GetCategory(record, true) : 2;
         if (result == 1 || result == 6)
             id = FDm.AddCategory(record, true);
     } while (result == 6);

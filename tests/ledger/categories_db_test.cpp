@@ -62,6 +62,17 @@ TEST_F(Categories, ReplaceMovesRowsSchedulesAndPatterns)
     EXPECT_EQ(dm->GetOne(QStringLiteral("SELECT stamp FROM transactions")).toString(), QDate::currentDate().toString(Qt::ISODate));
 }
 
+TEST_F(Categories, DeletingTakesTheCategorysPatternsAlong)
+{
+    const qint32 gone = addCategory(QStringLiteral("Gone"), 1);
+    const qint32 kept = addCategory(QStringLiteral("Kept"), 1);
+    dm->Connection().execute(QStringLiteral("INSERT INTO catimle (pattern, catid) VALUES ('SHOP', %1)").arg(gone));
+    dm->Connection().execute(QStringLiteral("INSERT INTO catimle (pattern, catid) VALUES ('PAY', %1)").arg(kept));
+    dm->DeleteCategory(gone);
+    EXPECT_EQ(dm->GetOne(QStringLiteral("SELECT count(*) FROM catimle WHERE catid = %1").arg(gone)).toInt(), 0);
+    EXPECT_EQ(dm->GetOne(QStringLiteral("SELECT group_concat(pattern) FROM catimle")).toString(), QStringLiteral("PAY"));
+}
+
 TEST_F(Categories, FixTypeAndFindByImportedName)
 {
     const qint32 food = addCategory(QStringLiteral("Food"), 1);

@@ -162,8 +162,14 @@ TEST_F(MainWindowFixture, AnUnusedCategoryIsDeletedAfterTheQuestion)
     window->DeleteCategoryWithConfirmation(spare);
     EXPECT_LT(combo()->findText(QStringLiteral("Spare")), 0);
     EXPECT_EQ(dm->GetCategoryById(0, spare), nullptr);
-    // A category in use waits for the replacement dialog: nothing is asked or deleted.
+    // A category in use asks for its replacement instead; cancelled, nothing is deleted.
+    QList<qint32> replacing;
+    window->ReplaceDeletingCategory = [&](qint32 id, qint32 &) {
+        replacing << id;
+        return false;
+    };
     window->DeleteCategoryWithConfirmation(food);
+    EXPECT_EQ(replacing, QList<qint32>{food});
     EXPECT_EQ(ui.messages.size(), 2);
     EXPECT_NE(dm->GetCategoryById(0, food), nullptr);
 }
