@@ -72,7 +72,7 @@ void TdmTotals::RefreshActualTotals()
                                           "group by tdate, catid"),
                            {{QStringLiteral(":from_date"), first}, {QStringLiteral(":to_date"), after}});
     while (q.next()) {
-        const QDate day = dateTimeFromDb(q.value(0)).date();
+        const QDate day = dateFromDb(q.value(0));
         TDailyTotal *item = DailyTotals.GetTotal(day.day());
         if (!item)
             item = &DailyTotals.Add(day.day());
