@@ -14,6 +14,7 @@
 #include "import/import_parser.h"
 #include "import/import_session.h"
 #include "import/statement_file.h"
+#include "ledger/dm_totals_cache.h"
 #include "store/engine.h"
 #include "support/private_home.h"
 
@@ -320,12 +321,31 @@ QString budgetFile(int transactions)
         db.execute(QStringLiteral("INSERT INTO catimle (patterntype, pattern, catid) VALUES (0, ?1, ?2)"),
                    {{QString(), QStringLiteral("LEARNED SHOP %1").arg(i)}, {QString(), categories.at(i)}});
     tx.commit();
+    // A used file: the month tables and their triggers are in place, as after the
+    // first month shown.
+    EnsureMonthTotalsCache(db);
     made.insert(transactions, file);
     return file;
 }
 
+// The entries stored one by one with the row triggers keeping the month tables,
+// as before an import updated them once at its end: the pair of BM_StoreImport.
+void storeByRow(TImportSession &session, Tdm &dm)
+{
+    TDbTransaction tx(dm.Connection());
+    int stored = 0;
+    for (auto &e : session.Entries())
+        if (e.checked && e.record && e.record->FDate.isValid()) {
+            dm.AddTransactionToDB(*e.record);
+            ++stored;
+        }
+    tx.commit();
+    session.CountStored = stored;
+}
+
 // Statement of `entries` stored into a copy of the budget file: ShowFile
-// (read, map, look up references and patterns) and AddImportedTransactions.
+// (read, map, look up references and patterns) and AddImportedTransactions
+// (third argument 1), or the same entries stored row by row (0).
 void BM_StoreImport(benchmark::State &state, TStatementFormat f)
 {
     const int entries = int(state.range(0));
@@ -355,7 +375,10 @@ void BM_StoreImport(benchmark::State &state, TStatementFormat f)
         }
         showSeconds += secondsOf(t);
         t.start();
-        session.AddImportedTransactions();
+        if (state.range(2))
+            session.AddImportedTransactions();
+        else
+            storeByRow(session, *dm);
         storeSeconds += secondsOf(t);
         stored = session.CountStored;
         read = session.CountRead;
@@ -458,16 +481,16 @@ READER_BENCH(BM_SplitLines, OfxSgml);
 BENCHMARK(BM_CSVOpen)->Apply(readerArgs);
 
 BENCHMARK_CAPTURE(BM_StoreImport, OfxSgml, TStatementFormat::OfxSgml)
-    ->Args({50000, 100000})->Unit(benchmark::kMillisecond)->Iterations(1);
+    ->Args({50000, 100000, 1})->Args({50000, 100000, 0})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_StoreImport, Qif, TStatementFormat::Qif)
-    ->Args({50000, 100000})->Unit(benchmark::kMillisecond)->Iterations(1);
+    ->Args({50000, 100000, 1})->Args({50000, 100000, 0})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_StoreImport, Csv, TStatementFormat::Csv)
-    ->Args({50000, 100000})->Unit(benchmark::kMillisecond)->Iterations(1);
+    ->Args({50000, 100000, 1})->Args({50000, 100000, 0})->Unit(benchmark::kMillisecond)->Iterations(1);
 // A small size for profiling under callgrind (--benchmark_filter=Small).
 BENCHMARK_CAPTURE(BM_StoreImport, SmallCsv, TStatementFormat::Csv)
-    ->Args({5000, 5000})->Unit(benchmark::kMillisecond)->Iterations(1);
+    ->Args({5000, 5000, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_StoreImport, SmallOfx, TStatementFormat::OfxSgml)
-    ->Args({5000, 5000})->Unit(benchmark::kMillisecond)->Iterations(1);
+    ->Args({5000, 5000, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SessionSteps)->Args({50000, 100000})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)

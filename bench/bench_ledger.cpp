@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <map>
+#include <sqlcipher/sqlite3.h>
+#include <time.h>
 
 namespace {
 
@@ -146,6 +148,107 @@ void BM_OpenToFirstMonth(benchmark::State &state)
     }
 }
 
+// A file whose recent months hold about 5,000 rows each (300k rows in all).
+QString DenseLedger()
+{
+    const QString file = BenchCacheDir() + QStringLiteral("/ledger_dense5000.tlwf");
+    if (!QFileInfo::exists(file)) {
+        TLedgerShape shape;
+        shape.transactions = 300000;
+        shape.seed = 42;
+        shape.lastMonth = BenchLastMonth();
+        shape.recentPerMonth = 5000;
+        const QString error = MakeLedger(file, shape);
+        if (!error.isEmpty())
+            qFatal("cannot make %s: %s", qPrintable(file), qPrintable(error));
+    }
+    return file;
+}
+
+// The floor of a dense month: plain SQLite reading the month's rows with their
+// category names, every column stepped through once.
+class TMonthFloor
+{
+public:
+    explicit TMonthFloor(const QString &file)
+    {
+        sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_prepare_v2(m_db,
+                           "SELECT t.tid, t.tdate, c.name, t.notes, t.inflow, t.outflow, t.atid, t.catid, t.typeid, "
+                           "t.reference, t.account FROM transactions t LEFT JOIN categories c ON c.catid = t.catid "
+                           "WHERE t.tdate >= ?1 AND t.tdate < ?2 ORDER BY t.tdate, t.tid",
+                           -1, &m_stmt, nullptr);
+    }
+    ~TMonthFloor()
+    {
+        sqlite3_finalize(m_stmt);
+        sqlite3_close(m_db);
+    }
+    int read(const QDate &month)
+    {
+        const QByteArray from = month.toString(Qt::ISODate).toLatin1();
+        const QByteArray to = month.addMonths(1).toString(Qt::ISODate).toLatin1();
+        sqlite3_bind_text(m_stmt, 1, from.constData(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(m_stmt, 2, to.constData(), -1, SQLITE_STATIC);
+        int rows = 0;
+        qint64 sink = 0;
+        while (sqlite3_step(m_stmt) == SQLITE_ROW) {
+            for (int i = 0; i < 11; ++i)
+                sink += (i == 1 || i == 2 || i == 3 || i >= 9) ? qint64(sqlite3_column_bytes(m_stmt, i))
+                                                                + (sqlite3_column_text(m_stmt, i) != nullptr)
+                                                          : sqlite3_column_int64(m_stmt, i);
+            ++rows;
+        }
+        sqlite3_reset(m_stmt);
+        benchmark::DoNotOptimize(sink);
+        return rows;
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_stmt = nullptr;
+};
+
+// CPU time of this thread, so that other programs on a shared machine do not count.
+qint64 ThreadCpuNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// A calendar click into a month of 5,000 rows with the transactions page shown,
+// each paired with the floor read of the same month: x_floor is the ratio of
+// their CPU times, so it holds on a busy machine.
+void BM_DenseMonthSwitch(benchmark::State &state)
+{
+    static TOpenLedger *dense = [] {
+        auto l = std::make_unique<TOpenLedger>();
+        OpenToFirstMonth(l->dm, l->views, DenseLedger(), BenchLastMonth());
+        return (OpenLedgers()[-1] = std::move(l)).get();
+    }();
+    TMonthFloor floor(DenseLedger());
+    dense->views.setShownPage(TMainViews::pgTransactions);
+    qint64 clickNs = 0, floorNs = 0;
+    int i = 0, floorRows = 0;
+    for (auto _ : state) {
+        const QDate month = RecentMonth(++i);
+        qint64 t = ThreadCpuNs();
+        dense->views.CalendarClick(month);
+        clickNs += ThreadCpuNs() - t;
+        state.PauseTiming();
+        t = ThreadCpuNs();
+        floorRows = floor.read(month);
+        floorNs += ThreadCpuNs() - t;
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = dense->dm.tmTransactions().recordCount();
+    state.counters["click_cpu_ms"] = double(clickNs) / 1e6 / double(state.iterations());
+    state.counters["floor_rows"] = floorRows;
+    state.counters["floor_ms"] = double(floorNs) / 1e6 / double(state.iterations());
+    state.counters["x_floor"] = double(clickNs) / double(qMax<qint64>(floorNs, 1));
+}
+
 // For comparison: a month of the old years, whose rows grow with the file.
 void BM_MonthSwitchOldYears(benchmark::State &state)
 {
@@ -238,6 +341,7 @@ BENCHMARK(BM_GetInitialRunningTotal)->Apply(Sizes);
 BENCHMARK(BM_FilterMonth)->Apply(Sizes);
 BENCHMARK(BM_OpenToFirstMonth)->Apply(Sizes);
 BENCHMARK(BM_MonthSwitchOldYears)->Apply(Sizes);
+BENCHMARK(BM_DenseMonthSwitch)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_RefreshCategoriesDecember)->Apply(Sizes);
 BENCHMARK(BM_InsertWithMonthTables)->Arg(0)->Arg(1)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstLookBuild)->Arg(1000000)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);

@@ -7,6 +7,7 @@
 #include "import/dm_import.h"
 #include "import/import_parser.h"
 #include "i18n/message_text.h"
+#include "ledger/dm_totals_cache.h"
 
 static TMessageText msgLoading(u"TfmImportLoading", 20001);
 
@@ -239,6 +240,7 @@ qint32 TImportSession::AddImportedTransactions()
     if (!m_dm.CheckConnection())
         return 0;
     TDbTransaction tx(m_dm.Connection());
+    TMonthTotalsBulkInsert monthTotals(m_dm.Connection());
     int stored = 0;
     for (auto &e : m_entries) {
         if (!e.checked || !e.record)
@@ -248,6 +250,7 @@ qint32 TImportSession::AddImportedTransactions()
         last = m_dm.AddTransactionToDB(*e.record);
         ++stored;
     }
+    monthTotals.finish();
     tx.commit();
     CountStored = stored;
     return last;

@@ -37,10 +37,10 @@ void TdmSchedule::LoadrecurringToMemoryTable(qint32 atid)
     const int fHold = rows->fieldIndex(QStringLiteral("hold"));
     for (int r = 0; r < rows->recordCount(); ++r) {
         const int code = rows->value(r, fStype).toInt();
-        QDate next = dateTimeFromDb(rows->value(r, fNext)).date();
+        QDate next = dateFromDb(rows->value(r, fNext));
         if (!next.isValid())
             next = today;
-        const QDate end = dateTimeFromDb(rows->value(r, fEnd)).date();
+        const QDate end = dateFromDb(rows->value(r, fEnd));
         const qint32 catid = rows->value(r, fCat).toInt();
         // Field order: atid, typeid, name, stype, tnext, tend, notes, inflow, outflow, catid, hold.
         t.appendRow({rows->value(r, fAtid).toLongLong(),

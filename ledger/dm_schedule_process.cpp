@@ -28,8 +28,8 @@ int TdmSchedule::ProcessScheduleItem(TDataSet &rows, qint32 atid, const TViewCal
     const int code = rows.fieldByName(QStringLiteral("stype")).toInt();
     if (code == stRandom || rows.fieldByName(QStringLiteral("hold")).toLongLong() != 0)
         return 0;
-    const QDate next = dateTimeFromDb(rows.fieldByName(QStringLiteral("tnext"))).date();
-    const QDate end = dateTimeFromDb(rows.fieldByName(QStringLiteral("tend"))).date();
+    const QDate next = dateFromDb(rows.fieldByName(QStringLiteral("tnext")));
+    const QDate end = dateFromDb(rows.fieldByName(QStringLiteral("tend")));
     // At most MaxProposedOccurrences: a long backlog is proposed over several runs.
     const QList<QDate> dates = DueOccurrenceDates(next, end, CurrentDate(), code);
     const Money inflow = Money::fromRaw(rows.fieldByName(QStringLiteral("inflow")).toLongLong());

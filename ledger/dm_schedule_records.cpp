@@ -5,7 +5,7 @@
 #include "ledger/schedule_table.h"
 
 namespace {
-QDate dbDate(const QVariant &value) { return dateTimeFromDb(value).date(); }
+QDate dbDate(const QVariant &value) { return dateFromDb(value); }
 QVariant dateOrNull(const QDate &date) { return date.isValid() ? QVariant(date) : QVariant(); }
 } // namespace
 

@@ -72,7 +72,7 @@ void TdmTotals::RefreshActualTotals()
                                           "group by tdate, catid"),
                            {{QStringLiteral(":from_date"), first}, {QStringLiteral(":to_date"), after}});
     while (q.next()) {
-        const QDate day = dateTimeFromDb(q.value(0)).date();
+        const QDate day = dateFromDb(q.value(0));
         TDailyTotal *item = DailyTotals.GetTotal(day.day());
         if (!item)
             item = &DailyTotals.Add(day.day());
@@ -112,11 +112,11 @@ bool TdmTotals::GetExpectedTotals(Money &ExpectedInResult, Money &ExpectedOutRes
         const int stype = int(rows->fieldByName(QStringLiteral("stype")).toLongLong());
         if (stype == stRandom)
             continue;
-        QDate occurrence = dateTimeFromDb(rows->fieldByName(QStringLiteral("tnext"))).date();
+        QDate occurrence = dateFromDb(rows->fieldByName(QStringLiteral("tnext")));
         // Without a next date there is no occurrence to count.
         if (!occurrence.isValid())
             continue;
-        const QDate last = dateTimeFromDb(rows->fieldByName(QStringLiteral("tend"))).date();
+        const QDate last = dateFromDb(rows->fieldByName(QStringLiteral("tend")));
         const Money in = moneyOf(rows->fieldByName(QStringLiteral("inflow")));
         const Money out = moneyOf(rows->fieldByName(QStringLiteral("outflow")));
         for (;;) {

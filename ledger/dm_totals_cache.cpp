@@ -142,6 +142,47 @@ bool EnsureMonthTotalsCache(TDbConnection &db)
     return !cacheInPlace;
 }
 
+TMonthTotalsBulkInsert::TMonthTotalsBulkInsert(TDbConnection &db) : m_db(db)
+{
+    bool indexInPlace = false;
+    if (!db.inTransaction() || objectsInPlace(db, &indexInPlace) != 5)
+        return;
+    m_lastTidBefore = db.scalar(QStringLiteral("SELECT coalesce(max(tid),0) FROM transactions")).toLongLong();
+    for (const char *name : kTriggers)
+        db.execute(QStringLiteral("DROP TRIGGER %1").arg(QLatin1String(name)));
+    m_active = true;
+}
+
+void TMonthTotalsBulkInsert::finish()
+{
+    if (!m_active)
+        return;
+    m_active = false;
+    // Row ids only grow, so the new rows are those above the largest one before.
+    const QString t = QStringLiteral("t");
+    const TDbParams after{{QStringLiteral(":after"), m_lastTidBefore}};
+    // Each month's row read and written back once, as the row trigger does per row.
+    m_db.execute(QStringLiteral("INSERT OR REPLACE INTO tlw_month_totals(ym,net) SELECT k.ym, coalesce(m.net,0)+k.d "
+                                "FROM (SELECT %1 AS ym, sum(%2) AS d FROM transactions t "
+                                "WHERE t.tid > :after AND t.tdate IS NOT NULL GROUP BY 1) k "
+                                "LEFT JOIN tlw_month_totals m ON m.ym=k.ym")
+                     .arg(balanceKey(t), netOf(t)),
+                 after);
+    m_db.execute(QStringLiteral(
+                     "INSERT OR REPLACE INTO tlw_month_cat(ym,cnull,catid,tcount,insum,innn,outsum,outnn)"
+                     " SELECT k.ym, k.cn, k.ci, coalesce(m.tcount,0)+k.n, coalesce(m.insum,0)+k.i, coalesce(m.innn,0)+k.inn,"
+                     " coalesce(m.outsum,0)+k.o, coalesce(m.outnn,0)+k.onn"
+                     " FROM (SELECT %1 AS ym, (t.catid IS NULL) AS cn, coalesce(t.catid,0) AS ci, count(*) AS n,"
+                     " sum(coalesce(t.inflow,0)) AS i, count(t.inflow) AS inn, sum(coalesce(t.outflow,0)) AS o,"
+                     " count(t.outflow) AS onn FROM transactions t WHERE t.tid > :after AND t.tdate IS NOT NULL"
+                     " GROUP BY 1, 2, 3) k"
+                     " LEFT JOIN tlw_month_cat m ON m.ym=k.ym AND m.cnull=k.cn AND m.catid=k.ci")
+                     .arg(categoryKey(t)),
+                 after);
+    for (const QString &sql : triggerStatements())
+        m_db.execute(sql);
+}
+
 bool MonthCategoryTableUsable(TDbConnection &db)
 {
     try {

@@ -15,6 +15,26 @@
 // transactions (tdate, catid, inflow, outflow) that the summaries read.
 bool EnsureMonthTotalsCache(TDbConnection &db);
 
+// Many inserts into transactions with one update of each month table at the end
+// instead of one per row. Made inside an open transaction; the row triggers are
+// off from here until finish(), which adds the sums of the rows inserted since
+// and puts the triggers back. A rollback undoes both with the rows. Only inserts
+// may happen meanwhile. Without the month tables in place it does nothing: the
+// next read rebuilds them anyway.
+class TMonthTotalsBulkInsert
+{
+public:
+    explicit TMonthTotalsBulkInsert(TDbConnection &db);
+    void finish();
+    TMonthTotalsBulkInsert(const TMonthTotalsBulkInsert &) = delete;
+    TMonthTotalsBulkInsert &operator=(const TMonthTotalsBulkInsert &) = delete;
+
+private:
+    TDbConnection &m_db;
+    bool m_active = false;
+    qint64 m_lastTidBefore = 0;
+};
+
 // True when tlw_month_cat is in place and every row of transactions is regular
 // (see the key in the .cpp), so whole-month category sums may come from it.
 bool MonthCategoryTableUsable(TDbConnection &db);

@@ -92,7 +92,8 @@ void TdmTransactions::LoadTransactionsToMemoryTable(qint32 tid)
         t.setSort(SortMemoryDatasetBy, SortMemoryDatasetOrder);
         TDbQuery q = FDB.query(kPeriodSql, {{QStringLiteral(":from_date"), FromDate}, {QStringLiteral(":to_date"), ToDate}});
         while (q.next()) {
-            t.appendRow({qlonglong(q.int64(0)), QDate::fromString(q.text(1).left(10), Qt::ISODate), q.text(2), q.text(3),
+            const QString day = q.text(1);
+            t.appendRow({qlonglong(q.int64(0)), QDate::fromString(QStringView(day).left(10), Qt::ISODate), q.text(2), q.text(3),
                          qlonglong(q.int64(4)), qlonglong(q.int64(5)), intOrNull(q, 6), intOrNull(q, 7),
                          qlonglong(q.int64(8)), q.text(9), q.text(10)});
         }

@@ -19,6 +19,18 @@ QDateTime dateTimeFromDb(const QVariant &value)
     return dt;
 }
 
+QDate dateFromDb(const QVariant &value)
+{
+    if (value.isNull())
+        return {};
+    const QString text = value.toString();
+    // The day-and-time form needs its space; without one only the day is ever read,
+    // and turning a local time into a date-time costs a time-zone look-up per value.
+    if (!QStringView(text).left(19).contains(QLatin1Char(' ')))
+        return QDate::fromString(QStringView(text).left(10), Qt::ISODate);
+    return dateTimeFromDb(value).date();
+}
+
 TDataSet::TDataSet(TDbConnection &db, const QString &sql, const TDbParams &params)
     : m_db(&db), m_sql(sql), m_params(params)
 {

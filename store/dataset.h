@@ -69,3 +69,5 @@ private:
 bool isPlainIdentifier(const QString &name);
 // Ledger dates are ISO text in the file; a stamp may carry a time.
 QDateTime dateTimeFromDb(const QVariant &value);
+// dateTimeFromDb(value).date(), without the local-time work for a plain day.
+QDate dateFromDb(const QVariant &value);

@@ -105,16 +105,25 @@ int runParse(const TCliArgs &args)
         cliErr() << file << ": " << read.Error << "\n";
         return cliFailed;
     }
-    QJsonArray list;
+    // The JSON goes out one transaction at a time, never as one document in memory;
+    // the text is the compact document's, whose keys come in sorted order.
+    const bool json = args.has(QStringLiteral("--json"));
+    if (json)
+        cliOut() << "{\"date_order_switched\":" << (switched ? "true" : "false") << ",\"transactions\":[";
+    bool first = true;
     for (TParsedTransaction *t : delivered) {
         const QString in = Money::fromRaw(t->AmountIn()).toString();
         const QString out = Money::fromRaw(t->AmountOut()).toString();
-        if (args.has(QStringLiteral("--json"))) {
-            list.append(QJsonObject{{QStringLiteral("date"), dateText(t->Date())}, {QStringLiteral("in"), in},
+        if (json) {
+            if (!first)
+                cliOut() << ',';
+            first = false;
+            cliOut() << QJsonDocument(QJsonObject{{QStringLiteral("date"), dateText(t->Date())}, {QStringLiteral("in"), in},
                                     {QStringLiteral("out"), out}, {QStringLiteral("reference"), t->Reference()},
                                     {QStringLiteral("account"), t->AccountName()}, {QStringLiteral("notes"), t->Notes()},
                                     {QStringLiteral("type"), t->TransactionType()},
-                                    {QStringLiteral("date_unreadable"), t->DateUnreadable()}});
+                                    {QStringLiteral("date_unreadable"), t->DateUnreadable()}})
+                            .toJson(QJsonDocument::Compact);
         } else {
             cliOut() << dateText(t->Date()) << '\t' << in << '\t' << out << '\t' << t->Reference() << '\t'
                      << t->AccountName() << '\t' << t->Notes() << '\t' << t->TransactionType();
@@ -124,11 +133,8 @@ int runParse(const TCliArgs &args)
             cliOut() << '\n';
         }
     }
-    if (args.has(QStringLiteral("--json"))) {
-        cliOut() << QJsonDocument(QJsonObject{{QStringLiteral("transactions"), list},
-                                              {QStringLiteral("date_order_switched"), switched}})
-                        .toJson(QJsonDocument::Compact)
-                 << '\n';
+    if (json) {
+        cliOut() << "]}\n";
     } else {
         cliOut() << "date order switched: " << (switched ? "yes" : "no") << '\n';
     }

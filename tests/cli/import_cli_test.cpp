@@ -18,6 +18,8 @@ TEST(ImportCli, ParseEveryStatementKind)
         SCOPED_TRACE(c.file);
         const CliResult r = runCli({QStringLiteral("parse"), fixturePath(QLatin1String(c.file)), QStringLiteral("--json")});
         ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        // Written piece by piece, the text is still exactly the compact document.
+        EXPECT_EQ(r.out, QString::fromUtf8(QJsonDocument::fromJson(r.out.toUtf8()).toJson(QJsonDocument::Compact)) + '\n');
         const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
         const QJsonArray list = o.value(QStringLiteral("transactions")).toArray();
         EXPECT_GT(list.size(), 0);
@@ -29,6 +31,8 @@ TEST(ImportCli, ParseEveryStatementKind)
     }
     const CliResult dayFirst = runCli({QStringLiteral("parse"), fixturePath(QStringLiteral("import/dayfirst.qif")), QStringLiteral("--json")});
     EXPECT_TRUE(QJsonDocument::fromJson(dayFirst.out.toUtf8()).object().value(QStringLiteral("date_order_switched")).toBool());
+    EXPECT_EQ(dayFirst.out,
+              QString::fromUtf8(QJsonDocument::fromJson(dayFirst.out.toUtf8()).toJson(QJsonDocument::Compact)) + '\n');
 }
 
 TEST(ImportCli, CsvColumnsMustBeMapped)

@@ -4,6 +4,7 @@
 
 #include "import/csv_reader.h"
 #include "import/import_session.h"
+#include "ledger/dm_totals_cache.h"
 #include "ledger/ledger_fixture.h"
 
 namespace {
@@ -225,4 +226,59 @@ TEST_F(Pipeline, ProgressAndCsvColumnsGoThroughTheUserInterface)
     EXPECT_TRUE(s.Entries().empty());
     EXPECT_EQ(ui.progressSteps.size(), 1);
     EXPECT_EQ(ui.progressEnds, ui.progressTitles.size());
+}
+
+namespace {
+QList<QVariantList> monthTables(TDbConnection &db)
+{
+    QList<QVariantList> rows;
+    TDbQuery q = db.query(QStringLiteral("SELECT 'T', ym, net, 0, 0, 0, 0, 0 FROM tlw_month_totals UNION ALL "
+                                         "SELECT 'C', ym, cnull, catid, tcount, insum, innn, outsum||'/'||outnn "
+                                         "FROM tlw_month_cat ORDER BY 1, 2, 3, 4"));
+    while (q.next()) {
+        QVariantList row;
+        for (int i = 0; i < q.columnCount(); ++i)
+            row << q.value(i);
+        rows << row;
+    }
+    return rows;
+}
+} // namespace
+
+// An import into a file whose month tables are in place leaves them as a rebuild
+// from the rows would; a failed import leaves them, and their triggers, as they were.
+TEST_F(Pipeline, ImportIntoAUsedFileKeepsTheMonthTablesExact)
+{
+    const qint32 food = category(QStringLiteral("Food"));
+    category(QStringLiteral("Car"));
+    addTransaction(QDate(2024, 1, 3), 1, "12.50", food);
+    addTransaction(QDate(2024, 1, 20), 2, "100", 0);
+    EnsureMonthTotalsCache(dm->Connection());
+    TDbConnection &db = dm->Connection();
+    const QString qif = writeStatement(QStringLiteral("used.qif"),
+                                       "!Type:Bank\n"
+                                       "D01/05/2024\nT-3.25\nPMARKET\nLFood\n^\n"         // month and category with a row
+                                       "D01/06/2024\nT7.00\nPREFUND\n^\n"                  // month with a row, no category
+                                       "D11/30/2023\nT-40.00\nPGARAGE\nLCar\n^\n"          // month without a row yet
+                                       "D11/02/2023\nT1,000.00\nPSALARY\nLSalary\n^\n");
+    TImportSession s(*dm);
+    ASSERT_TRUE(s.ShowFile(qif)) << s.Error.toStdString();
+    s.AddImportedTransactions();
+    ASSERT_EQ(s.CountStored, 4);
+    const QList<QVariantList> imported = monthTables(db);
+    EXPECT_EQ(imported.size(), 2 + 4); // two months; Food and none in January, Car and none in November
+
+    db.execute(QStringLiteral("DROP TRIGGER tlw_totals2_ai"));
+    ASSERT_TRUE(EnsureMonthTotalsCache(db)); // rebuilt from the rows
+    EXPECT_EQ(monthTables(db), imported);
+
+    db.execute(QStringLiteral("CREATE TRIGGER fail_third BEFORE INSERT ON transactions WHEN "
+                              "(SELECT count(*) FROM transactions) >= 8 BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    TImportSession again(*dm);
+    ASSERT_TRUE(again.ShowFile(qif));
+    again.SetSelectAll(true);
+    EXPECT_THROW(again.AddImportedTransactions(), TDbError);
+    EXPECT_EQ(rows(), 6);
+    EXPECT_EQ(monthTables(db), imported);
+    EXPECT_FALSE(EnsureMonthTotalsCache(db)); // the triggers came back with the rollback
 }

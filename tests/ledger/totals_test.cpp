@@ -265,3 +265,117 @@ TEST(RunningTotalCache, ExactInAnExportedCopy)
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT sum(tcount) FROM tlw_month_cat")).toLongLong(),
               db.scalar(QStringLiteral("SELECT count(*) FROM transactions")).toLongLong());
 }
+
+namespace {
+
+// Rows of every kind the month keys tell apart.
+struct BulkRow
+{
+    const char *what;
+    QVariant tdate, inflow, outflow, catid;
+};
+
+QList<QVariantList> tableRows(TDbConnection &db, const QString &sql)
+{
+    QList<QVariantList> rows;
+    TDbQuery q = db.query(sql);
+    while (q.next()) {
+        QVariantList row;
+        for (int i = 0; i < q.columnCount(); ++i)
+            row << q.value(i);
+        rows << row;
+    }
+    return rows;
+}
+
+QList<QVariantList> monthTables(TDbConnection &db)
+{
+    return tableRows(db, QStringLiteral("SELECT 'T', ym, net, 0, 0, 0, 0, 0 FROM tlw_month_totals UNION ALL "
+                                        "SELECT 'C', ym, cnull, catid, tcount, insum||'/'||innn, outsum, outnn "
+                                        "FROM tlw_month_cat ORDER BY 1, 2, 3, 4"));
+}
+
+int monthTriggers(TDbConnection &db)
+{
+    return db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='trigger' AND name LIKE 'tlw_totals2_%'"))
+        .toInt();
+}
+
+void insertRaw(TDbConnection &db, const BulkRow &r)
+{
+    db.execute(QStringLiteral("INSERT INTO transactions(tdate,inflow,outflow,catid,typeid) VALUES(?,?,?,?,1)"),
+               {{{}, r.tdate}, {{}, r.inflow}, {{}, r.outflow}, {{}, r.catid}});
+}
+
+} // namespace
+
+// An import updates the month tables once at its end: the tables must come out
+// exactly as the row triggers leave them, and a rollback must leave them as they were.
+TEST(MonthTablesBulkInsert, EqualsTheRowTriggersAndRollsBack)
+{
+    const BulkRow rows[] = {
+        {"month with a totals row", QStringLiteral("2024-02-10"), 500, 0, 1},
+        {"same month and category", QStringLiteral("2024-02-11"), 0, 120, 1},
+        {"month without any row yet", QStringLiteral("2025-07-01"), 0, 999, 2},
+        {"second row of that new month", QStringLiteral("2025-07-31"), 1, 0, 3},
+        {"no category", QStringLiteral("2024-02-12"), 0, 5, QVariant()},
+        {"no inflow", QStringLiteral("2024-03-01"), QVariant(), 7, 2},
+        {"no outflow", QStringLiteral("2024-03-02"), 8, QVariant(), 2},
+        {"date with a time", QStringLiteral("2024-03-05 12:30:00"), 3, 0, 1},
+        {"date not in ISO form", QStringLiteral("05/03/2024"), 0, 11, 1},
+        {"no date", QVariant(), 40, 0, 1},
+        {"category as text", QStringLiteral("2024-02-13"), 0, 2, QStringLiteral("x")},
+    };
+    TotalsLedger byRow, bulk;
+    for (TotalsLedger *l : {&byRow, &bulk}) {
+        for (int i = 0; i < 30; ++i)
+            l->tx(QDate(2024, 1, 1).addDays(i * 3), M("10.25"), M("3"), 1 + i % 3);
+        EnsureMonthTotalsCache(l->db()); // a used file
+        ASSERT_EQ(monthTriggers(l->db()), 3);
+    }
+    const QList<QVariantList> before = monthTables(bulk.db());
+
+    {
+        TDbTransaction tr(byRow.db());
+        for (const BulkRow &r : rows)
+            insertRaw(byRow.db(), r);
+        tr.commit();
+    }
+    {
+        TDbTransaction tr(bulk.db());
+        TMonthTotalsBulkInsert sums(bulk.db());
+        EXPECT_EQ(monthTriggers(bulk.db()), 0);
+        for (const BulkRow &r : rows)
+            insertRaw(bulk.db(), r);
+        sums.finish();
+        tr.commit();
+    }
+    EXPECT_EQ(monthTriggers(bulk.db()), 3);
+    EXPECT_FALSE(EnsureMonthTotalsCache(bulk.db()));
+    EXPECT_EQ(monthTables(bulk.db()), monthTables(byRow.db()));
+    EXPECT_NE(monthTables(bulk.db()), before);
+    for (const QDate &d : {QDate(2024, 2, 12), QDate(2024, 3, 3), QDate(2025, 7, 15), QDate(2025, 8, 1)})
+        EXPECT_EQ(BalanceBefore(bulk.db(), d), bulk.literalBalanceBefore(d)) << d.toString(Qt::ISODate).toStdString();
+
+    // The triggers are back: a later single insert counts again.
+    insertRaw(bulk.db(), rows[0]);
+    insertRaw(byRow.db(), rows[0]);
+    EXPECT_EQ(monthTables(bulk.db()), monthTables(byRow.db()));
+
+    // A rollback takes the rows, the sums and the missing triggers back together.
+    const QList<QVariantList> committed = monthTables(bulk.db());
+    {
+        TDbTransaction tr(bulk.db());
+        TMonthTotalsBulkInsert sums(bulk.db());
+        for (const BulkRow &r : rows)
+            insertRaw(bulk.db(), r);
+        sums.finish();
+    }
+    EXPECT_EQ(monthTriggers(bulk.db()), 3);
+    EXPECT_EQ(monthTables(bulk.db()), committed);
+
+    // Outside a transaction, or in a file without the month tables, it leaves the triggers alone.
+    TMonthTotalsBulkInsert outside(bulk.db());
+    EXPECT_EQ(monthTriggers(bulk.db()), 3);
+    outside.finish();
+}

@@ -55,3 +55,30 @@ TEST(QueryHelpers, OpenLedger)
     dm.Connection().execute(QStringLiteral("DROP TABLE transactions"));
     EXPECT_EQ(dm.GetEarliestDate(), QDate::currentDate());
 }
+
+// The quick day reader must read every stored form exactly as the full one does.
+TEST(QueryHelpers, DayOfAStoredDateEqualsTheFullReading)
+{
+    const QVariant values[] = {
+        QVariant(),
+        QStringLiteral("2024-05-03"),
+        QStringLiteral("2024-05-03 12:30:00"),
+        QStringLiteral("2024-05-03 12:30:00.123"),
+        QStringLiteral("2024-03-31 02:30:00"), // a lost hour in many zones
+        QStringLiteral("2024-05-03T10:00:00"),
+        QStringLiteral("2024-05-03x"),
+        QStringLiteral("2024-5-3"),
+        QStringLiteral("2024-5-3 1:2:3"),
+        QStringLiteral("05/03/2024"),
+        QStringLiteral("2024-02-30"),
+        QStringLiteral("2024-13-01 00:00:00"),
+        QStringLiteral(""),
+        QStringLiteral(" 2024-05-03"),
+        QDate(2024, 2, 29),
+        QDateTime(QDate(2024, 2, 29), QTime(23, 59)),
+        QVariant(qlonglong(20240503)),
+    };
+    for (const QVariant &v : values)
+        EXPECT_EQ(dateFromDb(v), dateTimeFromDb(v).date()) << v.toString().toStdString();
+    EXPECT_EQ(dateFromDb(QStringLiteral("2024-05-03")), QDate(2024, 5, 3));
+}
