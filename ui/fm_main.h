@@ -404,7 +404,7 @@ private:
     QAction *New1 = nullptr, *Edit1 = nullptr, *Delete1 = nullptr, *Recur1 = nullptr;
     // recurring page
     QToolButton *sbAddNewSchedule = nullptr, *sbEditSchedule = nullptr, *sbDeleteSchedule = nullptr,
-                *sbScheduleProcess = nullptr, *sbScheduleProcessToday = nullptr, *sbPrintSchedule = nullptr;
+                *sbScheduleProcess = nullptr, *sbScheduleProcessToday = nullptr;
     QMenu *pmSchedule = nullptr;
     QAction *New3 = nullptr, *Edit4 = nullptr, *Delete4 = nullptr, *Process1 = nullptr, *ProcessasToday1 = nullptr;
     TMessageText msgProcessToday{u"TfmMain", 29110};

@@ -100,8 +100,10 @@ void TfmMain::buildCategoriesPage()
     Texts().property(29129, edSearchCategories, "placeholderText");
     ToolBar1->addWidget(edSearchCategories);
     ToolBar1->addSeparator();
-    sbPrintCategories = button(ToolBar1, "sbPrintCategories", 29052, {});
-    sbPrintCategories->setEnabled(false); // printing comes with the reports
+    sbPrintCategories = button(ToolBar1, "sbPrintCategories", 29052, [this] { sbPrintCategoriesClick(); });
+    // The arrow offers the other category reports, which no other control reaches.
+    sbPrintCategories->setMenu(CategoryReportsMenu());
+    sbPrintCategories->setPopupMode(QToolButton::MenuButtonPopup);
     ToolBar1->addSeparator();
     sbShowTransactionsThisMonth = button(ToolBar1, "sbShowTransactionsThisMonth", 29043,
                                          [this] { sbShowTransactionsClick(TfmTransactionView::vrMonth); });
@@ -205,9 +207,9 @@ void TfmMain::buildCategoriesPage()
     pmCategoriesGrid->addSeparator();
     item(pmCategoriesGrid, "ChangeBackground3", 29014, [this] { GridColor1Click(); });
     pmCategoriesGrid->addSeparator();
-    item(pmCategoriesGrid, "MonthlyYTDSummary1", 29069, {})->setVisible(false);
-    item(pmCategoriesGrid, "SummarybyColor1", 29068, {})->setVisible(false);
-    item(pmCategoriesGrid, "MonthlySummary1", 29067, {})->setEnabled(false); // printing comes with the reports
+    item(pmCategoriesGrid, "MonthlyYTDSummary1", 29069, [this] { CategoriesSummary1Click(); })->setVisible(false);
+    item(pmCategoriesGrid, "SummarybyColor1", 29068, [this] { ColorGroupSummary1Click(); })->setVisible(false);
+    item(pmCategoriesGrid, "MonthlySummary1", 29067, [this] { Summary1Click(); });
     pmCategoriesGrid->addSeparator();
     item(pmCategoriesGrid, "Showallforthismonth1", 29064, [this] { sbShowTransactionsThisMonth->click(); });
     item(pmCategoriesGrid, "Showallforthisyear1", 29065, [this] { sbShowTransactionsThisYear->click(); });

@@ -63,10 +63,7 @@ void TfmMain::buildRecurringPage()
             b->setText(v);
             b->setAccessibleName(QString(v).remove(QLatin1Char('&')));
         });
-        if (click)
-            connect(b, &QToolButton::clicked, this, click);
-        else
-            b->setEnabled(false); // printing comes with a later version of this program
+        connect(b, &QToolButton::clicked, this, click);
         bar->addWidget(b);
         return b;
     };
@@ -83,8 +80,6 @@ void TfmMain::buildRecurringPage()
     bar->addSeparator();
     sbScheduleProcess = button("sbScheduleProcess", 29053, &TfmMain::sbScheduleProcessClick);
     sbScheduleProcessToday = button("sbScheduleProcessToday", 29054, &TfmMain::sbScheduleProcessTodayClick);
-    bar->addSeparator();
-    sbPrintSchedule = button("sbPrintSchedule", 29052, nullptr);
     page->addWidget(bar);
 
     grSchedule = new TDataGrid(QStringLiteral("grSchedule"), tsSchedule);

@@ -113,9 +113,18 @@ TEST_F(ReportsTest, LongListsFlowOverPagesWithPageNumbersAndTotalsAtTheEnd)
     EXPECT_TRUE(lastPage.contains(QStringLiteral("Category")));
 }
 
-TEST_F(ReportsTest, EveryCategoryReportIsReachableFromTheCategoryReportsMenu)
+TEST_F(ReportsTest, EveryCategoryReportIsReachableFromThePrintButtonOfTheCategoriesPage)
 {
     window->ShowPage(TMainViews::pgCategories);
+    auto *print = child<QToolButton>("sbPrintCategories");
+    ASSERT_TRUE(print->isEnabled());
+    print->click();
+    ASSERT_EQ(shown, 1);
+    EXPECT_EQ(title, QStringLiteral("Monthly Summary - Categories"));
+    // The grid's "Summary" prints the same report.
+    window->findChild<QAction *>(QStringLiteral("MonthlySummary1"))->trigger();
+    EXPECT_EQ(shown, 2);
+
     struct Case
     {
         const char *item, *title, *heading;
@@ -125,8 +134,8 @@ TEST_F(ReportsTest, EveryCategoryReportIsReachableFromTheCategoryReportsMenu)
         {"SummarybyGrouplast12months1", "Last 12 Months", "Monthly Summary - Categories ( Last 12 Months)"},
         {"ColorGroupSummary1", "Monthly Summary - Categories grouped by Color", "Monthly Summary - Categories grouped by Color"},
     };
-    QMenu *menu = window->CategoryReportsMenu();
-    ASSERT_TRUE(menu);
+    QMenu *menu = print->menu();
+    ASSERT_EQ(menu, window->CategoryReportsMenu());
     for (const Case &c : cases) {
         QAction *a = menu->findChild<QAction *>(QLatin1String(c.item));
         ASSERT_TRUE(a) << c.item;
