@@ -1,6 +1,7 @@
 #include "cli_ledger.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 int TCliUi::MessageDlg(const QString &text, TMsgType, TMsgButtons buttons)
 {
@@ -45,4 +46,11 @@ bool cliOpenLedger(Tdm &dm, const TCliArgs &args, const QString &fileName, bool 
         cliErr() << "cannot open " << fileName << ": " << error << "\n";
         return false;
     }
+}
+
+QDate cliMonth(const TCliArgs &args)
+{
+    static const QRegularExpression monthRe(QStringLiteral("^(\\d{4})-(\\d{2})$"));
+    const auto match = monthRe.match(args.value(QStringLiteral("--month")));
+    return match.hasMatch() ? QDate(match.captured(1).toInt(), match.captured(2).toInt(), 1) : QDate();
 }

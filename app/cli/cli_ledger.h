@@ -4,6 +4,8 @@
 #include "import/data_module.h"
 #include "cli.h"
 
+#include <QDate>
+
 class TCliUi : public TDataModuleUi
 {
 public:
@@ -21,3 +23,6 @@ public:
 // refuseInUse, a file that the program has open is refused. The file is brought
 // in line with the schema unless synchronise is false.
 bool cliOpenLedger(Tdm &dm, const TCliArgs &args, const QString &fileName, bool refuseInUse, bool synchronise = true);
+
+// The first day of the month that --month names as YYYY-MM; invalid when it names none.
+QDate cliMonth(const TCliArgs &args);

@@ -6,7 +6,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 
 namespace {
 
@@ -65,9 +64,7 @@ int runChart(const TCliArgs &args)
 {
     if (args.positional.size() != 1 || !args.has(QStringLiteral("--month")))
         return cliUsage;
-    static const QRegularExpression monthRe(QStringLiteral("^(\\d{4})-(\\d{2})$"));
-    const auto match = monthRe.match(args.value(QStringLiteral("--month")));
-    const QDate month = match.hasMatch() ? QDate(match.captured(1).toInt(), match.captured(2).toInt(), 1) : QDate();
+    const QDate month = cliMonth(args);
     if (!month.isValid())
         return cliRefuse(QStringLiteral("--month wants YYYY-MM"));
     TPieChartOptions pie;

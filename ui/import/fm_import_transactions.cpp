@@ -10,6 +10,7 @@
 #include "import/statement_file.h"
 #include "import_list_model.h"
 #include "ui/fm_transaction.h"
+#include "ui/widgets/category_icon.h"
 #include "ui/widgets/named.h"
 #include "ui/widgets/paint_color.h"
 
@@ -25,8 +26,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPainter>
-#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -37,23 +36,6 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <QThread>
-
-namespace {
-// The 16 x 16 menu picture of a category with colours of its own, as in the main window's menus.
-QIcon categorySwatchIcon(const TCategory *category, const QPalette &palette)
-{
-    if (!category || (category->FColor == clWindowText && category->FBackColor == clWindow))
-        return {};
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(PaintColor(category->FColor, palette));
-    p.setBrush(PaintColor(category->FBackColor, palette));
-    p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 4, 4);
-    return QIcon(pixmap);
-}
-} // namespace
 
 static TMessageText msgFileDialogTitle(u"TfmImportTransactions", 21017);
 static TMessageText msgAddNewCategory(u"TfmMain", 29083);
@@ -451,7 +433,7 @@ void TfmImportTransactions::pmCategoryPopup()
         if (list) {
             for (int i = 1; i < list->size() - 1; ++i) {
                 const TCategory *c = list->at(i);
-                QAction *a = pmCategory->addAction(categorySwatchIcon(c, palette()), c->FName);
+                QAction *a = pmCategory->addAction(CategoryMenuIcon(c, palette()), c->FName);
                 const qint32 id = c->FId;
                 a->setData(id);
                 connect(a, &QAction::triggered, this, [this, id] { SetCategoryItem(id); });

@@ -7,7 +7,6 @@
 #include "ui/reports/render/report_document.h"
 
 #include <QGuiApplication>
-#include <QRegularExpression>
 
 namespace {
 
@@ -22,9 +21,7 @@ int runReport(const TCliArgs &args)
             names << ReportResourceName(t);
         return cliRefuse(QStringLiteral("--template wants one of %1").arg(names.join(QStringLiteral(", "))));
     }
-    static const QRegularExpression monthRe(QStringLiteral("^(\\d{4})-(\\d{2})$"));
-    const auto match = monthRe.match(args.value(QStringLiteral("--month")));
-    const QDate month = match.hasMatch() ? QDate(match.captured(1).toInt(), match.captured(2).toInt(), 1) : QDate();
+    const QDate month = cliMonth(args);
     if (!month.isValid())
         return cliRefuse(QStringLiteral("--month wants YYYY-MM"));
     const QList<QPair<QString, TReportDocument::TFormat>> outputs = {
