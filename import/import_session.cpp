@@ -249,6 +249,8 @@ qint32 TImportSession::AddImportedTransactions()
             continue;
         last = m_dm.AddTransactionToDB(*e.record);
         ++stored;
+        if (StoreProgress && StoreProgressEvery > 0 && stored % StoreProgressEvery == 0)
+            StoreProgress(stored);
     }
     monthTotals.finish();
     tx.commit();

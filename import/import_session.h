@@ -8,6 +8,7 @@
 #include "import/import_parser.h"
 #include "ledger/business_model.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -74,6 +75,10 @@ public:
     // Stores the checked entries that have a date in one database transaction;
     // the last new tid, 0 when nothing was stored.
     qint32 AddImportedTransactions();
+    // Called after every StoreProgressEvery stored entries, so that a window can
+    // paint during a long store; it must not touch the ledger.
+    std::function<void(int stored)> StoreProgress;
+    int StoreProgressEvery = 2000;
 
     // Figures of the last load and store.
     int CountRead = 0;

@@ -45,6 +45,23 @@ TEST_F(Pipeline, KnownReferencesAndCardPaymentsStartUnchecked)
     EXPECT_EQ(rows(), 2);
 }
 
+TEST_F(Pipeline, ALongStoreReportsItsProgressAndStoresEveryEntry)
+{
+    TImportSession session(*dm);
+    ASSERT_TRUE(session.ShowFile(fixturePath(QStringLiteral("import/bank_splits.qif"))));
+    QList<int> seen;
+    session.StoreProgressEvery = 2;
+    session.StoreProgress = [&](int stored) { seen << stored << rows(); };
+    session.AddImportedTransactions();
+    ASSERT_GE(session.CountStored, 5);
+    EXPECT_EQ(rows(), session.CountStored);
+    // Reported after every 2nd entry, with those rows already in (one transaction, one connection).
+    QList<int> expected;
+    for (int n = 2; n <= session.CountStored; n += 2)
+        expected << n << n;
+    EXPECT_EQ(seen, expected);
+}
+
 TEST_F(Pipeline, LongReferencesAreRecognisedOnReimport)
 {
     // Two FITIDs of 71 characters that differ only in the last one.

@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -226,8 +227,12 @@ void TfmImportTransactions::Open()
 qint32 TfmImportTransactions::Finish(bool accepted)
 {
     qint32 tid = 0;
-    if (accepted && !m_loading)
+    if (accepted && !m_loading) {
+        // The main window keeps painting while a long statement goes in; no input reaches it meanwhile.
+        m_session.StoreProgress = [](int) { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
         tid = AddImportedTransactions();
+        m_session.StoreProgress = {};
+    }
     const int choice = cbQIFDateFormat->currentIndex();
     if (choice != (m_savedDateChoice != 0 ? 1 : 0) && m_dm.Storage())
         m_dm.Storage()->writeInteger(IniConstants::ImportQIFDateFormat, choice);
