@@ -41,7 +41,7 @@ QAction *TfmMain::menuItem(QMenu *menu, const char *name, quint16 key, std::func
     if (action)
         connect(a, &QAction::triggered, this, std::move(action));
     else
-        a->setEnabled(false); // its window comes with a later version of this program
+        a->setEnabled(false); // an item without a command (hidden as well)
     return a;
 }
 

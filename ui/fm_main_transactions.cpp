@@ -34,10 +34,7 @@ void TfmMain::buildTransactionsPage()
             b->setText(v);
             b->setAccessibleName(QString(v).remove(QLatin1Char('&')));
         });
-        if (click)
-            connect(b, &QToolButton::clicked, this, click);
-        else
-            b->setEnabled(false); // its window comes with a later version of this program
+        connect(b, &QToolButton::clicked, this, click);
         bar->addWidget(b);
         return b;
     };
