@@ -1,6 +1,8 @@
 #include "gui_ui.h"
 
 #include "base/error_report.h"
+#include "i18n/language_direction.h"
+#include "i18n/translator.h"
 #include "ui/fm_db_password.h"
 #include "store/engine.h"
 #include "ui/fm_initial_setup.h"
@@ -11,8 +13,18 @@
 #include <QMessageBox>
 #include <exception>
 
+namespace {
+// Start-up asks its questions (password, welcome, first categories) after the
+// language is chosen but before the main window sets the reading direction.
+void followLanguageDirection()
+{
+    QGuiApplication::setLayoutDirection(LanguageLayoutDirection(ParlexTranslator().GetLanguage()));
+}
+} // namespace
+
 int TGuiUi::MessageDlg(const QString &text, TMsgType type, TMsgButtons buttons)
 {
+    followLanguageDirection();
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(QString());
     box.setText(text);
@@ -27,11 +39,13 @@ int TGuiUi::MessageDlg(const QString &text, TMsgType type, TMsgButtons buttons)
 
 bool TGuiUi::GetPassword(QString *password, bool again)
 {
+    followLanguageDirection();
     return TfmDBPassword::GetPassword(password, again, QApplication::activeWindow());
 }
 
 bool TGuiUi::SelectFolder(const QString &title, const QString &start, QString *folder)
 {
+    followLanguageDirection();
     const QString picked = QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, start);
     if (picked.isEmpty())
         return false;
@@ -41,12 +55,14 @@ bool TGuiUi::SelectFolder(const QString &title, const QString &start, QString *f
 
 int TGuiUi::Welcome(TWelcomeRequest &request)
 {
+    followLanguageDirection();
     return TfmWelcome::doWelcome(request, QApplication::activeWindow());
 }
 
 bool TGuiUi::InitialCategories(const std::function<bool(const QString &name)> &exists,
                                const std::function<void(TCategory &category)> &add, const QString &expenseName)
 {
+    followLanguageDirection();
     return TfmInitialSetup::GetInitialCategories(exists, add, expenseName, QApplication::activeWindow());
 }
 

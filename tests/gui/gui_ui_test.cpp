@@ -1,0 +1,34 @@
+#include <gtest/gtest.h>
+
+#include "app/gui/gui_ui.h"
+#include "i18n/translator.h"
+
+#include <QMessageBox>
+#include <QTimer>
+
+// A start-up question asked in a right-to-left language reads right to left,
+// although the main window, which sets the direction, does not exist yet.
+TEST(GuiUi, StartUpQuestionsFollowTheLanguageDirection)
+{
+    struct Case
+    {
+        const char *language;
+        Qt::LayoutDirection expected;
+    } cases[] = {{"he-il", Qt::RightToLeft}, {"ar-sy", Qt::RightToLeft}, {"de-de", Qt::LeftToRight}};
+    TGuiUi ui;
+    for (const Case &c : cases) {
+        ASSERT_TRUE(ParlexTranslator().SetLanguage(QLatin1String(c.language))) << c.language;
+        QGuiApplication::setLayoutDirection(c.expected == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft);
+        Qt::LayoutDirection seen = Qt::LayoutDirectionAuto;
+        QTimer::singleShot(0, [&seen] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                seen = box->layoutDirection();
+                box->accept();
+            }
+        });
+        ui.MessageDlg(QStringLiteral("?"), TDataModuleUi::mtInformation, TDataModuleUi::mbOK);
+        EXPECT_EQ(seen, c.expected) << c.language;
+    }
+    ParlexTranslator().SetLanguage(QStringLiteral("en"));
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+}
