@@ -108,6 +108,8 @@ void TfmMain::buildRecurringPage()
             titles->moveSection(titles->visualIndex(column), visual);
     }
     grSchedule->setColumnWidth(grSchedule->columnOfField(QStringLiteral("hold")), 33);
+    // The page's own title for the hold column, which may differ from the data module's in a translation.
+    Texts().text(29093, [this](const QString &v) { FDm.tmSchedule().setLabel(QStringLiteral("hold"), v); });
     page->addWidget(grSchedule, 1);
 
     // The grid's popup menu.
