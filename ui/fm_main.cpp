@@ -10,6 +10,7 @@
 #include "widgets/data_grid.h"
 #include "open_url.h"
 #include "widgets/grid_selection_link.h"
+#include "widgets/key_hook.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -26,6 +27,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -155,18 +157,40 @@ QWidget *TfmMain::addPage(const char *name)
     return w;
 }
 
-QLineEdit *TfmMain::addSearchBox(const char *name, QWidget *page)
+QToolButton *TfmMain::addToolButton(QToolBar *bar, const char *name, quint16 key, std::function<void()> click)
 {
-    auto *e = new QLineEdit(page);
+    auto *b = new QToolButton(bar);
+    b->setObjectName(QLatin1String(name));
+    if (key)
+        Texts().text(key, [b](const QString &v) {
+            b->setText(v);
+            b->setAccessibleName(QString(v).remove(QLatin1Char('&')));
+        });
+    if (click)
+        connect(b, &QToolButton::clicked, this, std::move(click));
+    bar->addWidget(b);
+    return b;
+}
+
+QLineEdit *TfmMain::addSearchBox(QToolBar *bar, const char *name)
+{
+    auto *e = new QLineEdit(bar);
     e->setObjectName(QLatin1String(name));
     e->setAccessibleName(QStringLiteral("Search"));
     e->setClearButtonEnabled(true);
     e->setMaximumWidth(260);
-    auto *bar = new QHBoxLayout;
-    bar->addStretch(1);
     bar->addWidget(e);
-    static_cast<QVBoxLayout *>(page->layout())->addLayout(bar);
     return e;
+}
+
+void TfmMain::searchBoxLeadsTo(QLineEdit *box, QWidget *grid)
+{
+    new TKeyHook(box, [grid](QKeyEvent *key) {
+        if (key->key() != Qt::Key_Down && key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            return false;
+        grid->setFocus(Qt::OtherFocusReason);
+        return true;
+    });
 }
 
 void TfmMain::connectViews()

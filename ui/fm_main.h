@@ -326,9 +326,13 @@ private:
     bool currentSchedule(TSchedule &record);
     void storeSchedule(TSchedule &record, bool isNew);
     void dsScheduleDataChange();
-    // One page of pcMain with a column layout, and a search box at the right of its top row.
+    // One page of pcMain with a column layout.
     QWidget *addPage(const char *name);
-    QLineEdit *addSearchBox(const char *name, QWidget *page);
+    // A page toolbar's button, named and captioned from the language file (key 0: no caption).
+    QToolButton *addToolButton(QToolBar *bar, const char *name, quint16 key, std::function<void()> click);
+    QLineEdit *addSearchBox(QToolBar *bar, const char *name);
+    // Down and Enter in the search box move to its grid.
+    void searchBoxLeadsTo(QLineEdit *box, QWidget *grid);
     void rbOutFlowClick(int kind);
     void cbCategorySelect(int index);
     void pmCategoryEditPopup();

@@ -68,15 +68,8 @@ void TfmMain::buildCategoriesPage()
                 w->setAccessibleName(QString(v).remove(QLatin1Char('&')));
         });
     };
-    auto button = [this, caption](QToolBar *bar, const char *name, quint16 key, std::function<void()> click) {
-        auto *b = new QToolButton(bar);
-        b->setObjectName(QLatin1String(name));
-        if (key)
-            caption(key, b);
-        if (click)
-            connect(b, &QToolButton::clicked, this, std::move(click));
-        bar->addWidget(b);
-        return b;
+    auto button = [this](QToolBar *bar, const char *name, quint16 key, std::function<void()> click) {
+        return addToolButton(bar, name, key, std::move(click));
     };
     sbNewCategory = button(ToolBar1, "sbNewCategory", 29045, {});
     pmNewCategory = new QMenu(this);
@@ -92,13 +85,9 @@ void TfmMain::buildCategoriesPage()
     btCategoryEdit = button(ToolBar1, "btCategoryEdit", 29025, [this] { btCategoryEditClick(); });
     btCategoryDelete = button(ToolBar1, "btCategoryDelete", 29020, [this] { btCategoryDeleteClick(); });
     ToolBar1->addSeparator();
-    edSearchCategories = new QLineEdit(ToolBar1);
-    edSearchCategories->setObjectName(QStringLiteral("edSearchCategories"));
-    edSearchCategories->setAccessibleName(QStringLiteral("Search"));
-    edSearchCategories->setClearButtonEnabled(true);
+    edSearchCategories = addSearchBox(ToolBar1, "edSearchCategories");
     edSearchCategories->setMaximumWidth(200);
     Texts().property(29129, edSearchCategories, "placeholderText");
-    ToolBar1->addWidget(edSearchCategories);
     ToolBar1->addSeparator();
     sbPrintCategories = button(ToolBar1, "sbPrintCategories", 29052, [this] { sbPrintCategoriesClick(); });
     // The arrow offers the other category reports, which no other control reaches.
@@ -257,16 +246,10 @@ void TfmMain::buildCategoriesPage()
 
     // The search box.
     connect(edSearchCategories, &QLineEdit::textChanged, this, [this](const QString &t) {
-        searchBoxLook(edSearchCategories);
         if (FDm.CheckConnection())
             FDm.SetViewFilter(veCategories, t);
     });
-    new TKeyHook(edSearchCategories, [this](QKeyEvent *key) {
-        if (key->key() != Qt::Key_Down && key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
-            return false;
-        grCategories->setFocus(Qt::OtherFocusReason);
-        return true;
-    });
+    searchBoxLeadsTo(edSearchCategories, grCategories);
 
     ShowTransactionView = [this](int viewRange, qint32 catid, const QDate &date) {
         TfmTransactionView::ShowTransactionView(FDm, viewRange, catid, date, this,

@@ -10,6 +10,7 @@
 #include "widgets/category_combo.h"
 #include "widgets/data_grid.h"
 #include "widgets/grid_selection_link.h"
+#include "widgets/key_hook.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -23,29 +24,6 @@
 
 namespace {
 
-// Passes a widget's key events of one type to a handler first; true from it consumes the key.
-class TRecurringKeys : public QObject
-{
-public:
-    TRecurringKeys(QObject *target, QEvent::Type type, std::function<bool(QKeyEvent *)> handler)
-        : QObject(target), m_type(type), m_handler(std::move(handler))
-    {
-        target->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == m_type && m_handler(static_cast<QKeyEvent *>(event)))
-            return true;
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QEvent::Type m_type;
-    std::function<bool(QKeyEvent *)> m_handler;
-};
-
 constexpr int RecurringLink = 1;
 
 } // namespace
@@ -57,26 +35,13 @@ void TfmMain::buildRecurringPage()
     bar->setObjectName(QStringLiteral("ToolBar4"));
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     auto button = [this, bar](const char *name, quint16 key, void (TfmMain::*click)()) {
-        auto *b = new QToolButton(bar);
-        b->setObjectName(QLatin1String(name));
-        Texts().text(key, [b](const QString &v) {
-            b->setText(v);
-            b->setAccessibleName(QString(v).remove(QLatin1Char('&')));
-        });
-        connect(b, &QToolButton::clicked, this, click);
-        bar->addWidget(b);
-        return b;
+        return addToolButton(bar, name, key, [this, click] { (this->*click)(); });
     };
     sbAddNewSchedule = button("sbAddNewSchedule", 29045, &TfmMain::sbAddNewScheduleClick);
     sbEditSchedule = button("sbEditSchedule", 29025, &TfmMain::sbEditScheduleClick);
     sbDeleteSchedule = button("sbDeleteSchedule", 29020, &TfmMain::sbDeleteScheduleClick);
     bar->addSeparator();
-    edSearchSchedule = new QLineEdit(bar);
-    edSearchSchedule->setObjectName(QStringLiteral("edSearchSchedule"));
-    edSearchSchedule->setAccessibleName(QStringLiteral("Search"));
-    edSearchSchedule->setClearButtonEnabled(true);
-    edSearchSchedule->setMaximumWidth(260);
-    bar->addWidget(edSearchSchedule);
+    edSearchSchedule = addSearchBox(bar, "edSearchSchedule");
     bar->addSeparator();
     sbScheduleProcess = button("sbScheduleProcess", 29053, &TfmMain::sbScheduleProcessClick);
     sbScheduleProcessToday = button("sbScheduleProcessToday", 29054, &TfmMain::sbScheduleProcessTodayClick);
@@ -140,22 +105,20 @@ void TfmMain::buildRecurringPage()
         if (index.isValid())
             sbEditScheduleClick();
     });
-    new TRecurringKeys(grSchedule, QEvent::KeyRelease, [this](QKeyEvent *key) {
-        if (key->key() != Qt::Key_Delete || key->modifiers() != Qt::NoModifier)
-            return false;
-        sbDeleteScheduleClick();
-        return true;
-    });
+    new TKeyHook(
+        grSchedule,
+        [this](QKeyEvent *key) {
+            if (key->key() != Qt::Key_Delete || key->modifiers() != Qt::NoModifier)
+                return false;
+            sbDeleteScheduleClick();
+            return true;
+        },
+        QEvent::KeyRelease);
 
     // The search box filters also without a budget file.
     connect(edSearchSchedule, &QLineEdit::textChanged, this,
             [this](const QString &t) { FDm.SetViewFilter(veSchedule, t); });
-    new TRecurringKeys(edSearchSchedule, QEvent::KeyPress, [this](QKeyEvent *key) {
-        if (key->key() != Qt::Key_Down && key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
-            return false;
-        grSchedule->setFocus(Qt::OtherFocusReason);
-        return true;
-    });
+    searchBoxLeadsTo(edSearchSchedule, grSchedule);
 
     connect(&FDm.tmSchedule(), &TMemoryTable::currentRowChanged, this, &TfmMain::dsScheduleDataChange);
 

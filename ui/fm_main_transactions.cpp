@@ -28,27 +28,14 @@ void TfmMain::buildTransactionsPage()
     bar->setObjectName(QStringLiteral("ToolBar2"));
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     auto button = [this, bar](const char *name, quint16 key, void (TfmMain::*click)()) {
-        auto *b = new QToolButton(bar);
-        b->setObjectName(QLatin1String(name));
-        Texts().text(key, [b](const QString &v) {
-            b->setText(v);
-            b->setAccessibleName(QString(v).remove(QLatin1Char('&')));
-        });
-        connect(b, &QToolButton::clicked, this, click);
-        bar->addWidget(b);
-        return b;
+        return addToolButton(bar, name, key, [this, click] { (this->*click)(); });
     };
     sbAddNewTransaction = button("sbAddNewTransaction", 29045, &TfmMain::sbAddNewTransactionClick);
     btTransactionEdit = button("btTransactionEdit", 29025, &TfmMain::btTransactionEditClick);
     btTransactionDelete = button("btTransactionDelete", 29020, &TfmMain::btTransactionDeleteClick);
     sbMakeRecurring = button("sbMakeRecurring", 29056, &TfmMain::sbMakeRecurringClick);
     bar->addSeparator();
-    edSearchTransactions = new QLineEdit(bar);
-    edSearchTransactions->setObjectName(QStringLiteral("edSearchTransactions"));
-    edSearchTransactions->setAccessibleName(QStringLiteral("Search"));
-    edSearchTransactions->setClearButtonEnabled(true);
-    edSearchTransactions->setMaximumWidth(260);
-    bar->addWidget(edSearchTransactions);
+    edSearchTransactions = addSearchBox(bar, "edSearchTransactions");
     bar->addSeparator();
     sbPrintTransactions = button("sbPrintTransactions", 29052, &TfmMain::sbPrintTransactionsClick);
     sbImportTransactions = button("sbImportTransactions", 29039, &TfmMain::sbImportTransactionsClick);
@@ -125,16 +112,10 @@ void TfmMain::buildTransactionsPage()
 
     // The search box.
     connect(edSearchTransactions, &QLineEdit::textChanged, this, [this](const QString &t) {
-        searchBoxLook(edSearchTransactions);
         if (FDm.CheckConnection())
             FDm.SetViewFilter(veTransactions, t);
     });
-    new TKeyHook(edSearchTransactions, [this](QKeyEvent *key) {
-        if (key->key() != Qt::Key_Down && key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
-            return false;
-        grTransactions->setFocus(Qt::OtherFocusReason);
-        return true;
-    });
+    searchBoxLeadsTo(edSearchTransactions, grTransactions);
 
     // Commands that need a current row follow it.
     TMemoryTable *table = &FDm.tmTransactions();

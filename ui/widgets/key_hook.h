@@ -1,5 +1,5 @@
 #pragma once
-// Passes a widget's key presses to a handler first; true from it consumes the key.
+// Passes a widget's key presses (or releases) to a handler first; true from it consumes the key.
 #include <QEvent>
 #include <QKeyEvent>
 #include <QObject>
@@ -8,8 +8,8 @@
 class TKeyHook : public QObject
 {
 public:
-    TKeyHook(QObject *target, std::function<bool(QKeyEvent *)> handler)
-        : QObject(target), m_handler(std::move(handler))
+    TKeyHook(QObject *target, std::function<bool(QKeyEvent *)> handler, QEvent::Type type = QEvent::KeyPress)
+        : QObject(target), m_type(type), m_handler(std::move(handler))
     {
         target->installEventFilter(this);
     }
@@ -17,11 +17,12 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::KeyPress && m_handler(static_cast<QKeyEvent *>(event)))
+        if (event->type() == m_type && m_handler(static_cast<QKeyEvent *>(event)))
             return true;
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    QEvent::Type m_type;
     std::function<bool(QKeyEvent *)> m_handler;
 };
