@@ -118,10 +118,13 @@ QList<TMemField> CategorySummaryFields(TCategorySummaryKind kind)
     return f;
 }
 
+// Both category queries below read the month's rows by date and test the
+// category in the covering index (tdate, catid, ...): through the catid index
+// a large category costs a row look-up for each of its rows in every year.
 QString TransCatSql()
 {
-    return QStringLiteral("select * from transactions where catid= :catid and tdate >= :from_date and tdate < :to_date\n"
-                          "order by tdate");
+    return QStringLiteral("select * from transactions where tid in (select tid from transactions where +catid= :catid"
+                          " and tdate >= :from_date and tdate < :to_date)\norder by tdate, tid");
 }
 
 QList<TMemField> TransCatFields()
@@ -138,7 +141,7 @@ QList<TMemField> TransCatFields()
 QString CategoriesReportSql()
 {
     return QStringLiteral("SELECT year(tdate)*12+month(tdate)-1 as ym, sum(inflow-outflow) AS amount FROM transactions "
-                          "where catid= :catid and tdate >= :from_date and tdate < :to_date "
+                          "where +catid= :catid and tdate >= :from_date and tdate < :to_date "
                           "group by year(tdate)*12+month(tdate)-1\nORDER BY ym");
 }
 
