@@ -48,7 +48,9 @@ void arrangeColumns(TDataGrid *grid, const TColumn *columns, int count)
         if (c < 0)
             continue;
         header->moveSection(header->visualIndex(c), i);
-        grid->setColumnWidth(c, columns[i].width);
+        // Amounts keep the width the grid gives a full amount.
+        const bool money = grid->table()->fields()[c].kind == TFieldKind::Money;
+        grid->setColumnWidth(c, money ? qMax(columns[i].width, grid->columnWidth(c)) : columns[i].width);
     }
 }
 } // namespace
@@ -111,6 +113,7 @@ void TfmMain::buildCategoriesPage()
     grCategories = new TDataGrid(QStringLiteral("grCategories"), spCategories);
     grCategories->setTable(&FDm.quCategories().table());
     arrangeColumns(grCategories, SummaryColumns, int(std::size(SummaryColumns)));
+    grCategories->setStretchField(QStringLiteral("groupname"));
     for (const char *f : YearFields)
         if (const int c = grCategories->columnOfField(QLatin1String(f)); c >= 0)
             grCategories->setColumnHidden(c, true);
@@ -156,6 +159,7 @@ void TfmMain::buildCategoriesPage()
     grTransCat->setSelectionMode(QAbstractItemView::ExtendedSelection);
     grTransCat->setTable(&FDm.quTransCat().table());
     arrangeColumns(grTransCat, TransCatColumns, int(std::size(TransCatColumns)));
+    grTransCat->setStretchField(QStringLiteral("notes"));
     gridColumn->addWidget(grTransCat, 1);
     Splitter2->addWidget(paCategoriesBottomGrid);
     Chart1 = new TCategoryTrendChart(Splitter2);

@@ -74,7 +74,13 @@ void TfmMain::buildRecurringPage()
     }
     grSchedule->setColumnWidth(grSchedule->columnOfField(QStringLiteral("hold")), 33);
     // The page's own title for the hold column, which may differ from the data module's in a translation.
-    Texts().text(29093, [this](const QString &v) { FDm.tmSchedule().setLabel(QStringLiteral("hold"), v); });
+    // Type and schedule names are whole words: their columns fit every one in this language.
+    Texts().text(29093, [this](const QString &v) {
+        FDm.tmSchedule().setLabel(QStringLiteral("hold"), v);
+        grSchedule->widenToTexts(QStringLiteral("typeid"), {FDm.GetTypeIdName(1), FDm.GetTypeIdName(2), FDm.GetTypeIdName(3)});
+        grSchedule->widenToTexts(QStringLiteral("stype"), FDm.ScheduleTypes());
+    });
+    grSchedule->setStretchField(QStringLiteral("notes"));
     page->addWidget(grSchedule, 1);
 
     // The grid's popup menu.

@@ -65,6 +65,7 @@ void TfmMain::buildTransactionsPage()
         text = c->FColor;
         return true;
     });
+    grTransactions->setStretchField(QStringLiteral("notes"));
     page->addWidget(grTransactions, 1);
     buildDaySummary();
     page->addWidget(paDaySummary);

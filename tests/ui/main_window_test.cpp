@@ -255,7 +255,8 @@ TEST_F(MainWindowTest, ClosingAndReopeningKeepsPlacementLayoutsAndSorts)
     w.resize(930, 640);
     TDataGrid *g = grid("grTransactions");
     const int notes = g->columnOfField(QStringLiteral("notes"));
-    g->setColumnWidth(notes, 333);
+    const int name = g->columnOfField(QStringLiteral("name"));
+    g->setColumnWidth(name, 133);
     QHeaderView *header = g->horizontalHeader();
     const QPoint title(header->sectionViewportPosition(notes) + 10, header->height() / 2);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, title);
@@ -268,7 +269,7 @@ TEST_F(MainWindowTest, ClosingAndReopeningKeepsPlacementLayoutsAndSorts)
     EXPECT_EQ(settings->readStringList(QStringLiteral("grSchedule_sort")), QStringList{QStringLiteral("Aname")});
     g = grid("grTransactions");
     EXPECT_EQ(window->size(), QSize(930, 640));
-    EXPECT_EQ(g->columnWidth(notes), 333);
+    EXPECT_EQ(g->columnWidth(name), 133);
     EXPECT_EQ(g->sortFields(), (QList<TGridSortField>{{QStringLiteral("notes"), true}}));
     EXPECT_EQ(column(g, QStringLiteral("notes")),
               (QStringList{"pay", "echo", "delta", "charlie", "bravo", "alpha"}));

@@ -192,11 +192,37 @@ TEST_F(TransactionsPage, TitleDoubleClickFitsTheColumnLeftOfANearBorder)
     EXPECT_EQ(grid()->columnToFit(border + 3), name);
     EXPECT_EQ(grid()->columnToFit(border + header->sectionSize(notes) / 2), notes);
 
-    grid()->setColumnWidth(notes, 300);
-    QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, QPoint(border + 150, header->height() / 2));
-    const int fitted = header->sectionSize(notes);
+    grid()->setColumnWidth(name, 300);
+    const int left = header->sectionViewportPosition(name);
+    QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, QPoint(left + 150, header->height() / 2));
+    const int fitted = header->sectionSize(name);
     EXPECT_LT(fitted, 300);
-    EXPECT_GE(fitted, grid()->fontMetrics().horizontalAdvance(QStringLiteral("charlie")) + 4);
+    EXPECT_GE(fitted, grid()->fontMetrics().horizontalAdvance(QStringLiteral("Food")) + 4);
+}
+
+TEST_F(TransactionsPage, NotesTakeTheFreeWidthAndKeepAWidthDraggedWider)
+{
+    QHeaderView *header = grid()->horizontalHeader();
+    const int notes = grid()->columnOfField(QStringLiteral("notes"));
+    auto filled = [&] { return header->length(); };
+    for (const int width : {1200, 1500, 700}) {
+        window->resize(width, 600);
+        QApplication::processEvents();
+        EXPECT_EQ(filled(), grid()->viewport()->width()) << width;
+    }
+    // Another column grows: the notes give way.
+    window->resize(1500, 600);
+    QApplication::processEvents();
+    const int before = header->sectionSize(notes);
+    const int name = grid()->columnOfField(QStringLiteral("name"));
+    grid()->setColumnWidth(name, header->sectionSize(name) + 50);
+    EXPECT_EQ(filled(), grid()->viewport()->width());
+    EXPECT_LT(header->sectionSize(notes), before);
+    // Dragged wider than the grid, they keep that width when the window narrows.
+    grid()->setColumnWidth(notes, 2000);
+    window->resize(1200, 600);
+    QApplication::processEvents();
+    EXPECT_EQ(header->sectionSize(notes), 2000);
 }
 
 } // namespace

@@ -92,10 +92,12 @@ void TDataGrid::setTable(TMemoryTable *table)
     const auto &fields = table->fields();
     for (int c = 0; c < fields.size(); ++c) {
         setColumnHidden(c, !fields[c].visible);
-        // As wide as the field's display width, never narrower than its title.
+        // As wide as the field's display width, never narrower than its title;
+        // amounts are digits, wider than the average letter.
+        const int charWidth = fields[c].kind == TFieldKind::Money ? fm.horizontalAdvance(QLatin1Char('0'))
+                                                                  : fm.averageCharWidth();
         if (fields[c].visible)
-            setColumnWidth(c, qMax(fields[c].displayWidth * fm.averageCharWidth() + 8,
-                                   fm.horizontalAdvance(fields[c].label) + 16));
+            setColumnWidth(c, qMax(fields[c].displayWidth * charWidth + 8, fm.horizontalAdvance(fields[c].label) + 16));
     }
     horizontalHeader()->setStretchLastSection(false);
 }
@@ -157,8 +159,12 @@ bool TDataGrid::restoreLayout(const QByteArray &state)
 {
     if (state.isEmpty() || !m_table)
         return false;
-    if (!horizontalHeader()->restoreState(state))
+    m_fitting = true;
+    const bool restored = horizontalHeader()->restoreState(state);
+    m_fitting = false;
+    if (!restored)
         return false;
+    fitStretchColumn();
     // A layout of other fields than the table's own is no layout for this grid.
     if (horizontalHeader()->count() != m_table->columnCount())
         return false;
@@ -289,4 +295,52 @@ bool TDataGrid::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QTableView::eventFilter(watched, event);
+}
+
+void TDataGrid::setStretchField(const QString &field)
+{
+    const bool first = m_stretchField.isEmpty();
+    m_stretchField = field;
+    m_stretchMin = columnWidth(columnOfField(field));
+    if (first)
+        connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+            if (m_fitting)
+                return;
+            if (fieldOfColumn(column) == m_stretchField)
+                m_stretchMin = size;
+            fitStretchColumn();
+        });
+    fitStretchColumn();
+}
+
+void TDataGrid::widenToTexts(const QString &field, const QStringList &texts)
+{
+    const int column = columnOfField(field);
+    if (column < 0)
+        return;
+    int widest = 0;
+    for (const QString &text : texts)
+        widest = qMax(widest, fontMetrics().horizontalAdvance(text));
+    if (widest + 12 > columnWidth(column))
+        setColumnWidth(column, widest + 12);
+}
+
+void TDataGrid::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    fitStretchColumn();
+}
+
+void TDataGrid::fitStretchColumn()
+{
+    const int column = columnOfField(m_stretchField);
+    if (m_stretchField.isEmpty() || column < 0 || isColumnHidden(column))
+        return;
+    int others = 0;
+    for (int c = 0; c < horizontalHeader()->count(); ++c)
+        if (c != column && !isColumnHidden(c))
+            others += columnWidth(c);
+    m_fitting = true;
+    setColumnWidth(column, qMax(m_stretchMin, viewport()->width() - others));
+    m_fitting = false;
 }

@@ -83,16 +83,23 @@ public:
     // Width of the column's title and of its rows now visible, plus the swatch, plus 4;
     // at least 10. The column takes that width; returns it.
     int fitColumn(int column);
+    // The column of field takes the width the other columns leave, never less
+    // than its width now or than the user dragged it to: long texts use a wide window.
+    void setStretchField(const QString &field);
+    // Widens the column of field, never narrows it, so that each of texts fits.
+    void widenToTexts(const QString &field, const QStringList &texts);
 
 Q_SIGNALS:
     void sorted(const QString &field, bool descending);
 
 protected:
     void wheelEvent(QWheelEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void titleClicked(int column);
+    void fitStretchColumn();
 
     TMemoryTable *m_table = nullptr;
     TColor m_alternateColor = DefaultAlternateRowColor;
@@ -101,4 +108,7 @@ private:
     int m_wheelRest = 0;
     TCellParams m_cellParams;
     TSwatchColors m_swatchColors;
+    QString m_stretchField;
+    int m_stretchMin = 0;
+    bool m_fitting = false;
 };
