@@ -120,7 +120,14 @@ void TfmMain::buildMenu()
         QMessageBox box(QMessageBox::Information, QStringLiteral("Tallowby"),
                         QStringLiteral("Tallowby\n%1").arg(kProgramVersion), QMessageBox::Ok, this);
         box.setTextFormat(Qt::PlainText);
+        // The web site, reached as from this version.
+        const QUrl site = WebPageUrl(TWebPage::Home);
+        QPushButton *web = site.isEmpty() ? nullptr : box.addButton(site.host(), QMessageBox::ActionRole);
+        if (web)
+            web->setObjectName(QStringLiteral("btWebSite"));
         box.exec();
+        if (web && box.clickedButton() == web)
+            OpenWebPage(TWebPage::FromApp);
     });
 
     CategoryReportsMenu(); // translated with the other menus

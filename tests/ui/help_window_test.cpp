@@ -12,13 +12,16 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSet>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -307,6 +310,19 @@ TEST_F(HelpMainWindowTest, DocumentationOpensThePageShownAndWebCommandsOpenTheSi
                                    WebPageUrl(TWebPage::Feedback).toString(),
                                    WebPageUrl(TWebPage::OnlineHelp).toString()}));
     EXPECT_TRUE(opened.first().endsWith(QLatin1String("/gettips?version=1.9.3.2")));
+
+    // The about box names the version and leads to the site as reached from it.
+    opened.clear();
+    QString aboutText;
+    QTimer::singleShot(0, [&aboutText] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        aboutText = box->text();
+        QTest::mouseClick(box->findChild<QPushButton *>(QStringLiteral("btWebSite")), Qt::LeftButton);
+    });
+    action("About1")->trigger();
+    EXPECT_TRUE(aboutText.contains(QLatin1String("1.9.3.2"))) << aboutText.toStdString();
+    EXPECT_EQ(opened, QStringList{WebPageUrl(TWebPage::FromApp).toString()});
 }
 
 } // namespace
