@@ -293,7 +293,8 @@ struct LanguageKeys : ::testing::Test
             return true;
         };
         run("SetPassword1");
-        BudgetFilesText().text();
+        // The filter the budget file dialogs offer (the dialogs themselves are the system's).
+        EXPECT_TRUE(BudgetFileFilter().startsWith(QStringLiteral("Tallowby Files")));
     }
 
     void openDialogs()
