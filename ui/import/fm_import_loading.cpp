@@ -10,7 +10,6 @@
 
 #include <memory>
 
-
 TfmImportLoading::TfmImportLoading(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint),
       TTranslatableObject(QStringLiteral("TfmImportLoading"))
