@@ -65,10 +65,11 @@ struct SelfTranslateWindow : MainWindowFixture
         MainWindowFixture::SetUp();
         if (HasFatalFailure())
             return;
+        // A data folder of this test's own: the program's folder is shared by
+        // test processes running side by side.
+        ParlexTranslator().InsertPath(freshTestDir(QStringLiteral("st-data")));
         dataFolder = ParlexTranslator().GetPathToWrite();
-        ASSERT_FALSE(dataFolder.isEmpty());
-        for (const char *code : {"de-at", "de-de"})
-            QFile::remove(QDir(dataFolder).filePath(QLatin1String(code) + QStringLiteral(".lng")));
+        ASSERT_TRUE(dataFolder.startsWith(testHome()));
         ParlexTranslator().SwitchLanguage(QStringLiteral("en"));
     }
     void TearDown() override
