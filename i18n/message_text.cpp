@@ -1,6 +1,7 @@
 #include "message_text.h"
 
 #include "builtin_languages.h"
+#include "key_use.h"
 #include "message_format.h"
 #include "translatable.h"
 
@@ -25,8 +26,11 @@ TMessageText::~TMessageText() { allMessageTexts().removeOne(this); }
 
 QString TMessageText::text() const
 {
-    if (m_isSet)
+    if (m_isSet) {
+        if (KeyUse::IsRecording())
+            KeyUse::Record(m_section, m_key);
         return m_value;
+    }
     return TextForKey(m_key, builtinText(m_section, m_key));
 }
 

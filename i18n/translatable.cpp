@@ -1,6 +1,7 @@
 #include "translatable.h"
 
 #include "builtin_languages.h"
+#include "key_use.h"
 #include "message_format.h"
 #include "message_text.h"
 #include "translator.h"
@@ -79,6 +80,14 @@ void TTranslationTable::applyBuiltin(const QString &section) const
     }
 }
 
+bool TTranslationTable::hasAction(quint16 key) const
+{
+    for (const TEntry &entry : m_entries)
+        if (entry.key == key && !entry.isMessage)
+            return true;
+    return false;
+}
+
 bool TTranslationTable::contains(quint16 key) const
 {
     for (const TEntry &entry : m_entries)
@@ -98,7 +107,12 @@ QList<quint16> TTranslationTable::keys() const
 
 TTranslatableObject::TTranslatableObject(QString sectionName) : m_sectionName(std::move(sectionName)) {}
 
-void TTranslatableObject::Translate(quint16 iKey, const QString &value) { m_texts.apply(iKey, value); }
+void TTranslatableObject::Translate(quint16 iKey, const QString &value)
+{
+    // A message variable counts when it is shown, not when it receives its text.
+    if (m_texts.apply(iKey, value) && KeyUse::IsRecording() && m_texts.hasAction(iKey))
+        KeyUse::Record(m_sectionName, iKey);
+}
 
 QString TTranslatableObject::GetTranslateSectionName() const { return m_sectionName; }
 

@@ -75,6 +75,8 @@ public:
     void applyBuiltin(const QString &section) const;
 
     bool contains(quint16 key) const;
+    // The key has an action other than a message variable's.
+    bool hasAction(quint16 key) const;
     QList<quint16> keys() const;
 
 private:

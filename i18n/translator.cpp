@@ -62,6 +62,8 @@ bool TParlexTranslator::SwitchLanguage(const QString &code)
     return true;
 }
 
+bool TParlexTranslator::ReloadLanguage() { return SetLanguage(FLanguage); }
+
 void TParlexTranslator::ApplyStoredLanguage(const QString &storedLanguage, const QString &dataFolder)
 {
     if (!dataFolder.isEmpty())

@@ -60,6 +60,9 @@ public:
     // one (letter case counts). True when the language changed; the caller then
     // stores "language" and reloads what depends on translated texts.
     bool SwitchLanguage(const QString &code);
+    // Reads the current language's file again and re-translates every
+    // registered object: the file was rewritten while in use. False as SetLanguage.
+    bool ReloadLanguage();
     // Start-up: puts the data folder in front of the language-file folders and
     // switches to the stored language when it has a translation and differs
     // from the current one; if that fails, to the default available language.

@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -221,6 +222,10 @@ bool TfmSelfTranslate::SaveClick()
             Message(msgCannotSave.text(), QMessageBox::Critical);
     }
     FSavedFile = target;
+    // The language in use was rewritten where the translator reads it: the open
+    // windows take the new texts now, not at the next switch.
+    if (code == FTranslator.GetLanguage() && QFileInfo(FTranslator.GetFileName(code)) == QFileInfo(target))
+        FTranslator.ReloadLanguage();
     if (AskYesNo(msgSendToUs.text()))
         SendFile(code, target);
     accept();

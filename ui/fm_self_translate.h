@@ -1,8 +1,9 @@
 #pragma once
 // The translation editor: pick a language, edit each text beside the text of a
 // reference language, save the file where the translator looks first, and
-// optionally send it to the program's site. The window only reads and writes
-// language files; switching the program to the result is the caller's part.
+// optionally send it to the program's site. The window reads and writes
+// language files and re-applies the language in use when it rewrote its file;
+// switching the program to another language is the caller's part.
 #include "i18n/self_translate.h"
 #include "i18n/translatable.h"
 
@@ -36,8 +37,9 @@ public:
     void FillLists(const QString &currentLanguage);
     // Loads the grid from the written and the reference language.
     void LoadClick();
-    // Saves (asking for another place when the data folder refuses), offers to
-    // send the file, and closes with OK. False when nothing was saved.
+    // Saves (asking for another place when the data folder refuses), re-applies
+    // the file when it is the language in use, offers to send the file, and
+    // closes with OK. False when nothing was saved.
     bool SaveClick();
 
     bool IsCreateMode() const;

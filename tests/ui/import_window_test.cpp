@@ -1,5 +1,6 @@
 #include "support/main_window_fixture.h"
 #include "support/ui_budget_fixture.h"
+#include "i18n/translator.h"
 #include "import/utils_csv.h"
 #include "ui/import/fm_csv_config.h"
 #include "ui/import/fm_import_loading.h"
@@ -459,3 +460,47 @@ TEST_F(MainWindowFixture, ImportCommandsRunTheImportAndShowTheResult)
 }
 
 } // namespace
+
+// The texts of the import window and its loading window in German: every one
+// comes from the language file, none stays English.
+struct ImportWindowInGerman : ImportWindowTest
+{
+    void SetUp() override
+    {
+        TParlexTranslator::ResetInstance();
+        ASSERT_TRUE(ParlexTranslator().SetLanguage(QStringLiteral("de-de")));
+        ImportWindowTest::SetUp();
+    }
+    void TearDown() override
+    {
+        ImportWindowTest::TearDown();
+        TParlexTranslator::ResetInstance();
+    }
+};
+
+TEST_F(ImportWindowInGerman, ColumnsTabHintMenuAndProgressAreTranslated)
+{
+    QStringList titles;
+    for (int c = 0; c < list()->columnCount(); ++c)
+        titles << list()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(titles, (QStringList{"Konto", "Datum", "Kategorie", "Einnahme", "Ausgabe", "Notizen"}));
+    EXPECT_EQ(w->pcImport->tabText(0), QStringLiteral("Buchungen"));
+
+    TTransaction known;
+    known.FDate = QDate(2024, 1, 2);
+    known.FTransactionType = 2;
+    known.FAmountIn = money("1500.00");
+    known.FReference = QStringLiteral("TX1002");
+    ASSERT_GT(dm->AddTransactionToDB(known), 0);
+    load(fixture("ofx_bank_sgml.ofx"));
+    const int payroll = rowOf(QStringLiteral("ACME PAYROLL"));
+    ASSERT_GE(payroll, 0);
+    EXPECT_EQ(cell(payroll, TImportListModel::colNotes, Qt::ToolTipRole).toString(),
+              QStringLiteral("Diese Buchung wurde bereits importiert"));
+    w->pmCategoryPopup();
+    EXPECT_EQ(w->pmCategory->actions().last()->text(), QStringLiteral("Neue Kategorie hinzufügen"));
+
+    TfmImportLoading loading;
+    loading.ShowProgress(7);
+    EXPECT_EQ(loading.Label1->text(), QStringLiteral("Bisher geladen: 7"));
+}

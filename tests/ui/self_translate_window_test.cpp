@@ -65,10 +65,11 @@ struct SelfTranslateWindow : MainWindowFixture
         MainWindowFixture::SetUp();
         if (HasFatalFailure())
             return;
+        // A data folder of this test's own: the program's folder is shared by
+        // test processes running side by side.
+        ParlexTranslator().InsertPath(freshTestDir(QStringLiteral("st-data")));
         dataFolder = ParlexTranslator().GetPathToWrite();
-        ASSERT_FALSE(dataFolder.isEmpty());
-        for (const char *code : {"de-at", "de-de"})
-            QFile::remove(QDir(dataFolder).filePath(QLatin1String(code) + QStringLiteral(".lng")));
+        ASSERT_TRUE(dataFolder.startsWith(testHome()));
         ParlexTranslator().SwitchLanguage(QStringLiteral("en"));
     }
     void TearDown() override
@@ -154,6 +155,42 @@ TEST_F(SelfTranslateWindow, AnEditedBuiltInLanguageIsWrittenToTheDataFolderAndWi
     TfmSelfTranslate next(ParlexTranslator());
     EXPECT_EQ(next.btSave->text(), QStringLiteral("Sichern"));
     EXPECT_EQ(next.btLoad->text(), QStringLiteral("Laden"));
+}
+
+TEST_F(SelfTranslateWindow, SavingTheLanguageInUseShowsItsNewTextsAtOnce)
+{
+    ParlexTranslator().Translate(dm.get()); // as at the program's start
+    window->SwitchLanguage(QStringLiteral("de-de"));
+    ASSERT_EQ(ParlexTranslator().GetLanguage(), QStringLiteral("de-de"));
+    const QString addNew = builtinText("de-de", QStringLiteral("TDM"), QStringLiteral("30001"));
+    ASSERT_EQ(combo()->itemText(combo()->count() - 1), addNew);
+    QString editorTitleAfterSave;
+    openEditor([&](TfmSelfTranslate &d) {
+        EXPECT_TRUE(d.rbEditExistingTranslation->isChecked());
+        EXPECT_EQ(d.WrittenLanguage(), QStringLiteral("de-de"));
+        const struct { const char *section, *key, *text; } edits[] = {
+            {"TfmMain", "29031", "Ablage"},
+            {"TDM", "30001", "Neue Kategorie..."},
+            {"TfmSelfTranslate", "32001", "Selbst übersetzen"},
+        };
+        for (const auto &e : edits) {
+            const int row = rowOfKey(d, QLatin1String(e.section), QLatin1String(e.key));
+            EXPECT_GE(row, 0) << e.key;
+            if (row >= 0)
+                d.listTranslation->item(row, 1)->setText(QString::fromUtf8(e.text));
+        }
+        d.AskYesNo = [&](const QString &) {
+            editorTitleAfterSave = d.windowTitle();
+            return false;
+        };
+        EXPECT_TRUE(d.SaveClick());
+        return d.result();
+    });
+    EXPECT_EQ(ParlexTranslator().GetLanguage(), QStringLiteral("de-de"));
+    EXPECT_EQ(ParlexTranslator().GetTranslationType(), tlftFile);
+    EXPECT_EQ(editorTitleAfterSave, QStringLiteral("Selbst übersetzen"));
+    EXPECT_EQ(child<QMenu>("File1")->title(), QStringLiteral("Ablage"));
+    EXPECT_EQ(combo()->itemText(combo()->count() - 1), QStringLiteral("Neue Kategorie..."));
 }
 
 TEST_F(SelfTranslateWindow, CancellingChangesNothing)

@@ -1,6 +1,5 @@
 #include "fm_import_loading.h"
 
-#include "i18n/message_text.h"
 #include "ui/widgets/named.h"
 
 #include <QElapsedTimer>
@@ -10,8 +9,6 @@
 #include <QVBoxLayout>
 
 #include <memory>
-
-static TMessageText msgLoadedSoFar(u"TfmImportLoading", 20002);
 
 TfmImportLoading::TfmImportLoading(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint),
@@ -34,6 +31,7 @@ TfmImportLoading::TfmImportLoading(QWidget *parent)
 
     Texts().property(20001, this, "windowTitle");
     Texts().text(20002, [this](const QString &v) {
+        m_loadedSoFar = v;
         if (Label1->text().isEmpty())
             Label1->setText(v);
         Label1->setAccessibleName(v);
@@ -47,7 +45,7 @@ TfmImportLoading::TfmImportLoading(QWidget *parent)
 
 void TfmImportLoading::ShowProgress(int progress)
 {
-    Label1->setText(msgLoadedSoFar.text() + QLatin1Char(' ') + QString::number(progress));
+    Label1->setText(m_loadedSoFar + QLatin1Char(' ') + QString::number(progress));
 }
 
 void TfmImportLoading::reject()

@@ -28,6 +28,7 @@ protected:
 
 private:
     bool m_stopped = false;
+    QString m_loadedSoFar;
 };
 
 // The progress operation of a load: no window during the first 500 ms, then the

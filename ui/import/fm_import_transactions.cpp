@@ -38,8 +38,6 @@
 #include <QWheelEvent>
 #include <QThread>
 
-static TMessageText msgFileDialogTitle(u"TfmImportTransactions", 21017);
-static TMessageText msgAddNewCategory(u"TfmMain", 29083);
 
 TfmImportTransactions::TfmImportTransactions(Tdm &dm, QWidget *parent)
     : QDialog(parent), TTranslatableObject(QStringLiteral("TfmImportTransactions")), m_dm(dm), m_session(dm)
@@ -138,7 +136,7 @@ TfmImportTransactions::TfmImportTransactions(Tdm &dm, QWidget *parent)
 
     ChooseFile = [this] {
         return QFileDialog::getOpenFileName(
-            this, msgFileDialogTitle.text(), edFileName->text(),
+            this, m_fileDialogTitle, edFileName->text(),
             QStringLiteral("Quicken, MSMoney, CSV (QFX,OFX,QIF,QBO,OFC,CSV) (*.QFX *.QBO *.OFX *.QIF *.OFC *.CSV "
                            "*.qfx *.qbo *.ofx *.qif *.ofc *.csv)"));
     };
@@ -186,21 +184,23 @@ TfmImportTransactions::TfmImportTransactions(Tdm &dm, QWidget *parent)
     Texts().text(21008, [this](const QString &v) { cbQIFDateFormat->setItemText(1, v); });
     caption(21009, Label1);
     caption(21010, btReadFile);
-    Texts().text(21011, [this](const QString &) {
-        QStringList titles;
-        for (quint16 key = 21011; key <= 21016; ++key)
-            titles << TMessageText(u"TfmImportTransactions", key).text();
-        m_model->setHeaders(titles);
-    });
+    m_columnTitles = QStringList(6, QString());
+    for (int column = 0; column < 6; ++column)
+        Texts().text(quint16(21011 + column), [this, column](const QString &v) {
+            m_columnTitles[column] = v;
+            m_model->setHeaders(m_columnTitles);
+        });
     Texts().text(21017, [this](const QString &v) {
+        m_fileDialogTitle = v;
         btBrowse->setAccessibleName(v);
         edFileName->setAccessibleName(v);
     });
+    Texts().text(21018, [this](const QString &v) { m_model->setAlreadyImportedHint(v); });
     StartTranslation();
     lvImport->setAccessibleName(QStringLiteral("Transactions"));
     meFileSource->setAccessibleName(QStringLiteral("Source"));
     pcImport->setAccessibleName(QStringLiteral("Import"));
-    pcImport->setTabText(0, TMessageText(u"TfmMain", 29075).text());
+    pcImport->setTabText(0, msgTransactions.text());
     pcImport->setTabText(1, QStringLiteral("Source"));
     lvImport->setToolTip(QStringLiteral("Use right click to select category"));
     pcImport->setCurrentWidget(tsImportedTransactions);

@@ -4,8 +4,10 @@
 // everything that touches the budget file runs here.
 #include "i18n/translatable.h"
 #include "import/import_session.h"
+#include "ui/section_messages.h"
 
 #include <QDialog>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -132,4 +134,10 @@ private:
     int m_savedDateChoice = 0;
     QString m_loadExtension;
     QString m_sourceText;
+    QStringList m_columnTitles; // keys 21011..21016, in column order
+    QString m_fileDialogTitle;
+    // The list's tab and the category menu take the main window's texts.
+    TMessageText msgTransactions{u"TfmMain", 29075};
+    TMessageText msgAddNewCategory{u"TfmMain", 29083};
+    TSectionMessages FMainTexts{QStringLiteral("TfmMain"), {&msgTransactions, &msgAddNewCategory}};
 };

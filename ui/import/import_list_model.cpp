@@ -63,7 +63,7 @@ QVariant TImportListModel::data(const QModelIndex &index, int role) const
                                     : QGuiApplication::palette().color(QPalette::Text);
     case Qt::ToolTipRole:
         if (r.FAlreadyAdded == 1)
-            return msgAlreadyImported.text();
+            return m_alreadyImported.isEmpty() ? msgAlreadyImported.text() : m_alreadyImported;
         return {};
     }
     return {};

@@ -23,6 +23,8 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
     void setHeaders(const QStringList &titles);
+    // The hint of an entry already in the ledger.
+    void setAlreadyImportedHint(const QString &hint) { m_alreadyImported = hint; }
     // The session's entries were replaced, or changed in place.
     void reload();
     void refreshAll();
@@ -35,5 +37,6 @@ private:
     TImportSession &m_session;
     const TdmCategories &m_categories;
     QStringList m_headers;
+    QString m_alreadyImported;
     bool m_hidden = false;
 };

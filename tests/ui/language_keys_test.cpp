@@ -1,0 +1,469 @@
+// Every text of the English language file reaches the program. With the record
+// of used texts on, the data module, the main window with its pages, menus and
+// reports, and every dialog are opened on a real budget file and their messages
+// shown; each key of en.lng must then be in the record, or be named below with
+// the reason it is not.
+#include "i18n/builtin_languages.h"
+#include "i18n/key_use.h"
+#include "i18n/lng_file.h"
+#include "i18n/translator.h"
+#include "support/main_window_fixture.h"
+#include "ui/fm_approve_transactions.h"
+#include "ui/fm_backup_setup.h"
+#include "ui/fm_budget_file_manager.h"
+#include "ui/fm_bulk_delete.h"
+#include "ui/fm_category.h"
+#include "ui/fm_db_password.h"
+#include "ui/fm_help.h"
+#include "ui/fm_initial_setup.h"
+#include "ui/fm_replace_deleting_category.h"
+#include "ui/fm_schedule.h"
+#include "ui/fm_self_translate.h"
+#include "ui/fm_self_update.h"
+#include "ui/fm_set_db_password.h"
+#include "ui/fm_transaction.h"
+#include "ui/fm_transaction_view.h"
+#include "ui/fm_update_check.h"
+#include "ui/fm_welcome.h"
+#include "ui/import/fm_csv_config.h"
+#include "ui/import/fm_import_loading.h"
+#include "ui/import/fm_import_transactions.h"
+
+#include "store/file_ops.h"
+#include "support/recurring.h"
+#include "ui/budget_file_filter.h"
+#include "ui/reports/render/report_document.h"
+
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTimer>
+#include <QTabWidget>
+
+namespace {
+
+// Keys of en.lng this test does not reach, each with its reason: texts no
+// window shows, and messages whose occasion is slow or needs the program's site.
+struct TUnshownKey
+{
+    const char *section;
+    quint16 key;
+    const char *reason;
+};
+const TUnshownKey kUnshown[] = {
+    {"TfmMain", 29121, "\"totals from\" of the report variable period2, which no report template prints"},
+    {"TfmMain", 29136, "\"Group\" in reports comes from the data module's 30010; translators keep both alike"},
+    {"TfmMain", 29137, "\"Count\" in reports comes from the data module's 30012; translators keep both alike"},
+    {"TDM", 30019, "after a first password on a file that has backups; deriving the key takes seconds"},
+    {"TfmSelfUpdate", 31006, "the closing note of an update check that reached the site"},
+    {"TfmSelfUpdate", 31007, "the closing note of an update check that could not read the site"},
+    {"TfmSelfTranslate", 32012, "the site's answer to a sent language file (the translation editor's test sends one)"},
+};
+
+QList<TKeyUse> englishKeys()
+{
+    QList<TKeyUse> keys;
+    QString section;
+    for (const QString &line : SplitLanguageFileLines(ReadBuiltinLanguage(QStringLiteral("en")))) {
+        QString name;
+        if (IsSectionHeader(line, &name)) {
+            section = name.toLower();
+            continue;
+        }
+        const TTranslationLine entry = ParseTranslationLine(line);
+        if (entry.key != 0)
+            keys.append(TKeyUse{section, entry.key});
+    }
+    return keys;
+}
+
+QString describe(const TKeyUse &use) { return QStringLiteral("%1/%2").arg(use.section).arg(use.key); }
+
+// The program's start on a real budget file: the translator reads the English
+// file, so that every text reaches the program from the file, and the record
+// runs from before the data module is made.
+struct LanguageKeys : ::testing::Test
+{
+    void SetUp() override
+    {
+        clock.start();
+        TParlexTranslator::ResetInstance();
+        ASSERT_TRUE(ParlexTranslator().SetLanguage(QStringLiteral("en")));
+        KeyUse::StartRecording();
+        TClock::setFixed(QDateTime(QDate(2024, 5, 15), QTime(12, 0)));
+        dir = freshTestDir(QStringLiteral("keys"));
+        file = QDir(dir).filePath(QStringLiteral("ledger.tlwf"));
+        ASSERT_TRUE(TDbConnection::createFile(file, {}));
+        settings = std::make_unique<TSettingsStore>(QDir(dir).filePath(QStringLiteral("tallowby.ini")));
+        settings->writeInteger(IniConstants::Netbook, 0);
+        {
+            Tdm first(settings.get(), &ui);
+            first.SetDefaultBudgetFileName(first.AddBudgetFile(file, QStringLiteral("Home")));
+            first.SaveBudgetFiles();
+        }
+        dm = std::make_unique<Tdm>(settings.get(), &ui);
+        dm->DataModuleCreate();
+        ASSERT_TRUE(dm->CheckConnection());
+        food = addCategory(QStringLiteral("Food"), 1);
+        salary = addCategory(QStringLiteral("Salary"), 2);
+        unused = addCategory(QStringLiteral("Spare"), 1);
+        TRecurringRow rent;
+        rent.next = QDate(2024, 5, 20);
+        rent.out = money("500.00");
+        rent.catid = food;
+        addRecurring(*dm, rent);
+        TRecurringRow odd = rent; // a code no recurrence has, from a newer program
+        odd.code = 99;
+        addRecurring(*dm, odd);
+        addTransaction(QDate(2024, 5, 2), 1, "10.00", food, QStringLiteral("bread"));
+        addTransaction(QDate(2024, 5, 1), 2, "1000.00", salary, QStringLiteral("pay"));
+        addTransaction(QDate(2024, 5, 14), 1, "3.00", food, QStringLiteral("snack"));
+        window = std::make_unique<TfmMain>(*dm);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void TearDown() override
+    {
+        window.reset();
+        dm.reset();
+        TClock::setFixed({});
+        KeyUse::StopRecording();
+        TParlexTranslator::ResetInstance();
+    }
+    qint32 addCategory(const QString &name, int type)
+    {
+        TCategory c;
+        c.FName = name;
+        c.FCategoryType = type;
+        return dm->AddCategory(c, true);
+    }
+    qint32 addTransaction(const QDate &date, int type, const char *amount, qint32 catid, const QString &notes)
+    {
+        TTransaction t;
+        t.FDate = date;
+        t.FTransactionType = type;
+        (type == 1 ? t.FAmountOut : t.FAmountIn) = money(amount);
+        t.FCategory = catid;
+        t.FNotes = notes;
+        return dm->AddTransactionToDB(t);
+    }
+
+    void run(const char *action)
+    {
+        QAction *a = window->findChild<QAction *>(QLatin1String(action));
+        ASSERT_TRUE(a) << action;
+        a->trigger();
+    }
+    // Closes the next modal window (a message box or question) once it is up.
+    static void closeNextModal()
+    {
+        QTimer::singleShot(10, [] {
+            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                d->reject();
+            else
+                closeNextModal();
+        });
+    }
+    TDataGrid *grid(const char *name) { return window->findChild<TDataGrid *>(QLatin1String(name)); }
+    void selectFirstRow(TDataGrid *g)
+    {
+        ASSERT_TRUE(g && g->model()->rowCount() > 0);
+        g->setCurrentIndex(g->model()->index(0, 1));
+        g->selectRow(0);
+    }
+
+    // The pages, their menus and the day summary of today and yesterday.
+    void openMainWindowPages()
+    {
+        for (int page : {TMainViews::pgRecurring, TMainViews::pgCategories, TMainViews::pgOverview,
+                         TMainViews::pgTransactions})
+            window->ShowPage(page);
+        selectFirstRow(grid("grTransactions"));
+        window->pmTransCategoryPopup();
+        // Every cell as a grid shows it.
+        for (TDataGrid *g : window->findChildren<TDataGrid *>()) {
+            const QAbstractItemModel *m = g->model();
+            for (int r = 0; r < m->rowCount(); ++r)
+                for (int c = 0; c < m->columnCount(); ++c)
+                    m->index(r, c).data();
+        }
+        TDataGrid *transactions = grid("grTransactions");
+        for (int row = 0; row < transactions->model()->rowCount(); ++row) {
+            transactions->setCurrentIndex(transactions->model()->index(row, 1));
+            window->RefreshDaySummary();
+        }
+    }
+
+    // Every report, one of them for a search, each laid out to its last page.
+    void printReports()
+    {
+        int shown = 0;
+        window->ShowReport = [&](const TReportDocument &report) {
+            ++shown;
+            for (int p = 0; p < report.pageCount(); ++p)
+                report.pageText(p);
+        };
+        window->findChild<QLineEdit *>(QStringLiteral("edSearchTransactions"))->setText(QStringLiteral("bread"));
+        window->sbPrintTransactionsClick();
+        window->findChild<QLineEdit *>(QStringLiteral("edSearchTransactions"))->clear();
+        window->ShowPage(TMainViews::pgCategories);
+        for (const char *item : {"Summary1", "CategoriesSummary1", "SummarybyGrouplast12months1", "ColorGroupSummary1"})
+            run(item);
+        window->ShowPage(TMainViews::pgTransactions);
+        EXPECT_EQ(shown, 5);
+    }
+
+    // The main window's questions, each answered No, and its notices.
+    void askMainWindowQuestions()
+    {
+        ui.answer = TDataModuleUi::mrNo;
+        window->AskDefaultNo = [](const QString &) { return false; };
+        window->ConfirmAmount(Money());
+        window->EditCategory(99999);
+        window->DeleteCategoryWithConfirmation(unused);
+        selectFirstRow(grid("grTransactions"));
+        window->btTransactionDeleteClick();
+
+        window->ShowPage(TMainViews::pgRecurring);
+        selectFirstRow(grid("grSchedule"));
+        window->sbScheduleProcessTodayClick();
+        window->DeleteSelectedRecurring(grid("grSchedule"));
+        window->ShowPage(TMainViews::pgTransactions);
+
+        TfmTransactionView view(*dm);
+        ASSERT_TRUE(view.OpenView(TfmTransactionView::vrMonth, food, QDate(2024, 5, 15)));
+        view.DeleteClick();
+    }
+
+    // Delete Transactions: an empty range, then a declined backup that fails.
+    void bulkDelete()
+    {
+        settings->writeString(IniConstants::BackupLocation, QDir(dir).filePath(QStringLiteral("backups")));
+        QList<TBulkDeleteRange> ranges{TBulkDeleteRange{true, QDate(2020, 1, 1), QDate(2020, 1, 31)},
+                                       TBulkDeleteRange{true, QDate(2024, 5, 1), QDate(2024, 5, 31)}};
+        window->GetBulkDeleteRange = [&](const QDate &) { return ranges.takeFirst(); };
+        window->DeleteAllTransactionsClick();
+        FileOps::setCopyHook([](const QString &, const QString &) { return false; });
+        ui.answers = {TDataModuleUi::mrYes, TDataModuleUi::mrYes};
+        window->DeleteAllTransactionsClick();
+        FileOps::setCopyHook({});
+        ui.answers.clear();
+    }
+
+    // The File menu: backups good and bad, restores, copies, compacting, a password.
+    void fileCommands()
+    {
+        const QString backups = QDir(dir).filePath(QStringLiteral("backups"));
+        QStringList locations{QStringLiteral("relative/folder"), backups};
+        window->EditBackupSettings = [&](TBackupSettings &b) {
+            if (locations.isEmpty())
+                return false;
+            b.Location = locations.takeFirst();
+            return true;
+        };
+        settings->writeString(IniConstants::BackupLocation, QString());
+        run("Backup1");
+        FileOps::setCopyHook([](const QString &, const QString &) { return false; });
+        run("Backup1");
+        FileOps::setCopyHook({});
+
+        QStringList chosen;
+        window->ChooseBudgetFile = [&](const TfmMain::TFileDialogRequest &) {
+            return chosen.isEmpty() ? QString() : chosen.takeFirst();
+        };
+        const QString backup = QDir(backups).filePath(QDir(backups).entryList(QDir::Files).value(0));
+        chosen << QDir(dir).filePath(QStringLiteral("no-such-backup.tlwf"));
+        run("Restore1");
+        chosen << backup;
+        run("Restore1");
+        const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", "/proc/no-trash-here");
+        chosen << backup;
+        run("Restore1");
+        qputenv("XDG_DATA_HOME", dataHome);
+
+        chosen << file << QDir(dir).filePath(QStringLiteral("no-such-folder/copy.tlwf"))
+               << QDir(dir).filePath(QStringLiteral("copy.tlwf"));
+        run("SaveAs1");
+        run("SaveAs1");
+        run("SaveAs1");
+        run("Compact1");
+        // No password for a plain file: the same notices, without the slow key derivation.
+        window->AskNewPassword = [](QString *p) {
+            p->clear();
+            return true;
+        };
+        run("SetPassword1");
+        // The filter the budget file dialogs offer (the dialogs themselves are the system's).
+        EXPECT_TRUE(BudgetFileFilter().startsWith(QStringLiteral("Tallowby Files")));
+    }
+
+    void openDialogs()
+    {
+        { TfmBackupSetup d; }
+        { TfmBudgetFileManager d(*dm); }
+        { TfmBulkDelete d; }
+        { TfmCategory d; }
+        { TfmDBPassword d(false); }
+        { TfmDBPassword d(true); }
+        { TfmHelp d; }
+        { TfmInitialSetup d(QStringLiteral("Expense")); }
+        { TfmReplaceDeletingCategory d(*dm, [](int) { return 0; }); }
+        { TfmSchedule d(*dm); }
+        { TfmSelfTranslate d(ParlexTranslator()); }
+        { TfmSelfUpdate d; }
+        { TfmSetDBPassword d; }
+        { TfmTransaction d(*dm); }
+        { TfmTransactionView d(*dm); }
+        { TfmUpdateCheck d; }
+        { TfmWelcome d; }
+        { TfmCSVConfig d; }
+        { TfmImportLoading d; }
+        { TfmImportTransactions d(*dm); }
+        {
+            TApproval approval(*dm);
+            TfmApproveTransactions d(*dm, approval);
+        }
+    }
+
+    // The dialogs' own checks and notices.
+    void dialogMessages()
+    {
+        closeNextModal();
+        EXPECT_FALSE(TfmInitialSetup::GetInitialCategories([](const QString &) { return true; }, [](TCategory &) {},
+                                                           QStringLiteral("Expense")));
+        {
+            TfmSchedule d(*dm);
+            closeNextModal();
+            d.SaveClicked(QDialog::Accepted);
+        }
+        {
+            TfmCategory d;
+            QStringList shown;
+            d.ShowMessageHook = [&](const QString &t) { shown << t; };
+            const QList<TCategory *> none;
+            TCategory c;
+            d.LoadCategory(c, none, {}, false);
+            d.LoadCategory(c, *dm->GetCategoryList(1), {}, true);
+            d.SaveClick(0);
+            d.edName->setText(QStringLiteral("Food"));
+            d.SaveClick(0);
+            EXPECT_EQ(shown.size(), 2);
+        }
+        {
+            TfmWelcome d;
+            QStringList shown;
+            d.Inform = [&](const QString &t) { shown << t; };
+            TWelcomeRequest r;
+            r.DialogType = TWelcomeRequest::dtAdd;
+            r.AliasTaken = [](const QString &a) { return a == QLatin1String("Home"); };
+            r.FileNameTaken = [this](const QString &f) { return f == file; };
+            d.LoadRequest(r);
+            struct { int action; QString file, alias; } cases[] = {
+                {TWelcomeRequest::acCreate, QDir(dir).filePath(QStringLiteral("n.tlwf")), QStringLiteral("Home")},
+                {TWelcomeRequest::acUse, file, QStringLiteral("Other")},
+                {TWelcomeRequest::acCreate, QDir(dir).filePath(QStringLiteral("tallowby.ini")), QStringLiteral("Other")},
+                {TWelcomeRequest::acCreate, QDir(dir).filePath(QStringLiteral("none/n.tlwf")), QStringLiteral("Other")},
+                {TWelcomeRequest::acUse, QDir(dir).filePath(QStringLiteral("missing.tlwf")), QStringLiteral("Other")},
+            };
+            for (const auto &c : cases) {
+                d.SetActionType(c.action);
+                d.edDatabase->setText(c.file);
+                d.edAlias->setText(c.alias);
+                d.btProceedClick();
+            }
+            EXPECT_EQ(shown.size(), 5);
+        }
+        {
+            TfmSetDBPassword d;
+            d.Inform = [](const QString &) {};
+            d.Edit1->setText(QStringLiteral("a"));
+            d.Edit2->setText(QStringLiteral("b"));
+            d.Button1Click();
+        }
+        {
+            TfmReplaceDeletingCategory d(*dm, [](int) { return 0; });
+            d.LoadCategory(99999);
+        }
+        {
+            TfmSelfUpdate d;
+            d.Load(QStringLiteral("9.9"), QStringLiteral("news"), QUrl(QStringLiteral("https://example.org/")), false, {});
+        }
+        {
+            TfmSelfTranslate d(ParlexTranslator());
+            d.FillLists(QStringLiteral("en"));
+            d.LoadClick();
+            QStringList shown;
+            d.Message = [&](const QString &t, QMessageBox::Icon) { shown << t; };
+            d.AskSaveFileName = [this](const QString &) {
+                return QDir(dir).filePath(QStringLiteral("kept.lng"));
+            };
+            d.AskYesNo = [](const QString &) { return true; };
+            const QString blocked = ParlexTranslator().GetFileName(d.WrittenLanguage(), ParlexTranslator().GetPathToWrite());
+            QDir().mkpath(blocked);
+            d.SaveClick();
+            QDir(blocked).removeRecursively();
+            EXPECT_EQ(shown.size(), 2); // could not save, could not send
+        }
+        dm->GetNewBudgetAlias();
+        dm->CreateDataBaseFile(QDir(dir).filePath(QStringLiteral("no-such-folder/new.tlwf")));
+    }
+
+    // The budget file manager: a missing file, then deleting the open one.
+    void budgetFileManager()
+    {
+        TBudgetFile *missing = dm->AddBudgetFile(QDir(dir).filePath(QStringLiteral("gone.tlwf")), QStringLiteral("Gone"));
+        TfmBudgetFileManager d(*dm);
+        d.UpdateBudgetFilesView(missing);
+        d.btOpenSelectedClick();
+        d.UpdateBudgetFilesView(dm->CurrentBudgetFile);
+        ui.answers = {TDataModuleUi::mrYes};
+        d.btDeleteClick();
+        ui.answers.clear();
+    }
+
+    QElapsedTimer clock;
+    QString dir, file;
+    TScriptedUi ui;
+    std::unique_ptr<TSettingsStore> settings;
+    std::unique_ptr<Tdm> dm;
+    std::unique_ptr<TfmMain> window;
+    qint32 food = 0, salary = 0, unused = 0;
+};
+
+TEST_F(LanguageKeys, EveryEnglishTextIsShownBySomeWindowOrNamedWithItsReason)
+{
+    openMainWindowPages();
+    printReports();
+    askMainWindowQuestions();
+    fileCommands();
+    bulkDelete();
+    openDialogs();
+    dialogMessages();
+    budgetFileManager();
+
+    const QSet<TKeyUse> recorded = KeyUse::Recorded();
+    QSet<TKeyUse> unshown;
+    for (const TUnshownKey &u : kUnshown)
+        unshown.insert(TKeyUse{QString::fromLatin1(u.section).toLower(), u.key});
+    const QList<TKeyUse> english = englishKeys();
+    ASSERT_GT(english.size(), 300);
+    QStringList missing, listedButShown, listedButUnknown;
+    for (const TKeyUse &k : unshown)
+        if (!english.contains(k))
+            listedButUnknown << describe(k);
+    for (const TKeyUse &k : english) {
+        if (!recorded.contains(k) && !unshown.contains(k))
+            missing << describe(k);
+        if (recorded.contains(k) && unshown.contains(k))
+            listedButShown << describe(k);
+    }
+    EXPECT_TRUE(missing.isEmpty()) << missing.size() << " texts reach no window:\n"
+                                   << missing.join(u'\n').toStdString();
+    EXPECT_TRUE(listedButShown.isEmpty()) << "named as unshown, yet shown:\n"
+                                          << listedButShown.join(u'\n').toStdString();
+    EXPECT_TRUE(listedButUnknown.isEmpty()) << "named as unshown, yet not in en.lng:\n"
+                                            << listedButUnknown.join(u'\n').toStdString();
+    EXPECT_LT(clock.elapsed(), 10000);
+}
+
+} // namespace
