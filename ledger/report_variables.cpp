@@ -10,7 +10,7 @@ struct TReportVariables::TTexts : public TTranslatableObject
     TTexts() : TTranslatableObject(QStringLiteral("TfmMain"))
     {
         for (quint16 key : {29075, 29078, 29081, 29094, 29095, 29096, 29097, 29121, 29123, 29130, 29131, 29132, 29133,
-                            29134, 29135}) {
+                            29134, 29135, 29136, 29137}) {
             auto m = std::make_unique<TMessageText>(QStringLiteral("TfmMain"), key);
             Texts().message(*m);
             texts.emplace(key, std::move(m));
@@ -87,8 +87,9 @@ std::optional<QString> TReportVariables::value(const QString &name, std::optiona
         {"Notes", 0, 30005, "Notes"},
         {"In", 0, 30006, "In"},
         {"Out", 0, 30007, "Out"},
-        {"CountN", 0, 30012, "Count"},
-        {"Group", 0, 30010, "Group"},
+        // The main window's own texts; the data module's (30012, 30010) read the same.
+        {"CountN", 29137, 0, nullptr},
+        {"Group", 29136, 0, nullptr},
         {"YTD In", 0, 30043, "YTD In"},
         {"YTD Out", 0, 30045, "YTD Out"},
         {"YTD Net", 0, 30044, "YTD Net"},

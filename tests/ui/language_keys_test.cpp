@@ -50,9 +50,6 @@ struct TUnshownKey
     const char *reason;
 };
 const TUnshownKey kUnshown[] = {
-    {"TfmMain", 29121, "\"totals from\" of the report variable period2, which no report template prints"},
-    {"TfmMain", 29136, "\"Group\" in reports comes from the data module's 30010; translators keep both alike"},
-    {"TfmMain", 29137, "\"Count\" in reports comes from the data module's 30012; translators keep both alike"},
     {"TDM", 30019, "after a first password on a file that has backups; deriving the key takes seconds"},
     {"TfmSelfUpdate", 31006, "the closing note of an update check that reached the site"},
     {"TfmSelfUpdate", 31007, "the closing note of an update check that could not read the site"},

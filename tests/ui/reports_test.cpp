@@ -128,11 +128,12 @@ TEST_F(ReportsTest, EveryCategoryReportIsReachableFromThePrintButtonOfTheCategor
     struct Case
     {
         const char *item, *title, *heading;
+        bool since; // the twelve months say where they start
     } cases[] = {
-        {"Summary1", "Monthly Summary - Categories", "Monthly Summary"},
-        {"CategoriesSummary1", "Monthly Summary", "Monthly Summary - Categories ( Year To Date)"},
-        {"SummarybyGrouplast12months1", "Last 12 Months", "Monthly Summary - Categories ( Last 12 Months)"},
-        {"ColorGroupSummary1", "Monthly Summary - Categories grouped by Color", "Monthly Summary - Categories grouped by Color"},
+        {"Summary1", "Monthly Summary - Categories", "Monthly Summary", false},
+        {"CategoriesSummary1", "Monthly Summary", "Monthly Summary - Categories ( Year To Date)", false},
+        {"SummarybyGrouplast12months1", "Last 12 Months", "Monthly Summary - Categories ( Last 12 Months)", true},
+        {"ColorGroupSummary1", "Monthly Summary - Categories grouped by Color", "Monthly Summary - Categories grouped by Color", false},
     };
     QMenu *menu = print->menu();
     ASSERT_EQ(menu, window->CategoryReportsMenu());
@@ -147,6 +148,7 @@ TEST_F(ReportsTest, EveryCategoryReportIsReachableFromThePrintButtonOfTheCategor
         EXPECT_TRUE(firstPage.startsWith(QLatin1String(c.heading))) << c.item << "\n" << firstPage.toStdString();
         EXPECT_TRUE(firstPage.contains(QStringLiteral("Food"))) << c.item;
         EXPECT_TRUE(firstPage.contains(QStringLiteral("1,000.00"))) << c.item;
+        EXPECT_EQ(firstPage.contains(QStringLiteral("totals from")), c.since) << c.item;
     }
 }
 
