@@ -170,29 +170,38 @@ TEST_F(Transactions, MonthRowsEqualTheLiteralQuery)
                    {{{}, day}, {{}, i * 100}, {{}, 5}, {{}, catids[i % 8]}, {{}, texts[i % 4]}, {{}, 1 + i % 2},
                     {{}, i % 5 ? QVariant() : QVariant(3)}, {{}, texts[(i + 1) % 4]}, {{}, texts[(i + 2) % 4]}});
     }
-    dm->UpdateMonth(QDate(2024, 2, 1));
-    dm->RefreshTransactions();
-    TMemoryTable &t = dm->tmTransactions();
-    TDbQuery q = db.query(QStringLiteral(
-        "SELECT t.tid, t.tdate, c.name, t.notes, t.inflow, t.outflow, t.atid, t.catid, t.typeid, t.reference, t.account "
-        "FROM transactions t LEFT JOIN categories c ON c.catid = t.catid "
-        "WHERE t.tdate >= '2024-02-01' AND t.tdate < '2024-03-01' ORDER BY t.tdate, t.tid"));
-    int row = 0;
-    while (q.next()) {
-        ASSERT_LT(row, t.recordCount());
-        for (int f : {0, 4, 5, 8})
-            EXPECT_EQ(t.rowValue(row, f), QVariant(q.int64(f))) << "row " << row << " field " << f;
-        for (int f : {6, 7}) // ids may be missing
-            EXPECT_EQ(t.rowValue(row, f), q.value(f)) << "row " << row << " field " << f;
-        EXPECT_EQ(t.rowValue(row, 1), QVariant(QDate::fromString(q.text(1).left(10), Qt::ISODate))) << "row " << row;
-        for (int f : {2, 3, 9, 10}) { // texts: a missing one is a null string
-            const QVariant actual = t.rowValue(row, f);
-            EXPECT_EQ(actual.metaType(), QMetaType::fromType<QString>()) << "row " << row << " field " << f;
-            EXPECT_EQ(actual.toString(), q.text(f)) << "row " << row << " field " << f;
-            EXPECT_EQ(actual.toString().isNull(), q.text(f).isNull()) << "row " << row << " field " << f;
+    auto expectLiteralRows = [&](int expectedRows) {
+        dm->UpdateMonth(QDate(2024, 2, 1));
+        dm->RefreshTransactions();
+        TMemoryTable &t = dm->tmTransactions();
+        TDbQuery q = db.query(QStringLiteral(
+            "SELECT t.tid, t.tdate, c.name, t.notes, t.inflow, t.outflow, t.atid, t.catid, t.typeid, t.reference, t.account "
+            "FROM transactions t LEFT JOIN categories c ON c.catid = t.catid "
+            "WHERE t.tdate >= '2024-02-01' AND t.tdate < '2024-03-01' ORDER BY t.tdate, t.tid"));
+        int row = 0;
+        while (q.next()) {
+            ASSERT_LT(row, t.totalCount());
+            for (int f : {0, 4, 5, 8})
+                EXPECT_EQ(t.rowValue(row, f), QVariant(q.int64(f))) << "row " << row << " field " << f;
+            for (int f : {6, 7}) // ids may be missing
+                EXPECT_EQ(t.rowValue(row, f), q.value(f)) << "row " << row << " field " << f;
+            EXPECT_EQ(t.rowValue(row, 1), QVariant(QDate::fromString(q.text(1).left(10), Qt::ISODate))) << "row " << row;
+            for (int f : {2, 3, 9, 10}) { // texts: a missing one is a null string
+                const QVariant actual = t.rowValue(row, f);
+                EXPECT_EQ(actual.metaType(), QMetaType::fromType<QString>()) << "row " << row << " field " << f;
+                EXPECT_EQ(actual.toString(), q.text(f)) << "row " << row << " field " << f;
+                EXPECT_EQ(actual.toString().isNull(), q.text(f).isNull()) << "row " << row << " field " << f;
+            }
+            ++row;
         }
-        ++row;
-    }
-    EXPECT_EQ(row, 24);
-    EXPECT_EQ(t.recordCount(), 24);
+        EXPECT_EQ(row, expectedRows);
+        EXPECT_EQ(t.totalCount(), expectedRows);
+    };
+    expectLiteralRows(24);
+    // A file from elsewhere may give two categories one id: each row then comes twice, with each name.
+    db.execute(QStringLiteral("CREATE TABLE categories2 AS SELECT * FROM categories"));
+    db.execute(QStringLiteral("DROP TABLE categories"));
+    db.execute(QStringLiteral("ALTER TABLE categories2 RENAME TO categories"));
+    db.execute(QStringLiteral("INSERT INTO categories (catid, name, typeid) VALUES (?1, 'Groceries', 1)"), {{{}, food}});
+    expectLiteralRows(24 + 9);
 }
