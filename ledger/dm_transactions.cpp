@@ -98,11 +98,15 @@ void TdmTransactions::LoadTransactionsToMemoryTable(qint32 tid)
         TDbQuery q = FDB.query(kPeriodSql, {{QStringLiteral(":from_date"), FromDate}, {QStringLiteral(":to_date"), ToDate}});
         // Category names repeat on many rows: one string per category, when the
         // ids say which name a row gets (no two categories share an id).
-        const bool shareNames = FDB.scalar(kDuplicateCategoryIdsSql).toLongLong() == 0;
+        bool asked = false, shareNames = false;
         QHash<qint64, QString> names;
         // Built in place: a braced list would copy every value once more.
         QVariantList row;
         while (q.next()) {
+            if (!asked) {
+                shareNames = FDB.scalar(kDuplicateCategoryIdsSql).toLongLong() == 0;
+                asked = true;
+            }
             row.reserve(11);
             row.emplaceBack(qlonglong(q.int64(0)));
             const QString day = q.text(1);

@@ -162,7 +162,9 @@ TEST_F(Transactions, MonthRowsEqualTheLiteralQuery)
     TDbConnection &db = dm->Connection();
     const QVariant catids[] = {food, cafe, QVariant(), 0, 999, food, cafe, food};
     const QVariant texts[] = {QStringLiteral("a"), QVariant(), QStringLiteral(""), QStringLiteral("\u0645\u0631\u062d\u0628\u0627")};
-    for (int i = 0; i < 24; ++i) {
+    constexpr int kRows = 600;
+    TDbTransaction tr(db);
+    for (int i = 0; i < kRows; ++i) {
         const QString day = QStringLiteral("2024-02-%1").arg(1 + i % 28, 2, 10, QLatin1Char('0'))
                             + (i % 3 == 0 ? QStringLiteral(" 12:30:00") : QString());
         db.execute(QStringLiteral("INSERT INTO transactions (tdate, inflow, outflow, catid, notes, typeid, atid, reference, account) "
@@ -170,6 +172,7 @@ TEST_F(Transactions, MonthRowsEqualTheLiteralQuery)
                    {{{}, day}, {{}, i * 100}, {{}, 5}, {{}, catids[i % 8]}, {{}, texts[i % 4]}, {{}, 1 + i % 2},
                     {{}, i % 5 ? QVariant() : QVariant(3)}, {{}, texts[(i + 1) % 4]}, {{}, texts[(i + 2) % 4]}});
     }
+    tr.commit();
     auto expectLiteralRows = [&](int expectedRows) {
         dm->UpdateMonth(QDate(2024, 2, 1));
         dm->RefreshTransactions();
@@ -197,11 +200,19 @@ TEST_F(Transactions, MonthRowsEqualTheLiteralQuery)
         EXPECT_EQ(row, expectedRows);
         EXPECT_EQ(t.totalCount(), expectedRows);
     };
-    expectLiteralRows(24);
+    expectLiteralRows(kRows);
+    TMemoryTable &t = dm->tmTransactions();
+    QList<int> foodRows; // rows of one category share its name
+    for (int r = kRows - 100; r < kRows; ++r)
+        if (t.rowValue(r, 7) == QVariant(qlonglong(food)))
+            foodRows << r;
+    ASSERT_GE(foodRows.size(), 2);
+    EXPECT_EQ(t.rowValue(foodRows[0], 2).toString(), QStringLiteral("Food"));
+    EXPECT_EQ(t.rowValue(foodRows[0], 2).toString().constData(), t.rowValue(foodRows[1], 2).toString().constData());
     // A file from elsewhere may give two categories one id: each row then comes twice, with each name.
     db.execute(QStringLiteral("CREATE TABLE categories2 AS SELECT * FROM categories"));
     db.execute(QStringLiteral("DROP TABLE categories"));
     db.execute(QStringLiteral("ALTER TABLE categories2 RENAME TO categories"));
     db.execute(QStringLiteral("INSERT INTO categories (catid, name, typeid) VALUES (?1, 'Groceries', 1)"), {{{}, food}});
-    expectLiteralRows(24 + 9);
+    expectLiteralRows(kRows + kRows / 8 * 3);
 }
