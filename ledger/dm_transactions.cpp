@@ -4,12 +4,17 @@
 
 #include "filter.h"
 #include "period.h"
+#include "store/iso_day.h"
+
+#include <QHash>
 
 namespace {
 const QString kPeriodSql = QStringLiteral(
     "SELECT t.tid, t.tdate, c.name, t.notes, t.inflow, t.outflow, t.atid, t.catid, t.typeid, t.reference, t.account "
     "FROM transactions t LEFT JOIN categories c ON c.catid = t.catid "
     "WHERE t.tdate >= :from_date AND t.tdate < :to_date ORDER BY t.tdate, t.tid");
+
+const QString kDuplicateCategoryIdsSql = QStringLiteral("SELECT count(*) - count(DISTINCT catid) FROM categories");
 
 QVariant intOrNull(const TDbQuery &q, int i) { return q.isNull(i) ? QVariant() : QVariant(qlonglong(q.int64(i))); }
 } // namespace
@@ -91,11 +96,41 @@ void TdmTransactions::LoadTransactionsToMemoryTable(qint32 tid)
             return;
         t.setSort(SortMemoryDatasetBy, SortMemoryDatasetOrder);
         TDbQuery q = FDB.query(kPeriodSql, {{QStringLiteral(":from_date"), FromDate}, {QStringLiteral(":to_date"), ToDate}});
+        // Category names repeat on many rows: one string per category, when the
+        // ids say which name a row gets (no two categories share an id).
+        bool asked = false, shareNames = false;
+        QHash<qint64, QString> names;
+        // Built in place: a braced list would copy every value once more.
+        QVariantList row;
         while (q.next()) {
+            if (!asked) {
+                shareNames = FDB.scalar(kDuplicateCategoryIdsSql).toLongLong() == 0;
+                asked = true;
+            }
+            row.reserve(11);
+            row.emplaceBack(qlonglong(q.int64(0)));
             const QString day = q.text(1);
-            t.appendRow({qlonglong(q.int64(0)), QDate::fromString(QStringView(day).left(10), Qt::ISODate), q.text(2), q.text(3),
-                         qlonglong(q.int64(4)), qlonglong(q.int64(5)), intOrNull(q, 6), intOrNull(q, 7),
-                         qlonglong(q.int64(8)), q.text(9), q.text(10)});
+            const std::optional<QDate> strictDay = StrictIsoDay(day.utf16(), day.size());
+            row.emplaceBack(strictDay ? *strictDay : QDate::fromString(QStringView(day).left(10), Qt::ISODate));
+            const QVariant catid = q.value(7);
+            if (shareNames && catid.typeId() == QMetaType::LongLong) {
+                auto name = names.find(catid.toLongLong());
+                if (name == names.end())
+                    name = names.insert(catid.toLongLong(), q.text(2));
+                row.emplaceBack(*name);
+            } else {
+                row.emplaceBack(q.text(2));
+            }
+            row.emplaceBack(q.text(3));
+            row.emplaceBack(qlonglong(q.int64(4)));
+            row.emplaceBack(qlonglong(q.int64(5)));
+            row.emplaceBack(intOrNull(q, 6));
+            row.emplaceBack(intOrNull(q, 7));
+            row.emplaceBack(qlonglong(q.int64(8)));
+            row.emplaceBack(q.text(9));
+            row.emplaceBack(q.text(10));
+            t.appendRow(row);
+            row = QVariantList();
         }
     }
     if (tid > 0 && !t.Locate(QStringLiteral("tid"), qlonglong(tid)))

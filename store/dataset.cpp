@@ -1,4 +1,5 @@
 #include "dataset.h"
+#include "iso_day.h"
 
 #include <QRegularExpression>
 
@@ -26,8 +27,11 @@ QDate dateFromDb(const QVariant &value)
     const QString text = value.toString();
     // The day-and-time form needs its space; without one only the day is ever read,
     // and turning a local time into a date-time costs a time-zone look-up per value.
-    if (!QStringView(text).left(19).contains(QLatin1Char(' ')))
+    if (!QStringView(text).left(19).contains(QLatin1Char(' '))) {
+        if (const std::optional<QDate> d = StrictIsoDay(text.utf16(), text.size()))
+            return *d;
         return QDate::fromString(QStringView(text).left(10), Qt::ISODate);
+    }
     return dateTimeFromDb(value).date();
 }
 

@@ -1,5 +1,6 @@
 #include "engine.h"
 #include "base/clock.h"
+#include "vector_state.h"
 
 #define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
@@ -140,6 +141,8 @@ bool TDbQuery::next()
 {
     if (!m_stmt)
         return false;
+    // A step may read or write pages of an encrypted file, or derive a key.
+    ClearUpperVectorState();
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;
@@ -267,6 +270,8 @@ static int openRaw(const QString &fileName, const QString &password, bool create
                 rc = sqlite3_exec(db, kdf.constData(), nullptr, nullptr, nullptr);
         }
     }
+    // The first read derives the key: kKdfIterations rounds of HMAC-SHA-1.
+    ClearUpperVectorState();
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     *out = db;
@@ -599,6 +604,7 @@ void TDbConnection::rekey(const QString &newPassword)
     if (!m_encrypted || newPassword.isEmpty())
         throw TDbError(QStringLiteral("rekey needs an encrypted file and a new password"));
     const QByteArray key = newPassword.toUtf8();
+    ClearUpperVectorState();
     const int rc = sqlite3_rekey(m_db, key.constData(), key.size());
     if (rc != SQLITE_OK)
         fail(rc);

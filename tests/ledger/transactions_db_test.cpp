@@ -152,3 +152,67 @@ TEST_F(Transactions, LastTransactionIsRememberedPerAlias)
     withSettings.SaveCurrentTransactionId();
     EXPECT_EQ(settings.readInteger(QStringLiteral("Haushalt 2_LastTransaction"), 0), newest);
 }
+
+// The month's rows hold what the literal query returns, whatever is stored: dates
+// with a time, repeated, missing and unknown categories, empty and missing texts.
+TEST_F(Transactions, MonthRowsEqualTheLiteralQuery)
+{
+    const qint32 food = addCategory(QStringLiteral("Food"), 1);
+    const qint32 cafe = addCategory(QStringLiteral("Caf\u00e9"), 1);
+    TDbConnection &db = dm->Connection();
+    const QVariant catids[] = {food, cafe, QVariant(), 0, 999, food, cafe, food};
+    const QVariant texts[] = {QStringLiteral("a"), QVariant(), QStringLiteral(""), QStringLiteral("\u0645\u0631\u062d\u0628\u0627")};
+    constexpr int kRows = 600;
+    TDbTransaction tr(db);
+    for (int i = 0; i < kRows; ++i) {
+        const QString day = QStringLiteral("2024-02-%1").arg(1 + i % 28, 2, 10, QLatin1Char('0'))
+                            + (i % 3 == 0 ? QStringLiteral(" 12:30:00") : QString());
+        db.execute(QStringLiteral("INSERT INTO transactions (tdate, inflow, outflow, catid, notes, typeid, atid, reference, account) "
+                                  "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)"),
+                   {{{}, day}, {{}, i * 100}, {{}, 5}, {{}, catids[i % 8]}, {{}, texts[i % 4]}, {{}, 1 + i % 2},
+                    {{}, i % 5 ? QVariant() : QVariant(3)}, {{}, texts[(i + 1) % 4]}, {{}, texts[(i + 2) % 4]}});
+    }
+    tr.commit();
+    auto expectLiteralRows = [&](int expectedRows) {
+        dm->UpdateMonth(QDate(2024, 2, 1));
+        dm->RefreshTransactions();
+        TMemoryTable &t = dm->tmTransactions();
+        TDbQuery q = db.query(QStringLiteral(
+            "SELECT t.tid, t.tdate, c.name, t.notes, t.inflow, t.outflow, t.atid, t.catid, t.typeid, t.reference, t.account "
+            "FROM transactions t LEFT JOIN categories c ON c.catid = t.catid "
+            "WHERE t.tdate >= '2024-02-01' AND t.tdate < '2024-03-01' ORDER BY t.tdate, t.tid"));
+        int row = 0;
+        while (q.next()) {
+            ASSERT_LT(row, t.totalCount());
+            for (int f : {0, 4, 5, 8})
+                EXPECT_EQ(t.rowValue(row, f), QVariant(q.int64(f))) << "row " << row << " field " << f;
+            for (int f : {6, 7}) // ids may be missing
+                EXPECT_EQ(t.rowValue(row, f), q.value(f)) << "row " << row << " field " << f;
+            EXPECT_EQ(t.rowValue(row, 1), QVariant(QDate::fromString(q.text(1).left(10), Qt::ISODate))) << "row " << row;
+            for (int f : {2, 3, 9, 10}) { // texts: a missing one is a null string
+                const QVariant actual = t.rowValue(row, f);
+                EXPECT_EQ(actual.metaType(), QMetaType::fromType<QString>()) << "row " << row << " field " << f;
+                EXPECT_EQ(actual.toString(), q.text(f)) << "row " << row << " field " << f;
+                EXPECT_EQ(actual.toString().isNull(), q.text(f).isNull()) << "row " << row << " field " << f;
+            }
+            ++row;
+        }
+        EXPECT_EQ(row, expectedRows);
+        EXPECT_EQ(t.totalCount(), expectedRows);
+    };
+    expectLiteralRows(kRows);
+    TMemoryTable &t = dm->tmTransactions();
+    QList<int> foodRows; // rows of one category share its name
+    for (int r = kRows - 100; r < kRows; ++r)
+        if (t.rowValue(r, 7) == QVariant(qlonglong(food)))
+            foodRows << r;
+    ASSERT_GE(foodRows.size(), 2);
+    EXPECT_EQ(t.rowValue(foodRows[0], 2).toString(), QStringLiteral("Food"));
+    EXPECT_EQ(t.rowValue(foodRows[0], 2).toString().constData(), t.rowValue(foodRows[1], 2).toString().constData());
+    // A file from elsewhere may give two categories one id: each row then comes twice, with each name.
+    db.execute(QStringLiteral("CREATE TABLE categories2 AS SELECT * FROM categories"));
+    db.execute(QStringLiteral("DROP TABLE categories"));
+    db.execute(QStringLiteral("ALTER TABLE categories2 RENAME TO categories"));
+    db.execute(QStringLiteral("INSERT INTO categories (catid, name, typeid) VALUES (?1, 'Groceries', 1)"), {{{}, food}});
+    expectLiteralRows(kRows + kRows / 8 * 3);
+}
