@@ -99,7 +99,7 @@ QSet<QString> TdmImport::KnownTransactionReferences(const QStringList &reference
                 params << qMakePair(QString(), QVariant(references.at(from + i)));
             }
             TDbQuery q = FDB.query(
-                QStringLiteral("SELECT DISTINCT reference FROM transactions WHERE reference IN (%1)").arg(marks), params);
+                QStringLiteral("SELECT reference FROM transactions WHERE reference IN (%1)").arg(marks), params);
             while (q.next())
                 known.insert(q.text(0));
         }
