@@ -19,10 +19,13 @@
 #include "support/private_home.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QTemporaryDir>
+
+#include <sqlcipher/sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -343,6 +346,60 @@ void storeByRow(TImportSession &session, Tdm &dm)
     session.CountStored = stored;
 }
 
+// The floor of a store: plain SQLite inserting the same rows into a copy of the
+// same file, one prepared insert stepped per row, the values made before the clock
+// starts, the month-table triggers dropped in the transaction and nothing else
+// done; CPU seconds including the commit.
+double plainStoreSeconds(const QString &base, const QString &file, const std::vector<TImportEntry> &entries)
+{
+    struct Row
+    {
+        QByteArray date, notes, reference;
+        qint64 in, out, catid, type;
+    };
+    std::vector<Row> rows;
+    for (const auto &e : entries)
+        if (e.checked && e.record && e.record->FDate.isValid()) {
+            const TTransaction &r = *e.record;
+            rows.push_back({r.FDate.toString(Qt::ISODate).toUtf8(), r.FNotes.left(MaxNotesLength).toUtf8(),
+                            r.FReference.trimmed().toUtf8(), r.FAmountIn.raw(), r.FAmountOut.raw(), r.FCategory,
+                            r.FTransactionType});
+        }
+    QFile::remove(file);
+    QFile::copy(base, file);
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return 0;
+    sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
+    const QByteArray stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+    TCpuTimer t;
+    t.start();
+    sqlite3_exec(db, "BEGIN; DROP TRIGGER tlw_totals2_ai; DROP TRIGGER tlw_totals2_ad; DROP TRIGGER tlw_totals2_au;",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt *insert = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO transactions (tdate, inflow, outflow, catid, notes, typeid, atid, reference, stamp) "
+                       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, 0, ?7, ?8)",
+                       -1, &insert, nullptr);
+    for (const Row &r : rows) {
+        sqlite3_bind_text(insert, 1, r.date.constData(), int(r.date.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(insert, 2, r.in);
+        sqlite3_bind_int64(insert, 3, r.out);
+        sqlite3_bind_int64(insert, 4, r.catid);
+        sqlite3_bind_text(insert, 5, r.notes.constData(), int(r.notes.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(insert, 6, r.type);
+        sqlite3_bind_text(insert, 7, r.reference.constData(), int(r.reference.size()), SQLITE_STATIC);
+        sqlite3_bind_text(insert, 8, stamp.constData(), int(stamp.size()), SQLITE_STATIC);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    const double seconds = t.seconds();
+    sqlite3_close(db);
+    return seconds;
+}
+
 // Statement of `entries` stored into a copy of the budget file: ShowFile
 // (read, map, look up references and patterns) and AddImportedTransactions
 // (third argument 1), or the same entries stored row by row (0).
@@ -353,7 +410,8 @@ void BM_StoreImport(benchmark::State &state, TStatementFormat f)
     const QString statement = statementFile(f, entries, 8);
     const QString base = budgetFile(ledgerRows);
     const QString work = g_work->filePath(QStringLiteral("store_work.tlwf"));
-    double showSeconds = 0, storeSeconds = 0;
+    const QString floorWork = g_work->filePath(QStringLiteral("store_floor.tlwf"));
+    double showSeconds = 0, storeSeconds = 0, floorSeconds = 0;
     int stored = 0, read = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -384,11 +442,15 @@ void BM_StoreImport(benchmark::State &state, TStatementFormat f)
         read = session.CountRead;
 
         state.PauseTiming();
+        floorSeconds += plainStoreSeconds(base, floorWork, session.Entries());
         owned.reset();
         dm.reset();
         state.ResumeTiming();
     }
     const double n = double(state.iterations());
+    state.counters["floor_ms"] = floorSeconds * 1e3 / n;
+    if (floorSeconds > 0)
+        state.counters["x_floor"] = storeSeconds / floorSeconds;
     state.counters["read"] = read;
     state.counters["stored"] = stored;
     state.counters["show_ms"] = showSeconds * 1e3 / n;

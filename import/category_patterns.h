@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <vector>
 
 inline constexpr int MaxPatternLength = 200;
 
@@ -36,5 +37,17 @@ public:
     qint32 Search(const QString &s, const std::function<bool(qint32 catid)> &categoryExists) const;
 
 private:
+    // Pairs of neighbouring characters, hashed: a pattern can only be contained
+    // in a text that has every pair of the pattern, so most patterns are ruled
+    // out without a substring search.
+    static constexpr int kPairBits = 4096;
+    struct TPairs
+    {
+        QString pattern; // the pattern these pairs were taken from (shares its data)
+        std::vector<quint16> pairs;
+    };
+    const std::vector<TPairs> &pairsOfItems() const;
+
     QList<TCategoryImportPattern> m_items;
+    mutable std::vector<TPairs> m_pairs; // rebuilt when an item's pattern is no longer the one they were taken from
 };

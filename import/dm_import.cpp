@@ -82,3 +82,29 @@ qint32 TdmImport::SearchTransactionReference(const QString &r)
         return 0;
     }
 }
+
+QSet<QString> TdmImport::KnownTransactionReferences(const QStringList &references)
+{
+    QSet<QString> known;
+    if (!CheckConnection())
+        return known;
+    constexpr int kPerStatement = 500; // under SQLite's limit of 999 values in one statement
+    try {
+        for (qsizetype from = 0; from < references.size(); from += kPerStatement) {
+            const qsizetype n = std::min<qsizetype>(kPerStatement, references.size() - from);
+            QString marks = QStringLiteral("?");
+            TDbParams params{{QString(), references.at(from)}};
+            for (qsizetype i = 1; i < n; ++i) {
+                marks += QStringLiteral(",?");
+                params << qMakePair(QString(), QVariant(references.at(from + i)));
+            }
+            TDbQuery q = FDB.query(
+                QStringLiteral("SELECT reference FROM transactions WHERE reference IN (%1)").arg(marks), params);
+            while (q.next())
+                known.insert(q.text(0));
+        }
+    } catch (const TDbError &) {
+        return {}; // as one by one: what cannot be looked up counts as new
+    }
+    return known;
+}

@@ -4,6 +4,9 @@
 #include "import/category_patterns.h"
 #include "ledger/dm_totals.h"
 
+#include <QSet>
+#include <QStringList>
+
 class TdmImport : public TdmTotals
 {
 public:
@@ -17,4 +20,7 @@ public:
     void LearnImportPattern(const QString &s, qint32 catid);
     qint32 SearchImportPattern(const QString &s) const;
     qint32 SearchTransactionReference(const QString &r);
+    // Those of the stored references (see StoredReference) that a transaction of
+    // the ledger has: the look-up of SearchTransactionReference for many at once.
+    QSet<QString> KnownTransactionReferences(const QStringList &references);
 };

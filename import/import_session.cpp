@@ -6,6 +6,7 @@
 #include "import/csv_config.h"
 #include "import/dm_import.h"
 #include "import/import_parser.h"
+#include "import/import_rows_writer.h"
 #include "i18n/message_text.h"
 #include "ledger/dm_totals_cache.h"
 
@@ -30,7 +31,7 @@ static void adaptParsedTransaction(TParsedTransaction *parsed, TTransaction &rec
     record.FAccountType = quint8(parsed->GetAccountType());
 }
 
-void TImportSession::TryImportCallback(TParsedTransaction *parsed)
+void TImportSession::TryImportCallback(TParsedTransaction *parsed, const QSet<QString> &knownReferences)
 {
     if (!parsed)
         return;
@@ -42,7 +43,8 @@ void TImportSession::TryImportCallback(TParsedTransaction *parsed)
     if (r.FCategory > 0)
         r.FNotes = parsed->NotesWithoutCategory();
     m_dm.FixTransactionType(r);
-    entry.checked = r.FReference.trimmed().isEmpty() || m_dm.SearchTransactionReference(r.FReference) == 0;
+    const QString reference = StoredReference(r.FReference);
+    entry.checked = reference.isEmpty() || !knownReferences.contains(reference);
     r.FAlreadyAdded = entry.checked ? 2 : 1;
     if (entry.checked && r.FAccountType == pakCreditCard && r.FNotes.toUpper().contains(QLatin1String("PAYMENT"))) {
         entry.checked = false;
@@ -128,8 +130,15 @@ size_t TImportSession::ListSome(const std::vector<TParsedTransaction *> &deliver
 {
     const size_t to = std::min(delivered.size(), from + count);
     m_entries.reserve(delivered.size());
+    // One look-up for the slice's references instead of one query per entry.
+    QStringList references;
     for (size_t i = from; i < to; ++i)
-        TryImportCallback(delivered[i]);
+        if (delivered[i])
+            if (const QString r = StoredReference(delivered[i]->Reference()); !r.isEmpty())
+                references << r;
+    const QSet<QString> known = m_dm.KnownTransactionReferences(references);
+    for (size_t i = from; i < to; ++i)
+        TryImportCallback(delivered[i], known);
     return to;
 }
 
@@ -241,17 +250,23 @@ qint32 TImportSession::AddImportedTransactions()
         return 0;
     TDbTransaction tx(m_dm.Connection());
     TMonthTotalsBulkInsert monthTotals(m_dm.Connection());
+    TImportRowsWriter writer(m_dm.Connection(), &monthTotals);
     int stored = 0;
     for (auto &e : m_entries) {
         if (!e.checked || !e.record)
             continue;
         if (!e.record->FDate.isValid())
             continue;
-        last = m_dm.AddTransactionToDB(*e.record);
+        writer.add(*e.record);
         ++stored;
-        if (StoreProgress && StoreProgressEvery > 0 && stored % StoreProgressEvery == 0)
+        if (StoreProgress && StoreProgressEvery > 0 && stored % StoreProgressEvery == 0) {
+            writer.flush();
             StoreProgress(stored);
+        }
     }
+    last = writer.flush();
+    if (stored > 0)
+        m_dm.Dirty = true;
     monthTotals.finish();
     tx.commit();
     CountStored = stored;

@@ -8,6 +8,8 @@
 #include "import/import_parser.h"
 #include "ledger/business_model.h"
 
+#include <QSet>
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -90,7 +92,7 @@ public:
     int CountDateUnreadable = 0;
 
 private:
-    void TryImportCallback(TParsedTransaction *parsed);
+    void TryImportCallback(TParsedTransaction *parsed, const QSet<QString> &knownReferences);
     void ChangeDateFormat();
     bool LoadingProgress(int loadmode, int progress);
 

@@ -153,11 +153,102 @@ TMonthTotalsBulkInsert::TMonthTotalsBulkInsert(TDbConnection &db) : m_db(db)
     m_active = true;
 }
 
+void TMonthTotalsBulkInsert::inserted(const QDate &day, qint64 catid, qint64 inflow, qint64 outflow)
+{
+    if (!m_active || !m_toldUsable)
+        return;
+    // A date whose text is not "yyyy-MM-dd", or sums that leave 64 bits (where
+    // SQLite's arithmetic would differ), are left to the read-back.
+    if (!day.isValid() || day.year() < 1000 || day.year() > 9999) {
+        m_toldUsable = false;
+        return;
+    }
+    const int month = day.year() * 100 + day.month();
+    qint64 net = 0;
+    TCategorySums &c = m_toldCat[qMakePair(month, catid)];
+    qint64 &monthNet = m_toldNet[month];
+    if (__builtin_sub_overflow(inflow, outflow, &net) || __builtin_add_overflow(monthNet, net, &monthNet)
+        || __builtin_add_overflow(c.in, inflow, &c.in) || __builtin_add_overflow(c.out, outflow, &c.out)) {
+        m_toldUsable = false;
+        return;
+    }
+    ++c.count;
+    ++m_told;
+}
+
+namespace {
+QString monthText(int month) { return QString::asprintf("%04d-%02d", month / 100, month % 100); }
+
+// "(?,?),(?,?)..." for rows of width values.
+QString valueRows(int rows, int width)
+{
+    QString one = QStringLiteral("(?");
+    for (int i = 1; i < width; ++i)
+        one += QStringLiteral(",?");
+    one += QLatin1Char(')');
+    QString all;
+    all.reserve(rows * (one.size() + 1));
+    for (int i = 0; i < rows; ++i) {
+        if (i)
+            all += QLatin1Char(',');
+        all += one;
+    }
+    return all;
+}
+} // namespace
+
+bool TMonthTotalsBulkInsert::addToldSums()
+{
+    // Told rows and new rows must be the same rows, or the told sums are not the whole story.
+    const qint64 added = m_db.scalar(QStringLiteral("SELECT count(*) FROM transactions WHERE tid > :after"),
+                                     {{QStringLiteral(":after"), m_lastTidBefore}})
+                             .toLongLong();
+    if (added != m_told)
+        return false;
+    // Many months per statement, each month's row read and written back once.
+    constexpr int kNetRows = 400, kCatRows = 150; // at most 999 values in one statement
+    for (auto it = m_toldNet.cbegin(); it != m_toldNet.cend();) {
+        TDbParams p;
+        int n = 0;
+        for (; it != m_toldNet.cend() && n < kNetRows; ++it, ++n)
+            p << qMakePair(QString(), QVariant(monthText(it.key()))) << qMakePair(QString(), QVariant(it.value()));
+        m_db.execute(QStringLiteral("WITH k(ym,d) AS (VALUES %1) INSERT OR REPLACE INTO tlw_month_totals(ym,net) "
+                                    "SELECT k.ym, coalesce(m.net,0)+k.d FROM k LEFT JOIN tlw_month_totals m ON m.ym=k.ym")
+                         .arg(valueRows(n, 2)),
+                     p);
+    }
+    // Told rows have a category (0 for none), an inflow and an outflow: cnull 0, innn = outnn = count.
+    for (auto it = m_toldCat.cbegin(); it != m_toldCat.cend();) {
+        TDbParams p;
+        int n = 0;
+        for (; it != m_toldCat.cend() && n < kCatRows; ++it, ++n)
+            p << qMakePair(QString(), QVariant(monthText(it.key().first)))
+              << qMakePair(QString(), QVariant(it.key().second)) << qMakePair(QString(), QVariant(it->count))
+              << qMakePair(QString(), QVariant(it->in)) << qMakePair(QString(), QVariant(it->out));
+        m_db.execute(QStringLiteral("WITH k(ym,ci,n,i,o) AS (VALUES %1)"
+                                    " INSERT OR REPLACE INTO tlw_month_cat(ym,cnull,catid,tcount,insum,innn,outsum,outnn)"
+                                    " SELECT k.ym, 0, k.ci, coalesce(m.tcount,0)+k.n, coalesce(m.insum,0)+k.i,"
+                                    " coalesce(m.innn,0)+k.n, coalesce(m.outsum,0)+k.o, coalesce(m.outnn,0)+k.n"
+                                    " FROM k LEFT JOIN tlw_month_cat m ON m.ym=k.ym AND m.cnull=0 AND m.catid=k.ci")
+                         .arg(valueRows(n, 5)),
+                     p);
+    }
+    return true;
+}
+
 void TMonthTotalsBulkInsert::finish()
 {
     if (!m_active)
         return;
     m_active = false;
+    if (!m_toldUsable || m_told == 0 || !addToldSums())
+        addScannedSums();
+    for (const QString &sql : triggerStatements())
+        m_db.execute(sql);
+}
+
+void TMonthTotalsBulkInsert::addScannedSums()
+{
     // Row ids only grow, so the new rows are those above the largest one before.
     const QString t = QStringLiteral("t");
     const TDbParams after{{QStringLiteral(":after"), m_lastTidBefore}};
@@ -179,8 +270,6 @@ void TMonthTotalsBulkInsert::finish()
                      " LEFT JOIN tlw_month_cat m ON m.ym=k.ym AND m.cnull=k.cn AND m.catid=k.ci")
                      .arg(categoryKey(t)),
                  after);
-    for (const QString &sql : triggerStatements())
-        m_db.execute(sql);
 }
 
 bool MonthCategoryTableUsable(TDbConnection &db)

@@ -9,6 +9,8 @@
 #include "store/engine.h"
 
 #include <QDate>
+#include <QMap>
+#include <QPair>
 
 // Creates or rebuilds the month table and its triggers unless they are in place
 // (true when it had to), and the covering index tlw_totals_cover on
@@ -21,18 +23,35 @@ bool EnsureMonthTotalsCache(TDbConnection &db);
 // and puts the triggers back. A rollback undoes both with the rows. Only inserts
 // may happen meanwhile. Without the month tables in place it does nothing: the
 // next read rebuilds them anyway.
+//
+// A writer that knows its rows may tell each one with inserted(); when every
+// new row was told, finish() adds the told sums instead of reading the rows
+// back (otherwise it reads them, as without telling).
 class TMonthTotalsBulkInsert
 {
 public:
     explicit TMonthTotalsBulkInsert(TDbConnection &db);
+    // A row was inserted with tdate the ISO text of day, and integer catid, inflow and outflow.
+    void inserted(const QDate &day, qint64 catid, qint64 inflow, qint64 outflow);
     void finish();
     TMonthTotalsBulkInsert(const TMonthTotalsBulkInsert &) = delete;
     TMonthTotalsBulkInsert &operator=(const TMonthTotalsBulkInsert &) = delete;
 
 private:
+    struct TCategorySums
+    {
+        qint64 count = 0, in = 0, out = 0;
+    };
+    bool addToldSums();
+    void addScannedSums();
+
     TDbConnection &m_db;
     bool m_active = false;
+    bool m_toldUsable = true; // false once a told row could not be summed here
     qint64 m_lastTidBefore = 0;
+    qint64 m_told = 0;
+    QMap<int, qint64> m_toldNet;                        // by year * 100 + month
+    QMap<QPair<int, qint64>, TCategorySums> m_toldCat;  // by month and catid
 };
 
 // True when tlw_month_cat is in place and every row of transactions is regular

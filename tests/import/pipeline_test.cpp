@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "base/clock.h"
 #include "import/csv_reader.h"
 #include "import/import_session.h"
 #include "ledger/dm_totals_cache.h"
@@ -144,6 +145,76 @@ TEST_F(Pipeline, PatternRules)
     const qint32 tid = dm->AddTransactionToDB(t);
     EXPECT_EQ(dm->SearchTransactionReference(QStringLiteral(" O'NEIL ")), tid);
     EXPECT_EQ(dm->SearchTransactionReference(QStringLiteral("   ")), 0);
+}
+
+// The pattern search rules out most patterns before looking for them in the
+// text: it must still find exactly what looking for every pattern in turn finds,
+// also after patterns change.
+TEST_F(Pipeline, PatternSearchFindsWhatLookingForEveryPatternFinds)
+{
+    TCategoryImportPatterns patterns;
+    const char *const learned[] = {"SHOP ONLINE", "A", "SHOP", "ÉPICERIE DU COIN", "FUEL 24", "OP", "CAFÉ", "X  Y", "PAYEE 7"};
+    qint32 catid = 0;
+    for (const char *text : learned) {
+        TCategoryImportPattern &p = patterns.Add();
+        p.FPattern = TCategoryImportPatterns::Normalise(QString::fromUtf8(text));
+        p.FCategory = ++catid;
+    }
+    const auto plain = [&patterns](const QString &s) -> qint32 {
+        const QString text = s.trimmed().toUpper();
+        for (int i = 0; i < patterns.Count(); ++i)
+            if (patterns.Item(i).FPattern == text.left(MaxPatternLength))
+                return patterns.Item(i).FCategory;
+        for (int i = 0; i < patterns.Count(); ++i)
+            if (!patterns.Item(i).FPattern.isEmpty() && text.contains(patterns.Item(i).FPattern))
+                return patterns.Item(i).FCategory;
+        return 0;
+    };
+    const char *const notes[] = {"shop online 42", "Épicerie du coin", "epicerie du coin", "card 1234 fuel 24h",
+                                 "TOP UP", "café", "x  y", "x y", "payee 77", "nothing", "", "b", "  shop  ",
+                                 "ZZZZZZZZ SHOP", "the nothing here", "duel 24"};
+    const auto compare = [&] {
+        for (const char *n : notes)
+            EXPECT_EQ(patterns.Search(QString::fromUtf8(n), {}), plain(QString::fromUtf8(n))) << n;
+    };
+    compare();
+    EXPECT_EQ(patterns.Search(QStringLiteral("fuel 24"), {}), 5);
+
+    // Changed, added and removed patterns are searched as they are now.
+    patterns.Item(2).FPattern = QStringLiteral("NOTHING");
+    patterns.Item(4).FPattern[0] = QLatin1Char('D'); // "DUEL 24"
+    compare();
+    EXPECT_EQ(patterns.Search(QStringLiteral("fuel 24"), {}), 0);
+    patterns.Add().FPattern = QStringLiteral("ZZZ");
+    patterns.Item(patterns.Count() - 1).FCategory = 99;
+    compare();
+    EXPECT_EQ(patterns.Search(QStringLiteral("zzzz"), {}), 99);
+    patterns.Clear();
+    EXPECT_EQ(patterns.Search(QStringLiteral("shop online"), {}), 0);
+}
+
+// Many references looked up at once answer as one look-up each would.
+TEST_F(Pipeline, ManyReferencesAreLookedUpAsOneByOne)
+{
+    {
+        TDbTransaction tx(dm->Connection());
+        for (int i = 0; i < 1200; i += 2) {
+            TTransaction t;
+            t.FDate = QDate(2024, 1, 1);
+            t.FReference = QStringLiteral("R%1").arg(i);
+            dm->AddTransactionToDB(t);
+        }
+        tx.commit();
+    }
+    QStringList asked; // more than one statement's worth, every second one known
+    for (int i = 0; i < 1200; ++i)
+        asked << QStringLiteral("R%1").arg(i);
+    asked << QStringLiteral("R0") << QStringLiteral("r2") << QStringLiteral("R2 ");
+    const QSet<QString> known = dm->KnownTransactionReferences(asked);
+    EXPECT_EQ(known.size(), 600);
+    for (const QString &r : asked)
+        EXPECT_EQ(known.contains(r), dm->SearchTransactionReference(r) != 0 && r == r.trimmed()) << r.toStdString();
+    EXPECT_TRUE(dm->KnownTransactionReferences({}).isEmpty());
 }
 
 TEST_F(Pipeline, EntriesWithoutDateAreNeverStoredAndAFailedStoreKeepsNothing)
@@ -298,4 +369,102 @@ TEST_F(Pipeline, ImportIntoAUsedFileKeepsTheMonthTablesExact)
     EXPECT_EQ(rows(), 6);
     EXPECT_EQ(monthTables(db), imported);
     EXPECT_FALSE(EnsureMonthTotalsCache(db)); // the triggers came back with the rollback
+}
+
+namespace {
+// An OFX statement of n entries over many months: money in and out, long notes,
+// notes a learned pattern categorises, and a reference the ledger already has.
+QByteArray manyEntries(int n)
+{
+    QByteArray s = "OFXHEADER:100\nDATA:OFXSGML\nVERSION:102\n\n<OFX>\n<BANKMSGSRSV1>\n<STMTTRNRS>\n<STMTRS>\n"
+                   "<CURDEF>USD\n<BANKACCTFROM>\n<ACCTID>1\n<ACCTTYPE>CHECKING\n</BANKACCTFROM>\n<BANKTRANLIST>\n";
+    for (int i = 0; i < n; ++i) {
+        const QDate day = QDate(2023, 11, 20).addDays(i * 2);
+        const QByteArray amount = i % 7 == 0 ? QByteArray::number(i * 13.07, 'f', 2) : QByteArray::number(-i * 1.25, 'f', 2);
+        s += "<STMTTRN>\n<TRNTYPE>OTHER\n<DTPOSTED>" + day.toString(QStringLiteral("yyyyMMdd")).toLatin1()
+             + "\n<TRNAMT>" + amount + "\n<FITID>" + (i % 50 == 7 ? QByteArray("KNOWN-1") : "REF-" + QByteArray::number(i))
+             + "\n<NAME>" + (i % 3 == 0 ? "SHOP " : "PAYEE ") + QByteArray::number(i) + "\n<MEMO>"
+             + (i % 11 == 0 ? QByteArray(250, 'm') : QByteArray("memo")) + "\n</STMTTRN>\n";
+    }
+    return s + "</BANKTRANLIST>\n</STMTRS>\n</STMTTRNRS>\n</BANKMSGSRSV1>\n</OFX>\n";
+}
+
+// The same used ledger in each file: categories, a learned pattern, rows in some months.
+void prepareUsedLedger(Tdm &dm)
+{
+    TCategory food;
+    food.FName = QStringLiteral("Food");
+    food.FCategoryType = 1;
+    const qint32 catid = dm.AddCategory(food, true);
+    dm.LearnImportPattern(QStringLiteral("SHOP"), catid);
+    for (int i = 0; i < 3; ++i) {
+        TTransaction t;
+        t.FDate = QDate(2024, 1, 10 + i);
+        t.FTransactionType = 1;
+        t.FAmountOut = Money::fromRaw(12345);
+        t.FCategory = i == 0 ? catid : 0;
+        t.FReference = QStringLiteral("KNOWN-%1").arg(i + 1);
+        dm.AddTransactionToDB(t);
+    }
+    EnsureMonthTotalsCache(dm.Connection());
+}
+
+QList<QVariantList> allRows(TDbConnection &db, const QString &sql)
+{
+    QList<QVariantList> rows;
+    TDbQuery q = db.query(sql);
+    while (q.next()) {
+        QVariantList row;
+        for (int i = 0; i < q.columnCount(); ++i)
+            row << q.value(i);
+        rows << row;
+    }
+    return rows;
+}
+} // namespace
+
+// The import stores many rows per statement: the rows, their ids, the duplicate
+// flags and the month tables must be those of storing each entry on its own.
+TEST_F(Pipeline, StoringManyRowsAtOnceEqualsStoringThemOneByOne)
+{
+    TClock::setFixed(QDateTime(QDate(2024, 6, 15), QTime(12, 0, 0)));
+    const QString ofx = writeStatement(QStringLiteral("many.ofx"), manyEntries(250)); // two full batches and a part
+    TScriptedUi otherUi;
+    Tdm other(nullptr, &otherUi);
+    const QString otherFile = QDir(freshTestDir()).filePath(QStringLiteral("other.tlwf"));
+    ASSERT_TRUE(TDbConnection::createFile(otherFile, {}));
+    other.CurrentBudgetFile = other.AddBudgetFile(otherFile, QStringLiteral("Other"));
+    other.InitData();
+    for (Tdm *d : {dm.get(), &other})
+        prepareUsedLedger(*d);
+
+    TImportSession batched(*dm), single(other);
+    ASSERT_TRUE(batched.ShowFile(ofx)) << batched.Error.toStdString();
+    ASSERT_TRUE(single.ShowFile(ofx));
+    ASSERT_EQ(batched.CountRead, 250);
+    EXPECT_EQ(batched.CountAlreadyPresent, 5);
+    const qint32 last = batched.AddImportedTransactions();
+    {
+        TDbTransaction tx(other.Connection());
+        for (auto &e : single.Entries())
+            if (e.checked && e.record->FDate.isValid())
+                other.AddTransactionToDB(*e.record);
+        tx.commit();
+    }
+    TClock::setFixed(QDateTime());
+
+    ASSERT_EQ(batched.CountStored, 245);
+    ASSERT_EQ(batched.Entries().size(), single.Entries().size());
+    for (size_t i = 0; i < batched.Entries().size(); ++i) {
+        const TImportEntry &b = batched.Entries()[i], &s = single.Entries()[i];
+        EXPECT_EQ(b.checked, s.checked) << i;
+        EXPECT_EQ(b.record->FAlreadyAdded, s.record->FAlreadyAdded) << i;
+        EXPECT_EQ(b.record->FId, s.record->FId) << i;
+    }
+    EXPECT_EQ(last, batched.Entries().back().record->FId);
+    const QString everyRow = QStringLiteral("SELECT * FROM transactions ORDER BY tid");
+    EXPECT_EQ(allRows(dm->Connection(), everyRow), allRows(other.Connection(), everyRow));
+    EXPECT_EQ(allRows(dm->Connection(), everyRow).size(), 3 + 245);
+    EXPECT_EQ(monthTables(dm->Connection()), monthTables(other.Connection()));
+    EXPECT_FALSE(EnsureMonthTotalsCache(dm->Connection())); // the triggers are back
 }

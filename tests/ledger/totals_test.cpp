@@ -379,3 +379,87 @@ TEST(MonthTablesBulkInsert, EqualsTheRowTriggersAndRollsBack)
     EXPECT_EQ(monthTriggers(bulk.db()), 3);
     outside.finish();
 }
+
+namespace {
+struct ToldRow
+{
+    QDate day;
+    qint64 inflow, outflow, catid;
+};
+void insertTold(TDbConnection &db, const ToldRow &r)
+{
+    db.execute(QStringLiteral("INSERT INTO transactions(tdate,inflow,outflow,catid,typeid) VALUES(?,?,?,?,1)"),
+               {{{}, r.day}, {{}, r.inflow}, {{}, r.outflow}, {{}, r.catid}});
+}
+} // namespace
+
+// A writer that tells its rows gets them summed without reading them back; when
+// the told rows cannot be the whole story the rows are read back, and either way
+// the tables come out as the row triggers leave them.
+TEST(MonthTablesBulkInsert, ToldRowsEqualTheRowTriggers)
+{
+    constexpr qint64 kHuge = qint64(1) << 62;
+    const ToldRow regular[] = {
+        {QDate(2024, 2, 10), 500, 0, 1},   {QDate(2024, 2, 11), 0, 120, 1}, {QDate(2024, 2, 12), 0, 5, 0},
+        {QDate(2025, 7, 1), 0, 999, 2},    {QDate(2025, 7, 31), 1, 0, 3},   {QDate(2024, 1, 31), 0, 0, 2},
+        {QDate(2024, 3, 1), 7, 3, 2},
+    };
+    struct Case
+    {
+        const char *what;
+        bool tellExtra;
+        ToldRow extra;
+    };
+    const Case cases[] = {
+        {"every row told", true, {QDate(2024, 2, 13), 0, 2, 1}},
+        {"a row not told", false, {QDate(2024, 2, 13), 0, 2, 1}},
+        {"a year before 1000", true, {QDate(999, 12, 31), 4, 0, 1}},
+        {"a difference beyond 64 bits", true, {QDate(2024, 2, 14), kHuge, -kHuge, 1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TotalsLedger byRow, bulk;
+        for (TotalsLedger *l : {&byRow, &bulk}) {
+            for (int i = 0; i < 30; ++i)
+                l->tx(QDate(2024, 1, 1).addDays(i * 3), M("10.25"), M("3"), 1 + i % 3);
+            EnsureMonthTotalsCache(l->db());
+        }
+        {
+            TDbTransaction tr(byRow.db());
+            for (const ToldRow &r : regular)
+                insertTold(byRow.db(), r);
+            insertTold(byRow.db(), c.extra);
+            tr.commit();
+        }
+        {
+            TDbTransaction tr(bulk.db());
+            TMonthTotalsBulkInsert sums(bulk.db());
+            for (const ToldRow &r : regular) {
+                insertTold(bulk.db(), r);
+                sums.inserted(r.day, r.catid, r.inflow, r.outflow);
+            }
+            insertTold(bulk.db(), c.extra);
+            if (c.tellExtra)
+                sums.inserted(c.extra.day, c.extra.catid, c.extra.inflow, c.extra.outflow);
+            sums.finish();
+            tr.commit();
+        }
+        EXPECT_EQ(monthTriggers(bulk.db()), 3);
+        EXPECT_EQ(monthTables(bulk.db()), monthTables(byRow.db()));
+    }
+
+    // The told sums are what is added: here a told amount that is not the row's.
+    TotalsLedger told;
+    told.tx(QDate(2024, 1, 5), M("1"), M("0"), 1);
+    EnsureMonthTotalsCache(told.db());
+    {
+        TDbTransaction tr(told.db());
+        TMonthTotalsBulkInsert sums(told.db());
+        insertTold(told.db(), {QDate(2024, 1, 6), 5, 0, 1});
+        sums.inserted(QDate(2024, 1, 6), 1, 7, 0);
+        sums.finish();
+        tr.commit();
+    }
+    EXPECT_EQ(told.db().scalar(QStringLiteral("SELECT net FROM tlw_month_totals WHERE ym='2024-01'")).toLongLong(),
+              M("1").raw() + 7);
+}
