@@ -492,7 +492,7 @@ private:
 
     QString m_fileName;
     TParsedAccountRegistry &m_registry;
-    const TLoadCallback &m_onLoad;
+    const TLoadCallback m_onLoad; // a copy: callers may pass a temporary
     QList<TParsedAccount *> m_accounts;
     TParsedAccount *m_current = nullptr;
     bool m_inStatement = false;

@@ -206,6 +206,10 @@ bool TStatementLineReader::Open(const QString &fileName, QString *error)
     m_file.setFileName(fileName);
     m_error.clear();
     m_whole.clear();
+    m_bytes.clear();
+    m_text.clear();
+    m_consumed = 0;
+    m_atEnd = true; // nothing to hand out until the file is open
     if (!m_file.open(QIODevice::ReadOnly)) {
         m_error = cannotReadMessage(m_file);
         return failRead(error);
@@ -244,7 +248,7 @@ bool TStatementLineReader::Open(const QString &fileName, QString *error)
         QByteArray piece;
         while (readPiece(piece)) {
             if (!isAscii(piece)) {
-                check.decode(piece);
+                const QString decoded = check.decode(piece); // decode() is lazy: only the string decodes
                 if (check.hasError()) {
                     m_encoding = TEncoding::Windows1252;
                     break;

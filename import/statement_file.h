@@ -37,7 +37,7 @@ bool LoadStatementLines(const QString &fileName, QStringList &lines, QString *er
 class TStatementLineReader
 {
 public:
-    explicit TStatementLineReader(qsizetype pieceBytes = qsizetype(1) << 20);
+    explicit TStatementLineReader(qsizetype pieceBytes = qsizetype(256) << 10);
     // Reads the file once to choose its encoding (and to check its size). False,
     // with the message of ReadStatementText in error, when it cannot be read.
     bool Open(const QString &fileName, QString *error = nullptr);
