@@ -31,6 +31,7 @@
 #include <cstdio>
 #include <memory>
 #include <random>
+#include <sys/resource.h>
 #include <time.h>
 
 // From make_statement.cpp (built in with MAKE_STATEMENT_NO_MAIN).
@@ -190,6 +191,13 @@ void BM_ReadBytes(benchmark::State &state, TStatementFormat f)
     setFileCounters(state, bytes, seconds, 0);
 }
 
+long minorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 void BM_Reader(benchmark::State &state, TStatementFormat f)
 {
     const int n = int(state.range(0));
@@ -198,11 +206,14 @@ void BM_Reader(benchmark::State &state, TStatementFormat f)
     const double readSeconds = readBytesSeconds(file);
     TCpuTimer t;
     double seconds = 0;
+    long faults = 0;
     TParsedAccountRegistry accounts;
     for (auto _ : state) {
+        const long faultsBefore = minorFaults();
         t.start();
         const int delivered = importFile(file, accounts);
         seconds += secondsOf(t);
+        faults += minorFaults() - faultsBefore;
         if (delivered < n) {
             state.SkipWithError("fewer transactions delivered than written");
             break;
@@ -213,6 +224,9 @@ void BM_Reader(benchmark::State &state, TStatementFormat f)
     }
     setFileCounters(state, bytes, seconds, readSeconds);
     state.counters["transactions"] = n;
+    // Memory pages touched for the first time: a reader whose buffers grow with
+    // the file gets fresh pages from the system on every read.
+    state.counters["faults_per_MB"] = double(faults) / double(state.iterations()) / (double(bytes) / 1e6);
 }
 
 // Steps of the shared path, to see where reader time goes.

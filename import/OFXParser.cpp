@@ -85,6 +85,11 @@ TOFXTokenizer::TOFXTokenizer(QStringView body)
 {
 }
 
+TOFXTokenizer::TOFXTokenizer(QStringView body, bool complete)
+    : m_body(body), m_complete(complete)
+{
+}
+
 namespace {
 
 // Position of c in text at or after from, or text.size(): tokens are short, so a
@@ -113,7 +118,9 @@ bool TOFXTokenizer::NextView(QStringView &tag, QStringView &value)
         if (m_nextGt < m_pos)
             m_nextGt = findChar(m_body, m_pos, u'>');
         if (m_nextLt >= n || m_nextGt >= n) {
-            m_pos = n;
+            // Text still to come may hold the missing "<" or ">".
+            if (m_complete)
+                m_pos = n;
             return false;
         }
         if (m_nextGt < m_nextLt) {
@@ -126,6 +133,8 @@ bool TOFXTokenizer::NextView(QStringView &tag, QStringView &value)
     const qsizetype gt = m_nextGt;
     tag = m_body.sliced(lt, gt - lt + 1);
     const qsizetype valueEnd = findChar(m_body, gt + 1, u'<');
+    if (valueEnd >= n && !m_complete)
+        return false; // the value may go on in the text still to come
     value = m_body.sliced(gt + 1, valueEnd - gt - 1);
     m_pos = valueEnd;
     m_nextLt = valueEnd;
@@ -401,12 +410,6 @@ bool isTransactionOpener(QStringView tag, TTag kind, QString &action)
     return true;
 }
 
-// Text with "&amp;" decoded; most names have no "&" at all.
-QString decodedText(QStringView value)
-{
-    return value.contains(u'&') ? DecodeAmpersand(value.toString()) : value.toString();
-}
-
 bool isTransactionCloser(QStringView tag, TTag kind)
 {
     if (kind == TTag::TrnClose)
@@ -416,29 +419,70 @@ bool isTransactionCloser(QStringView tag, TTag kind)
     return investmentAction(tag.sliced(2, tag.size() - 3)) != nullptr;
 }
 
-// Fields of the transaction being read; all text until the transaction ends.
+// Copies a value into text, reusing its storage: the body text a value views
+// is dropped piece by piece while the transaction is still open.
+void assignText(QString &text, QStringView value)
+{
+    text.resize(value.size());
+    std::copy(value.utf16(), value.utf16() + value.size(), reinterpret_cast<char16_t *>(text.data()));
+}
+
+// A value with "&amp;" decoded; most names have no "&" at all.
+void assignDecoded(QString &text, QStringView value)
+{
+    assignText(text, value);
+    if (value.contains(u'&'))
+        text = DecodeAmpersand(text);
+}
+
+TParsedAmount amountOf(QStringView text)
+{
+    TParsedAmount a = 0;
+    if (!TryParsePlainAmount(text, a))
+        a = ParseAmount(text.toString());
+    return a;
+}
+
+// Fields of the transaction being read; like in the file, the last value of
+// each tag counts.
 struct TPending
 {
-    // Date and amount view the body text, which outlives the reading.
-    QStringView Date, Amount;
+    bool HasDate = false, HasAmount = false; // a non-empty value was read
+    QDate Date;
+    TParsedAmount Amount = 0;
     QString Reference, Payee, Memo, CheckNum, Action;
-    // Kind, security, units, prices, fees: not imported, but content when not
-    // empty; like the other fields the last value of each tag counts.
+    // Kind, security, units, prices, fees: not imported, but content when not empty.
     std::array<bool, 8> Details{};
-    void clear() { *this = TPending(); }
+    void clear()
+    {
+        HasDate = HasAmount = false;
+        Date = QDate();
+        Amount = 0;
+        for (QString *text : {&Reference, &Payee, &Memo, &CheckNum})
+            text->resize(0); // keeps the storage for the next transaction
+        Action.clear();
+        Details.fill(false);
+    }
 };
 
-class TOFXReader
+} // namespace
+
+class TOFXStatementReader::TImpl
 {
 public:
-    TOFXReader(const QString &fileName, TParsedAccountRegistry &accounts, const TLoadCallback &onLoad)
+    TImpl(const QString &fileName, TParsedAccountRegistry &accounts, const TLoadCallback &onLoad)
         : m_fileName(fileName), m_registry(accounts), m_onLoad(onLoad) {}
 
-    // Reads every token of the body; false when the user cancelled.
-    void Read(QStringView body);
+    void AddLines(const QList<QStringView> &lines);
+    // Reads the tokens of the body text so far; complete after the last lines.
+    void Read(bool complete);
     void Deliver(const TImportItemCallback &onItem);
     void DiscardCurrentIfEmpty();
     int Created() const { return m_created; }
+    bool BodyFound() const { return m_bodyFound; }
+    bool Cancelled() const { return m_cancelled; }
+    const TLoadCallback &OnLoad() const { return m_onLoad; }
+    bool Finished = false;
 
 private:
     void process(QStringView tag, QStringView value);
@@ -448,7 +492,7 @@ private:
 
     QString m_fileName;
     TParsedAccountRegistry &m_registry;
-    const TLoadCallback &m_onLoad;
+    const TLoadCallback m_onLoad; // a copy: callers may pass a temporary
     QList<TParsedAccount *> m_accounts;
     TParsedAccount *m_current = nullptr;
     bool m_inStatement = false;
@@ -457,17 +501,58 @@ private:
     TPending m_pending;
     int m_created = 0;
     QString m_tag; // upper-cased tag, storage reused
+    bool m_bodyFound = false;
+    bool m_cancelled = false;
+    // The body from just after its <OFX> tag, every line trimmed and joined with
+    // nothing between: from the first token not read yet on.
+    QString m_body;
 };
 
-void TOFXReader::Read(QStringView body)
+void TOFXStatementReader::TImpl::AddLines(const QList<QStringView> &lines)
 {
-    TOFXTokenizer tokens(body);
+    qsizetype first = 0;
+    qsizetype start = 0;
+    for (; !m_bodyFound && first < lines.size(); ++first) {
+        start = OFXBodyStartInLine(lines[first]);
+        m_bodyFound = start >= 0;
+        if (m_bodyFound)
+            break;
+    }
+    if (!m_bodyFound)
+        return;
+    qsizetype total = m_body.size();
+    for (qsizetype i = first; i < lines.size(); ++i)
+        total += lines[i].size();
+    // Copied straight into one buffer: an append call per line costs more than the copy.
+    const qsizetype had = m_body.size();
+    m_body.resize(total);
+    char16_t *const begin = reinterpret_cast<char16_t *>(m_body.data());
+    char16_t *out = begin + had;
+    for (qsizetype i = first; i < lines.size(); ++i) {
+        const QStringView part = (i == first ? lines[i].sliced(start) : lines[i]).trimmed();
+        out = std::copy(part.utf16(), part.utf16() + part.size(), out);
+    }
+    m_body.truncate(out - begin);
+}
+
+void TOFXStatementReader::TImpl::Read(bool complete)
+{
+    if (m_cancelled || !m_bodyFound)
+        return;
+    TOFXTokenizer tokens(m_body, complete);
     QStringView tag, value;
     for (;;) {
-        if (!CallLoad(m_onLoad, lmProgress, m_created))
-            return;
+        // One progress call a token, and one more at the very end.
+        if (complete && !CallLoad(m_onLoad, lmProgress, m_created)) {
+            m_cancelled = true;
+            break;
+        }
         if (!tokens.NextView(tag, value))
-            return;
+            break;
+        if (!complete && !CallLoad(m_onLoad, lmProgress, m_created)) {
+            m_cancelled = true;
+            break;
+        }
         const QStringView upper = upperTagView(tag, m_tag);
         value = value.trimmed();
         do {
@@ -475,9 +560,14 @@ void TOFXReader::Read(QStringView body)
             process(upper, value);
         } while (m_repeat);
     }
+    // What is read is dropped; the start of an unfinished token waits for the next lines.
+    if (complete || m_cancelled)
+        m_body.clear();
+    else
+        m_body.remove(0, tokens.Position());
 }
 
-void TOFXReader::process(QStringView tag, QStringView value)
+void TOFXStatementReader::TImpl::process(QStringView tag, QStringView value)
 {
     const TTag kind = classifyTag(tag);
     if (kind == TTag::BankStart || kind == TTag::CardStart || kind == TTag::InvestStart) {
@@ -531,18 +621,26 @@ void TOFXReader::process(QStringView tag, QStringView value)
     if (!m_inTransaction)
         return;
     switch (kind) {
-    case TTag::Date: m_pending.Date = value; break;
-    case TTag::Amount: m_pending.Amount = value; break;
-    case TTag::FitId: m_pending.Reference = value.toString(); break;
-    case TTag::Name: m_pending.Payee = decodedText(value); break;
-    case TTag::Memo: m_pending.Memo = decodedText(value); break;
-    case TTag::CheckNum: m_pending.CheckNum = value.toString(); break;
+    case TTag::Date:
+        m_pending.HasDate = !value.isEmpty();
+        if (m_pending.HasDate)
+            m_pending.Date = ledgerDateOf(value);
+        break;
+    case TTag::Amount:
+        m_pending.HasAmount = !value.isEmpty();
+        if (m_pending.HasAmount)
+            m_pending.Amount = amountOf(value);
+        break;
+    case TTag::FitId: assignText(m_pending.Reference, value); break;
+    case TTag::Name: assignDecoded(m_pending.Payee, value); break;
+    case TTag::Memo: assignDecoded(m_pending.Memo, value); break;
+    case TTag::CheckNum: assignText(m_pending.CheckNum, value); break;
     case TTag::TrnDetail: m_pending.Details[detailIndex(tag)] = !value.isEmpty(); break;
     default: break;
     }
 }
 
-void TOFXReader::startStatement(TTag kind)
+void TOFXStatementReader::TImpl::startStatement(TTag kind)
 {
     m_current = m_registry.Create(m_fileName);
     m_accounts.append(m_current);
@@ -563,7 +661,7 @@ void TOFXReader::startStatement(TTag kind)
     m_inStatement = true;
 }
 
-void TOFXReader::endStatement()
+void TOFXStatementReader::TImpl::endStatement()
 {
     if (m_inTransaction)
         finishTransaction();
@@ -573,7 +671,7 @@ void TOFXReader::endStatement()
     DiscardCurrentIfEmpty();
 }
 
-void TOFXReader::DiscardCurrentIfEmpty()
+void TOFXStatementReader::TImpl::DiscardCurrentIfEmpty()
 {
     if (m_current && !m_current->HasTransactions()) {
         m_accounts.removeOne(m_current);
@@ -584,16 +682,14 @@ void TOFXReader::DiscardCurrentIfEmpty()
         m_current = nullptr;
 }
 
-void TOFXReader::finishTransaction()
+void TOFXStatementReader::TImpl::finishTransaction()
 {
     auto t = std::make_unique<TParsedTransaction>();
     const TPending &p = m_pending;
-    if (!p.Date.isEmpty())
-        t->SetDate(ledgerDateOf(p.Date));
-    if (!p.Amount.isEmpty()) {
-        TParsedAmount a = 0;
-        if (!TryParsePlainAmount(p.Amount, a))
-            a = ParseAmount(p.Amount.toString());
+    if (p.HasDate)
+        t->SetDate(p.Date);
+    if (p.HasAmount) {
+        const TParsedAmount a = p.Amount;
         if (a > 0)
             t->SetAmountIn(a);
         else // money out is never negative, also for the lowest value
@@ -601,16 +697,13 @@ void TOFXReader::finishTransaction()
                                 ? std::numeric_limits<TParsedAmount>::max()
                                 : -a);
     }
-    if (!p.Memo.isEmpty())
-        t->SetMemo(p.Memo);
-    if (!p.Payee.isEmpty())
-        t->SetPayee(p.Payee);
-    if (!p.CheckNum.isEmpty())
-        t->SetCheckNum(p.CheckNum);
-    if (!p.Reference.isEmpty())
-        t->SetReference(p.Reference);
-    if (!p.Action.isEmpty())
-        t->SetInvestmentAction(p.Action);
+    TParsedTexts texts;
+    texts.Memo = p.Memo;
+    texts.Payee = p.Payee;
+    texts.CheckNum = p.CheckNum;
+    texts.Reference = p.Reference;
+    texts.InvestmentAction = p.Action;
+    t->SetTexts(texts);
     if (std::find(p.Details.begin(), p.Details.end(), true) != p.Details.end())
         t->MarkTouched();
     if (t->Touched() && m_current) {
@@ -620,7 +713,7 @@ void TOFXReader::finishTransaction()
     m_pending.clear();
 }
 
-void TOFXReader::Deliver(const TImportItemCallback &onItem)
+void TOFXStatementReader::TImpl::Deliver(const TImportItemCallback &onItem)
 {
     for (TParsedAccount *account : std::as_const(m_accounts)) {
         const int count = account->TransactionCount();
@@ -633,7 +726,43 @@ void TOFXReader::Deliver(const TImportItemCallback &onItem)
     }
 }
 
-} // namespace
+TOFXStatementReader::TOFXStatementReader(const QString &fileName, TParsedAccountRegistry &accounts,
+                                         const TLoadCallback &onLoad)
+    : d(std::make_unique<TImpl>(FileNameWithoutFolder(fileName), accounts, onLoad))
+{
+    CallLoad(onLoad, lmStart, 0);
+}
+
+TOFXStatementReader::~TOFXStatementReader()
+{
+    // The end call is owed also when reading fails.
+    if (!d->Finished)
+        CallLoad(d->OnLoad(), lmEnd, 0);
+}
+
+bool TOFXStatementReader::AddLines(const QList<QStringView> &lines)
+{
+    if (d->Cancelled())
+        return false;
+    d->AddLines(lines);
+    d->Read(false);
+    return !d->Cancelled();
+}
+
+int TOFXStatementReader::Finish(const TImportItemCallback &onItem)
+{
+    d->Read(true);
+    d->Deliver(onItem);
+    d->DiscardCurrentIfEmpty();
+    d->Finished = true;
+    CallLoad(d->OnLoad(), lmEnd, 0);
+    return d->Created();
+}
+
+bool TOFXStatementReader::BodyFound() const
+{
+    return d->BodyFound();
+}
 
 int TOFXParser::ParseStrings(const QStringList &lines, const QString &fileName, TParsedAccountRegistry &accounts,
                              const TImportItemCallback &onItem, const TLoadCallback &onLoad)
@@ -649,18 +778,7 @@ int TOFXParser::ParseLines(const QList<QStringView> &lines, const QString &fileN
                            TParsedAccountRegistry &accounts, const TImportItemCallback &onItem,
                            const TLoadCallback &onLoad)
 {
-    CallLoad(onLoad, lmStart, 0);
-    // The end call is owed also when reading fails.
-    struct TEndGuard {
-        const TLoadCallback &cb;
-        ~TEndGuard() { CallLoad(cb, lmEnd, 0); }
-    } endGuard{onLoad};
-
-    TOFXReader reader(FileNameWithoutFolder(fileName), accounts, onLoad);
-    const TOFXBody body = bodyText(lines);
-    if (body.Found)
-        reader.Read(body.Text);
-    reader.Deliver(onItem);
-    reader.DiscardCurrentIfEmpty();
-    return reader.Created();
+    TOFXStatementReader reader(fileName, accounts, onLoad);
+    reader.AddLines(lines);
+    return reader.Finish(onItem);
 }

@@ -31,6 +31,9 @@ class TOFXTokenizer
 {
 public:
     explicit TOFXTokenizer(QStringView body);
+    // A body that more text may follow: a token whose value might go on past
+    // the end of the body is left for later (Position() stays before it).
+    TOFXTokenizer(QStringView body, bool complete);
     // The next tag, upper-cased with its angle brackets ("<STMTTRN>", "</NAME>"),
     // and the trimmed text up to the next "<"; false at the end.
     bool Next(QString &tag, QString &value);
@@ -38,8 +41,12 @@ public:
     // untrimmed value; both view the body.
     bool NextView(QStringView &tag, QStringView &value);
 
+    // Where the next token is looked for; what is before it is read.
+    qsizetype Position() const { return m_pos; }
+
 private:
     QStringView m_body;
+    bool m_complete = true;
     qsizetype m_pos = 0;
     qsizetype m_nextLt = -1; // cached positions of the next "<" / ">" (size() = none)
     qsizetype m_nextGt = -1;
@@ -54,6 +61,33 @@ struct TOFXDateParts
     int OffsetSeconds = 0; // east of universal time; fractional hours kept (+5.5 = 5:30)
 };
 TOFXDateParts OFXSplitDate(QStringView text);
+
+#include <memory>
+
+// Reads an OFX statement given in pieces of lines (see TStatementLineReader):
+// it keeps the text only until the tokens in it are read, so its memory is the
+// parsed transactions and one piece. TOFXParser::ParseLines reads all lines as
+// one piece.
+class TOFXStatementReader
+{
+public:
+    TOFXStatementReader(const QString &fileName, TParsedAccountRegistry &accounts, const TLoadCallback &onLoad);
+    ~TOFXStatementReader();
+    TOFXStatementReader(const TOFXStatementReader &) = delete;
+    TOFXStatementReader &operator=(const TOFXStatementReader &) = delete;
+
+    // The next lines of the file; false once the user cancelled (the rest is not read).
+    bool AddLines(const QList<QStringView> &lines);
+    // After the last lines: delivers the transactions account by account and
+    // returns the number created.
+    int Finish(const TImportItemCallback &onItem);
+    // Whether a line started the body with its <OFX> tag.
+    bool BodyFound() const;
+
+private:
+    class TImpl;
+    std::unique_ptr<TImpl> d;
+};
 
 class TOFXParser
 {

@@ -7,19 +7,26 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 #include <memory>
 #include <vector>
 
 class TParsedAccount;
 
+// Texts of a transaction, set in one step by TParsedTransaction::SetTexts.
+struct TParsedTexts
+{
+    QStringView RawCategory, Memo, Payee, Reference, CheckNum, InvestmentAction;
+};
+
 class TParsedTransaction
 {
 public:
     // A transaction without account; give it to an account with
     // TParsedAccount::AddTransaction, or create it with NewTransaction.
-    TParsedTransaction() = default;
-    ~TParsedTransaction() = default;
+    TParsedTransaction();
+    ~TParsedTransaction();
     TParsedTransaction(const TParsedTransaction &) = delete;
     TParsedTransaction &operator=(const TParsedTransaction &) = delete;
 
@@ -31,12 +38,13 @@ public:
     TParsedAmount AmountIn() const { return FAmountIn; }
     TParsedAmount AmountOut() const { return FAmountOut; }
     TParsedAmount Amount() const { return FAmountIn - FAmountOut; }
-    const QString &RawCategory() const { return FRawCategory; }
-    const QString &Memo() const { return FMemo; }
-    const QString &Payee() const { return FPayee; }
-    const QString &Reference() const { return FReference; }
-    const QString &CheckNum() const { return FCheckNum; }
-    const QString &InvestmentAction() const { return FInvestmentAction; }
+    // The texts live packed in one block; each getter makes its string.
+    QString RawCategory() const { return text(kRawCategory); }
+    QString Memo() const { return text(kMemo); }
+    QString Payee() const { return text(kPayee); }
+    QString Reference() const { return text(kReference); }
+    QString CheckNum() const { return text(kCheckNum); }
+    QString InvestmentAction() const { return text(kInvestmentAction); }
     TParsedAccount *Account() const { return FAccount; }
     bool Touched() const { return FTouched; }
     bool SplitPart() const { return FSplitPart; }
@@ -50,12 +58,14 @@ public:
     void SetTransactionType(int value);
     void SetAmountIn(TParsedAmount value);
     void SetAmountOut(TParsedAmount value);
-    void SetRawCategory(const QString &value);
-    void SetMemo(const QString &value);
-    void SetPayee(const QString &value);
-    void SetReference(const QString &value);
-    void SetCheckNum(const QString &value);
-    void SetInvestmentAction(const QString &value);
+    void SetRawCategory(QStringView value);
+    void SetMemo(QStringView value);
+    void SetPayee(QStringView value);
+    void SetReference(QStringView value);
+    void SetCheckNum(QStringView value);
+    void SetInvestmentAction(QStringView value);
+    // All six texts at once; marks the record touched when any is not empty.
+    void SetTexts(const TParsedTexts &texts);
     void SetSplitPart(bool value);
     void SetSplitParent(bool value);
     void SetSplitAmount(TParsedAmount value);
@@ -64,7 +74,7 @@ public:
     void MarkTouched() { FTouched = true; }
 
     // The split parts (not owned: they live in the same account).
-    const QList<TParsedTransaction *> &Split() const { return FSplit; }
+    const QList<TParsedTransaction *> &Split() const;
     // Appends a split part; the part leaves this list when it is destroyed.
     void AddSplit(TParsedTransaction *part);
 
@@ -81,24 +91,29 @@ public:
 private:
     friend class TParsedAccount;
 
+    enum TTextField { kRawCategory, kMemo, kPayee, kReference, kCheckNum, kInvestmentAction, kTextFields };
+    struct TTextBlock;
+    struct TTextBlockFree { void operator()(TTextBlock *block) const; };
+    struct TSplitLinks;
+
+    QString text(TTextField field) const;
+    void setText(TTextField field, QStringView value);
+    void setAllTexts(const QStringView (&texts)[kTextFields]);
+    TSplitLinks &links();
+
+    // Kept small: a statement of a million entries holds a million of these.
     QDate FDate;
-    bool FDateUnreadable = false;
-    int FTransactionType = 0;
     TParsedAmount FAmountIn = 0;
     TParsedAmount FAmountOut = 0;
-    QString FRawCategory;
-    QString FMemo;
-    QString FPayee;
-    QString FReference;
-    QString FCheckNum;
-    QString FInvestmentAction;
+    TParsedAmount FSplitAmount = 0;
     TParsedAccount *FAccount = nullptr;
+    std::unique_ptr<TTextBlock, TTextBlockFree> FTexts; // null while every text is empty
+    std::unique_ptr<TSplitLinks> FLinks;                // only for QIF splits
+    int FTransactionType = 0;
+    bool FDateUnreadable = false;
     bool FTouched = false;
-    QList<TParsedTransaction *> FSplit;
-    TParsedTransaction *FSplitOf = nullptr; // the transaction whose split list holds this one
     bool FSplitPart = false;
     bool FSplitParent = false;
-    TParsedAmount FSplitAmount = 0;
 };
 
 class TParsedAccount

@@ -113,6 +113,24 @@ TStatementRead ImportStatementFile(const QString &fileName, int dateChoice, TPar
             result.Error = kNoTransactions;
         return result;
     }
+    if (readerFor(fileName) == TReader::OFX) {
+        // Read piece by piece: the memory is that of the parsed entries, not of the file.
+        TStatementLineReader text;
+        if (!text.Open(fileName, &result.Error))
+            return result;
+        TOFXStatementReader ofx(fileName, accounts, watched);
+        QList<QStringView> lines;
+        while (text.NextLines(lines) && ofx.AddLines(lines)) {
+        }
+        result.Count = ofx.Finish(receiver);
+        if (!text.Error().isEmpty() && !result.Cancelled) {
+            result.Error = text.Error();
+        } else if (result.Count == 0 && !result.Cancelled) {
+            result.Error = ofx.BodyFound() ? kNoTransactions
+                                           : kNoTransactions + QStringLiteral(": not an OFX, QIF or CSV statement");
+        }
+        return result;
+    }
     // The lines view the text, which lives until the reader is done.
     QString text;
     if (!ReadStatementText(fileName, text, &result.Error))

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 QString DecodeWindows1252(const QByteArray &bytes)
 {
     // 0x80-0x9F; the rest of the code page equals Latin-1.
@@ -97,16 +99,17 @@ QString StatementFileTooLarge()
     return QStringLiteral("file too large: a statement file has at most %1 MB").arg(kMaxStatementFileSize >> 20);
 }
 
-bool ReadStatementText(const QString &fileName, QString &text, QString *error)
+namespace {
+
+QString cannotReadMessage(const QFile &file)
 {
-    text.clear();
-    QFile file(fileName);
-    const QString cannotRead = QStringLiteral("cannot read: %1");
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = cannotRead.arg(file.errorString());
-        return false;
-    }
+    return QStringLiteral("cannot read: %1").arg(file.errorString());
+}
+
+// The rest of an open file's bytes; false with the message in error when it
+// cannot be read or passes the size limit.
+bool readAllBytes(QFile &file, QByteArray &bytes, QString *error)
+{
     const QString tooLarge = StatementFileTooLarge();
     if (!file.isSequential() && file.size() > kMaxStatementFileSize) {
         if (error)
@@ -114,7 +117,6 @@ bool ReadStatementText(const QString &fileName, QString &text, QString *error)
         return false;
     }
     // Read in chunks so that devices without a size (or growing files) stop at the limit too.
-    QByteArray bytes;
     if (!file.isSequential())
         bytes.reserve(qsizetype(file.size()));
     for (;;) {
@@ -130,9 +132,47 @@ bool ReadStatementText(const QString &fileName, QString &text, QString *error)
     }
     if (file.error() != QFileDevice::NoError) {
         if (error)
-            *error = cannotRead.arg(file.errorString());
+            *error = cannotReadMessage(file);
         return false;
     }
+    return true;
+}
+
+bool isAscii(QByteArrayView bytes)
+{
+    // One OR over all bytes: the compiler turns it into wide steps.
+    unsigned char any = 0;
+    for (const char c : bytes)
+        any |= static_cast<unsigned char>(c);
+    return any < 0x80;
+}
+
+// Where the lines of text that are surely complete end: after the last LF, or
+// after the last CR that is not the final character (an LF may follow it).
+qsizetype completeLinesEnd(QStringView text)
+{
+    for (qsizetype i = text.size() - 1; i >= 0; --i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'\n' || (c == u'\r' && i + 1 < text.size()))
+            return i + 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+bool ReadStatementText(const QString &fileName, QString &text, QString *error)
+{
+    text.clear();
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = cannotReadMessage(file);
+        return false;
+    }
+    QByteArray bytes;
+    if (!readAllBytes(file, bytes, error))
+        return false;
     text = DecodeStatementBytes(bytes);
     return true;
 }
@@ -145,4 +185,189 @@ bool LoadStatementLines(const QString &fileName, QStringList &lines, QString *er
         return false;
     lines = SplitStatementLines(text);
     return true;
+}
+
+TStatementLineReader::TStatementLineReader(qsizetype pieceBytes)
+    : m_pieceBytes(std::max<qsizetype>(pieceBytes, 1))
+{
+}
+
+bool TStatementLineReader::failRead(QString *error)
+{
+    if (error)
+        *error = m_error;
+    m_file.close();
+    return false;
+}
+
+bool TStatementLineReader::Open(const QString &fileName, QString *error)
+{
+    m_file.close();
+    m_file.setFileName(fileName);
+    m_error.clear();
+    m_whole.clear();
+    m_bytes.clear();
+    m_text.clear();
+    m_consumed = 0;
+    m_atEnd = true; // nothing to hand out until the file is open
+    if (!m_file.open(QIODevice::ReadOnly)) {
+        m_error = cannotReadMessage(m_file);
+        return failRead(error);
+    }
+    m_sequential = m_file.isSequential();
+    if (m_sequential) {
+        // A pipe cannot be read twice: its whole text, as ReadStatementText reads it.
+        QByteArray bytes;
+        if (!readAllBytes(m_file, bytes, &m_error))
+            return failRead(error);
+        m_whole = DecodeStatementBytes(bytes);
+        return Rewind();
+    }
+    if (m_file.size() > kMaxStatementFileSize) {
+        m_error = StatementFileTooLarge();
+        return failRead(error);
+    }
+    const QByteArray head = m_file.peek(3);
+    m_dataStart = 0;
+    m_encoding = TEncoding::Utf8;
+    if (head.startsWith("\xEF\xBB\xBF")) {
+        m_encoding = TEncoding::Utf8Bom;
+        m_dataStart = 3;
+    } else if (head.startsWith("\xFF\xFE")) {
+        m_encoding = TEncoding::Utf16LE;
+        m_dataStart = 2;
+    } else if (head.startsWith("\xFE\xFF")) {
+        m_encoding = TEncoding::Utf16BE;
+        m_dataStart = 2;
+    }
+    if (m_encoding == TEncoding::Utf8) {
+        // Without a mark the whole file must be valid UTF-8, else it is Windows-1252.
+        if (!Rewind())
+            return failRead(error);
+        QStringDecoder check(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        QByteArray piece;
+        while (readPiece(piece)) {
+            if (!isAscii(piece)) {
+                const QString decoded = check.decode(piece); // decode() is lazy: only the string decodes
+                if (check.hasError()) {
+                    m_encoding = TEncoding::Windows1252;
+                    break;
+                }
+            }
+        }
+        if (!m_error.isEmpty())
+            return failRead(error);
+    }
+    if (!Rewind())
+        return failRead(error);
+    return true;
+}
+
+bool TStatementLineReader::Rewind()
+{
+    m_bytes.clear();
+    m_text.clear();
+    m_consumed = 0;
+    m_error.clear();
+    if (m_sequential) {
+        m_text = m_whole;
+        m_atEnd = true;
+        return true;
+    }
+    m_atEnd = false;
+    m_read = m_dataStart;
+    if (m_encoding == TEncoding::Utf16LE || m_encoding == TEncoding::Utf16BE)
+        m_decoder = QStringDecoder(m_encoding == TEncoding::Utf16LE ? QStringConverter::Utf16LE
+                                                                     : QStringConverter::Utf16BE,
+                                   QStringConverter::Flag::Default);
+    if (!m_file.isOpen() || !m_file.seek(m_dataStart)) {
+        m_error = cannotReadMessage(m_file);
+        m_atEnd = true;
+        return false;
+    }
+    return true;
+}
+
+bool TStatementLineReader::readPiece(QByteArray &piece)
+{
+    // UTF-8 pieces end just after an ASCII byte: no character runs across that
+    // point, and decoding the pieces one by one gives the text of the whole.
+    const bool utf8 = m_encoding == TEncoding::Utf8 || m_encoding == TEncoding::Utf8Bom;
+    for (;;) {
+        if (!m_atEnd) {
+            const qsizetype had = m_bytes.size();
+            m_bytes.resize(had + m_pieceBytes);
+            const qint64 got = m_file.read(m_bytes.data() + had, m_pieceBytes);
+            m_bytes.resize(had + std::max<qint64>(got, 0));
+            if (got < 0)
+                m_error = cannotReadMessage(m_file);
+            else if (got > 0 && (m_read += got) > kMaxStatementFileSize)
+                m_error = StatementFileTooLarge();
+            if (got <= 0 || !m_error.isEmpty())
+                m_atEnd = true;
+            if (!m_error.isEmpty()) {
+                m_bytes.clear();
+                return false;
+            }
+        }
+        if (m_bytes.isEmpty())
+            return false;
+        qsizetype cut = m_bytes.size();
+        if (utf8 && !m_atEnd) {
+            while (cut > 0 && static_cast<unsigned char>(m_bytes[cut - 1]) >= 0x80)
+                --cut;
+            if (cut == 0)
+                continue; // no ASCII byte yet: read on
+        }
+        if (cut == m_bytes.size()) {
+            piece.swap(m_bytes);
+            m_bytes.clear();
+        } else {
+            piece = m_bytes.first(cut);
+            m_bytes.remove(0, cut);
+        }
+        return true;
+    }
+}
+
+bool TStatementLineReader::decodeNextPiece()
+{
+    QByteArray piece;
+    if (!readPiece(piece))
+        return false;
+    switch (m_encoding) {
+    case TEncoding::Utf8:
+    case TEncoding::Utf8Bom:
+        m_text += QString::fromUtf8(piece);
+        break;
+    case TEncoding::Utf16LE:
+    case TEncoding::Utf16BE:
+        m_text += m_decoder.decode(piece);
+        break;
+    case TEncoding::Windows1252:
+        m_text += DecodeWindows1252(piece);
+        break;
+    }
+    return true;
+}
+
+bool TStatementLineReader::NextLines(QList<QStringView> &lines)
+{
+    lines.clear();
+    m_text.remove(0, m_consumed);
+    m_consumed = 0;
+    for (;;) {
+        const bool last = m_atEnd && m_bytes.isEmpty();
+        const qsizetype end = last ? m_text.size() : completeLinesEnd(m_text);
+        if (end > 0) {
+            forEachLine(QStringView(m_text).first(end),
+                        [&](qsizetype from, qsizetype length) { lines.append(QStringView(m_text).sliced(from, length)); });
+            m_consumed = end;
+            return true;
+        }
+        if (last)
+            return false;
+        if (!decodeNextPiece() && !m_error.isEmpty())
+            return false;
+    }
 }

@@ -3,8 +3,10 @@
 // UTF-16; without one, valid UTF-8 is UTF-8 and anything else Windows-1252.
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QStringList>
+#include <QStringDecoder>
 #include <QStringView>
 
 // Larger files are refused: no bank statement comes near this.
@@ -28,3 +30,41 @@ QString StatementFileTooLarge();
 bool ReadStatementText(const QString &fileName, QString &text, QString *error = nullptr);
 // The file's lines; on failure lines is empty.
 bool LoadStatementLines(const QString &fileName, QStringList &lines, QString *error = nullptr);
+
+// A statement file's lines piece by piece, decoded as ReadStatementText decodes
+// the whole file and split as SplitStatementLines splits it: a reader's memory
+// stays that of one piece (about pieceBytes of the file), whatever the file's size.
+class TStatementLineReader
+{
+public:
+    explicit TStatementLineReader(qsizetype pieceBytes = qsizetype(256) << 10);
+    // Reads the file once to choose its encoding (and to check its size). False,
+    // with the message of ReadStatementText in error, when it cannot be read.
+    bool Open(const QString &fileName, QString *error = nullptr);
+    // The next lines; they view a buffer that the next call reuses. False when
+    // no line is left (or the file could not be read any more: see Error).
+    bool NextLines(QList<QStringView> &lines);
+    // Back to the first line.
+    bool Rewind();
+    QString Error() const { return m_error; }
+
+private:
+    enum class TEncoding { Utf8, Utf8Bom, Utf16LE, Utf16BE, Windows1252 };
+    bool readPiece(QByteArray &piece);
+    bool decodeNextPiece();
+    bool failRead(QString *error);
+
+    qsizetype m_pieceBytes;
+    QFile m_file;
+    TEncoding m_encoding = TEncoding::Utf8;
+    qint64 m_dataStart = 0; // after the byte-order mark
+    qint64 m_read = 0;      // bytes read, for the size limit
+    bool m_sequential = false;
+    bool m_atEnd = false;
+    QByteArray m_bytes;     // read but not yet decoded
+    QString m_text;         // decoded; lines from m_consumed on are not handed out yet
+    qsizetype m_consumed = 0;
+    QStringDecoder m_decoder; // UTF-16 only: it carries a split character over
+    QString m_whole;          // a pipe's whole text
+    QString m_error;
+};

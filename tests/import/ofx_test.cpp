@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTimeZone>
 
 #include <ctime>
@@ -14,6 +16,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 
 #include "import/OFXParser.h"
 #include "import/ParsedTransaction.h"
+#include "import/import_parser.h"
 #include "import/statement_file.h"
 #include "support/test_env.h"
 
@@ -504,4 +507,93 @@ TEST(OfxParse, MemoryStaysProportionalToTheFile)
         EXPECT_GE(created, 0);
         EXPECT_LT(peak - before, 24 * textBytes) << "created " << created;
     }
+}
+
+namespace {
+
+// What a user sees of each delivered transaction, one line each.
+QStringList described(const QList<TParsedTransaction *> &items)
+{
+    QStringList out;
+    for (const TParsedTransaction *t : items)
+        out << QStringList{t->Date().toString(Qt::ISODate), ParsedAmountToString(t->AmountIn()),
+                           ParsedAmountToString(t->AmountOut()), t->Payee(), t->Memo(), t->Reference(),
+                           t->CheckNum(), t->InvestmentAction(), t->AccountName(),
+                           QString::number(t->Touched())}
+                   .join(u'|');
+    return out;
+}
+
+} // namespace
+
+TEST(OfxParse, LinesGivenOneAtATimeReadTheSame)
+{
+    // Tags and values run across line ends: the body joins the trimmed lines.
+    const QString split = QStringLiteral("<OFX>\n<STMT\nRS><STMTTRN><DTPOS\nTED>202401\n15<TRNAMT>-1\n2.50\n"
+                                         "<NAME>AT&a\nmp;T<FITID>A\nB</STMTTRN\n><SELLSTOCK><TOTAL>7\n</SELLSTOCK>\n"
+                                         "</STMTRS>");
+    QList<QStringList> sources{SplitStatementLines(split)};
+    for (const char *name : {"ofx_bank_sgml.ofx", "ofx_bank_xml.qfx", "ofx_investment.ofx", "ofx_multi.qfx",
+                             "ofx_oneline.qbo", "ofx_creditcard.ofc"}) {
+        QStringList lines;
+        ASSERT_TRUE(LoadStatementLines(fixturePath(QStringLiteral("import/") + QLatin1String(name)), lines)) << name;
+        sources << lines;
+    }
+    for (const QStringList &lines : std::as_const(sources)) {
+        const TOfxRun whole = parseLines(lines);
+        ASSERT_GT(whole.Created, 0) << lines.join(u'\n').toStdString();
+        TParsedAccountRegistry accounts;
+        QList<TParsedTransaction *> items;
+        QList<QPair<int, int>> progress;
+        TOFXStatementReader reader(QStringLiteral("/tmp/s.ofx"), accounts, [&](int mode, int n) {
+            progress.append({mode, n});
+            return true;
+        });
+        for (const QString &line : lines)
+            ASSERT_TRUE(reader.AddLines({QStringView(line)}));
+        EXPECT_EQ(reader.Finish([&](TParsedTransaction *t) { items << t; }), whole.Created);
+        EXPECT_TRUE(reader.BodyFound());
+        EXPECT_EQ(described(items), described(whole.Items));
+        EXPECT_EQ(progress, whole.Progress);
+    }
+    const TOfxRun run = parseText(split);
+    ASSERT_EQ(run.Items.size(), 2);
+    EXPECT_EQ(described(run.Items).first(),
+              QStringLiteral("2024-01-15|0|12.5|AT&T||AB|||Bank|1"));
+}
+
+TEST(OfxParse, ReadingAFileHoldsAPieceOfItsTextOnly)
+{
+    // Sixteen megabytes of statement details around two transactions: the heap
+    // used while reading stays far below the file (its text alone is twice its size).
+    const QString path = QDir(freshTestDir(QStringLiteral("ofxmem"))).filePath(QStringLiteral("big.ofx"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("OFXHEADER:100\r\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS>\r\n"
+            "<STMTTRN><DTPOSTED>20240105<TRNAMT>-5.25<FITID>T1<NAME>FIRST</STMTTRN>\r\n");
+    const QByteArray filler = "<BALAMT>" + QByteArray(100, '7') + "\r\n";
+    qint64 size = f.size();
+    while (size < (qint64(16) << 20))
+        size += f.write(filler);
+    f.write("<STMTTRN><DTPOSTED>20240106<TRNAMT>9<FITID>T2<NAME>LAST</STMTTRN></STMTRS></OFX>\r\n");
+    f.close();
+
+    TParsedAccountRegistry accounts;
+    QList<TParsedTransaction *> items;
+    const qint64 before = heapInUse();
+    qint64 peak = before;
+    int calls = 0;
+    const TStatementRead read = ImportStatementFile(
+        path, 0, accounts, {}, [&](TParsedTransaction *t) { items << t; },
+        [&](int, int) {
+            if (++calls % 256 == 0)
+                peak = std::max(peak, heapInUse());
+            return true;
+        },
+        {});
+    EXPECT_TRUE(read.Error.isEmpty()) << read.Error.toStdString();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0]->Payee(), QStringLiteral("FIRST"));
+    EXPECT_EQ(items[1]->Amount(), 9 * kUnit);
+    EXPECT_LT(peak - before, size / 4) << "peak " << (peak - before) << " for a file of " << size;
 }

@@ -149,3 +149,40 @@ TEST(ParsedAccount, RegistryCreatesAndDestroys)
 }
 
 } // namespace
+
+TEST(ParsedTransaction, TextsKeepEachOtherAndEveryCharacter)
+{
+    // Set one by one, in Latin-1 and beyond it (the packed texts widen and keep the rest).
+    const QString texts[] = {QStringLiteral("Food:Groceries"), QStringLiteral("caf\u00E9 \u00FC"),
+                             QStringLiteral("SHOP \u20AC \U0001F600"), QStringLiteral("FIT-123"),
+                             QStringLiteral("1042"), QStringLiteral("BUYSTOCK")};
+    TParsedTransaction t;
+    EXPECT_TRUE(t.Payee().isEmpty());
+    t.SetRawCategory(texts[0]);
+    t.SetMemo(texts[1]);
+    t.SetPayee(texts[2]);
+    t.SetReference(texts[3]);
+    t.SetCheckNum(texts[4]);
+    t.SetInvestmentAction(texts[5]);
+    const auto all = [](const TParsedTransaction &x) {
+        return QStringList{x.RawCategory(), x.Memo(), x.Payee(), x.Reference(), x.CheckNum(), x.InvestmentAction()};
+    };
+    EXPECT_EQ(all(t), QStringList(std::begin(texts), std::end(texts)));
+    EXPECT_EQ(t.Notes(), QStringLiteral("Food:Groceries: SHOP \u20AC \U0001F600: caf\u00E9 \u00FC: Ch: 1042"));
+
+    // Replacing one text, also by an empty one, leaves the others.
+    t.SetPayee(QStringLiteral("P"));
+    t.SetMemo(QString());
+    EXPECT_EQ(all(t), (QStringList{texts[0], QString(), QStringLiteral("P"), texts[3], texts[4], texts[5]}));
+
+    TParsedTransaction packed;
+    TParsedTexts given;
+    given.Memo = texts[1];
+    given.Reference = texts[3];
+    packed.SetTexts(given);
+    EXPECT_TRUE(packed.Touched());
+    EXPECT_EQ(all(packed), (QStringList{QString(), texts[1], QString(), texts[3], QString(), QString()}));
+    TParsedTransaction empty;
+    empty.SetTexts(TParsedTexts());
+    EXPECT_FALSE(empty.Touched()); // no text given: nothing read
+}

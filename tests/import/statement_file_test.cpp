@@ -97,4 +97,76 @@ TEST(StatementFile, FixtureReadsAsLines)
     EXPECT_EQ(lines.size(), 9);
 }
 
+QStringList readInPieces(const QString &path, qsizetype pieceBytes)
+{
+    TStatementLineReader reader(pieceBytes);
+    QString error;
+    EXPECT_TRUE(reader.Open(path, &error)) << error.toStdString();
+    QStringList got;
+    QList<QStringView> lines;
+    while (reader.NextLines(lines))
+        for (QStringView line : lines)
+            got << line.toString();
+    EXPECT_TRUE(reader.Error().isEmpty());
+    return got;
+}
+
+TEST(StatementFile, PiecesGiveTheLinesOfTheWholeFile)
+{
+    // Pieces of a few bytes end inside characters, surrogate pairs and CR LF pairs.
+    const QString text = QStringLiteral("D1\r\nPCaf\u00E9 \u20AC5\rM\U0001F600x\n\nL\u00FC\u00FC\r\n\r\nlast\r");
+    QByteArray utf16le("\xFF\xFE", 2), utf16be("\xFE\xFF", 2);
+    for (QChar ch : text) {
+        utf16le.append(char(ch.unicode() & 0xFF)).append(char(ch.unicode() >> 8));
+        utf16be.append(char(ch.unicode() >> 8)).append(char(ch.unicode() & 0xFF));
+    }
+    QByteArray noise;
+    for (int i = 0; i < 700; ++i)
+        noise.append(char((i * 151 + 7) & 0xFF));
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"utf8 plain", text.toUtf8()},
+        {"utf8 bom", "\xEF\xBB\xBF" + text.toUtf8() + "\n"},
+        {"utf8 bom, broken sequences", QByteArray("\xEF\xBB\xBF" "a\xE2\x82\nb\xC3\r\n\xF0\x9F\x98z\xE2")},
+        {"utf16le", utf16le},
+        {"utf16be", utf16be},
+        // Valid UTF-8 up to the last byte: the whole file is Windows-1252.
+        {"cp1252 found at the end", text.toUtf8() + "\n\x93"},
+        {"noise", noise},
+        {"no line end", QByteArray("one line")},
+    };
+    for (const auto &c : cases) {
+        const QString path = writeFile(c.bytes);
+        QStringList whole;
+        ASSERT_TRUE(LoadStatementLines(path, whole)) << c.name;
+        ASSERT_FALSE(whole.isEmpty()) << c.name;
+        for (qsizetype piece : {1, 2, 3, 5, 64, 1 << 20})
+            EXPECT_EQ(readInPieces(path, piece), whole) << c.name << ", pieces of " << piece;
+    }
+}
+
+TEST(StatementFile, PieceReaderStartsOverAndFails)
+{
+    const QString path = writeFile("a\nb\nc\n");
+    TStatementLineReader reader(2);
+    ASSERT_TRUE(reader.Open(path));
+    QList<QStringView> lines;
+    ASSERT_TRUE(reader.NextLines(lines));
+    EXPECT_EQ(lines.first(), u"a");
+    ASSERT_TRUE(reader.Rewind());
+    QStringList again;
+    while (reader.NextLines(lines))
+        for (QStringView line : lines)
+            again << line.toString();
+    EXPECT_EQ(again, (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+
+    QString error;
+    EXPECT_FALSE(reader.Open(QStringLiteral("/nonexistent/x.ofx"), &error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("cannot read: "))) << error.toStdString();
+    EXPECT_FALSE(reader.NextLines(lines));
+    EXPECT_TRUE(lines.isEmpty());
+}
+
 } // namespace
