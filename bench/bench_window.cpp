@@ -5,6 +5,7 @@
 //   bench_window --empty             the same on an empty budget file (memory baseline)
 // A month click is timed from the calendar's click to the repainted window.
 #include "bench_common.h"
+#include "process_stats.h"
 #include "support/private_home.h"
 #include "base/settings_store.h"
 #include "ledger/overview_charts.h"
@@ -27,25 +28,6 @@
 #include <ctime>
 
 namespace {
-
-long statusKb(const char *key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toLong();
-    return -1;
-}
-
-// CPU time of this process in ms: what other programs on a shared machine do not change.
-double cpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
 
 double median(QList<double> v)
 {
@@ -77,7 +59,7 @@ int main(int argc, char **argv)
     const int clicks = args.indexOf(QStringLiteral("--clicks")) > 0
                            ? args[args.indexOf(QStringLiteral("--clicks")) + 1].toInt()
                            : 41;
-    const long rssBefore = statusKb("VmRSS:");
+    const qint64 rssBefore = statusKb("VmRSS:");
 
     // Start-up as the program does it: data module, budget file, window, first paint.
     QElapsedTimer open;
@@ -100,7 +82,7 @@ int main(int argc, char **argv)
     std::printf("open to first paint: %.1f ms (process start to first paint %.1f ms)\n", openMs,
                 start.nsecsElapsed() / 1e6);
     std::printf("rows of the month shown: %d\n", dm.tmTransactions().rowCount());
-    std::printf("VmRSS after open: %ld kB (before the data module %ld kB), VmHWM %ld kB\n", statusKb("VmRSS:"),
+    std::printf("VmRSS after open: %lld kB (before the data module %lld kB), VmHWM %lld kB\n", statusKb("VmRSS:"),
                 rssBefore, statusKb("VmHWM:"));
     if (!dm.CheckConnection() || args[0] == QLatin1String("--empty"))
         return dm.CheckConnection() ? 0 : 1;

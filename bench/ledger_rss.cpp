@@ -2,6 +2,7 @@
 // first month shown (VmRSS and the peak VmHWM, in kB), for comparing a large
 // file with an empty one in separate processes.
 #include "bench_common.h"
+#include "process_stats.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -9,16 +10,6 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
-static qint64 statusKb(const char *key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key)).trimmed().split(' ').first().toLongLong();
-    return -1;
-}
 
 int main(int argc, char **argv)
 {

@@ -8,6 +8,7 @@
 #include "import/ParsedTransaction.h"
 #include "import/csv_reader.h"
 #include "import/import_parser.h"
+#include "process_stats.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -21,25 +22,6 @@
 #include <time.h>
 
 namespace {
-
-qint64 statusKb(const char *key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key)).trimmed().split(' ').first().toLongLong();
-    return -1;
-}
-
-// Process CPU time: the figure holds on a machine busy with other programs.
-double cpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
 
 // Prints "count hwm_kB rss_kB cpu_ms".
 int runOnce(const QString &file)
