@@ -7,6 +7,7 @@
 #include "import/import_session.h"
 #include "ledger/dm_totals_cache.h"
 #include "ledger/ledger_fixture.h"
+#include "support/query_rows.h"
 
 namespace {
 struct Pipeline : LedgerFixture
@@ -317,20 +318,6 @@ TEST_F(Pipeline, ProgressAndCsvColumnsGoThroughTheUserInterface)
 }
 
 namespace {
-QList<QVariantList> monthTables(TDbConnection &db)
-{
-    QList<QVariantList> rows;
-    TDbQuery q = db.query(QStringLiteral("SELECT 'T', ym, net, 0, 0, 0, 0, 0 FROM tlw_month_totals UNION ALL "
-                                         "SELECT 'C', ym, cnull, catid, tcount, insum, innn, outsum||'/'||outnn "
-                                         "FROM tlw_month_cat ORDER BY 1, 2, 3, 4"));
-    while (q.next()) {
-        QVariantList row;
-        for (int i = 0; i < q.columnCount(); ++i)
-            row << q.value(i);
-        rows << row;
-    }
-    return rows;
-}
 } // namespace
 
 // An import into a file whose month tables are in place leaves them as a rebuild
@@ -353,12 +340,12 @@ TEST_F(Pipeline, ImportIntoAUsedFileKeepsTheMonthTablesExact)
     ASSERT_TRUE(s.ShowFile(qif)) << s.Error.toStdString();
     s.AddImportedTransactions();
     ASSERT_EQ(s.CountStored, 4);
-    const QList<QVariantList> imported = monthTables(db);
+    const QList<QVariantList> imported = MonthTableRows(db);
     EXPECT_EQ(imported.size(), 2 + 4); // two months; Food and none in January, Car and none in November
 
     db.execute(QStringLiteral("DROP TRIGGER tlw_totals2_ai"));
     ASSERT_TRUE(EnsureMonthTotalsCache(db)); // rebuilt from the rows
-    EXPECT_EQ(monthTables(db), imported);
+    EXPECT_EQ(MonthTableRows(db), imported);
 
     db.execute(QStringLiteral("CREATE TRIGGER fail_third BEFORE INSERT ON transactions WHEN "
                               "(SELECT count(*) FROM transactions) >= 8 BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
@@ -367,7 +354,7 @@ TEST_F(Pipeline, ImportIntoAUsedFileKeepsTheMonthTablesExact)
     again.SetSelectAll(true);
     EXPECT_THROW(again.AddImportedTransactions(), TDbError);
     EXPECT_EQ(rows(), 6);
-    EXPECT_EQ(monthTables(db), imported);
+    EXPECT_EQ(MonthTableRows(db), imported);
     EXPECT_FALSE(EnsureMonthTotalsCache(db)); // the triggers came back with the rollback
 }
 
@@ -409,18 +396,6 @@ void prepareUsedLedger(Tdm &dm)
     EnsureMonthTotalsCache(dm.Connection());
 }
 
-QList<QVariantList> allRows(TDbConnection &db, const QString &sql)
-{
-    QList<QVariantList> rows;
-    TDbQuery q = db.query(sql);
-    while (q.next()) {
-        QVariantList row;
-        for (int i = 0; i < q.columnCount(); ++i)
-            row << q.value(i);
-        rows << row;
-    }
-    return rows;
-}
 } // namespace
 
 // The import stores many rows per statement: the rows, their ids, the duplicate
@@ -463,8 +438,8 @@ TEST_F(Pipeline, StoringManyRowsAtOnceEqualsStoringThemOneByOne)
     }
     EXPECT_EQ(last, batched.Entries().back().record->FId);
     const QString everyRow = QStringLiteral("SELECT * FROM transactions ORDER BY tid");
-    EXPECT_EQ(allRows(dm->Connection(), everyRow), allRows(other.Connection(), everyRow));
-    EXPECT_EQ(allRows(dm->Connection(), everyRow).size(), 3 + 245);
-    EXPECT_EQ(monthTables(dm->Connection()), monthTables(other.Connection()));
+    EXPECT_EQ(QueryRows(dm->Connection(), everyRow), QueryRows(other.Connection(), everyRow));
+    EXPECT_EQ(QueryRows(dm->Connection(), everyRow).size(), 3 + 245);
+    EXPECT_EQ(MonthTableRows(dm->Connection()), MonthTableRows(other.Connection()));
     EXPECT_FALSE(EnsureMonthTotalsCache(dm->Connection())); // the triggers are back
 }

@@ -1,3 +1,4 @@
+#include "support/query_rows.h"
 #include "ledger/dm_totals_cache.h"
 #include "money_print.h"
 #include "totals_test_ledger.h"
@@ -275,26 +276,6 @@ struct BulkRow
     QVariant tdate, inflow, outflow, catid;
 };
 
-QList<QVariantList> tableRows(TDbConnection &db, const QString &sql)
-{
-    QList<QVariantList> rows;
-    TDbQuery q = db.query(sql);
-    while (q.next()) {
-        QVariantList row;
-        for (int i = 0; i < q.columnCount(); ++i)
-            row << q.value(i);
-        rows << row;
-    }
-    return rows;
-}
-
-QList<QVariantList> monthTables(TDbConnection &db)
-{
-    return tableRows(db, QStringLiteral("SELECT 'T', ym, net, 0, 0, 0, 0, 0 FROM tlw_month_totals UNION ALL "
-                                        "SELECT 'C', ym, cnull, catid, tcount, insum||'/'||innn, outsum, outnn "
-                                        "FROM tlw_month_cat ORDER BY 1, 2, 3, 4"));
-}
-
 int monthTriggers(TDbConnection &db)
 {
     return db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='trigger' AND name LIKE 'tlw_totals2_%'"))
@@ -333,7 +314,7 @@ TEST(MonthTablesBulkInsert, EqualsTheRowTriggersAndRollsBack)
         EnsureMonthTotalsCache(l->db()); // a used file
         ASSERT_EQ(monthTriggers(l->db()), 3);
     }
-    const QList<QVariantList> before = monthTables(bulk.db());
+    const QList<QVariantList> before = MonthTableRows(bulk.db());
 
     {
         TDbTransaction tr(byRow.db());
@@ -352,18 +333,18 @@ TEST(MonthTablesBulkInsert, EqualsTheRowTriggersAndRollsBack)
     }
     EXPECT_EQ(monthTriggers(bulk.db()), 3);
     EXPECT_FALSE(EnsureMonthTotalsCache(bulk.db()));
-    EXPECT_EQ(monthTables(bulk.db()), monthTables(byRow.db()));
-    EXPECT_NE(monthTables(bulk.db()), before);
+    EXPECT_EQ(MonthTableRows(bulk.db()), MonthTableRows(byRow.db()));
+    EXPECT_NE(MonthTableRows(bulk.db()), before);
     for (const QDate &d : {QDate(2024, 2, 12), QDate(2024, 3, 3), QDate(2025, 7, 15), QDate(2025, 8, 1)})
         EXPECT_EQ(BalanceBefore(bulk.db(), d), bulk.literalBalanceBefore(d)) << d.toString(Qt::ISODate).toStdString();
 
     // The triggers are back: a later single insert counts again.
     insertRaw(bulk.db(), rows[0]);
     insertRaw(byRow.db(), rows[0]);
-    EXPECT_EQ(monthTables(bulk.db()), monthTables(byRow.db()));
+    EXPECT_EQ(MonthTableRows(bulk.db()), MonthTableRows(byRow.db()));
 
     // A rollback takes the rows, the sums and the missing triggers back together.
-    const QList<QVariantList> committed = monthTables(bulk.db());
+    const QList<QVariantList> committed = MonthTableRows(bulk.db());
     {
         TDbTransaction tr(bulk.db());
         TMonthTotalsBulkInsert sums(bulk.db());
@@ -372,7 +353,7 @@ TEST(MonthTablesBulkInsert, EqualsTheRowTriggersAndRollsBack)
         sums.finish();
     }
     EXPECT_EQ(monthTriggers(bulk.db()), 3);
-    EXPECT_EQ(monthTables(bulk.db()), committed);
+    EXPECT_EQ(MonthTableRows(bulk.db()), committed);
 
     // Outside a transaction, or in a file without the month tables, it leaves the triggers alone.
     TMonthTotalsBulkInsert outside(bulk.db());
@@ -445,7 +426,7 @@ TEST(MonthTablesBulkInsert, ToldRowsEqualTheRowTriggers)
             tr.commit();
         }
         EXPECT_EQ(monthTriggers(bulk.db()), 3);
-        EXPECT_EQ(monthTables(bulk.db()), monthTables(byRow.db()));
+        EXPECT_EQ(MonthTableRows(bulk.db()), MonthTableRows(byRow.db()));
     }
 
     // The told sums are what is added: here a told amount that is not the row's.
