@@ -59,7 +59,7 @@ QString TdmStore::GetDataFolder(const QString &programName)
     return QDir::cleanPath(folder) + QLatin1Char('/');
 }
 
-void TdmStore::DataModuleCreate()
+void TdmStore::DataModuleCreate(const QString &fileToOpen)
 {
     step("starting the translator", [&] { TParlexTranslator::Instance().SetAppName(QStringLiteral("Tallowby")); });
     step("reading the launch counter", [&] {
@@ -73,10 +73,31 @@ void TdmStore::DataModuleCreate()
     });
     step("translating the data module", [&] { StartTranslation(); });
     step("opening the budget file", [&] {
+        if (!fileToOpen.isEmpty() && OpenNamedBudgetFile(fileToOpen))
+            return;
         CurrentBudgetFile = GetBudgetFileToLoad();
         if (CurrentBudgetFile)
             InitData();
     });
+}
+
+bool TdmStore::OpenNamedBudgetFile(const QString &fileName)
+{
+    LoadBudgetFiles();
+    bool added = false;
+    CurrentBudgetFile = BudgetFileForOpening(fileName, &added);
+    InitData();
+    if (CheckConnection()) {
+        SaveBudgetFiles();
+        return true;
+    }
+    // Not listed for a file that would not open.
+    if (added)
+        RemoveBudgetFile(CurrentBudgetFile);
+    CurrentBudgetFile = nullptr;
+    DBConnectionClose();
+    password.clear();
+    return false;
 }
 
 void TdmStore::DataModuleDestroy()

@@ -45,7 +45,11 @@ public:
     // The start-up sequence after the single-instance check: settings, launch
     // counter, translator, budget file. Every step that fails is reported and
     // the later steps still run with what exists.
-    void DataModuleCreate();
+    // fileToOpen: a budget file named when the program was started; it opens
+    // instead of the default one, which opens only when that file cannot.
+    void DataModuleCreate(const QString &fileToOpen = QString());
+    // Lists and opens fileName; false, with nothing open and the list as it was, when it will not open.
+    bool OpenNamedBudgetFile(const QString &fileName);
     // Automatic backup when data changed, then the launch counter.
     void DataModuleDestroy();
     TSettingsStore *Storage() const { return FSettings; }

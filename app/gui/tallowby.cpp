@@ -59,7 +59,7 @@ int main(int argc, char **argv)
     int rc = 0;
     {
         Tdm dm(&settings, &ui);
-        dm.DataModuleCreate();
+        dm.DataModuleCreate(fileToOpen);
         QGuiApplication::setLayoutDirection(LanguageLayoutDirection(ParlexTranslator().GetLanguage()));
         if (!quitRequested) {
             TfmMain fmMain(dm);
@@ -75,13 +75,7 @@ int main(int argc, char **argv)
                              });
             mainWindow = &fmMain;
             fmMain.show();
-            if (!fileToOpen.isEmpty() && !quitRequested)
-                QTimer::singleShot(0, &fmMain, [&fmMain, &dm, fileToOpen] {
-                    fmMain.OpenBudgetFileByName(fileToOpen);
-                    if (!dm.CurrentBudgetFile)
-                        fmMain.close();
-                });
-            else if (!dm.CurrentBudgetFile || quitRequested)
+            if (!dm.CurrentBudgetFile || quitRequested)
                 QTimer::singleShot(0, &fmMain, &QWidget::close);
             QTimer::singleShot(0, [&running] { running = true; });
             rc = app.exec();

@@ -53,6 +53,51 @@ TEST_F(Registry, FirstStartCreatesDefaultFileAndCountsTheLaunch)
     EXPECT_EQ(reread.readInteger(IniConstants::DBFilesCount, 0), 1);
 }
 
+// A budget file named when the program starts opens instead of the default one:
+// no welcome, no default file made, no password asked for another file. One
+// that does not open leaves the list as it was, and the default opens.
+TEST_F(Registry, AFileNamedAtStartOpensInsteadOfTheDefault)
+{
+    const QString folder = freshTestDir();
+    const QString named = QDir(folder).filePath(QStringLiteral("named.tlwf"));
+    ASSERT_TRUE(makeDm()->CreateDataBaseFile(named));
+    int welcomes = 0;
+    ui.welcome = [&welcomes](TWelcomeRequest &) {
+        ++welcomes;
+        return 0;
+    };
+    {
+        auto dm = makeDm();
+        dm->DataModuleCreate(named);
+        ASSERT_TRUE(dm->CurrentBudgetFile);
+        EXPECT_EQ(dm->CurrentBudgetFile->FileName, named);
+        EXPECT_TRUE(dm->CheckConnection());
+        EXPECT_EQ(welcomes, 0);
+        EXPECT_FALSE(QFile::exists(dataFolder() + QStringLiteral("tallowby.tlwf")));
+        EXPECT_EQ(dm->GetBudgetFileList().size(), 1u);
+        dm->DataModuleDestroy();
+    }
+
+    const QString broken = QDir(folder).filePath(QStringLiteral("broken.tlwf"));
+    QFile junk(broken);
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    ui.welcome = nullptr;
+    ui.passwordPrompts = 0;
+    auto dm = makeDm();
+    dm->DataModuleCreate(broken);
+    ASSERT_TRUE(dm->CurrentBudgetFile);
+    EXPECT_EQ(dm->CurrentBudgetFile->FileName, dataFolder() + QStringLiteral("tallowby.tlwf"));
+    EXPECT_TRUE(dm->CheckConnection());
+    // What is no database may be encrypted: its password was asked, then cancelled.
+    EXPECT_EQ(ui.passwordPrompts, 1);
+    QStringList listed;
+    for (const auto &b : dm->GetBudgetFileList())
+        listed << b->FileName;
+    EXPECT_EQ(listed, (QStringList{named, dataFolder() + QStringLiteral("tallowby.tlwf")}));
+}
+
 TEST_F(Registry, MissingDefaultFallsBackToTheDataFolderFile)
 {
     const QString gone = QDir(testHome()).filePath(QStringLiteral("gone.tlwf"));
