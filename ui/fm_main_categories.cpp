@@ -63,45 +63,31 @@ void TfmMain::buildCategoriesPage()
     ToolBar1 = new QToolBar(tsTransactionsByCategory);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    auto caption = [this](quint16 key, QObject *o) {
-        Texts().text(key, [o](const QString &v) {
-            o->setProperty("text", v);
-            if (auto *w = qobject_cast<QWidget *>(o))
-                w->setAccessibleName(QString(v).remove(QLatin1Char('&')));
-        });
-    };
-    auto button = [this](QToolBar *bar, const char *name, quint16 key, std::function<void()> click) {
-        return addToolButton(bar, name, key, std::move(click));
-    };
-    sbNewCategory = button(ToolBar1, "sbNewCategory", 29045, {});
+    sbNewCategory = addToolButton(ToolBar1, "sbNewCategory", 29045, {});
     pmNewCategory = new QMenu(this);
     pmNewCategory->setObjectName(QStringLiteral("pmNewCategory"));
-    QAction *expense1 = pmNewCategory->addAction(QString(), this, [this] { Income1Click(1); });
-    expense1->setObjectName(QStringLiteral("Expense1"));
-    caption(29027, expense1);
-    QAction *income1 = pmNewCategory->addAction(QString(), this, [this] { Income1Click(2); });
-    income1->setObjectName(QStringLiteral("Income1"));
-    caption(29041, income1);
+    menuItem(pmNewCategory, "Expense1", 29027, [this] { Income1Click(1); });
+    menuItem(pmNewCategory, "Income1", 29041, [this] { Income1Click(2); });
     sbNewCategory->setMenu(pmNewCategory);
     sbNewCategory->setPopupMode(QToolButton::InstantPopup);
-    btCategoryEdit = button(ToolBar1, "btCategoryEdit", 29025, [this] { btCategoryEditClick(); });
-    btCategoryDelete = button(ToolBar1, "btCategoryDelete", 29020, [this] { btCategoryDeleteClick(); });
+    btCategoryEdit = addToolButton(ToolBar1, "btCategoryEdit", 29025, [this] { btCategoryEditClick(); });
+    btCategoryDelete = addToolButton(ToolBar1, "btCategoryDelete", 29020, [this] { btCategoryDeleteClick(); });
     ToolBar1->addSeparator();
     edSearchCategories = addSearchBox(ToolBar1, "edSearchCategories");
     edSearchCategories->setMaximumWidth(200);
     Texts().property(29129, edSearchCategories, "placeholderText");
     ToolBar1->addSeparator();
-    sbPrintCategories = button(ToolBar1, "sbPrintCategories", 29052, [this] { sbPrintCategoriesClick(); });
+    sbPrintCategories = addToolButton(ToolBar1, "sbPrintCategories", 29052, [this] { sbPrintCategoriesClick(); });
     // The arrow offers the other category reports, which no other control reaches.
     sbPrintCategories->setMenu(CategoryReportsMenu());
     sbPrintCategories->setPopupMode(QToolButton::MenuButtonPopup);
     ToolBar1->addSeparator();
-    sbShowTransactionsThisMonth = button(ToolBar1, "sbShowTransactionsThisMonth", 29043,
-                                         [this] { sbShowTransactionsClick(TfmTransactionView::vrMonth); });
-    sbShowTransactionsThisYear = button(ToolBar1, "sbShowTransactionsThisYear", 29077,
-                                        [this] { sbShowTransactionsClick(TfmTransactionView::vrYear); });
-    btLast12Months = button(ToolBar1, "btLast12Months", 0,
-                            [this] { sbShowTransactionsClick(TfmTransactionView::vrTwelveMonths); });
+    sbShowTransactionsThisMonth = addToolButton(ToolBar1, "sbShowTransactionsThisMonth", 29043,
+                                                [this] { sbShowTransactionsClick(TfmTransactionView::vrMonth); });
+    sbShowTransactionsThisYear = addToolButton(ToolBar1, "sbShowTransactionsThisYear", 29077,
+                                               [this] { sbShowTransactionsClick(TfmTransactionView::vrYear); });
+    btLast12Months = addToolButton(ToolBar1, "btLast12Months", 0,
+                                   [this] { sbShowTransactionsClick(TfmTransactionView::vrTwelveMonths); });
     btLast12Months->setText(QStringLiteral("12 Months"));
     btLast12Months->setAccessibleName(btLast12Months->text());
     page->addWidget(ToolBar1);
@@ -146,14 +132,14 @@ void TfmMain::buildCategoriesPage()
     ToolBar3 = new QToolBar(paCategoriesBottomGrid);
     ToolBar3->setObjectName(QStringLiteral("ToolBar3"));
     ToolBar3->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    sbTransCatEdit = button(ToolBar3, "sbTransCatEdit", 29025, [this] { sbTransCatEditClick(); });
-    sbTransCatSetCategory = button(ToolBar3, "sbTransCatSetCategory", 29061, {});
+    sbTransCatEdit = addToolButton(ToolBar3, "sbTransCatEdit", 29025, [this] { sbTransCatEditClick(); });
+    sbTransCatSetCategory = addToolButton(ToolBar3, "sbTransCatSetCategory", 29061, {});
     pmSetCategory = new QMenu(this);
     pmSetCategory->setObjectName(QStringLiteral("pmSetCategory"));
     connect(pmSetCategory, &QMenu::aboutToShow, this, [this] { pmSetCategoryPopup(pmSetCategory); });
     sbTransCatSetCategory->setMenu(pmSetCategory);
     sbTransCatSetCategory->setPopupMode(QToolButton::InstantPopup);
-    sbTransCatDelete = button(ToolBar3, "sbTransCatDelete", 29020, [this] { sbTransCatDeleteClick(); });
+    sbTransCatDelete = addToolButton(ToolBar3, "sbTransCatDelete", 29020, [this] { sbTransCatDeleteClick(); });
     gridColumn->addWidget(ToolBar3);
     grTransCat = new TDataGrid(QStringLiteral("grTransCat"), paCategoriesBottomGrid);
     grTransCat->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -186,26 +172,18 @@ void TfmMain::buildCategoriesPage()
     // Popup menus.
     pmCategoriesGrid = new QMenu(this);
     pmCategoriesGrid->setObjectName(QStringLiteral("pmCategoriesGrid"));
-    auto item = [this, caption](QMenu *menu, const char *name, quint16 key, std::function<void()> click) {
-        QAction *a = menu->addAction(QString());
-        a->setObjectName(QLatin1String(name));
-        caption(key, a);
-        if (click)
-            connect(a, &QAction::triggered, this, std::move(click));
-        return a;
-    };
-    item(pmCategoriesGrid, "New2", 29045, [this] { Income1Click(1); });
-    item(pmCategoriesGrid, "Edit3", 29025, [this] { btCategoryEditClick(); });
-    item(pmCategoriesGrid, "Delete3", 29020, [this] { btCategoryDeleteClick(); });
+    menuItem(pmCategoriesGrid, "New2", 29045, [this] { Income1Click(1); });
+    menuItem(pmCategoriesGrid, "Edit3", 29025, [this] { btCategoryEditClick(); });
+    menuItem(pmCategoriesGrid, "Delete3", 29020, [this] { btCategoryDeleteClick(); });
     pmCategoriesGrid->addSeparator();
-    item(pmCategoriesGrid, "ChangeBackground3", 29014, [this] { GridColor1Click(); });
+    menuItem(pmCategoriesGrid, "ChangeBackground3", 29014, [this] { GridColor1Click(); });
     pmCategoriesGrid->addSeparator();
-    item(pmCategoriesGrid, "MonthlyYTDSummary1", 29069, [this] { CategoriesSummary1Click(); })->setVisible(false);
-    item(pmCategoriesGrid, "SummarybyColor1", 29068, [this] { ColorGroupSummary1Click(); })->setVisible(false);
-    item(pmCategoriesGrid, "MonthlySummary1", 29067, [this] { Summary1Click(); });
+    menuItem(pmCategoriesGrid, "MonthlyYTDSummary1", 29069, [this] { CategoriesSummary1Click(); })->setVisible(false);
+    menuItem(pmCategoriesGrid, "SummarybyColor1", 29068, [this] { ColorGroupSummary1Click(); })->setVisible(false);
+    menuItem(pmCategoriesGrid, "MonthlySummary1", 29067, [this] { Summary1Click(); });
     pmCategoriesGrid->addSeparator();
-    item(pmCategoriesGrid, "Showallforthismonth1", 29064, [this] { sbShowTransactionsThisMonth->click(); });
-    item(pmCategoriesGrid, "Showallforthisyear1", 29065, [this] { sbShowTransactionsThisYear->click(); });
+    menuItem(pmCategoriesGrid, "Showallforthismonth1", 29064, [this] { sbShowTransactionsThisMonth->click(); });
+    menuItem(pmCategoriesGrid, "Showallforthisyear1", 29065, [this] { sbShowTransactionsThisYear->click(); });
     grCategories->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grCategories, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         pmCategoriesGrid->exec(grCategories->viewport()->mapToGlobal(pos));
@@ -215,12 +193,12 @@ void TfmMain::buildCategoriesPage()
     pmTransCatCategory->setObjectName(QStringLiteral("pmTransCatCategory"));
     mnChangeCategoryToTransCat = pmTransCatCategory->addMenu(QString());
     mnChangeCategoryToTransCat->setObjectName(QStringLiteral("mnChangeCategoryToTransCat"));
-    caption(29015, mnChangeCategoryToTransCat->menuAction());
+    Texts().property(29015, mnChangeCategoryToTransCat->menuAction(), "text");
     pmTransCatCategory->addSeparator();
-    item(pmTransCatCategory, "Edit2", 29025, [this] { sbTransCatEditClick(); });
-    item(pmTransCatCategory, "Delete2", 29020, [this] { sbTransCatDeleteClick(); });
+    menuItem(pmTransCatCategory, "Edit2", 29025, [this] { sbTransCatEditClick(); });
+    menuItem(pmTransCatCategory, "Delete2", 29020, [this] { sbTransCatDeleteClick(); });
     pmTransCatCategory->addSeparator();
-    item(pmTransCatCategory, "ChangeBackground2", 29014, [this] { GridColor1Click(); });
+    menuItem(pmTransCatCategory, "ChangeBackground2", 29014, [this] { GridColor1Click(); });
     grTransCat->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grTransCat, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         pmSetCategoryPopup(mnChangeCategoryToTransCat);

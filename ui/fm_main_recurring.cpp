@@ -86,23 +86,17 @@ void TfmMain::buildRecurringPage()
     // The grid's popup menu.
     pmSchedule = new QMenu(this);
     pmSchedule->setObjectName(QStringLiteral("pmSchedule"));
-    auto item = [this](const char *name, quint16 key, QToolButton *twin) {
-        QAction *a = pmSchedule->addAction(QString());
-        a->setObjectName(QLatin1String(name));
-        Texts().property(key, a, "text");
-        connect(a, &QAction::triggered, twin, &QToolButton::click);
-        return a;
+    auto twin = [this](const char *name, quint16 key, QToolButton *button) {
+        return menuItem(pmSchedule, name, key, [button] { button->click(); });
     };
-    New3 = item("New3", 29045, sbAddNewSchedule);
-    Edit4 = item("Edit4", 29025, sbEditSchedule);
-    Delete4 = item("Delete4", 29020, sbDeleteSchedule);
+    New3 = twin("New3", 29045, sbAddNewSchedule);
+    Edit4 = twin("Edit4", 29025, sbEditSchedule);
+    Delete4 = twin("Delete4", 29020, sbDeleteSchedule);
     pmSchedule->addSeparator();
-    Process1 = item("Process1", 29053, sbScheduleProcess);
-    ProcessasToday1 = item("ProcessasToday1", 29054, sbScheduleProcessToday);
+    Process1 = twin("Process1", 29053, sbScheduleProcess);
+    ProcessasToday1 = twin("ProcessasToday1", 29054, sbScheduleProcessToday);
     pmSchedule->addSeparator();
-    QAction *background = pmSchedule->addAction(QString(), this, &TfmMain::GridColor1Click);
-    background->setObjectName(QStringLiteral("ChangeBackground4"));
-    Texts().property(29014, background, "text");
+    menuItem(pmSchedule, "ChangeBackground4", 29014, [this] { GridColor1Click(); });
     grSchedule->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grSchedule, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { pmSchedule->exec(grSchedule->viewport()->mapToGlobal(pos)); });

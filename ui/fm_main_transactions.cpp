@@ -78,22 +78,16 @@ void TfmMain::buildTransactionsPage()
     mnChangeCategoryTo->setObjectName(QStringLiteral("mnChangeCategoryTo"));
     Texts().property(29015, mnChangeCategoryTo->menuAction(), "text");
     pmTransCategory->addSeparator();
-    auto item = [this](const char *name, quint16 key, QToolButton *twin) {
-        QAction *a = pmTransCategory->addAction(QString());
-        a->setObjectName(QLatin1String(name));
-        Texts().property(key, a, "text");
-        connect(a, &QAction::triggered, twin, &QToolButton::click);
-        return a;
+    auto twin = [this](const char *name, quint16 key, QToolButton *button) {
+        return menuItem(pmTransCategory, name, key, [button] { button->click(); });
     };
-    New1 = item("New1", 29045, sbAddNewTransaction);
-    Edit1 = item("Edit1", 29025, btTransactionEdit);
-    Delete1 = item("Delete1", 29020, btTransactionDelete);
+    New1 = twin("New1", 29045, sbAddNewTransaction);
+    Edit1 = twin("Edit1", 29025, btTransactionEdit);
+    Delete1 = twin("Delete1", 29020, btTransactionDelete);
     pmTransCategory->addSeparator();
-    Recur1 = item("Recur1", 29056, sbMakeRecurring);
+    Recur1 = twin("Recur1", 29056, sbMakeRecurring);
     pmTransCategory->addSeparator();
-    QAction *background = pmTransCategory->addAction(QString(), this, &TfmMain::GridColor1Click);
-    background->setObjectName(QStringLiteral("ChangeBackground1"));
-    Texts().property(29014, background, "text");
+    menuItem(pmTransCategory, "ChangeBackground1", 29014, [this] { GridColor1Click(); });
     grTransactions->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grTransactions, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         pmTransCategoryPopup();
