@@ -172,6 +172,19 @@ QToolButton *TfmMain::addToolButton(QToolBar *bar, const char *name, quint16 key
     return b;
 }
 
+void TfmMain::showCategorySwatches(TDataGrid *grid)
+{
+    grid->setSwatchColors([this, grid](int row, TColor &back, TColor &text) {
+        const qint32 catid = qint32(grid->table()->value(row, QStringLiteral("catid")).toLongLong());
+        const TCategory *c = catid > 0 ? FDm.GetCategoryById(0, catid) : nullptr;
+        if (!c || (c->FColor == clWindowText && c->FBackColor == clWindow))
+            return false;
+        back = c->FBackColor;
+        text = c->FColor;
+        return true;
+    });
+}
+
 QLineEdit *TfmMain::addSearchBox(QToolBar *bar, const char *name)
 {
     auto *e = new QLineEdit(bar);

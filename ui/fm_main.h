@@ -333,6 +333,8 @@ private:
     QLineEdit *addSearchBox(QToolBar *bar, const char *name);
     // Down and Enter in the search box move to its grid.
     void searchBoxLeadsTo(QLineEdit *box, QWidget *grid);
+    // The grid's rows show their category's colours as a swatch, unless they are the plain ones.
+    void showCategorySwatches(TDataGrid *grid);
     void rbOutFlowClick(int kind);
     void cbCategorySelect(int index);
     void pmCategoryEditPopup();

@@ -104,15 +104,7 @@ void TfmMain::buildCategoriesPage()
         if (const int c = grCategories->columnOfField(QLatin1String(f)); c >= 0)
             grCategories->setColumnHidden(c, true);
     Texts().text(29123, [this](const QString &v) { FDm.quCategories().table().setLabel(QStringLiteral("ctypeid"), v); });
-    grCategories->setSwatchColors([this](int row, TColor &back, TColor &text) {
-        const qint32 catid = qint32(FDm.quCategories().table().value(row, kCatid).toLongLong());
-        const TCategory *c = catid > 0 ? FDm.GetCategoryById(0, catid) : nullptr;
-        if (!c || (c->FColor == clWindowText && c->FBackColor == clWindow))
-            return false;
-        back = c->FBackColor;
-        text = c->FColor;
-        return true;
-    });
+    showCategorySwatches(grCategories);
 
     paCategoriesBottom = new QWidget(spCategories);
     paCategoriesBottom->setObjectName(QStringLiteral("paCategoriesBottom"));

@@ -55,15 +55,7 @@ void TfmMain::buildRecurringPage()
     grSchedule->setCellParams([this](int row, const QString &field, bool selected, TDataGrid::TCellLook &look) {
         grScheduleGetCellParams(row, field, selected, look.background, look.foreground);
     });
-    grSchedule->setSwatchColors([this](int row, TColor &back, TColor &text) {
-        const qint32 catid = qint32(FDm.tmSchedule().value(row, QStringLiteral("catid")).toLongLong());
-        const TCategory *c = catid > 0 ? FDm.GetCategoryById(0, catid) : nullptr;
-        if (!c || (c->FColor == clWindowText && c->FBackColor == clWindow))
-            return false;
-        back = c->FBackColor;
-        text = c->FColor;
-        return true;
-    });
+    showCategorySwatches(grSchedule);
     // The hold mark first, the notes last.
     const char *order[] = {"hold", "typeid", "name", "stype", "tnext", "tend", "inflow", "outflow", "notes"};
     QHeaderView *titles = grSchedule->horizontalHeader();

@@ -56,15 +56,7 @@ void TfmMain::buildTransactionsPage()
             && t.value(row, QStringLiteral("name")).toString() == cbCategory->currentText())
             (selected ? look.foreground : look.background) = QColor(255, 255, 0);
     });
-    grTransactions->setSwatchColors([this](int row, TColor &back, TColor &text) {
-        const qint32 catid = qint32(FDm.tmTransactions().value(row, QStringLiteral("catid")).toLongLong());
-        const TCategory *c = catid > 0 ? FDm.GetCategoryById(0, catid) : nullptr;
-        if (!c || (c->FColor == clWindowText && c->FBackColor == clWindow))
-            return false;
-        back = c->FBackColor;
-        text = c->FColor;
-        return true;
-    });
+    showCategorySwatches(grTransactions);
     grTransactions->setStretchField(QStringLiteral("notes"));
     page->addWidget(grTransactions, 1);
     buildDaySummary();
