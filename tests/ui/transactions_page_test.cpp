@@ -225,4 +225,25 @@ TEST_F(TransactionsPage, NotesTakeTheFreeWidthAndKeepAWidthDraggedWider)
     EXPECT_EQ(header->sectionSize(notes), 2000);
 }
 
+// A coloured category shows its swatch in every page's grid; the plain colours show none.
+TEST_F(TransactionsPage, RowsOfAColouredCategoryShowItsSwatch)
+{
+    TCategory coloured = *dm->GetCategoryById(0, food);
+    coloured.FBackColor = rgb(255, 0, 0);
+    dm->UpdateCategory(coloured);
+    TColor back = 0, text = 0;
+    ASSERT_TRUE(grid()->swatchOf(rowOf(QStringLiteral("alpha")), back, text));
+    EXPECT_EQ(back, rgb(255, 0, 0));
+    EXPECT_FALSE(grid()->swatchOf(rowOf(QStringLiteral("pay")), back, text));
+
+    auto *summary = child<TDataGrid>("grCategories");
+    for (int row = 0; row < summary->table()->recordCount(); ++row) {
+        const qint64 catid = summary->table()->value(row, QStringLiteral("catid")).toLongLong();
+        back = text = 0;
+        EXPECT_EQ(summary->swatchOf(row, back, text), catid == food) << catid;
+        if (catid == food)
+            EXPECT_EQ(back, rgb(255, 0, 0));
+    }
+}
+
 } // namespace
