@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -167,6 +168,17 @@ void TfmMain::buildTexts()
         Texts().property(key, l, "text");
     };
     caption(29050, BitBtn2);
+    // A caption too long for the sidebar is shortened, and whole in the tool tip.
+    Texts().text(29050, [this](const QString &v) {
+        BitBtn2->setText(v);
+        const int padding = BitBtn2->sizeHint().width() - BitBtn2->fontMetrics().horizontalAdvance(v);
+        const QMargins margins = paSideBar->layout()->contentsMargins();
+        const int room = paSideBar->width() - margins.left() - margins.right() - sbClose->sizeHint().width()
+                         - qMax(0, paHelp->layout()->spacing()) - padding;
+        const QString shown = BitBtn2->fontMetrics().elidedText(v, Qt::ElideRight, room);
+        BitBtn2->setText(shown);
+        BitBtn2->setToolTip(shown == v ? QString() : v);
+    });
     caption(29037, sbClose, "toolTip");
     label(29004, "laActualSidebar");
     label(29026, "laExpectedSidebar");

@@ -15,6 +15,7 @@
 
 #include <QDateEdit>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,12 +41,12 @@ void TfmMain::buildQuickEntry()
 {
     auto *col = new QVBoxLayout(tsAddTransaction);
     col->setContentsMargins(0, 4, 0, 4);
-    auto *types = new QHBoxLayout;
+    auto *types = new QGridLayout;
     auto radio = [this, types](const char *name, int kind) {
         auto *b = new QRadioButton(tsAddTransaction);
         b->setObjectName(QLatin1String(name));
         b->setProperty(kKind, kind);
-        types->addWidget(b);
+        types->addWidget(b, 0, types->count());
         connect(b, &QRadioButton::toggled, this, [this, kind](bool on) {
             if (on)
                 rbOutFlowClick(kind);
@@ -158,6 +159,17 @@ void TfmMain::buildQuickEntry()
     caption(29027, rbOutFlow);
     caption(29041, rbInFlow);
     caption(29057, rbRefund);
+    // The three types stand in one row when their captions fit the sidebar, else Refund goes below.
+    for (const quint16 key : {29027, 29041, 29057})
+        Texts().text(key, [this, types](const QString &) {
+            const int spacing = qMax(0, types->horizontalSpacing()) * 2;
+            const int room = paSideBar->width() - paSideBar->layout()->contentsMargins().left()
+                             - paSideBar->layout()->contentsMargins().right();
+            const bool fits = rbOutFlow->sizeHint().width() + rbInFlow->sizeHint().width()
+                                  + rbRefund->sizeHint().width() + spacing <= room;
+            types->removeWidget(rbRefund);
+            types->addWidget(rbRefund, fits ? 0 : 1, fits ? 2 : 0);
+        });
     caption(29007, btAddTransaction);
     caption(29006, btAddSchedule);
     memo->setAccessibleName(QStringLiteral("Recurring transactions"));

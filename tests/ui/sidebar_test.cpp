@@ -263,3 +263,29 @@ TEST_F(MainWindowFixture, QuickEntryAndToolbarControlsCarryAccessibleNames)
 }
 
 } // namespace
+
+// Captions longer than the sidebar stay readable: Refund moves below the other
+// two types, and the help button shortens its caption and shows it whole as tip.
+TEST_F(MainWindowFixture, LongCaptionsFitTheSidebar)
+{
+    auto *outflow = child<QRadioButton>("rbOutFlow");
+    auto *refund = child<QRadioButton>("rbRefund");
+    auto *help = child<QPushButton>("BitBtn2");
+    QApplication::processEvents();
+    EXPECT_EQ(refund->y(), outflow->y()) << "the English captions share one row";
+    EXPECT_TRUE(help->toolTip().isEmpty());
+
+    const QString longType = QStringLiteral("Rückerstattung der Auslagen");
+    const QString longHelp = QStringLiteral("Die Hilfe im Internet öffnen und dort weiterlesen...");
+    window->Translate(29057, longType);
+    window->Translate(29050, longHelp);
+    QApplication::processEvents();
+    EXPECT_GT(refund->y(), outflow->y());
+    EXPECT_EQ(refund->text(), longType);
+    EXPECT_LE(refund->geometry().right(), child<QWidget>("paSideBar")->width());
+    EXPECT_NE(help->text(), longHelp);
+    EXPECT_TRUE(help->text().endsWith(QChar(0x2026))) << help->text().toStdString();
+    EXPECT_EQ(help->toolTip(), longHelp);
+    EXPECT_EQ(help->accessibleName(), longHelp);
+    EXPECT_LE(help->fontMetrics().horizontalAdvance(help->text()), help->width());
+}
