@@ -102,6 +102,9 @@ TEST(Swatch, SizeAndCornersFollowTheCell)
         const TSwatchGeometry g = SwatchGeometry(c.cell);
         EXPECT_EQ(g.rect, c.swatch) << c.cell.width() << "x" << c.cell.height();
         EXPECT_EQ(g.radius, c.radius) << c.cell.width() << "x" << c.cell.height();
+        // Right to left the text starts at the right: the swatch ends one pixel inside the left edge.
+        const TSwatchGeometry mirrored = SwatchGeometry(c.cell, Qt::RightToLeft);
+        EXPECT_EQ(mirrored.rect, c.swatch.isEmpty() ? QRect() : c.swatch.translated(c.cell.x() + 1 - c.swatch.x(), 0));
     }
 }
 

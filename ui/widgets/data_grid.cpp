@@ -46,7 +46,8 @@ protected:
         TColor back = 0, text = 0;
         if (m_grid->fieldOfColumn(index.column()) != QLatin1String("name") || !m_grid->swatchOf(index.row(), back, text))
             return;
-        PaintSwatch(*painter, option.rect, PaintColor(back, option.palette), PaintColor(text, option.palette));
+        PaintSwatch(*painter, option.rect, PaintColor(back, option.palette), PaintColor(text, option.palette),
+                    option.direction);
     }
 
 private:
@@ -280,7 +281,7 @@ int TDataGrid::fitColumn(int column)
         widest = qMax(widest, QFontMetrics(look.font).horizontalAdvance(index.data().toString()));
         TColor back = 0, text = 0;
         if (swatches && swatchOf(r, back, text))
-            icon = qMax(icon, SwatchGeometry(visualRect(index)).rect.width());
+            icon = qMax(icon, SwatchGeometry(visualRect(index), layoutDirection()).rect.width());
     }
     const int width = qMax(10, widest + icon + 4);
     setColumnWidth(column, width);
