@@ -6,7 +6,8 @@ cd "$(dirname "$0")/.."
 
 PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins libqt6opengl6-dev qt6-charts-dev
           libsqlcipher-dev libssl-dev libminizip-dev zlib1g-dev libgtest-dev libbenchmark-dev
-          fonts-dejavu-core fonts-wqy-microhei xvfb xauth poppler-utils)
+          fonts-dejavu-core fonts-wqy-microhei xvfb xauth poppler-utils
+          desktop-file-utils shared-mime-info openssl)
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
