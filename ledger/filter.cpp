@@ -1,5 +1,7 @@
 #include "ledger/filter.h"
 
+#include "ledger/typed_amount.h"
+
 #include <cmath>
 
 namespace {
@@ -52,6 +54,9 @@ QString FormatHash2(double value, const QLocale &locale)
 
 std::optional<QString> FilterNumberText(const QString &sfilter, const QLocale &locale)
 {
+    // An amount typed as in the amount fields finds what those fields would store.
+    if (const TTypedAmount typed = ReadTypedAmount(sfilter, locale); typed.ok())
+        return typed.Value->formatHash2(locale);
     QLocale numberLocale(locale);
     numberLocale.setNumberOptions(numberLocale.numberOptions() | QLocale::RejectGroupSeparator);
     bool ok = false;

@@ -32,9 +32,9 @@ private:
     QLocale m_locale;
 };
 
-// The search text as a number in the locale's format (decimal separator, no
-// grouping, optional sign and exponent) written with "0.##" in that locale;
-// nullopt when it is not a finite number.
+// The search text as an amount read as the amount fields read it, else as a
+// number in the locale's format (decimal separator, no grouping, optional sign
+// and exponent), written with "0.##" in that locale; nullopt when it is neither.
 std::optional<QString> FilterNumberText(const QString &sfilter, const QLocale &locale);
 
 // A double written with "0.##": no grouping, rounded to at most two decimals

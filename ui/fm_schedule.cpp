@@ -256,6 +256,8 @@ void TfmSchedule::SpeedButton1Click()
 
 void TfmSchedule::SaveClicked(int result)
 {
+    if (!edAmount->checkInput())
+        return;
     if (edAmount->value().isZero() && !(ConfirmZeroAmount && ConfirmZeroAmount()))
         return;
     done(result);

@@ -181,6 +181,8 @@ void TfmTransaction::TypeClicked(int tag)
 
 void TfmTransaction::SaveClicked()
 {
+    if (!edAmount->checkInput())
+        return;
     if (edAmount->value().isZero() && !(ConfirmZeroAmount && ConfirmZeroAmount()))
         return;
     accept();

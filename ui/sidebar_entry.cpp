@@ -269,6 +269,8 @@ void TfmMain::btAddTransactionClick()
     if (!OpenManagerIfDisconnected())
         return;
     auto *amount = static_cast<TCalcEdit *>(edAmount);
+    if (!amount->checkInput())
+        return;
     const Money value = amount->value();
     if (!ConfirmAmount(value))
         return;

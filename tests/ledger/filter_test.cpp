@@ -90,7 +90,7 @@ TEST(TestFilter, NumberMatchesTheStartOfAnAmount)
         {"0.5", {"Food", "", "0.5", "0"}, true},
         {"-3", {"Adjust", "", "0", "-3.5"}, true},
         {"1e1", {"Food", "", "10.25", "0"}, true},          // a number with exponent
-        {"1,234", {"Food", "", "0", "1234"}, false},        // grouping is not a number
+        {"1,234", {"Food", "", "0", "1234"}, true},         // grouped as in the amount fields
         {"12a", {"Food", "", "0", "12"}, false},            // not a number, no text match
         {"nan", {"Food", "", "0", "12"}, false},
         {"inf", {"Food", "", "0", "12"}, false},
@@ -104,9 +104,11 @@ TEST(TestFilter, NumberUsesTheLocaleDecimalSeparator)
 {
     EXPECT_TRUE(accepts("12,5", {"Essen", "", "0", "12.5"}, german));
     EXPECT_TRUE(accepts("12,50", {"Essen", "", "0", "12.55"}, german));
-    // A point is German grouping, so "12.5" is no number there; only text can match.
-    EXPECT_FALSE(accepts("12.5", {"Essen", "", "0", "12.5"}, german));
-    EXPECT_FALSE(accepts("12,5", {"Food", "", "0", "12.5"}, english));
+    // Either separator before one or two decimals is read as the decimal point, as in the amount fields.
+    EXPECT_TRUE(accepts("12.5", {"Essen", "", "0", "12.5"}, german));
+    EXPECT_TRUE(accepts("12,5", {"Food", "", "0", "12.5"}, english));
+    EXPECT_TRUE(accepts("1.234,5", {"Miete", "", "0", "1234.5"}, german));
+    EXPECT_FALSE(accepts("12,5", {"Food", "", "0", "125"}, english));
 }
 
 TEST(TestFilter, NumberTextAndHash2)
@@ -122,7 +124,7 @@ TEST(TestFilter, NumberTextAndHash2)
         EXPECT_EQ(*text, QString::fromLatin1(c.expected)) << c.filter;
     }
     EXPECT_FALSE(FilterNumberText(QStringLiteral("abc"), english).has_value());
-    EXPECT_FALSE(FilterNumberText(QStringLiteral("1,000"), english).has_value());
+    EXPECT_EQ(FilterNumberText(QStringLiteral("1,000"), english), QStringLiteral("1000"));
     EXPECT_EQ(FormatHash2(1234567.891, german), QStringLiteral("1234567,89"));
     EXPECT_EQ(FormatHash2(2.675, english), QStringLiteral("2.68"));
 }

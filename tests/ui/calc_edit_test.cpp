@@ -67,17 +67,46 @@ TEST_F(CalcEditTest, OperatorKeysFinishTheSumInTheCalculator)
     }
 }
 
-TEST_F(CalcEditTest, TypingStopsAtFourteenCharactersAndTwoDecimals)
+TEST_F(CalcEditTest, TypingStopsAtFourteenCharactersAndLetters)
 {
     edit->clear();
     type(QStringLiteral("12345678901234567"));
     EXPECT_EQ(edit->text(), QStringLiteral("12345678901234"));
     edit->clear();
-    type(QStringLiteral("1.239"));
-    EXPECT_EQ(edit->text(), QStringLiteral("1.23"));
-    edit->clear();
     type(QStringLiteral("1x2"));
     EXPECT_EQ(edit->text(), QStringLiteral("12"));
+}
+
+TEST_F(CalcEditTest, TypedTextIsReadInEitherFormOrRefusedWithItsReason)
+{
+    struct TCase { const char *locale, *keys, *shown, *problemStart; };
+    const TCase cases[] = {
+        {"en_US", "12,50\n", "12.50", nullptr},
+        {"en_US", "1.234,56\n", "1234.56", nullptr},
+        {"de_DE", "12.50\n", "12,50", nullptr},
+        {"fr_FR", "1 234,5\n", "1234,50", nullptr},
+        {"en_US", "1.239\n", "1.239", "1.239 is ambiguous"},
+        {"de_DE", "0,125\n", "0,125", "0,125 has more than two decimals"},
+    };
+    for (const TCase &c : cases) {
+        edit->setLocale(QLocale(QString::fromLatin1(c.locale)));
+        QSignalSpy enter(edit.get(), &TCalcEdit::enterPressed);
+        edit->clear();
+        type(QString::fromUtf8(c.keys));
+        EXPECT_EQ(edit->text(), QString::fromUtf8(c.shown)) << c.locale << " " << c.keys;
+        EXPECT_EQ(enter.count(), c.problemStart ? 0 : 1) << c.keys;
+        if (c.problemStart) {
+            EXPECT_TRUE(edit->inputProblem().startsWith(QLatin1String(c.problemStart))) << edit->inputProblem().toStdString();
+            EXPECT_EQ(edit->accessibleDescription(), edit->inputProblem()) << "a screen reader hears the reason";
+            EXPECT_FALSE(edit->readValue().has_value());
+            // Leaving the field keeps the text for the user to mend.
+            edit->clearFocus();
+            EXPECT_EQ(edit->text(), QString::fromUtf8(c.shown));
+            edit->setFocus();
+        } else {
+            EXPECT_TRUE(edit->accessibleDescription().isEmpty());
+        }
+    }
 }
 
 TEST_F(CalcEditTest, ResultsBeyondTheMoneyLimitAreRefused)

@@ -99,6 +99,37 @@ TEST_F(MainWindowFixture, EntryAppearsInTheGridAndTheTotalsFollow)
     EXPECT_TRUE(child<QRadioButton>("rbOutFlow")->isChecked());
 }
 
+TEST_F(MainWindowFixture, TypedAmountIsStoredAsMeantOrRefusedAtTheField)
+{
+    auto *amount = child<TCalcEdit>("edAmount");
+    struct Case { const char *locale, *typed, *stored; };
+    const Case cases[] = {
+        {"en_US", "12,50", "12.50"}, {"en_US", "1.234,56", "1234.56"}, {"de_DE", "12,50", "12.50"},
+        {"en_GB", "1,234", "1234"},  {"en_US", "1.234", nullptr},       {"de_DE", "12,345", nullptr},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        const QString notes = QStringLiteral("typed %1").arg(++n);
+        const int before = stored();
+        amount->setLocale(QLocale(QString::fromLatin1(c.locale)));
+        combo()->setCurrentIndex(combo()->findText(QStringLiteral("Food")));
+        child<QPlainTextEdit>("edNotes")->setPlainText(notes);
+        amount->clear();
+        QTest::keyClicks(amount, QString::fromLatin1(c.typed));
+        QTest::mouseClick(child<QPushButton>("btAddTransaction"), Qt::LeftButton);
+        const QVariant outflow =
+            dm->GetOne(QStringLiteral("SELECT outflow FROM transactions WHERE notes = '%1'").arg(notes));
+        if (c.stored) {
+            EXPECT_EQ(stored(), before + 1) << c.locale << " " << c.typed;
+            EXPECT_EQ(outflow.toLongLong(), money(c.stored).raw()) << c.locale << " " << c.typed;
+        } else {
+            EXPECT_EQ(stored(), before) << "nothing stored for " << c.typed;
+            EXPECT_EQ(amount->text(), QString::fromLatin1(c.typed)) << "the text stays to be mended";
+            EXPECT_FALSE(amount->accessibleDescription().isEmpty());
+        }
+    }
+}
+
 TEST_F(MainWindowFixture, TypeButtonsSwitchTheCategoryList)
 {
     combo()->setCurrentIndex(combo()->findText(QStringLiteral("Food")));

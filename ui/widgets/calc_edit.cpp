@@ -2,11 +2,14 @@
 
 #include "calculator.h"
 
+#include "ledger/typed_amount.h"
+
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QToolTip>
 #include <QValidator>
 #include <QVBoxLayout>
 
@@ -20,44 +23,27 @@ Money clampToLimit(Money v)
     return v;
 }
 
-std::optional<Money> parseAmount(QString text, QChar decimalPoint)
-{
-    text.replace(decimalPoint, QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
-    if (text.trimmed().isEmpty())
-        return Money();
-    return Money::parse(text);
-}
-
-// Typed text: optional "-", digits, one decimal point, at most two decimals, 14 characters.
+// While typing, any text of digits, separators, signs and the currency symbol may
+// stand; whether it reads as an amount is decided when the field is left.
 class TAmountValidator : public QValidator
 {
 public:
-    TAmountValidator(QChar point, QObject *parent) : QValidator(parent), m_point(point) {}
+    explicit TAmountValidator(QLineEdit *edit) : QValidator(edit), m_edit(edit) {}
     State validate(QString &input, int &) const override
     {
         if (input.size() > TCalcEdit::MaxTypedLength)
             return Invalid;
-        int decimals = -1;
-        for (int i = 0; i < input.size(); ++i) {
-            const QChar c = input[i];
-            if (c == QLatin1Char('-') && i == 0)
-                continue;
-            if (c == m_point || c == QLatin1Char('.')) {
-                if (decimals >= 0)
-                    return Invalid;
-                decimals = 0;
-                continue;
-            }
-            if (!c.isDigit() || c.unicode() > 127)
+        const QLocale locale = m_edit->locale();
+        const QString currency = locale.currencySymbol(QLocale::CurrencySymbol);
+        for (const QChar c : input)
+            if (!c.isDigit() && !QStringLiteral(".,' ()+-\u00a0\u2009\u202f\u2019\u066b\u066c").contains(c)
+                && !currency.contains(c) && !locale.negativeSign().contains(c))
                 return Invalid;
-            if (decimals >= 0 && ++decimals > 2)
-                return Invalid;
-        }
-        return Acceptable;
+        return ReadTypedAmount(input, locale).ok() || input.trimmed().isEmpty() ? Acceptable : Intermediate;
     }
 
 private:
-    QChar m_point;
+    QLineEdit *m_edit;
 };
 } // namespace
 
@@ -155,8 +141,12 @@ void TCalcPopup::keyPressEvent(QKeyEvent *event)
 TCalcEdit::TCalcEdit(QWidget *parent) : QLineEdit(parent), m_popup(new TCalcPopup(this))
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setValidator(new TAmountValidator(decimalPoint(), this));
+    setValidator(new TAmountValidator(this));
     setValue(Money());
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        if (!m_problem.isEmpty() && inputProblem().isEmpty())
+            showProblem({});
+    });
     connect(m_popup, &TCalcPopup::accepted, this, [this](Money v) {
         setValue(v);
         setFocus();
@@ -165,17 +155,68 @@ TCalcEdit::TCalcEdit(QWidget *parent) : QLineEdit(parent), m_popup(new TCalcPopu
 
 QChar TCalcEdit::decimalPoint() const { return locale().decimalPoint().front(); }
 
-Money TCalcEdit::value() const
+std::optional<Money> TCalcEdit::readValue() const
 {
-    const std::optional<Money> v = parseAmount(text(), decimalPoint());
-    return v ? clampToLimit(RoundToCents(*v)) : Money();
+    if (text().trimmed().isEmpty())
+        return Money();
+    const TTypedAmount read = ReadTypedAmount(text(), locale());
+    if (!read.ok())
+        return std::nullopt;
+    return clampToLimit(*read.Value);
 }
 
-void TCalcEdit::setValue(Money value) { setText(FormatAmount00(clampToLimit(RoundToCents(value)), decimalPoint())); }
+Money TCalcEdit::value() const { return readValue().value_or(Money()); }
+
+QString TCalcEdit::inputProblem() const
+{
+    if (text().trimmed().isEmpty())
+        return {};
+    return TypedAmountMessage(ReadTypedAmount(text(), locale()).Problem, text());
+}
+
+bool TCalcEdit::checkInput()
+{
+    const QString problem = inputProblem();
+    showProblem(problem);
+    if (problem.isEmpty()) {
+        setValue(value());
+        return true;
+    }
+    setFocus();
+    selectAll();
+    return false;
+}
+
+void TCalcEdit::showProblem(const QString &problem)
+{
+    if (problem == m_problem)
+        return;
+    m_problem = problem;
+    // Readers of the screen hear the reason with the field; the eye sees it beside the field.
+    setAccessibleDescription(problem);
+    setToolTip(problem);
+    setProperty("invalidInput", !problem.isEmpty());
+    QPalette p = palette();
+    p.setColor(QPalette::Text, problem.isEmpty() ? QPalette().color(QPalette::Text) : QColor(0xc0, 0x10, 0x10));
+    setPalette(p);
+    if (problem.isEmpty())
+        QToolTip::hideText();
+    else if (isVisible())
+        QToolTip::showText(mapToGlobal(QPoint(0, height())), problem, this);
+    Q_EMIT problemChanged(problem);
+}
+
+void TCalcEdit::setValue(Money value)
+{
+    setText(FormatAmount00(clampToLimit(RoundToCents(value)), decimalPoint()));
+    showProblem({});
+}
 
 void TCalcEdit::openCalculator(QChar first)
 {
-    setValue(value());
+    // The calculator starts from the field's amount; a text that is no amount stays for the user to mend.
+    if (!checkInput())
+        return;
     m_popup->start(value(), first);
     m_popup->adjustSize();
     QPoint at = mapToGlobal(QPoint(0, height()));
@@ -188,8 +229,8 @@ void TCalcEdit::openCalculator(QChar first)
 void TCalcEdit::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        setValue(value());
-        Q_EMIT enterPressed();
+        if (checkInput())
+            Q_EMIT enterPressed();
         event->accept();
         return;
     }
@@ -204,7 +245,11 @@ void TCalcEdit::keyPressEvent(QKeyEvent *event)
 
 void TCalcEdit::focusOutEvent(QFocusEvent *event)
 {
-    if (!m_popup->isVisible())
-        setValue(value());
+    if (!m_popup->isVisible()) {
+        const QString problem = inputProblem();
+        showProblem(problem);
+        if (problem.isEmpty())
+            setValue(value());
+    }
     QLineEdit::focusOutEvent(event);
 }

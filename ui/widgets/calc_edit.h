@@ -1,6 +1,8 @@
 #pragma once
 // The amount field: "0.00", at most 14 typed characters, the Money limit, values
 // rounded to cents. The keys * + - / = open a small calculator below the field.
+// Typed text is read by ReadTypedAmount; a text that is no amount is never taken
+// as one: the field says why and keeps the text for the user to mend.
 #include "ledger/money.h"
 
 #include <QFrame>
@@ -47,8 +49,15 @@ public:
     static constexpr int MaxTypedLength = 14;
     explicit TCalcEdit(QWidget *parent = nullptr);
 
-    // The shown amount rounded to cents; 0 for an empty field.
+    // The typed amount; 0 for an empty field, nullopt for a text that is no amount.
+    std::optional<Money> readValue() const;
+    // readValue, or 0 for a text that is no amount: callers that store check checkInput first.
     Money value() const;
+    // Why the text is no amount, in the program's language; empty when it is one.
+    QString inputProblem() const;
+    // Shows the problem at the field and keeps the focus there (false), or
+    // tidies the text to "0.00" form (true).
+    bool checkInput();
     // Shows the value rounded to cents, limited to the Money limit.
     void setValue(Money value);
 
@@ -57,8 +66,10 @@ public:
     void openCalculator(QChar first);
 
 Q_SIGNALS:
-    // Enter or Return in the field (not in the calculator).
+    // Enter or Return in the field (not in the calculator), on a text that is an amount.
     void enterPressed();
+    // The shown problem changed (empty: none).
+    void problemChanged(const QString &problem);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -66,5 +77,7 @@ protected:
 
 private:
     QChar decimalPoint() const;
+    void showProblem(const QString &problem);
     TCalcPopup *m_popup;
+    QString m_problem;
 };
