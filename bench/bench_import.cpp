@@ -118,7 +118,7 @@ int importFile(const QString &file, TParsedAccountRegistry &accounts)
 {
     int delivered = 0;
     ImportStatementFile(
-        file, 0, accounts, [&] { delivered = 0; }, [&](TParsedTransaction *) { ++delivered; }, TLoadCallback(),
+        file, TDateOrderRequest(), accounts, [&] { delivered = 0; }, [&](TParsedTransaction *) { ++delivered; }, TLoadCallback(),
         guessedCSV);
     return delivered;
 }
@@ -496,7 +496,7 @@ void BM_SessionSteps(benchmark::State &state)
         t.start();
         QList<TParsedTransaction *> parsed;
         TParsedAccountRegistry accounts;
-        ImportStatementFile(statement, 0, accounts, {}, [&](TParsedTransaction *p) { parsed << p; }, {}, {});
+        ImportStatementFile(statement, TDateOrderRequest(), accounts, {}, [&](TParsedTransaction *p) { parsed << p; }, {}, {});
         parse += secondsOf(t);
 
         t.start();

@@ -31,7 +31,7 @@ int runOnce(const QString &file)
     const double start = cpuMs();
     if (!file.isEmpty()) {
         const TStatementRead read = ImportStatementFile(
-            file, 0, accounts, [&] { delivered.clear(); }, [&](TParsedTransaction *t) { delivered << t; }, {},
+            file, TDateOrderRequest(), accounts, [&] { delivered.clear(); }, [&](TParsedTransaction *t) { delivered << t; }, {},
             [](const QString &name) {
                 // The guessed columns, as bench_import maps them.
                 TCSVConfig config = GuessCSVConfig(name, QStringLiteral(","));

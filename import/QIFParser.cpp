@@ -2,6 +2,7 @@
 #include "base/clock.h"
 
 #include "import/DateHelper.h"
+#include "import/date_order.h"
 #include "import/ParsedTransaction.h"
 #include "import/ParserHelper.h"
 #include "import/parse_utils.h"
@@ -114,10 +115,10 @@ class Reader
 {
 public:
     Reader(const QList<QStringView> &lines, const QString &fileName, TParsedAccountRegistry &accounts,
-           const QString &dateFormat, const TImportResetCallback &reset, const TImportMemorizedItemCallback &memorized,
+           TDateOrderChooser &dates, const TImportResetCallback &reset, const TImportMemorizedItemCallback &memorized,
            const TImportCategoryItemCallback &category, const TImportItemCallback &receiver,
            const TLoadCallback &progress)
-        : FLines(lines), FFileName(FileNameWithoutFolder(fileName)), FAccounts(accounts), FDateFormat(dateFormat),
+        : FLines(lines), FFileName(FileNameWithoutFolder(fileName)), FAccounts(accounts), FDates(dates),
           FReset(reset),
           FMemorized(memorized), FCategory(category), FReceiver(receiver), FProgress(progress)
     {
@@ -294,29 +295,23 @@ private:
 
     bool DateLine(QStringView value)
     {
-        const TDateConversionCache::TResult &r = FDates.Convert(value, FDateFormat);
-        const QDate date = r.Date;
-        const QString &format = r.Format;
+        const TDateOrderChooser::TRead r = FDates.Read(value);
+        if (r.Restart) {
+            if (FReset)
+                FReset();
+            DropTransaction();
+            // Forget the account; it stays only if it holds delivered entries.
+            if (FAccount && !FAccount->HasTransactions())
+                FAccounts.Destroy(FAccount);
+            FAccount = nullptr;
+            FDelivered = 0;
+            return true;
+        }
         if (!r.Ok) {
             FTransaction->SetUnreadableDate(TClock::today());
             return false;
         }
-        if (format.compare(FDateFormat, Qt::CaseInsensitive) != 0) {
-            FDateFormat = format;
-            ++FFormatChanges;
-            if (FFormatChanges <= 2) {
-                if (FReset)
-                    FReset();
-                DropTransaction();
-                // Forget the account; it stays only if it holds delivered entries.
-                if (FAccount && !FAccount->HasTransactions())
-                    FAccounts.Destroy(FAccount);
-                FAccount = nullptr;
-                FDelivered = 0;
-                return true;
-            }
-        }
-        FTransaction->SetDate(date);
+        FTransaction->SetDate(r.Date);
         return false;
     }
 
@@ -384,7 +379,7 @@ private:
     const QList<QStringView> &FLines;
     const QString FFileName;
     TParsedAccountRegistry &FAccounts;
-    QString FDateFormat;
+    TDateOrderChooser &FDates;
     const TImportResetCallback &FReset;
     const TImportMemorizedItemCallback &FMemorized;
     const TImportCategoryItemCallback &FCategory;
@@ -397,8 +392,6 @@ private:
     TParsedTransaction *FSplitPart = nullptr;
     TParsedCategory FCategoryEntry;
     int FDelivered = 0;
-    int FFormatChanges = 0;
-    TDateConversionCache FDates;
 };
 
 } // namespace
@@ -424,15 +417,18 @@ int TQIFParser::ParseStrings(const QStringList &lines, const QString &fileName, 
     views.reserve(lines.size());
     for (const QString &line : lines)
         views.append(line);
-    return ParseLines(views, fileName, accounts, dateFormat, reset, memorized, category, receiver, progress);
+    TDateOrderChooser dates({dateFormat.startsWith(QLatin1Char('d'), Qt::CaseInsensitive) ? TDateOrder::DayFirst
+                                                                                           : TDateOrder::MonthFirst,
+                             false});
+    return ParseLines(views, fileName, accounts, dates, reset, memorized, category, receiver, progress);
 }
 
 int TQIFParser::ParseLines(const QList<QStringView> &lines, const QString &fileName,
-                           TParsedAccountRegistry &accounts, const QString &dateFormat,
+                           TParsedAccountRegistry &accounts, TDateOrderChooser &dates,
                            const TImportResetCallback &reset, const TImportMemorizedItemCallback &memorized,
                            const TImportCategoryItemCallback &category, const TImportItemCallback &receiver,
                            const TLoadCallback &progress)
 {
-    Reader reader(lines, fileName, accounts, dateFormat, reset, memorized, category, receiver, progress);
+    Reader reader(lines, fileName, accounts, dates, reset, memorized, category, receiver, progress);
     return reader.Run();
 }

@@ -4,6 +4,7 @@
 #include "import/ParserCommons.h"
 
 class TParsedAccountRegistry;
+class TDateOrderChooser;
 
 #include <QString>
 #include <QStringList>
@@ -24,17 +25,18 @@ public:
 
     // Reads the file's lines and delivers its transactions as it goes; the
     // accounts it makes are owned by accounts.
-    // dateFormat is the first date format to try ("m/d/y" or "d/m/y"); when
-    // the dates turn out to follow another format, reset is called and the
-    // reading starts over (at most twice). Returns the delivered count.
+    // dateFormat is the first date order to try ("m/d/y" or "d/m/y"); when
+    // the dates turn out to follow the other order, reset is called and the
+    // reading starts over (once). Returns the delivered count.
     static int ParseStrings(const QStringList &lines, const QString &fileName, TParsedAccountRegistry &accounts,
                             const QString &dateFormat,
                             const TImportResetCallback &reset, const TImportMemorizedItemCallback &memorized,
                             const TImportCategoryItemCallback &category, const TImportItemCallback &receiver,
                             const TLoadCallback &progress);
-    // The same for lines given as views (see StatementLineViews).
+    // The same for lines given as views (see StatementLineViews), the date
+    // order decided by dates.
     static int ParseLines(const QList<QStringView> &lines, const QString &fileName, TParsedAccountRegistry &accounts,
-                          const QString &dateFormat,
+                          TDateOrderChooser &dates,
                           const TImportResetCallback &reset, const TImportMemorizedItemCallback &memorized,
                           const TImportCategoryItemCallback &category, const TImportItemCallback &receiver,
                           const TLoadCallback &progress);

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "import/DateHelper.h"
+#include "import/date_order.h"
 #include "import/ParsedTransaction.h"
 #include "import/ParserHelper.h"
 
@@ -103,6 +104,16 @@ int ReadCSVTransactions(TCSVConfig config, const QString &fileName, TParsedAccou
                         const TImportResetCallback &onReset, const TImportItemCallback &onItem,
                         const TLoadCallback &onLoad)
 {
+    TDateOrderChooser dates({firstDateFormat.startsWith(QLatin1Char('d'), Qt::CaseInsensitive) ? TDateOrder::DayFirst
+                                                                                                : TDateOrder::MonthFirst,
+                             false});
+    return ReadCSVTransactions(std::move(config), fileName, accounts, dates, onReset, onItem, onLoad);
+}
+
+int ReadCSVTransactions(TCSVConfig config, const QString &fileName, TParsedAccountRegistry &accounts,
+                        TDateOrderChooser &dates, const TImportResetCallback &onReset,
+                        const TImportItemCallback &onItem, const TLoadCallback &onLoad)
+{
     // A mapping confirmed without data (the file could not be opened again) reads nothing.
     if (!config.complete || !config.CSVDataset)
         return 0;
@@ -115,11 +126,8 @@ int ReadCSVTransactions(TCSVConfig config, const QString &fileName, TParsedAccou
     } endGuard{onLoad};
 
     TParsedAccount *account = accounts.Create(fileName);
-    QString format = firstDateFormat;
-    int formatChanges = 0;
     int delivered = 0;
     const QDate today = TClock::today();
-    TDateConversionCache dates;
     TTextPool texts;
 
     for (int row = 0; row < data->RecordCount(); ++row) {
@@ -131,27 +139,20 @@ int ReadCSVTransactions(TCSVConfig config, const QString &fileName, TParsedAccou
         TParsedTransaction *t = account->NewTransaction();
 
         if (config.DateField >= 0 && data->HasCell(row, config.DateField)) {
-            const TDateConversionCache::TResult &r =
-                dates.Convert(data->CellView(row, config.DateField).trimmed(), format);
-            const QDate date = r.Date;
-            if (!r.Ok) {
-                t->SetUnreadableDate(today);
-            } else if (r.Format == format || r.Format.compare(format, Qt::CaseInsensitive) == 0) {
-                t->SetDate(date);
-            } else {
-                format = r.Format;
-                ++formatChanges;
-                if (formatChanges <= 2) {
-                    // The file follows another date order: start over with it.
-                    account->DeleteTransaction(t);
-                    delivered = 0;
-                    if (onReset)
-                        onReset();
-                    row = -1;
-                    continue;
-                }
-                t->SetDate(date);
+            const TDateOrderChooser::TRead r = dates.Read(data->CellView(row, config.DateField).trimmed());
+            if (r.Restart) {
+                // The file follows the other date order: start over with it.
+                account->DeleteTransaction(t);
+                delivered = 0;
+                if (onReset)
+                    onReset();
+                row = -1;
+                continue;
             }
+            if (r.Ok)
+                t->SetDate(r.Date);
+            else
+                t->SetUnreadableDate(today);
         }
 
         const TParsedAmount credit = amountOf(cellView(*data, row, config.AmountInField));
@@ -187,8 +188,16 @@ int ImportCSVFile(const QString &fileName, const QString &extension, int dateCho
                   const TImportItemCallback &onItem, const TLoadCallback &onLoad,
                   const TCSVConfigProvider &provider)
 {
+    TDateOrderChooser dates({dateChoice == 1 ? TDateOrder::DayFirst : TDateOrder::MonthFirst, false});
+    return ImportCSVFile(fileName, extension, dates, accounts, onReset, onItem, onLoad, provider);
+}
+
+int ImportCSVFile(const QString &fileName, const QString &extension, TDateOrderChooser &dates,
+                  TParsedAccountRegistry &accounts, const TImportResetCallback &onReset,
+                  const TImportItemCallback &onItem, const TLoadCallback &onLoad,
+                  const TCSVConfigProvider &provider)
+{
     if (!QFileInfo::exists(fileName) || extension != u"CSV" || !provider)
         return 0;
-    const QString firstFormat = TDateHelper::GetDateFormatByIndex(dateChoice);
-    return ReadCSVTransactions(provider(fileName), fileName, accounts, firstFormat, onReset, onItem, onLoad);
+    return ReadCSVTransactions(provider(fileName), fileName, accounts, dates, onReset, onItem, onLoad);
 }

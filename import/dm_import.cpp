@@ -108,3 +108,17 @@ QSet<QString> TdmImport::KnownTransactionReferences(const QStringList &reference
     }
     return known;
 }
+
+std::vector<TLedgerTwinCandidate> TdmImport::TransactionsAround(const QDate &from, const QDate &to)
+{
+    std::vector<TLedgerTwinCandidate> rows;
+    if (!CheckConnection())
+        return rows;
+    TDbQuery q = FDB.query(QStringLiteral("SELECT tid, tdate, inflow, outflow, notes FROM transactions"
+                                          " WHERE tdate >= ? AND tdate < ?"),
+                           {{QString(), from.toString(Qt::ISODate)}, {QString(), to.addDays(1).toString(Qt::ISODate)}});
+    while (q.next())
+        rows.push_back({qint32(q.int64(0)), QDate::fromString(q.text(1).left(10), Qt::ISODate), Money::fromRaw(q.int64(2)),
+                        Money::fromRaw(q.int64(3)), q.text(4)});
+    return rows;
+}

@@ -4,8 +4,20 @@
 #include "import/category_patterns.h"
 #include "ledger/dm_totals.h"
 
+#include <QDate>
 #include <QSet>
 #include <QStringList>
+
+#include <vector>
+
+// A ledger transaction as the duplicate check of an import sees it.
+struct TLedgerTwinCandidate
+{
+    qint32 tid = 0;
+    QDate date;
+    Money inflow, outflow;
+    QString notes;
+};
 
 class TdmImport : public TdmTotals
 {
@@ -23,4 +35,7 @@ public:
     // Those of the stored references (see StoredReference) that a transaction of
     // the ledger has: the look-up of SearchTransactionReference for many at once.
     QSet<QString> KnownTransactionReferences(const QStringList &references);
+    // The ledger's transactions dated from..to (both included), for the duplicate
+    // check of entries without a reference.
+    std::vector<TLedgerTwinCandidate> TransactionsAround(const QDate &from, const QDate &to);
 };

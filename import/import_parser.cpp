@@ -27,14 +27,14 @@ TReader readerFor(const QString &fileName)
 }
 
 int readLines(TReader reader, const QList<QStringView> &lines, const QString &fileName,
-              TParsedAccountRegistry &accounts, const QString &firstDateFormat, const TImportResetCallback &reset,
+              TParsedAccountRegistry &accounts, TDateOrderChooser &dates, const TImportResetCallback &reset,
               const TImportItemCallback &receiver, const TLoadCallback &progress)
 {
     switch (reader) {
     case TReader::OFX:
         return TOFXParser::ParseLines(lines, fileName, accounts, receiver, progress);
     case TReader::QIF:
-        return TQIFParser::ParseLines(lines, fileName, accounts, firstDateFormat, reset, nullptr, nullptr, receiver,
+        return TQIFParser::ParseLines(lines, fileName, accounts, dates, reset, nullptr, nullptr, receiver,
                                       progress);
     case TReader::None:
         break;
@@ -59,6 +59,10 @@ bool isStatement(TReader reader, const QList<QStringView> &lines)
 
 const QString kNoTransactions = QStringLiteral("no transactions found in this file");
 
+TStatementRead readStatementFile(const QString &fileName, TDateOrderChooser &dates, TParsedAccountRegistry &accounts,
+                                 const TImportResetCallback &reset, const TImportItemCallback &receiver,
+                                 const TLoadCallback &progress, const TCSVConfigProvider &csvProvider);
+
 } // namespace
 
 int ParseStatementLines(const QStringList &lines, const QString &fileName, TParsedAccountRegistry &accounts,
@@ -69,7 +73,10 @@ int ParseStatementLines(const QStringList &lines, const QString &fileName, TPars
     views.reserve(lines.size());
     for (const QString &line : lines)
         views.append(line);
-    return readLines(readerFor(fileName), views, fileName, accounts, firstDateFormat, reset, receiver, progress);
+    TDateOrderChooser dates({firstDateFormat.startsWith(QLatin1Char('d'), Qt::CaseInsensitive) ? TDateOrder::DayFirst
+                                                                                                : TDateOrder::MonthFirst,
+                             false});
+    return readLines(readerFor(fileName), views, fileName, accounts, dates, reset, receiver, progress);
 }
 
 QString CheckStatementFile(const QString &fileName)
@@ -85,9 +92,21 @@ QString CheckStatementFile(const QString &fileName)
     return QString();
 }
 
-TStatementRead ImportStatementFile(const QString &fileName, int dateChoice, TParsedAccountRegistry &accounts,
+TStatementRead ImportStatementFile(const QString &fileName, TDateOrderRequest dateOrder, TParsedAccountRegistry &accounts,
                                    const TImportResetCallback &reset, const TImportItemCallback &receiver,
                                    const TLoadCallback &progress, const TCSVConfigProvider &csvProvider)
+{
+    TDateOrderChooser dates(dateOrder);
+    TStatementRead result = readStatementFile(fileName, dates, accounts, reset, receiver, progress, csvProvider);
+    result.Dates = dates.Decision();
+    return result;
+}
+
+namespace {
+
+TStatementRead readStatementFile(const QString &fileName, TDateOrderChooser &dates, TParsedAccountRegistry &accounts,
+                                 const TImportResetCallback &reset, const TImportItemCallback &receiver,
+                                 const TLoadCallback &progress, const TCSVConfigProvider &csvProvider)
 {
     TStatementRead result;
     result.Error = CheckStatementFile(fileName);
@@ -107,7 +126,7 @@ TStatementRead ImportStatementFile(const QString &fileName, int dateChoice, TPar
             confirmed = config.complete;
             return config;
         };
-        result.Count = ImportCSVFile(fileName, extension, dateChoice, accounts, reset, receiver, watched, ask);
+        result.Count = ImportCSVFile(fileName, extension, dates, accounts, reset, receiver, watched, ask);
         result.Cancelled = result.Cancelled || !confirmed;
         if (result.Count == 0 && !result.Cancelled)
             result.Error = kNoTransactions;
@@ -137,11 +156,12 @@ TStatementRead ImportStatementFile(const QString &fileName, int dateChoice, TPar
         return result;
     const QList<QStringView> lines = StatementLineViews(text);
     const TReader reader = readerFor(fileName);
-    result.Count = readLines(reader, lines, fileName, accounts, TDateHelper::GetDateFormatByIndex(dateChoice), reset,
-                             receiver, watched);
+    result.Count = readLines(reader, lines, fileName, accounts, dates, reset, receiver, watched);
     if (result.Count == 0 && !result.Cancelled)
         result.Error = isStatement(reader, lines)
                            ? kNoTransactions
                            : kNoTransactions + QStringLiteral(": not an OFX, QIF or CSV statement");
     return result;
 }
+
+} // namespace

@@ -3,6 +3,7 @@
 
 #include "import/ParserCommons.h"
 #include "import/csv_reader.h"
+#include "import/date_order.h"
 
 #include <QString>
 #include <QStringList>
@@ -23,14 +24,15 @@ struct TStatementRead
     int Count = 0;          // transactions delivered
     bool Cancelled = false; // stopped by the progress operation, or the CSV mapping was not confirmed
     QString Error;          // why the file gave nothing; empty when it was read or cancelled
+    TDateOrderDecision Dates; // how the dates of a QIF or CSV file were read
 };
 
 // Loads and reads a statement file as the import window does: CSV through
 // ImportCSVFile (its mapping from csvProvider), every other file through its
-// lines and ParseStatementLines. dateChoice 0 tries month first, 1 day first.
+// lines and ParseStatementLines, the date order of QIF and CSV decided as dateOrder asks.
 // A file that is missing, too large or unreadable, or in which no transaction
 // is found, gives the reason in Error.
-TStatementRead ImportStatementFile(const QString &fileName, int dateChoice, TParsedAccountRegistry &accounts,
+TStatementRead ImportStatementFile(const QString &fileName, TDateOrderRequest dateOrder, TParsedAccountRegistry &accounts,
                                    const TImportResetCallback &reset, const TImportItemCallback &receiver,
                                    const TLoadCallback &progress, const TCSVConfigProvider &csvProvider);
 

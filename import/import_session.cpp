@@ -1,6 +1,7 @@
 #include "import_session.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "import/ParsedTransaction.h"
 #include "import/csv_config.h"
@@ -57,13 +58,6 @@ void TImportSession::TryImportCallback(TParsedTransaction *parsed, const QSet<QS
     m_entries.push_back(std::move(entry));
 }
 
-void TImportSession::ChangeDateFormat()
-{
-    // The entries are listed after reading, so only the choice changes here.
-    DateChoice = DateChoice == 0 ? 1 : 0;
-    DateOrderSwitched = !DateOrderSwitched;
-}
-
 bool TImportSession::LoadingProgress(int loadmode, int progress)
 {
     switch (loadmode) {
@@ -83,8 +77,9 @@ void TImportSession::BeginFile()
     m_entries.clear();
     m_parsed.Clear();
     CountRead = CountAlreadyPresent = CountPaymentUnchecked = CountByPatterns = CountStored = CountWithoutDate =
-        CountDateUnreadable = 0;
-    DateOrderSwitched = false;
+        CountDateUnreadable = CountPossibleDuplicates = 0;
+    Dates = TDateOrderDecision();
+    m_duplicateTwins.clear();
     Cancelled = false;
     Error.clear();
     m_dm.LoadCategoryImportPatterns();
@@ -96,11 +91,7 @@ TStatementRead TImportSession::ReadStatement(const QString &fileName, const TLoa
 {
     delivered.clear();
     return ImportStatementFile(
-        fileName, DateChoice, m_parsed,
-        [this, &delivered] {
-            ChangeDateFormat();
-            delivered.clear();
-        },
+        fileName, DateOrder, m_parsed, [&delivered] { delivered.clear(); },
         [&delivered](TParsedTransaction *t) {
             if (t)
                 delivered.push_back(t);
@@ -120,7 +111,9 @@ bool TImportSession::ListParsed(const TStatementRead &read, const std::vector<TP
 bool TImportSession::ListBegin(const TStatementRead &read)
 {
     m_entries.clear();
+    m_duplicateTwins.clear();
     CountPaymentUnchecked = 0;
+    Dates = read.Dates;
     Cancelled = read.Cancelled;
     Error = read.Error;
     return Error.isEmpty() && !Cancelled;
@@ -137,9 +130,87 @@ size_t TImportSession::ListSome(const std::vector<TParsedTransaction *> &deliver
             if (const QString r = StoredReference(delivered[i]->Reference()); !r.isEmpty())
                 references << r;
     const QSet<QString> known = m_dm.KnownTransactionReferences(references);
+    const size_t first = m_entries.size();
     for (size_t i = from; i < to; ++i)
         TryImportCallback(delivered[i], known);
+    MarkPossibleDuplicates(first, m_entries.size());
     return to;
+}
+
+namespace {
+
+// Notes as compared for duplicates: letters only, case folded; banks put dates,
+// card numbers and spacing differently into the same entry's text.
+QString duplicateKey(const QString &notes)
+{
+    QString key;
+    key.reserve(notes.size());
+    for (const QChar c : notes)
+        if (c.isLetter())
+            key += c.toCaseFolded();
+    return key;
+}
+
+bool notesMatch(const QString &a, const QString &b)
+{
+    if (a == b)
+        return true;
+    // One format may carry a memo the other leaves out.
+    const QString &shorter = a.size() < b.size() ? a : b;
+    const QString &longer = a.size() < b.size() ? b : a;
+    return shorter.size() >= 3 && longer.contains(shorter);
+}
+
+} // namespace
+
+void TImportSession::MarkPossibleDuplicates(size_t from, size_t to)
+{
+    QDate low, high;
+    for (size_t i = from; i < to; ++i) {
+        const TTransaction &r = *m_entries[i].record;
+        if (!m_entries[i].checked || !StoredReference(r.FReference).isEmpty() || !r.FDate.isValid())
+            continue;
+        low = low.isValid() ? std::min(low, r.FDate) : r.FDate;
+        high = high.isValid() ? std::max(high, r.FDate) : r.FDate;
+    }
+    if (!low.isValid())
+        return;
+    std::vector<TLedgerTwinCandidate> ledger = m_dm.TransactionsAround(low.addDays(-3), high.addDays(3));
+    if (ledger.empty())
+        return;
+    QHash<QPair<qint64, qint64>, std::vector<size_t>> byAmount;
+    std::vector<QString> keys(ledger.size());
+    for (size_t k = 0; k < ledger.size(); ++k)
+        byAmount[{ledger[k].inflow.raw(), ledger[k].outflow.raw()}].push_back(k);
+    for (size_t i = from; i < to; ++i) {
+        TImportEntry &e = m_entries[i];
+        const TTransaction &r = *e.record;
+        if (!e.checked || !StoredReference(r.FReference).isEmpty() || !r.FDate.isValid())
+            continue;
+        const auto it = byAmount.constFind({r.FAmountIn.raw(), r.FAmountOut.raw()});
+        if (it == byAmount.cend())
+            continue;
+        const QString key = duplicateKey(r.FNotes);
+        size_t best = ledger.size();
+        qint64 bestDistance = 4;
+        for (size_t k : *it) {
+            const TLedgerTwinCandidate &c = ledger[k];
+            const qint64 distance = std::abs(c.date.daysTo(r.FDate));
+            if (distance >= bestDistance || m_duplicateTwins.contains(c.tid))
+                continue;
+            if (keys[k].isNull())
+                keys[k] = duplicateKey(c.notes);
+            if (!notesMatch(key, keys[k]))
+                continue;
+            best = k;
+            bestDistance = distance;
+        }
+        if (best == ledger.size())
+            continue;
+        e.duplicateOf = ledger[best].tid;
+        e.checked = false;
+        m_duplicateTwins.insert(ledger[best].tid);
+    }
 }
 
 void TImportSession::ListEnd()
@@ -149,6 +220,7 @@ void TImportSession::ListEnd()
         CountAlreadyPresent += e.record->FAlreadyAdded == 1 ? 1 : 0;
         CountWithoutDate += e.record->FDate.isValid() ? 0 : 1;
         CountDateUnreadable += e.DateUnreadable() ? 1 : 0;
+        CountPossibleDuplicates += e.duplicateOf > 0 ? 1 : 0;
     }
     std::vector<qint32> before;
     before.reserve(m_entries.size());
@@ -227,7 +299,7 @@ void TImportSession::RecordEdited(int entry)
 void TImportSession::SetSelectAll(bool checked)
 {
     for (auto &e : m_entries)
-        if (e.record->FAlreadyAdded == 2)
+        if (e.record->FAlreadyAdded == 2 && e.duplicateOf == 0)
             e.checked = checked && e.record->FDate.isValid();
 }
 

@@ -20,6 +20,9 @@ struct TImportEntry
 {
     std::unique_ptr<TTransaction> record;
     bool checked = false;
+    // A ledger transaction this entry, which has no reference, seems to repeat: the
+    // same amount within three days and the same notes. Listed unchecked.
+    qint32 duplicateOf = 0;
     // The file's date could not be read: the record has today's date and starts unchecked.
     bool DateUnreadable() const { return record && record->FParsedTransaction && record->FParsedTransaction->DateUnreadable(); }
 };
@@ -31,8 +34,9 @@ public:
     ~TImportSession();
 
     bool Learn = true;   // learn category choices and apply the patterns
-    int DateChoice = 0;  // 0: month first, 1: day first
-    bool DateOrderSwitched = false;
+    // How the dates of the next QIF or CSV file are read, and how the last one's were.
+    TDateOrderRequest DateOrder = TDateOrderRequest::Automatic();
+    TDateOrderDecision Dates;
     QString Error;
     bool Cancelled = false; // the last load was cancelled (progress, or the CSV mapping not confirmed)
 
@@ -69,7 +73,7 @@ public:
     void SetCategoryItem(int entry, qint32 catid);
     // The user edited the entry's record: learned, and the same notes elsewhere re-evaluated.
     void RecordEdited(int entry);
-    // Entries not already in the ledger take the given check state.
+    // Entries neither already in the ledger nor possible duplicates take the given check state.
     void SetSelectAll(bool checked);
     // The user's check box; an entry without a date cannot be checked (false then).
     bool SetChecked(int entry, bool checked);
@@ -90,10 +94,11 @@ public:
     int CountStored = 0;
     int CountWithoutDate = 0;
     int CountDateUnreadable = 0;
+    int CountPossibleDuplicates = 0;
 
 private:
+    void MarkPossibleDuplicates(size_t from, size_t to);
     void TryImportCallback(TParsedTransaction *parsed, const QSet<QString> &knownReferences);
-    void ChangeDateFormat();
     bool LoadingProgress(int loadmode, int progress);
 
     TdmImport &m_dm;
@@ -101,4 +106,6 @@ private:
     // is declared first and destroyed last.
     TParsedAccountRegistry m_parsed;
     std::vector<TImportEntry> m_entries;
+    // Ledger transactions already taken as the twin of an entry: each stands for one entry only.
+    QSet<qint32> m_duplicateTwins;
 };

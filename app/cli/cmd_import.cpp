@@ -18,15 +18,25 @@ namespace {
 const QStringList kOptions{QStringLiteral("--dates"), QStringLiteral("--separator"), QStringLiteral("--csv-map"),
                            QStringLiteral("--password-env")};
 
-bool dateChoice(const TCliArgs &args, int *choice)
+// Without --dates the file's own dates decide, and where they read both ways the locale does.
+bool dateOrder(const TCliArgs &args, TDateOrderRequest *order)
 {
-    const QString d = args.value(QStringLiteral("--dates"), QStringLiteral("mdy"));
+    *order = TDateOrderRequest::Automatic();
+    if (!args.has(QStringLiteral("--dates")))
+        return true;
+    const QString d = args.value(QStringLiteral("--dates"));
     if (d != QLatin1String("mdy") && d != QLatin1String("dmy")) {
         cliRefuse(QStringLiteral("--dates takes mdy or dmy"));
         return false;
     }
-    *choice = d == QLatin1String("dmy") ? 1 : 0;
+    *order = TDateOrderRequest::Chosen(d == QLatin1String("dmy") ? TDateOrder::DayFirst : TDateOrder::MonthFirst);
     return true;
+}
+
+bool datedFormat(const QString &file)
+{
+    const QString extension = UpperFileExtension(file);
+    return extension == QLatin1String("QIF") || extension == QLatin1String("CSV");
 }
 
 // The CSV columns: the guessed ones with --csv-map on top. Prints why not and
@@ -89,17 +99,16 @@ int runParse(const TCliArgs &args)
     if (args.positional.size() != 1)
         return cliUsage;
     const QString file = args.positional.first();
-    int choice = 0;
-    if (!dateChoice(args, &choice))
+    TDateOrderRequest order;
+    if (!dateOrder(args, &order))
         return cliUsage;
     TCSVConfig csv;
     if (const int code = prepareStatement(args, file, &csv); code != cliOk)
         return code;
     TParsedAccountRegistry parsed;
     QList<TParsedTransaction *> delivered;
-    bool switched = false;
     const TStatementRead read = ImportStatementFile(
-        file, choice, parsed, [&] { delivered.clear(); switched = !switched; },
+        file, order, parsed, [&] { delivered.clear(); },
         [&](TParsedTransaction *t) { delivered << t; }, {}, [&csv](const QString &) { return csv; });
     if (!read.Error.isEmpty()) {
         cliErr() << file << ": " << read.Error << "\n";
@@ -108,8 +117,17 @@ int runParse(const TCliArgs &args)
     // The JSON goes out one transaction at a time, never as one document in memory;
     // the text is the compact document's, whose keys come in sorted order.
     const bool json = args.has(QStringLiteral("--json"));
-    if (json)
-        cliOut() << "{\"date_order_switched\":" << (switched ? "true" : "false") << ",\"transactions\":[";
+    const TDateOrderDecision &dates = read.Dates;
+    const bool dated = datedFormat(file) && dates.HasDates();
+    if (json) {
+        cliOut() << "{";
+        if (dated)
+            cliOut() << "\"date_order\":\"" << (dates.Order == TDateOrder::DayFirst ? "dmy" : "mdy")
+                     << "\",\"date_order_either_way\":" << (dates.EitherWay ? "true" : "false") << ",";
+        cliOut() << "\"date_order_switched\":" << (dates.Switched ? "true" : "false") << ",\"transactions\":[";
+    } else if (dated) {
+        cliErr() << dates.Explanation() << '\n';
+    }
     bool first = true;
     for (TParsedTransaction *t : delivered) {
         const QString in = Money::fromRaw(t->AmountIn()).toString();
@@ -136,7 +154,7 @@ int runParse(const TCliArgs &args)
     if (json) {
         cliOut() << "]}\n";
     } else {
-        cliOut() << "date order switched: " << (switched ? "yes" : "no") << '\n';
+        cliOut() << "date order switched: " << (dates.Switched ? "yes" : "no") << '\n';
     }
     return cliOk;
 }
@@ -146,8 +164,8 @@ int runImport(const TCliArgs &args)
     if (args.positional.size() != 2)
         return cliUsage;
     const QString statement = args.positional.at(1);
-    int choice = 0;
-    if (!dateChoice(args, &choice))
+    TDateOrderRequest order;
+    if (!dateOrder(args, &order))
         return cliUsage;
     TCSVConfig csv;
     if (const int code = prepareStatement(args, statement, &csv); code != cliOk)
@@ -159,28 +177,43 @@ int runImport(const TCliArgs &args)
     dm.LoadLedgerData();
     TImportSession session(dm);
     session.Learn = !args.has(QStringLiteral("--no-learn"));
-    session.DateChoice = choice;
+    session.DateOrder = order;
     if (!session.ShowFile(statement)) {
         cliErr() << statement << ": " << session.Error << "\n";
         return cliFailed;
     }
+    if (args.has(QStringLiteral("--keep-duplicates")))
+        for (TImportEntry &e : session.Entries())
+            if (e.duplicateOf > 0 && e.record->FDate.isValid())
+                e.checked = true;
     session.AddImportedTransactions();
-    if (args.has(QStringLiteral("--json"))) {
-        cliOut() << QJsonDocument(QJsonObject{{QStringLiteral("read"), session.CountRead},
+    const bool json = args.has(QStringLiteral("--json"));
+    if (datedFormat(statement) && session.Dates.HasDates() && !json)
+        cliOut() << session.Dates.Explanation() << '\n';
+    if (json) {
+        QJsonObject counts{{QStringLiteral("read"), session.CountRead},
                                               {QStringLiteral("already_present"), session.CountAlreadyPresent},
                                               {QStringLiteral("unchecked_payment"), session.CountPaymentUnchecked},
                                               {QStringLiteral("categorised_by_patterns"), session.CountByPatterns},
                                               {QStringLiteral("without_date"), session.CountWithoutDate},
                                               {QStringLiteral("date_unreadable"), session.CountDateUnreadable},
-                                              {QStringLiteral("stored"), session.CountStored}})
-                        .toJson(QJsonDocument::Compact)
-                 << '\n';
+                                              {QStringLiteral("possible_duplicates"), session.CountPossibleDuplicates},
+                                              {QStringLiteral("stored"), session.CountStored}};
+        if (datedFormat(statement) && session.Dates.HasDates()) {
+            counts.insert(QStringLiteral("date_order"),
+                          session.Dates.Order == TDateOrder::DayFirst ? QStringLiteral("dmy") : QStringLiteral("mdy"));
+            counts.insert(QStringLiteral("date_order_either_way"), session.Dates.EitherWay);
+        }
+        cliOut() << QJsonDocument(counts).toJson(QJsonDocument::Compact) << '\n';
     } else {
         cliOut() << "read: " << session.CountRead << "\nalready present: " << session.CountAlreadyPresent
                  << "\nunchecked (payment): " << session.CountPaymentUnchecked
                  << "\ncategorised by patterns: " << session.CountByPatterns
                  << "\nskipped without date: " << session.CountWithoutDate
-                 << "\ndate unreadable: " << session.CountDateUnreadable << "\nstored: " << session.CountStored << '\n';
+                 << "\ndate unreadable: " << session.CountDateUnreadable
+                 << "\npossible duplicates: " << session.CountPossibleDuplicates
+                 << (args.has(QStringLiteral("--keep-duplicates")) ? " (stored)" : " (skipped)")
+                 << "\nstored: " << session.CountStored << '\n';
     }
     return cliOk;
 }
@@ -190,7 +223,7 @@ const TCliRegistration parse(QStringLiteral("parse"),
      kOptions, runParse});
 
 const TCliRegistration import(QStringLiteral("import"),
-    {QStringLiteral("import FILE STATEMENT [--dates mdy|dmy] [--separator C] [--csv-map KEY=COLUMN,...] [--no-learn] [--json] [--password-env VAR]"),
-     kOptions, runImport, {QStringLiteral("--no-learn")}});
+    {QStringLiteral("import FILE STATEMENT [--dates mdy|dmy] [--separator C] [--csv-map KEY=COLUMN,...] [--no-learn] [--keep-duplicates] [--json] [--password-env VAR]"),
+     kOptions, runImport, {QStringLiteral("--no-learn"), QStringLiteral("--keep-duplicates")}});
 
 } // namespace

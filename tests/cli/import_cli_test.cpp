@@ -129,3 +129,63 @@ TEST(ImportCli, UnreadableDatesAreMarkedAndNotImported)
     EXPECT_TRUE(imported.out.contains(QLatin1String("date unreadable: 1\n")));
     EXPECT_TRUE(imported.out.contains(QLatin1String("stored: 1\n")));
 }
+
+TEST(ImportCli, DatesSayWhichOrderAndWhyAndDuplicatesAreSkippedUnlessKept)
+{
+    const QString dir = freshTestDir();
+    const QString both = fixturePath(QStringLiteral("import/bothways.qif"));
+    struct Case { const char *locale; QStringList extra; const char *first; const char *why; };
+    const Case cases[] = {
+        {"en_US.UTF-8", {}, "2021-02-01", "dates: month first (MM/DD/YYYY), every date also reads day first"},
+        {"en_GB.UTF-8", {}, "2021-01-02", "dates: day first (DD/MM/YYYY), every date also reads month first"},
+        {"en_GB.UTF-8", {QStringLiteral("--dates"), QStringLiteral("mdy")}, "2021-02-01",
+         "dates: month first (MM/DD/YYYY), as chosen"},
+    };
+    for (const Case &c : cases) {
+        const CliResult r = runCli(QStringList{QStringLiteral("parse"), both} + c.extra,
+                                   {QStringLiteral("LC_ALL=") + QLatin1String(c.locale)});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.out.startsWith(QLatin1String(c.first))) << c.locale << r.out.toStdString();
+        EXPECT_TRUE(r.err.startsWith(QLatin1String(c.why))) << r.err.toStdString();
+    }
+
+    const QString file = QDir(dir).filePath(QStringLiteral("l.tlwf"));
+    ASSERT_EQ(runCli({QStringLiteral("init"), file}).code, 0);
+    const QStringList us{QStringLiteral("LC_ALL=en_US.UTF-8")};
+    ASSERT_EQ(runCli({QStringLiteral("import"), file, both}, us).code, 0);
+    const CliResult again = runCli({QStringLiteral("import"), file, both}, us);
+    EXPECT_TRUE(again.out.contains(QLatin1String("possible duplicates: 3 (skipped)\nstored: 0"))) << again.out.toStdString();
+    const CliResult kept = runCli({QStringLiteral("import"), file, both, QStringLiteral("--keep-duplicates"),
+                                   QStringLiteral("--json")}, us);
+    const QJsonObject o = QJsonDocument::fromJson(kept.out.toUtf8()).object();
+    EXPECT_EQ(o.value(QStringLiteral("possible_duplicates")).toInt(), 3);
+    EXPECT_EQ(o.value(QStringLiteral("stored")).toInt(), 3);
+    EXPECT_EQ(o.value(QStringLiteral("date_order")).toString(), QStringLiteral("mdy"));
+}
+
+TEST(AddCli, AmountsAreStoredAsTypedInTheLocaleOrRefused)
+{
+    const QString file = QDir(freshTestDir()).filePath(QStringLiteral("l.tlwf"));
+    ASSERT_EQ(runCli({QStringLiteral("init"), file}).code, 0);
+    struct Case { const char *locale, *typed, *stored; };
+    const Case cases[] = {
+        {"en_US.UTF-8", "12,50", "12.50"}, {"de_DE.UTF-8", "1.234,56", "1234.56"}, {"en_US.UTF-8", "1,234.56", "1234.56"},
+        {"en_US.UTF-8", "1.234", nullptr}, {"de_DE.UTF-8", "0,125", nullptr},     {"en_US.UTF-8", "12 EUR", nullptr},
+    };
+    for (const Case &c : cases) {
+        const CliResult r = runCli({QStringLiteral("add"), file, QStringLiteral("--date"), QStringLiteral("2024-05-02"),
+                                    QStringLiteral("--amount"), QLatin1String(c.typed)},
+                                   {QStringLiteral("LC_ALL=") + QLatin1String(c.locale)});
+        if (c.stored) {
+            EXPECT_EQ(r.code, 0) << c.typed << r.err.toStdString();
+            EXPECT_TRUE(r.out.endsWith(QStringLiteral("\t2024-05-02\t%1\n").arg(QLatin1String(c.stored))))
+                << r.out.toStdString();
+        } else {
+            EXPECT_EQ(r.code, 2) << c.typed;
+            EXPECT_TRUE(r.err.contains(QLatin1String(c.typed))) << r.err.toStdString();
+        }
+    }
+    const CliResult month = runCli({QStringLiteral("export"), file, QStringLiteral("--from"), QStringLiteral("2024-05-01"),
+                                    QStringLiteral("--to"), QStringLiteral("2024-05-31")});
+    EXPECT_EQ(month.out.count(QLatin1Char('\n')), 4) << month.out.toStdString(); // a header and the three stored
+}

@@ -306,16 +306,17 @@ TEST(CsvRead, DayFirstDatesRestartOnce)
     EXPECT_EQ(dayFirst.Items.size(), 3);
 }
 
-TEST(CsvRead, DateOrderFlippingStopsAfterTwoRestarts)
+TEST(CsvRead, ADateOnlyTheOtherOrderReadsIsNotGuessed)
 {
-    // Each row can only be read in one order; from the third change the date is taken.
+    // Rows in both orders: the file is read day first (one restart), and the row only
+    // month first reads is marked unreadable rather than read another way.
     const QString file = writeFile(QStringLiteral("flip.csv"),
                                    "Date,Amount\n13/01/2024,1\n01/13/2024,2\n14/01/2024,3\n");
     const TCsvRun run = readCsv(GuessCSVConfig(file), file);
-    EXPECT_EQ(run.Resets, 2);
+    EXPECT_EQ(run.Resets, 1);
     ASSERT_EQ(run.Items.size(), 3);
     EXPECT_EQ(run.Items[0]->Date(), QDate(2024, 1, 13));
-    EXPECT_EQ(run.Items[1]->Date(), QDate(2024, 1, 13));
+    EXPECT_TRUE(run.Items[1]->DateUnreadable());
     EXPECT_EQ(run.Items[2]->Date(), QDate(2024, 1, 14));
 }
 

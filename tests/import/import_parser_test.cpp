@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+
+#include <optional>
 
 namespace {
 
@@ -22,8 +25,9 @@ Collected importPath(const QString &path, int dateChoice = 0, const TLoadCallbac
     Collected c;
     TParsedAccountRegistry accounts;
     const TCSVConfigProvider guess = [](const QString &file) { return GuessCSVConfig(file); };
+    const TDateOrderRequest order{dateChoice == 1 ? TDateOrder::DayFirst : TDateOrder::MonthFirst, false};
     const TStatementRead read = ImportStatementFile(
-        path, dateChoice, accounts, [&c] { ++c.resets; c.payees.clear(); },
+        path, order, accounts, [&c] { ++c.resets; c.payees.clear(); },
         [&c](TParsedTransaction *t) { c.payees.append(t->Payee()); }, progress, guess);
     c.count = read.Count;
     c.error = read.Error;
@@ -111,6 +115,90 @@ TEST(ChooseReader, QifDateChoiceIsTheFirstFormat)
     const Collected got = importFile("choose_reader.qif", 1);
     EXPECT_EQ(got.resets, 0);
     EXPECT_EQ(got.count, 2);
+}
+
+// A statement of the given dates, as QIF or as a CSV with a header.
+QString statementOf(const QStringList &dates, bool csv)
+{
+    const QString path = QDir(freshTestDir(QStringLiteral("dates"))).filePath(csv ? QStringLiteral("s.csv") : QStringLiteral("s.qif"));
+    QString text = csv ? QStringLiteral("Date,Description,Amount\n") : QStringLiteral("!Type:Bank\n");
+    int n = 0;
+    for (const QString &d : dates) {
+        ++n;
+        text += csv ? QStringLiteral("%1,SHOP %2,-%2.00\n").arg(d).arg(n)
+                    : QStringLiteral("D%1\nT-%2.00\nPSHOP %2\n^\n").arg(d).arg(n);
+    }
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(text.toUtf8());
+    return path;
+}
+
+TEST(DateOrder, EachFileIsReadInTheOrderThatReadsAllItsDates)
+{
+    struct Case {
+        const char *locale;
+        const char *dates;
+        bool csv;
+        std::optional<TDateOrder> chosen;
+        TDateOrder order;
+        bool eitherWay;
+        int unread;
+        QDate first;
+    };
+    const auto M = TDateOrder::MonthFirst, D = TDateOrder::DayFirst;
+    const Case cases[] = {
+        // Both orders read every date: the locale's order, and the decision says it could be the other.
+        {"en_US", "02/01/2021 02/03/2021 02/05/2021", false, {}, M, true, 0, QDate(2021, 2, 1)},
+        {"en_GB", "02/01/2021 02/03/2021 02/05/2021", false, {}, D, true, 0, QDate(2021, 1, 2)},
+        {"de_DE", "02/01/2021 02/03/2021", true, {}, D, true, 0, QDate(2021, 1, 2)},
+        {"en_GB", "02/12/2026", true, {}, D, true, 0, QDate(2026, 12, 2)},
+        {"en_US", "01/02/2021 01/03/2021", true, {}, M, true, 0, QDate(2021, 1, 2)},
+        // Only one order reads them all, whatever the locale.
+        {"en_US", "02/01/2021 25/01/2021", false, {}, D, false, 0, QDate(2021, 1, 2)},
+        {"de_DE", "02/01/2021 01/25/2021", true, {}, M, false, 0, QDate(2021, 2, 1)},
+        // A choice for the file holds even where the other locale reads otherwise.
+        {"en_GB", "02/01/2021 02/03/2021", false, M, M, true, 0, QDate(2021, 2, 1)},
+        // Neither order reads all: the dates that do not read are counted, never guessed.
+        {"en_US", "13/01/2021 01/13/2021", false, {}, D, false, 1, QDate(2021, 1, 13)},
+        // Year first reads the same either way: nothing to ask.
+        {"en_US", "2021-01-02 2021-02-03", true, {}, M, false, 0, QDate(2021, 1, 2)},
+    };
+    for (const Case &c : cases) {
+        const QLocale locale(QString::fromLatin1(c.locale));
+        QLocale::setDefault(locale);
+        const QString path = statementOf(QString::fromLatin1(c.dates).split(QLatin1Char(' ')), c.csv);
+        TParsedAccountRegistry accounts;
+        QList<QDate> dates;
+        const TDateOrderRequest request = c.chosen ? TDateOrderRequest::Chosen(*c.chosen) : TDateOrderRequest::Automatic();
+        const TStatementRead read = ImportStatementFile(
+            path, request, accounts, [&] { dates.clear(); },
+            [&](TParsedTransaction *t) { dates << (t->DateUnreadable() ? QDate() : t->Date()); }, {},
+            [](const QString &file) { return GuessCSVConfig(file, QStringLiteral(",")); });
+        SCOPED_TRACE(std::string(c.locale) + " " + c.dates + (c.csv ? " csv" : " qif"));
+        ASSERT_TRUE(read.Error.isEmpty()) << read.Error.toStdString();
+        EXPECT_EQ(read.Dates.Order, c.order);
+        EXPECT_EQ(read.Dates.EitherWay, c.eitherWay);
+        EXPECT_EQ(read.Dates.Unread, c.unread);
+        EXPECT_EQ(read.Dates.Forced, c.chosen.has_value());
+        ASSERT_FALSE(dates.isEmpty());
+        EXPECT_EQ(dates.first(), c.first);
+        EXPECT_EQ(dates.count(QDate()), c.unread);
+    }
+    QLocale::setDefault(QLocale::system());
+}
+
+TEST(DateOrder, TheLocaleOrderAndTheExplanation)
+{
+    EXPECT_EQ(LocaleDateOrder(QLocale(QStringLiteral("en_US"))), TDateOrder::MonthFirst);
+    EXPECT_EQ(LocaleDateOrder(QLocale::c()), TDateOrder::MonthFirst);
+    for (const char *name : {"en_GB", "de_DE", "fr_FR", "ru_RU"})
+        EXPECT_EQ(LocaleDateOrder(QLocale(QString::fromLatin1(name))), TDateOrder::DayFirst) << name;
+    TDateOrderDecision d;
+    d.Order = TDateOrder::MonthFirst;
+    d.EitherWay = true;
+    EXPECT_EQ(d.Explanation(), QStringLiteral("dates: month first (MM/DD/YYYY), every date also reads day first; this "
+                                              "is the locale's order, --dates dmy reads them the other way"));
 }
 
 TEST(ChooseReader, LinesOfOtherKindsReadNothing)

@@ -584,7 +584,7 @@ TEST(OfxParse, ReadingAFileHoldsAPieceOfItsTextOnly)
     qint64 peak = before;
     int calls = 0;
     const TStatementRead read = ImportStatementFile(
-        path, 0, accounts, {}, [&](TParsedTransaction *t) { items << t; },
+        path, TDateOrderRequest(), accounts, {}, [&](TParsedTransaction *t) { items << t; },
         [&](int, int) {
             if (++calls % 256 == 0)
                 peak = std::max(peak, heapInUse());

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QLocale>
 
 #include "base/clock.h"
 #include "import/csv_reader.h"
@@ -351,7 +353,10 @@ TEST_F(Pipeline, ImportIntoAUsedFileKeepsTheMonthTablesExact)
                               "(SELECT count(*) FROM transactions) >= 8 BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
     TImportSession again(*dm);
     ASSERT_TRUE(again.ShowFile(qif));
-    again.SetSelectAll(true);
+    // The same rows again are possible duplicates: the user ticks them to store them anyway.
+    ASSERT_EQ(again.CountPossibleDuplicates, 4);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(again.SetChecked(i, true));
     EXPECT_THROW(again.AddImportedTransactions(), TDbError);
     EXPECT_EQ(rows(), 6);
     EXPECT_EQ(MonthTableRows(db), imported);
@@ -442,4 +447,101 @@ TEST_F(Pipeline, StoringManyRowsAtOnceEqualsStoringThemOneByOne)
     EXPECT_EQ(QueryRows(dm->Connection(), everyRow).size(), 3 + 245);
     EXPECT_EQ(MonthTableRows(dm->Connection()), MonthTableRows(other.Connection()));
     EXPECT_FALSE(EnsureMonthTotalsCache(dm->Connection())); // the triggers are back
+}
+
+namespace {
+
+// Writes a statement file of the test's own; CSV files are mapped by their guessed columns.
+QString statement(const QString &name, const QString &text)
+{
+    const QString path = QDir(freshTestDir(QStringLiteral("dup"))).filePath(name);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(text.toUtf8());
+    return path;
+}
+
+struct Duplicates : Pipeline
+{
+    void SetUp() override
+    {
+        Pipeline::SetUp();
+        QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+        ui.csvMapping = [](const QString &file, TCSVConfig *config) {
+            *config = GuessCSVConfig(file, QStringLiteral(","));
+            return config->complete = true;
+        };
+    }
+    void TearDown() override { QLocale::setDefault(QLocale::system()); }
+    // Imports the file as the command line does (possible duplicates skipped); the notes of the flagged entries.
+    QStringList import(const QString &file, int *stored = nullptr)
+    {
+        TImportSession session(*dm);
+        EXPECT_TRUE(session.ShowFile(file)) << session.Error.toStdString();
+        QStringList flagged;
+        for (const auto &e : session.Entries())
+            if (e.duplicateOf > 0) {
+                EXPECT_FALSE(e.checked);
+                flagged << e.record->FNotes;
+            }
+        EXPECT_EQ(session.CountPossibleDuplicates, flagged.size());
+        session.AddImportedTransactions();
+        if (stored)
+            *stored = session.CountStored;
+        return flagged;
+    }
+};
+
+} // namespace
+
+TEST_F(Duplicates, TheSameStatementTwiceStoresNothingTwice)
+{
+    for (const QString &file :
+         {statement(QStringLiteral("a.qif"), QStringLiteral("!Type:Bank\nD01/05/2024\nT-12.34\nPCOFFEE 0423\n^\n"
+                                                            "D01/06/2024\nT-50.00\nPFUEL\n^\n")),
+          statement(QStringLiteral("a.csv"), QStringLiteral("Date,Description,Amount\n01/07/2024,BOOKS,-9.99\n"
+                                                            "01/08/2024,RENT,-800.00\n"))}) {
+        int stored = 0;
+        EXPECT_TRUE(import(file, &stored).isEmpty());
+        EXPECT_EQ(stored, 2);
+        EXPECT_EQ(import(file, &stored).size(), 2) << file.toStdString();
+        EXPECT_EQ(stored, 0);
+    }
+    EXPECT_EQ(rows(), 4);
+}
+
+TEST_F(Duplicates, BankRowsArrivingAsCsvAfterTheOfxAreRecognised)
+{
+    int stored = 0;
+    import(fixturePath(QStringLiteral("import/ofx_bank_sgml.ofx")), &stored);
+    ASSERT_EQ(stored, 4);
+    // The bank's CSV export of the same days: other spacing and case, a card number, a day later.
+    const QStringList flagged = import(statement(QStringLiteral("b.csv"),
+                                                 QStringLiteral("Date,Description,Amount\n"
+                                                                "01/05/2024,AT&T Wireless 4411,-12.34\n"
+                                                                "01/11/2024,Acme  Payroll,1500.00\n"
+                                                                "01/20/2024,LAST ONE,-45.00\n"
+                                                                "01/21/2024,NEW SHOP,-45.00\n")),
+                                       &stored);
+    EXPECT_EQ(flagged.size(), 3) << flagged.join(u'|').toStdString();
+    EXPECT_EQ(stored, 1);
+}
+
+TEST_F(Duplicates, EqualEntriesMatchAtMostAsManyLedgerRowsAndNearOnesAreNew)
+{
+    const qint32 food = category(QStringLiteral("Food"));
+    addTransaction(QDate(2024, 3, 1), 1, "10.00", food, QStringLiteral("Bakery"));
+    addTransaction(QDate(2024, 3, 10), 1, "20.00", food, QStringLiteral("Market"));
+    int stored = 0;
+    const QStringList flagged = import(
+        statement(QStringLiteral("c.qif"),
+                  QStringLiteral("!Type:Bank\n"
+                                 "D03/01/2024\nT-10.00\nPBAKERY\n^\n"   // the stored one
+                                 "D03/01/2024\nT-10.00\nPBAKERY\n^\n"   // a second real one that day
+                                 "D03/10/2024\nT-20.01\nPMARKET\n^\n"   // a cent more
+                                 "D03/14/2024\nT-20.00\nPMARKET\n^\n"   // four days later
+                                 "D03/11/2024\nT-20.00\nPGARAGE\n^\n")), // other notes
+        &stored);
+    EXPECT_EQ(flagged, QStringList{QStringLiteral("BAKERY")});
+    EXPECT_EQ(stored, 4);
 }

@@ -159,15 +159,16 @@ TEST(QifReader, DayFirstFileSwitchesTheDateOrderOnce)
     EXPECT_EQ(r.items[1].date, QDate(2021, 1, 3));
 }
 
-TEST(QifReader, AtMostTwoRestarts)
+TEST(QifReader, OneRestartAndNoDateReadInTheOtherOrder)
 {
-    // Each date fits only a different format than the one before it.
+    // Day first reads all but one date, month first not the first: one order for the
+    // whole file, and the date only the other order reads is not guessed.
     QifRun r;
     r.run(lines("!Type:Bank\nD25/12/2020\nT1\n^\nD12/25/2020\nT2\n^\nD2020/12/24\nT3\n^\nD26/12/2020\nT4\n^"));
-    EXPECT_EQ(r.resets, 2);
+    EXPECT_EQ(r.resets, 1);
     ASSERT_EQ(r.items.size(), 4);
     EXPECT_EQ(r.items[0].date, QDate(2020, 12, 25));
-    EXPECT_EQ(r.items[1].date, QDate(2020, 12, 25));
+    EXPECT_TRUE(r.items[1].t->DateUnreadable());
     EXPECT_EQ(r.items[2].date, QDate(2020, 12, 24));
     EXPECT_EQ(r.items[3].date, QDate(2020, 12, 26));
 }

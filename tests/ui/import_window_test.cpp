@@ -218,21 +218,78 @@ TEST_F(ImportWindowTest, UndatedEntriesCannotBeCheckedOrStored)
     EXPECT_EQ(ledgerCount(), before + 3);
 }
 
-TEST_F(ImportWindowTest, DayFirstQifFlipsTheDateChoiceWhichIsSaved)
+TEST_F(ImportWindowTest, DateOrderIsDecidedPerFileAndTheBoxRereadsAtOnce)
 {
-    settings->writeInteger(IniConstants::ImportQIFDateFormat, 0);
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    settings->writeInteger(IniConstants::ImportQIFDateFormat, 1);
     w->Open();
-    EXPECT_EQ(w->cbQIFDateFormat->currentIndex(), 0);
+    EXPECT_EQ(w->cbQIFDateFormat->currentIndex(), 0) << "the locale's order, not a remembered guess";
+
+    // Only day first reads every date: used, and nothing to ask.
     load(fixture("dayfirst.qif"));
     EXPECT_EQ(w->cbQIFDateFormat->currentIndex(), 1);
     EXPECT_FALSE(w->cbQIFDateFormat->isHidden());
+    EXPECT_TRUE(w->laDateOrderNotice->isHidden());
     EXPECT_EQ(w->Session().Entries()[0].record->FDate, QDate(2020, 12, 25));
+
+    // The next file reads both ways: the locale's month first, said plainly above the list.
+    load(fixture("bothways.qif"));
+    EXPECT_EQ(w->cbQIFDateFormat->currentIndex(), 0);
+    EXPECT_EQ(w->Session().Entries()[0].record->FDate, QDate(2021, 2, 1));
+    ASSERT_FALSE(w->laDateOrderNotice->isHidden());
+    EXPECT_TRUE(w->laDateOrderNotice->text().contains(QLatin1String("MM/DD/YYYY")));
+    EXPECT_TRUE(w->laDateOrderNotice->text().contains(QLatin1String("DD/MM/YYYY")));
+
+    // Choosing day first reads the list again at once.
+    QSignalSpy ended(w.get(), &TfmImportTransactions::loadFinished);
+    w->cbQIFDateFormat->setCurrentIndex(1);
+    Q_EMIT w->cbQIFDateFormat->activated(1);
+    if (ended.isEmpty())
+        ASSERT_TRUE(ended.wait(10000));
+    EXPECT_EQ(w->Session().Entries()[0].record->FDate, QDate(2021, 1, 2));
+    EXPECT_EQ(w->Session().Entries()[2].record->FDate, QDate(2021, 5, 2));
+    EXPECT_EQ(w->cbQIFDateFormat->currentIndex(), 1);
+    EXPECT_TRUE(w->laDateOrderNotice->text().contains(QLatin1String("as you chose")));
     EXPECT_EQ(w->Finish(false), 0);
-    EXPECT_EQ(settings->readInteger(IniConstants::ImportQIFDateFormat, 0), 1);
+    EXPECT_EQ(settings->readInteger(IniConstants::ImportQIFDateFormat, 7), 1) << "the choice is this file's only";
+
+    // The choice does not carry over to the next file.
+    load(fixture("bothways.qif"));
+    EXPECT_EQ(w->Session().Entries()[0].record->FDate, QDate(2021, 2, 1));
 
     // An OFX statement has its own dates: no choice shown.
     load(fixture("ofx_bank_sgml.ofx"));
     EXPECT_TRUE(w->cbQIFDateFormat->isHidden());
+    EXPECT_TRUE(w->laDateOrderNotice->isHidden());
+    QLocale::setDefault(QLocale::system());
+}
+
+TEST_F(ImportWindowTest, PossibleDuplicatesStartUncheckedWithTheirReasonShown)
+{
+    // The ledger holds one of two equal debits of the statement's first day.
+    TTransaction known;
+    known.FDate = QDate(2021, 2, 2);
+    known.FTransactionType = 1;
+    known.FAmountOut = money("10.00");
+    known.FNotes = QStringLiteral("Shop one");
+    ASSERT_GT(dm->AddTransactionToDB(known), 0);
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    load(fixture("bothways.qif"));
+    QLocale::setDefault(QLocale::system());
+    const int twin = rowOf(QStringLiteral("SHOP ONE"));
+    ASSERT_GE(twin, 0);
+    EXPECT_FALSE(checked(twin));
+    EXPECT_EQ(cell(twin, TImportListModel::colStatus).toString(), QStringLiteral("Possible duplicate"));
+    EXPECT_TRUE(cell(twin, 0, Qt::AccessibleDescriptionRole).toString().startsWith(QLatin1String("Possible duplicate")));
+    // Select All leaves it unchecked; the user's own tick stores it.
+    w->ckSelectAll->click();
+    w->ckSelectAll->click();
+    EXPECT_FALSE(checked(twin));
+    EXPECT_TRUE(checked(rowOf(QStringLiteral("SHOP TWO"))));
+    const int before = ledgerCount();
+    EXPECT_TRUE(list()->setData(list()->index(twin, 0), Qt::Checked, Qt::CheckStateRole));
+    w->Finish(true);
+    EXPECT_EQ(ledgerCount(), before + 3);
 }
 
 TEST_F(ImportWindowTest, FilesThatGiveNothingSayWhy)
@@ -483,7 +540,7 @@ TEST_F(ImportWindowInGerman, ColumnsTabHintMenuAndProgressAreTranslated)
     QStringList titles;
     for (int c = 0; c < list()->columnCount(); ++c)
         titles << list()->headerData(c, Qt::Horizontal).toString();
-    EXPECT_EQ(titles, (QStringList{"Konto", "Datum", "Kategorie", "Einnahme", "Ausgabe", "Notizen"}));
+    EXPECT_EQ(titles, (QStringList{"Konto", "Datum", "Kategorie", "Einnahme", "Ausgabe", "Zustand", "Notizen"}));
     EXPECT_EQ(w->pcImport->tabText(0), QStringLiteral("Buchungen"));
 
     TTransaction known;

@@ -28,6 +28,8 @@
 #include "ui/import/fm_csv_config.h"
 #include "ui/import/fm_import_loading.h"
 #include "ui/import/fm_import_transactions.h"
+#include "ui/import/import_list_model.h"
+#include "ui/widgets/calc_edit.h"
 
 #include "store/file_ops.h"
 #include "support/recurring.h"
@@ -35,6 +37,8 @@
 #include "ui/reports/render/report_document.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
 #include <QLineEdit>
 #include <QTimer>
 #include <QTabWidget>
@@ -54,6 +58,8 @@ const TUnshownKey kUnshown[] = {
     {"TfmSelfUpdate", 31006, "the closing note of an update check that reached the site"},
     {"TfmSelfUpdate", 31007, "the closing note of an update check that could not read the site"},
     {"TfmSelfTranslate", 32012, "the site's answer to a sent language file (the translation editor's test sends one)"},
+    {"TDM", 30104, "an amount beyond the ledger's limit is longer than the amount field's 14 characters; tallowby-cli add says it"},
+    {"TDM", 30105, "an empty amount field reads as zero; tallowby-cli add says it for an empty --amount"},
 };
 
 QList<TKeyUse> englishKeys()
@@ -406,6 +412,52 @@ struct LanguageKeys : ::testing::Test
     }
 
     // The budget file manager: a missing file, then deleting the open one.
+    // The amount field's refusals, typed into the quick entry.
+    void amountMessages()
+    {
+        auto *amount = window->findChild<TCalcEdit *>(QStringLiteral("edAmount"));
+        for (const char *typed : {"1..2", "0.125", "1.234", "1,23.45"}) {
+            amount->setText(QLatin1String(typed));
+            QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("btAddTransaction")), Qt::LeftButton);
+        }
+        amount->setValue(Money());
+    }
+
+    // The import window's notices and reasons: dates that read both ways or not at all,
+    // a chosen order, a possible duplicate and an entry already imported.
+    void importTexts()
+    {
+        const auto write = [this](const char *name, const char *text) {
+            QFile f(QDir(dir).filePath(QLatin1String(name)));
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(text);
+            return f.fileName();
+        };
+        const QString both = write("both.qif", "!Type:Bank\nD02/01/2021\nT-10.00\nPONE\n^\n");
+        const QString odd = write("odd.qif", "!Type:Bank\nDsoon\nT-1.00\nPBAD\n^\nD13/01/2021\nT-2.00\nPTWO\n^\n"
+                                             "D01/13/2021\nT-3.00\nPTHREE\n^\n");
+        const QString ofx = fixturePath(QStringLiteral("import/ofx_bank_sgml.ofx"));
+        for (const QString &file : {both, both, odd, ofx, ofx}) {
+            TfmImportTransactions w(*dm);
+            w.Open();
+            QSignalSpy ended(&w, &TfmImportTransactions::loadFinished);
+            w.edFileName->setText(file);
+            w.ShowFile(file);
+            if (ended.isEmpty())
+                EXPECT_TRUE(ended.wait(10000));
+            if (file == both && ended.size() == 1) {
+                w.cbQIFDateFormat->setCurrentIndex(1);
+                Q_EMIT w.cbQIFDateFormat->activated(1);
+                if (ended.size() == 1)
+                    EXPECT_TRUE(ended.wait(10000));
+            }
+            QAbstractItemModel *list = w.lvImport->model();
+            for (int r = 0; r < list->rowCount(); ++r)
+                list->index(r, 0).data(Qt::AccessibleDescriptionRole);
+            w.Finish(true);
+        }
+    }
+
     void budgetFileManager()
     {
         TBudgetFile *missing = dm->AddBudgetFile(QDir(dir).filePath(QStringLiteral("gone.tlwf")), QStringLiteral("Gone"));
@@ -430,6 +482,8 @@ struct LanguageKeys : ::testing::Test
 TEST_F(LanguageKeys, EveryEnglishTextIsShownBySomeWindowOrNamedWithItsReason)
 {
     openMainWindowPages();
+    amountMessages();
+    importTexts();
     printReports();
     askMainWindowQuestions();
     fileCommands();

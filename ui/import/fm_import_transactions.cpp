@@ -1,7 +1,5 @@
 #include "fm_import_transactions.h"
 
-#include "base/IniConstants.h"
-#include "base/settings_store.h"
 #include "fm_import_loading.h"
 #include "i18n/message_text.h"
 #include "import/data_module.h"
@@ -38,6 +36,10 @@
 #include <QWheelEvent>
 #include <QThread>
 
+
+static TMessageText msgDatesEitherWay(u"TfmImportTransactions", 21031);
+static TMessageText msgDatesUnread(u"TfmImportTransactions", 21032);
+static TMessageText msgDatesChosen(u"TfmImportTransactions", 21037);
 
 TfmImportTransactions::TfmImportTransactions(Tdm &dm, QWidget *parent)
     : QDialog(parent), TTranslatableObject(QStringLiteral("TfmImportTransactions")), m_dm(dm), m_session(dm)
@@ -76,7 +78,7 @@ TfmImportTransactions::TfmImportTransactions(Tdm &dm, QWidget *parent)
     lvImport->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     lvImport->horizontalHeader()->setHighlightSections(false);
     lvImport->horizontalHeader()->setStretchLastSection(true);
-    const int widths[] = {100, 100, 119, 119, 119, 119};
+    const int widths[] = {100, 100, 119, 119, 119, 130, 119};
     for (int c = 0; c < TImportListModel::colCount; ++c)
         lvImport->setColumnWidth(c, widths[c]);
     lvImport->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -104,6 +106,12 @@ TfmImportTransactions::TfmImportTransactions(Tdm &dm, QWidget *parent)
     laQIFDateFormat->setBuddy(cbQIFDateFormat);
     laQIFDateFormat->hide();
     cbQIFDateFormat->hide();
+    laDateOrderNotice = named(new QLabel(this), "laDateOrderNotice");
+    laDateOrderNotice->setTextFormat(Qt::PlainText);
+    laDateOrderNotice->setWordWrap(true);
+    laDateOrderNotice->setFrameShape(QFrame::StyledPanel);
+    laDateOrderNotice->setMargin(4);
+    laDateOrderNotice->hide();
     Button1 = named(new QPushButton(this), "Button1");
     Button1->setDefault(true);
     Button2 = named(new QPushButton(this), "Button2");
@@ -124,6 +132,7 @@ TfmImportTransactions::TfmImportTransactions(Tdm &dm, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(Label1);
+    layout->addWidget(laDateOrderNotice);
     layout->addWidget(pcImport, 1);
     layout->addLayout(bottom);
 
@@ -150,6 +159,7 @@ TfmImportTransactions::TfmImportTransactions(Tdm &dm, QWidget *parent)
         m_session.SetSelectAll(checked);
         m_model->refreshAll();
     });
+    connect(cbQIFDateFormat, &QComboBox::activated, this, &TfmImportTransactions::dateOrderChosen);
     connect(ckLearn, &QCheckBox::toggled, this, [this](bool checked) { m_session.Learn = checked; });
     connect(lvImport, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         const QModelIndex at = lvImport->indexAt(pos);
@@ -184,9 +194,13 @@ TfmImportTransactions::TfmImportTransactions(Tdm &dm, QWidget *parent)
     Texts().text(21008, [this](const QString &v) { cbQIFDateFormat->setItemText(1, v); });
     caption(21009, Label1);
     caption(21010, btReadFile);
-    m_columnTitles = QStringList(6, QString());
-    for (int column = 0; column < 6; ++column)
-        Texts().text(quint16(21011 + column), [this, column](const QString &v) {
+    m_columnTitles = QStringList(TImportListModel::colCount, QString());
+    const std::pair<quint16, int> titles[] = {
+        {21011, TImportListModel::colAccount}, {21012, TImportListModel::colDate}, {21013, TImportListModel::colCategory},
+        {21014, TImportListModel::colIn},      {21015, TImportListModel::colOut},  {21030, TImportListModel::colStatus},
+        {21016, TImportListModel::colNotes}};
+    for (const auto &[key, column] : titles)
+        Texts().text(key, [this, column = column](const QString &v) {
             m_columnTitles[column] = v;
             m_model->setHeaders(m_columnTitles);
         });
@@ -218,8 +232,7 @@ TfmImportTransactions::~TfmImportTransactions()
 
 void TfmImportTransactions::Open()
 {
-    m_savedDateChoice = m_dm.Storage() ? m_dm.Storage()->readInteger(IniConstants::ImportQIFDateFormat, 0) : 0;
-    cbQIFDateFormat->setCurrentIndex(m_savedDateChoice != 0 ? 1 : 0);
+    cbQIFDateFormat->setCurrentIndex(int(LocaleDateOrder()));
     m_session.BeginFile();
     m_model->reload();
 }
@@ -233,9 +246,6 @@ qint32 TfmImportTransactions::Finish(bool accepted)
         tid = AddImportedTransactions();
         m_session.StoreProgress = {};
     }
-    const int choice = cbQIFDateFormat->currentIndex();
-    if (choice != (m_savedDateChoice != 0 ? 1 : 0) && m_dm.Storage())
-        m_dm.Storage()->writeInteger(IniConstants::ImportQIFDateFormat, choice);
     return tid;
 }
 
@@ -286,10 +296,27 @@ void TfmImportTransactions::setLoading(bool loading)
         unsetCursor();
 }
 
-void TfmImportTransactions::ShowFile(const QString &fileName)
+void TfmImportTransactions::ShowFile(const QString &fileName) { loadFile(fileName, false); }
+
+void TfmImportTransactions::dateOrderChosen(int index)
+{
+    if (m_loading || m_loadedFile.isEmpty() || m_loadedFile != edFileName->text())
+        return;
+    m_session.DateOrder = TDateOrderRequest::Chosen(index == 1 ? TDateOrder::DayFirst : TDateOrder::MonthFirst);
+    loadFile(m_loadedFile, true);
+}
+
+void TfmImportTransactions::loadFile(const QString &fileName, bool keepMapping)
 {
     if (m_loading)
         return;
+    // A choice of date order holds for the file it was made for only.
+    if (fileName != m_loadedFile || !keepMapping) {
+        m_session.DateOrder = TDateOrderRequest::Automatic();
+        m_loadedMapping.reset();
+    }
+    m_loadedFile = fileName;
+    laDateOrderNotice->hide();
     m_session.BeginFile();
     m_model->reload();
     m_sourceText.clear();
@@ -298,7 +325,6 @@ void TfmImportTransactions::ShowFile(const QString &fileName)
     if (fileName.trimmed().isEmpty())
         return;
     m_loadExtension = UpperFileExtension(fileName);
-    m_session.DateChoice = cbQIFDateFormat->currentIndex();
     m_session.Learn = ckLearn->isChecked();
 
     // The mapping dialog comes first: it is a window, and the reader cannot wait for one.
@@ -310,10 +336,13 @@ void TfmImportTransactions::ShowFile(const QString &fileName)
     }
     TCSVConfig csv;
     if (m_loadExtension == QLatin1String("CSV")) {
-        if (!m_dm.Ui().GetCSVConfig(fileName, &csv) || !csv.complete || !csv.CSVDataset) {
+        if (keepMapping && m_loadedMapping) {
+            csv = *m_loadedMapping;
+        } else if (!m_dm.Ui().GetCSVConfig(fileName, &csv) || !csv.complete || !csv.CSVDataset) {
             Q_EMIT loadFinished();
             return;
         }
+        m_loadedMapping = std::make_shared<TCSVConfig>(csv);
     }
 
     m_cancel = false;
@@ -368,8 +397,6 @@ void TfmImportTransactions::loadEnded()
     m_sourceShown = false;
     if (pcImport->currentWidget() == tsImportFileSource)
         showSource();
-    if (m_session.DateOrderSwitched)
-        cbQIFDateFormat->setCurrentIndex(m_session.DateChoice);
     // A cancelled load lists nothing: what was read so far is no statement.
     if (m_cancel.load())
         result.Read.Cancelled = true;
@@ -404,12 +431,32 @@ void TfmImportTransactions::listingEnded()
     const bool dated = m_loadExtension == QLatin1String("QIF") || m_loadExtension == QLatin1String("CSV");
     laQIFDateFormat->setVisible(dated);
     cbQIFDateFormat->setVisible(dated);
+    if (dated)
+        showDateOrder();
     for (int c = 0; c < TImportListModel::colCount - 1; ++c)
         if (c != TImportListModel::colCategory)
             lvImport->resizeColumnToContents(c);
     if (!m_session.Error.isEmpty())
         showMessage(m_session.Error);
     Q_EMIT loadFinished();
+}
+
+void TfmImportTransactions::showDateOrder()
+{
+    const TDateOrderDecision &d = m_session.Dates;
+    if (!d.HasDates())
+        return;
+    cbQIFDateFormat->setCurrentIndex(int(d.Order));
+    const QString used = cbQIFDateFormat->itemText(int(d.Order));
+    const QString otherOrder = cbQIFDateFormat->itemText(d.Order == TDateOrder::DayFirst ? 0 : 1);
+    QStringList lines;
+    if (d.EitherWay)
+        lines << (d.Forced ? msgDatesChosen.format({used, otherOrder}) : msgDatesEitherWay.format({used, otherOrder, used}));
+    if (d.Unread > 0)
+        lines << msgDatesUnread.format({d.Unread});
+    laDateOrderNotice->setText(lines.join(QLatin1Char('\n')));
+    laDateOrderNotice->setAccessibleName(laDateOrderNotice->text());
+    laDateOrderNotice->setVisible(!lines.isEmpty());
 }
 
 void TfmImportTransactions::showSource()

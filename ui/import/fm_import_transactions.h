@@ -42,8 +42,8 @@ public:
     static qint32 ShowForImport(Tdm &dm, QWidget *parent = nullptr,
                                 const std::function<void(TfmImportTransactions &)> &prepare = {});
 
-    // The steps of ShowForImport around the modal loop: the saved date order and
-    // the patterns; then storing (when accepted) and saving a changed date order.
+    // The steps of ShowForImport around the modal loop: the patterns; then storing
+    // (when accepted). The date order is decided per file and not remembered.
     void Open();
     qint32 Finish(bool accepted);
 
@@ -87,6 +87,8 @@ public:
     QCheckBox *ckSelectAll, *ckLearn;
     QLabel *laQIFDateFormat;
     QComboBox *cbQIFDateFormat;
+    // Says how the dates were read when the file's dates read both ways (or some in neither).
+    QLabel *laDateOrderNotice;
     QPushButton *Button1, *Button2;
 
 Q_SIGNALS:
@@ -110,6 +112,11 @@ private:
         std::vector<TParsedTransaction *> Delivered;
     };
     void browse();
+    // Reads the file; the CSV mapping of the file shown last is kept when asked to.
+    void loadFile(const QString &fileName, bool keepMapping);
+    // The user picked a date order in the box: the file is read again in it.
+    void dateOrderChosen(int index);
+    void showDateOrder();
     void loadEnded();
     void listSome();
     void listingEnded();
@@ -131,10 +138,11 @@ private:
     bool m_loading = false;
     bool m_activated = false;
     bool m_sourceShown = true;
-    int m_savedDateChoice = 0;
     QString m_loadExtension;
+    QString m_loadedFile;       // the file whose date order m_session.DateOrder is for
+    std::shared_ptr<TCSVConfig> m_loadedMapping;
     QString m_sourceText;
-    QStringList m_columnTitles; // keys 21011..21016, in column order
+    QStringList m_columnTitles; // keys 21011..21016 and 21030, in column order
     QString m_fileDialogTitle;
     // The list's tab and the category menu take the main window's texts.
     TMessageText msgTransactions{u"TfmMain", 29075};

@@ -9,6 +9,10 @@
 #include <QPalette>
 
 static TMessageText msgAlreadyImported(u"TfmImportTransactions", 21018);
+static TMessageText msgAlreadyImportedShort(u"TfmImportTransactions", 21036);
+static TMessageText msgPossibleDuplicate(u"TfmImportTransactions", 21033);
+static TMessageText msgPossibleDuplicateWhy(u"TfmImportTransactions", 21034);
+static TMessageText msgDateUnreadable(u"TfmImportTransactions", 21035);
 
 TImportListModel::TImportListModel(TImportSession &session, const TdmCategories &categories, QObject *parent)
     : QAbstractTableModel(parent), m_session(session), m_categories(categories)
@@ -44,9 +48,15 @@ QVariant TImportListModel::data(const QModelIndex &index, int role) const
             return r.FAmountIn.formatGrid(QLocale());
         case colOut:
             return r.FAmountOut.formatGrid(QLocale());
+        case colStatus:
+            return statusText(index.row());
         case colNotes:
             return r.FNotes;
         }
+        return {};
+    case Qt::AccessibleDescriptionRole:
+        if (index.column() == colAccount || index.column() == colStatus)
+            return statusDescription(index.row());
         return {};
     case Qt::CheckStateRole:
         if (index.column() == colAccount)
@@ -61,12 +71,34 @@ QVariant TImportListModel::data(const QModelIndex &index, int role) const
     case Qt::ForegroundRole:
         return r.FAlreadyAdded == 1 ? QGuiApplication::palette().color(QPalette::Disabled, QPalette::Text)
                                     : QGuiApplication::palette().color(QPalette::Text);
-    case Qt::ToolTipRole:
-        if (r.FAlreadyAdded == 1)
-            return m_alreadyImported.isEmpty() ? msgAlreadyImported.text() : m_alreadyImported;
-        return {};
+    case Qt::ToolTipRole: {
+        const QString why = statusDescription(index.row());
+        return why.isEmpty() ? QVariant() : QVariant(why);
+    }
     }
     return {};
+}
+
+QString TImportListModel::statusText(int row) const
+{
+    const TImportEntry &e = m_session.Entries()[size_t(row)];
+    if (e.record->FAlreadyAdded == 1)
+        return msgAlreadyImportedShort.text();
+    if (e.duplicateOf > 0)
+        return msgPossibleDuplicate.text();
+    if (e.DateUnreadable() || !e.record->FDate.isValid())
+        return msgDateUnreadable.text();
+    return {};
+}
+
+QString TImportListModel::statusDescription(int row) const
+{
+    const TImportEntry &e = m_session.Entries()[size_t(row)];
+    if (e.record->FAlreadyAdded == 1)
+        return m_alreadyImported.isEmpty() ? msgAlreadyImported.text() : m_alreadyImported;
+    if (e.duplicateOf > 0)
+        return msgPossibleDuplicateWhy.text();
+    return statusText(row);
 }
 
 bool TImportListModel::setData(const QModelIndex &index, const QVariant &value, int role)

@@ -11,7 +11,8 @@ class TImportListModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    enum TColumn { colAccount, colDate, colCategory, colIn, colOut, colNotes, colCount };
+    // colStatus says why an entry starts unchecked (already imported, possible duplicate, date unreadable).
+    enum TColumn { colAccount, colDate, colCategory, colIn, colOut, colStatus, colNotes, colCount };
 
     TImportListModel(TImportSession &session, const TdmCategories &categories, QObject *parent = nullptr);
 
@@ -32,6 +33,10 @@ public:
     void setHidden(bool hidden);
 
     static QColor oddRowColor() { return QColor(204, 255, 204); }
+
+    // The short reason shown in colStatus and the whole one for tool tips and screen readers.
+    QString statusText(int row) const;
+    QString statusDescription(int row) const;
 
 private:
     TImportSession &m_session;

@@ -1,0 +1,117 @@
+#include "import/date_order.h"
+
+#include "import/DateHelper.h"
+
+namespace {
+
+QDate readAs(const QString &text, const QString &format)
+{
+    // Year first is never in doubt, so it counts for both orders.
+    const QStringList formats{format, QStringLiteral("y/m/d")};
+    QDate date;
+    QString used = format;
+    return TDateHelper::ConvertDate(text, date, used, formats) ? date : QDate();
+}
+
+QString formatOf(TDateOrder order)
+{
+    return order == TDateOrder::DayFirst ? QStringLiteral("d/m/y") : QStringLiteral("m/d/y");
+}
+
+TDateOrder other(TDateOrder order)
+{
+    return order == TDateOrder::DayFirst ? TDateOrder::MonthFirst : TDateOrder::DayFirst;
+}
+
+} // namespace
+
+TDateOrder LocaleDateOrder(const QLocale &locale)
+{
+    // The C locale writes dates as %m/%d/%y.
+    if (locale.language() == QLocale::C)
+        return TDateOrder::MonthFirst;
+    const QString format = locale.dateFormat(QLocale::ShortFormat);
+    const qsizetype day = format.indexOf(QLatin1Char('d'));
+    const qsizetype month = format.indexOf(QLatin1Char('M'));
+    return day >= 0 && month >= 0 && day < month ? TDateOrder::DayFirst : TDateOrder::MonthFirst;
+}
+
+QString DateOrderName(TDateOrder order)
+{
+    return order == TDateOrder::DayFirst ? QStringLiteral("DD/MM/YYYY") : QStringLiteral("MM/DD/YYYY");
+}
+
+QString TDateOrderDecision::Explanation() const
+{
+    const QString name = Order == TDateOrder::DayFirst ? QStringLiteral("day first (DD/MM/YYYY)")
+                                                       : QStringLiteral("month first (MM/DD/YYYY)");
+    QString why;
+    if (Forced)
+        why = QStringLiteral("as chosen");
+    else if (EitherWay)
+        why = QStringLiteral("every date also reads %1; this is the locale's order, --dates %2 reads them the other way")
+                  .arg(Order == TDateOrder::DayFirst ? QStringLiteral("month first") : QStringLiteral("day first"),
+                       Order == TDateOrder::DayFirst ? QStringLiteral("mdy") : QStringLiteral("dmy"));
+    else
+        why = QStringLiteral("the only order that reads every date");
+    QString line = QStringLiteral("dates: %1, %2").arg(name, why);
+    if (Unread > 0)
+        line += QStringLiteral("; %1 date%2 read in neither order and are left unchecked")
+                    .arg(Unread)
+                    .arg(Unread == 1 ? QString() : QStringLiteral("s"));
+    return line;
+}
+
+TDateOrderChooser::TDateOrderChooser(TDateOrderRequest request) : m_order(request.Start), m_forced(request.Forced) {}
+
+QString TDateOrderChooser::Format() const { return formatOf(m_order); }
+
+TDateOrderChooser::TBoth TDateOrderChooser::lookUp(QStringView text)
+{
+    if (!m_lastText.isNull() && text == m_lastText)
+        return m_last;
+    const QString key = text.toString();
+    auto it = m_seen.constFind(key);
+    if (it == m_seen.cend()) {
+        TBoth both{readAs(key, formatOf(TDateOrder::MonthFirst)), readAs(key, formatOf(TDateOrder::DayFirst))};
+        m_monthFirstFails += both.MonthFirst.isValid() ? 0 : 1;
+        m_dayFirstFails += both.DayFirst.isValid() ? 0 : 1;
+        m_differ += both.MonthFirst.isValid() && both.DayFirst.isValid() && both.MonthFirst != both.DayFirst ? 1 : 0;
+        it = m_seen.insert(key, both);
+    }
+    m_lastText = key;
+    m_last = *it;
+    return m_last;
+}
+
+TDateOrderChooser::TRead TDateOrderChooser::Read(QStringView text)
+{
+    const TBoth both = lookUp(text);
+    const QDate date = m_order == TDateOrder::DayFirst ? both.DayFirst : both.MonthFirst;
+    if (date.isValid()) {
+        ++m_read;
+        return {true, date, false};
+    }
+    const QDate otherDate = m_order == TDateOrder::DayFirst ? both.MonthFirst : both.DayFirst;
+    const int otherFails = m_order == TDateOrder::DayFirst ? m_monthFirstFails : m_dayFirstFails;
+    if (!m_forced && !m_switched && otherDate.isValid() && otherFails == 0) {
+        m_order = other(m_order);
+        m_switched = true;
+        m_read = m_unread = 0;
+        return {false, QDate(), true};
+    }
+    ++m_unread;
+    return {};
+}
+
+TDateOrderDecision TDateOrderChooser::Decision() const
+{
+    TDateOrderDecision d;
+    d.Order = m_order;
+    d.Forced = m_forced;
+    d.Switched = m_switched;
+    d.Read = m_read;
+    d.Unread = m_unread;
+    d.EitherWay = m_monthFirstFails == 0 && m_dayFirstFails == 0 && m_differ > 0;
+    return d;
+}
