@@ -86,12 +86,14 @@ TEST(SummaryCli, JsonMatchesPlainSums)
     EXPECT_EQ(o[QStringLiteral("ExpectedOut")].toString(), QStringLiteral("62.50"));
     EXPECT_EQ(o[QStringLiteral("ExpectedIn")].toString(), QStringLiteral("0.00"));
 
-    // Daily sums: income categories' inflow is income; everything else splits into expense and refund.
+    // Daily sums: inflow is income unless an expense category makes it a refund;
+    // outflow is expense unless it is an income category's.
     QJsonArray days;
     TDbQuery dq = db.query(QStringLiteral(
         "SELECT CAST(substr(t.tdate,9,2) AS INTEGER) AS day,"
-        " sum(CASE WHEN c.typeid=2 THEN t.inflow ELSE 0 END), sum(CASE WHEN c.typeid=2 THEN 0 ELSE t.outflow END),"
-        " sum(CASE WHEN c.typeid=2 THEN 0 ELSE t.inflow END)"
+        " sum(CASE WHEN c.catid IS NULL OR c.typeid=2 THEN t.inflow ELSE 0 END),"
+        " sum(CASE WHEN c.typeid=2 THEN 0 ELSE t.outflow END),"
+        " sum(CASE WHEN c.catid IS NOT NULL AND c.typeid<>2 THEN t.inflow ELSE 0 END)"
         " FROM transactions t LEFT JOIN categories c ON c.catid=t.catid"
         " WHERE t.tdate>=:a AND t.tdate<:b GROUP BY 1 ORDER BY 1"), month);
     while (dq.next())
