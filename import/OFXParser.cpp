@@ -427,12 +427,12 @@ void assignText(QString &text, QStringView value)
     std::copy(value.utf16(), value.utf16() + value.size(), reinterpret_cast<char16_t *>(text.data()));
 }
 
-// A value with "&amp;" decoded; most names have no "&" at all.
+// A value with its XML entities decoded; most names have no "&" at all.
 void assignDecoded(QString &text, QStringView value)
 {
     assignText(text, value);
     if (value.contains(u'&'))
-        text = DecodeAmpersand(text);
+        text = DecodeXmlEntities(text);
 }
 
 TParsedAmount amountOf(QStringView text)

@@ -9,6 +9,94 @@ QString DecodeAmpersand(const QString &text)
     return result;
 }
 
+namespace {
+
+// The character of a reference's digits ("39", "x27"), or 0 when they name none.
+char32_t referencedCharacter(QStringView digits)
+{
+    char32_t base = 10;
+    if (digits.startsWith(u'x') || digits.startsWith(u'X')) {
+        base = 16;
+        digits = digits.sliced(1);
+    }
+    if (digits.isEmpty())
+        return 0;
+    char32_t code = 0;
+    for (QChar c : digits) {
+        const char16_t u = c.unicode();
+        char32_t d;
+        if (u >= u'0' && u <= u'9')
+            d = u - u'0';
+        else if (base == 16 && u >= u'a' && u <= u'f')
+            d = u - u'a' + 10;
+        else if (base == 16 && u >= u'A' && u <= u'F')
+            d = u - u'A' + 10;
+        else
+            return 0;
+        code = code * base + d;
+        if (code > 0x10FFFF)
+            return 0;
+    }
+    if (code >= 0xD800 && code <= 0xDFFF)
+        return 0;
+    return code;
+}
+
+// "#x10FFFF" with two leading zeros at most.
+constexpr qsizetype kMaxEntityName = 10;
+
+struct TNamedEntity
+{
+    const char16_t *name;
+    char16_t character;
+};
+
+const TNamedEntity NamedEntities[] = {
+    {u"amp", u'&'}, {u"lt", u'<'}, {u"gt", u'>'}, {u"quot", u'"'}, {u"apos", u'\''},
+};
+
+// The text an entity's name ("amp", "#39") stands for; empty for none.
+QString decodedEntity(QStringView name)
+{
+    if (name.startsWith(u'#')) {
+        const char32_t c = referencedCharacter(name.sliced(1));
+        return c ? QString::fromUcs4(&c, 1) : QString();
+    }
+    for (const TNamedEntity &e : NamedEntities)
+        if (name.compare(QStringView(e.name), Qt::CaseInsensitive) == 0)
+            return QString(QChar(e.character));
+    return {};
+}
+
+} // namespace
+
+QString DecodeXmlEntities(const QString &text)
+{
+    qsizetype amp = text.indexOf(QLatin1Char('&'));
+    if (amp < 0)
+        return text;
+    QString result;
+    result.reserve(text.size());
+    qsizetype done = 0;
+    while (amp >= 0) {
+        // Names are short: a ";" further on ends no entity, and a long run of "&"
+        // is not searched again and again to its end.
+        const QStringView tail = QStringView(text).sliced(amp + 1, qMin(text.size() - amp - 1, kMaxEntityName + 1));
+        const qsizetype semi = tail.indexOf(u';');
+        const QString decoded = semi < 0 ? QString() : decodedEntity(tail.first(semi));
+        if (decoded.isEmpty()) {
+            amp = text.indexOf(QLatin1Char('&'), amp + 1);
+            continue;
+        }
+        result += QStringView(text).sliced(done, amp - done);
+        result += decoded;
+        done = amp + semi + 2;
+        amp = text.indexOf(QLatin1Char('&'), done);
+    }
+    result += QStringView(text).sliced(done);
+    return result;
+}
+
 QString TrimBlanks(const QString &text)
 {
     qsizetype from = 0;

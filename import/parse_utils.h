@@ -6,6 +6,13 @@
 // Replaces every "&amp;" (any letter case) by "&"; no other entity is decoded.
 QString DecodeAmpersand(const QString &text);
 
+// Decodes the XML entities a statement's text may carry, in one pass: "&amp;",
+// "&lt;", "&gt;", "&quot;", "&apos;" (any letter case) and character references
+// ("&#39;", "&#x27;"). What a decoded "&" starts is not read again, so "&amp;lt;"
+// gives "&lt;". Unknown or malformed entities, and references to no character,
+// stay as written.
+QString DecodeXmlEntities(const QString &text);
+
 // Trims blanks and control characters (code 32 and below) at both ends; other
 // white space such as a no-break space is text.
 QString TrimBlanks(const QString &text);

@@ -68,8 +68,14 @@ void TBaseTransaction::setAmountForType(int transactionType, Money amount)
 void FixTransactionType(TBaseTransaction &record, std::optional<int> categoryType)
 {
     const int type = record.FTransactionType;
-    if (type == ttExpense || type == ttIncome || type == ttRefund)
+    if (type == ttExpense || type == ttIncome)
         return;
+    if (type == ttRefund) {
+        // A refund gives money back to an expense category; money in without one is income.
+        if (!categoryType || isIncomeCategoryType(*categoryType))
+            record.FTransactionType = ttIncome;
+        return;
+    }
 
     const bool positive = record.NetAmount() > Money();
     if (categoryType) {
@@ -95,7 +101,7 @@ void FixTransactionType(TBaseTransaction &record,
                         const std::function<std::optional<int>(qint32 catid)> &categoryTypeOf)
 {
     const int type = record.FTransactionType;
-    if (type == ttExpense || type == ttIncome || type == ttRefund)
+    if (type == ttExpense || type == ttIncome)
         return;
     std::optional<int> categoryType;
     if (record.FCategory > 0 && categoryTypeOf)

@@ -196,12 +196,14 @@ public:
 // ---------------------------------------------------------------------------
 // Rules on records that need no database.
 
-// Type normalisation. Types 1, 2 and 3 are left alone. Otherwise the type follows
-// the record's category (categoryType: the stored type of the cached category, or
-// nullopt when the category is not cached; any type but 2 counts as expense),
-// a positive net amount making an expense category's record a refund; without a
-// category a positive net amount means income, else expense. Then, when both
-// amounts are non-zero, they are netted into the column of the new type.
+// Type normalisation. Types 1 and 2 are left alone; a refund stays one only in an
+// expense category and becomes income without a category (none, "Unknown", a
+// deleted one) or in an income category, its amounts untouched. Otherwise the
+// type follows the record's category (categoryType: the stored type of the cached
+// category, or nullopt when the category is not cached; any type but 2 counts as
+// expense), a positive net amount making an expense category's record a refund;
+// without a category a positive net amount means income, else expense. Then,
+// when both amounts are non-zero, they are netted into the column of the new type.
 void FixTransactionType(TBaseTransaction &record, std::optional<int> categoryType);
 // Same, looking the category up only when the type needs it (never for ids <= 0).
 void FixTransactionType(TBaseTransaction &record,

@@ -45,7 +45,8 @@ public:
     bool FillScheduleDataset(const TSchedule &record);
     bool FillScheduleDataset(const TSchedule &record, TDbRecord &row) const;
     // Fills a record from editor values; aScheduleType is the list position of the
-    // schedule type, aCategoryIndex the position in the category list of aType.
+    // schedule type, aCategoryIndex the position in the category list of aType; a
+    // refund without an expense category becomes income.
     void AssignSchedule(TSchedule &record, const QDate &aDate, const QDate &anEndDate, int aType,
                         int aScheduleType, int aCategoryIndex, Money anAmount, const QString &aNotes,
                         bool aHold) const;

@@ -80,6 +80,8 @@ void TdmSchedule::AssignSchedule(TSchedule &record, const QDate &aDate, const QD
     record.setAmountForType(aType, anAmount);
     record.FNotes = aNotes;
     record.FHold = aHold;
+    // A refund chosen with "Unknown" is stored as the income it is.
+    FixTransactionType(record);
 }
 
 qint32 TdmSchedule::AddScheduleToDB(TSchedule &record)

@@ -82,9 +82,14 @@ void TdmTotals::RefreshActualTotals()
         if (c && isIncomeCategoryType(c->CategoryType())) {
             // An income category's outflow reaches the month's total but no daily sum.
             item->FIncome += in;
-        } else {
+        } else if (c) {
             item->FExpense += out;
             item->FRefund += in;
+        } else {
+            // Without a category (none, "Unknown", deleted) money in is income
+            // whatever type the row was stored with: only an expense category has refunds.
+            item->FIncome += in;
+            item->FExpense += out;
         }
         TotalIn += in;
         TotalOut += out;

@@ -167,3 +167,9 @@ QString InitialRunningSql()
 {
     return QStringLiteral("SELECT sum(inflow-outflow) as amount FROM transactions where tdate < :from_date");
 }
+
+QString IncomeRowCondition()
+{
+    return QStringLiteral("(t.typeid=2 OR (t.typeid=3 AND NOT EXISTS (SELECT 1 FROM categories rc "
+                          "WHERE rc.catid=t.catid AND rc.typeid<>2)))");
+}

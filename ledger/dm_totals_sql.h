@@ -24,3 +24,8 @@ QString CategoriesReportSql();
 QString RunTotalReportSql();
 QList<TMemField> MonthReportFields(bool inOut);
 QString InitialRunningSql();
+
+// Condition on a row of transactions (alias t) that counts it as income: stored as
+// income, or as a refund without an expense category to come back to (none,
+// "Unknown", a deleted one, an income one), as FixTransactionType reads it.
+QString IncomeRowCondition();

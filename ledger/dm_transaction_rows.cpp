@@ -121,6 +121,8 @@ void TdmTransactions::AssignTransaction(TTransaction &record, int aType, const Q
     record.FCategory = GetCategoryId(aType, aCategoryIndex);
     record.setAmountForType(aType, anAmount);
     record.FNotes = aNotes;
+    // A refund chosen with "Unknown" is stored as the income it is.
+    FixTransactionType(record);
 }
 
 std::unique_ptr<TDataSet> TdmTransactions::GetTransactionView(const QDate &fromDate, const QDate &toDate,

@@ -43,6 +43,7 @@ public:
     void UpdateTransactionInDB(const TTransaction &record);
     void DeleteTransaction(qint32 tId);
     void UpdateTransactionCategoryInDB(qint32 tId, qint32 catid);
+    // Fills a record from editor values; a refund without an expense category becomes income.
     void AssignTransaction(TTransaction &record, int aType, const QString &aNotes, Money anAmount,
                            int aCategoryIndex, const QDate &aDate) const;
     std::unique_ptr<TDataSet> GetTransactionView(const QDate &fromDate, const QDate &toDate, qint32 CategoryId, qint32 tid);

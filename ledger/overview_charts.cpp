@@ -2,6 +2,7 @@
 
 #include "ledger/dm_totals.h"
 #include "ledger/dm_totals_query.h"
+#include "ledger/dm_totals_sql.h"
 
 namespace {
 
@@ -19,10 +20,12 @@ QString pieSql(bool groups)
 {
     if (groups)
         return QStringLiteral("SELECT c.groupname, sum(t.inflow-t.outflow) AS expense FROM transactions t left join "
-                              "categories c on c.catid=t.catid where t.typeid<>2 and t.tdate >= :from_date and "
-                              "t.tdate < :to_date group by c.groupname\nORDER BY expense, c.groupname");
-    return QStringLiteral("SELECT t.catid, sum(t.inflow-t.outflow) AS expense FROM transactions t where t.typeid<>2 "
-                          "and t.tdate >= :from_date and t.tdate < :to_date group by t.catid\nORDER BY expense, t.catid");
+                              "categories c on c.catid=t.catid where NOT %1 and t.tdate >= :from_date and "
+                              "t.tdate < :to_date group by c.groupname\nORDER BY expense, c.groupname")
+            .arg(IncomeRowCondition());
+    return QStringLiteral("SELECT t.catid, sum(t.inflow-t.outflow) AS expense FROM transactions t where NOT %1 "
+                          "and t.tdate >= :from_date and t.tdate < :to_date group by t.catid\nORDER BY expense, t.catid")
+        .arg(IncomeRowCondition());
 }
 
 QList<TMemField> pieFields(bool groups)
@@ -184,9 +187,10 @@ TChartData TExpensesPieChart::Draw(TdmTotals &dm, const QDate &date, const TPieC
 
     Money income, spent;
     if (std::unique_ptr<TDataSet> totals = dm.GetDataSetPrepare(
-            QStringLiteral("SELECT sum(CASE WHEN typeid=2 THEN inflow-outflow ELSE 0 END) as income, "
-                           "sum(CASE WHEN typeid=2 THEN 0 ELSE inflow-outflow END) AS expense FROM transactions t "
-                           "where tdate >= :from_date and tdate < :to_date"),
+            QStringLiteral("SELECT sum(CASE WHEN %1 THEN t.inflow-t.outflow ELSE 0 END) as income, "
+                           "sum(CASE WHEN %1 THEN 0 ELSE t.inflow-t.outflow END) AS expense FROM transactions t "
+                           "where t.tdate >= :from_date and t.tdate < :to_date")
+                .arg(IncomeRowCondition()),
             range.From, range.To)) {
         totals->First();
         if (!totals->Eof()) {

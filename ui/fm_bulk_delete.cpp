@@ -1,4 +1,5 @@
 #include "fm_bulk_delete.h"
+#include "widgets/date_direction.h"
 #include "widgets/named.h"
 
 #include "base/clock.h"
@@ -18,8 +19,10 @@ TfmBulkDelete::TfmBulkDelete(QWidget *parent) : QDialog(parent), TTranslatableOb
     Label3 = named(new QLabel(this), "Label3");
     DateTimePicker1 = named(new QDateEdit(this), "DateTimePicker1");
     DateTimePicker2 = named(new QDateEdit(this), "DateTimePicker2");
-    for (QDateEdit *d : {DateTimePicker1, DateTimePicker2})
+    for (QDateEdit *d : {DateTimePicker1, DateTimePicker2}) {
         d->setCalendarPopup(true);
+        KeepDateLeftToRight(d);
+    }
     Label2->setBuddy(DateTimePicker1);
     Label3->setBuddy(DateTimePicker2);
     Button1 = named(new QPushButton(this), "Button1");

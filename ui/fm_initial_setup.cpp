@@ -20,6 +20,7 @@ const std::vector<std::pair<quint16, std::vector<quint16>>> &TfmInitialSetup::Of
         {10105, {10125, 10126, 10127, 10128}},
         {10106, {10129, 10130, 10131, 10132, 10133, 10134, 10135, 10136, 10137, 10138, 10139, 10140}},
         {10107, {10141, 10142, 10143}},
+        {IncomeGroup, {10145, 10146, 10147}},
     };
     return offered;
 }
@@ -69,6 +70,7 @@ TfmInitialSetup::TfmInitialSetup(const QString &expenseName, QWidget *parent)
         for (quint16 key : names)
             Texts().text(key, &FTexts[key]);
     }
+    Texts().text(IncomeTypeName, &FTexts[IncomeTypeName]);
     Texts()
         .property(10101, this, "windowTitle")
         .text(10200, [this](const QString &v) { lvCategories->headerItem()->setText(0, v); })
@@ -97,13 +99,15 @@ int TfmInitialSetup::BuildRows(const std::function<bool(const QString &name)> &e
             const QString name = text(key);
             if (exists(name))
                 continue;
+            const bool income = group == IncomeGroup;
             auto category = std::make_unique<TCategory>();
             category->FName = name;
             category->FGroupName = text(group);
-            category->FCategoryType = ctExpense;
+            category->FCategoryType = income ? ctIncome : ctExpense;
             category->FColor = clWindowText;
             category->FBackColor = clWindow;
-            auto *item = new QTreeWidgetItem(lvCategories, {name, category->FGroupName, FExpenseName});
+            auto *item = new QTreeWidgetItem(lvCategories,
+                                             {name, category->FGroupName, income ? text(IncomeTypeName) : FExpenseName});
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
             item->setCheckState(0, ckSelectAll->isChecked() ? Qt::Checked : Qt::Unchecked);
             FRows.push_back(std::move(category));

@@ -1,5 +1,6 @@
 #pragma once
-// Offers typical expense categories, grouped, and adds the ones the user keeps checked.
+// Offers typical categories, grouped (expenses, and a few of income so that a salary
+// has a place), and adds the ones the user keeps checked.
 #include "i18n/message_text.h"
 #include "i18n/translatable.h"
 #include "ledger/business_model.h"
@@ -19,7 +20,11 @@ class TfmInitialSetup : public QDialog, public TTranslatableObject
     Q_OBJECT
 public:
     // The offered categories: group key, then the category keys of that group.
+    // Those of IncomeGroup are income categories, every other one an expense category.
     static const std::vector<std::pair<quint16, std::vector<quint16>>> &OfferedCategories();
+    static constexpr quint16 IncomeGroup = 10144;
+    // The Type column's text of an income row (expense rows show the data module's name).
+    static constexpr quint16 IncomeTypeName = 10148;
 
     TfmInitialSetup(const QString &expenseName, QWidget *parent = nullptr);
 

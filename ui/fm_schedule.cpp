@@ -5,6 +5,7 @@
 #include "ledger/dm_schedule.h"
 #include "widgets/calc_edit.h"
 #include "widgets/category_combo.h"
+#include "widgets/date_direction.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -44,12 +45,14 @@ TfmSchedule::TfmSchedule(TdmSchedule &dm, QWidget *parent)
     laDate = named(new QLabel(this), "laDate");
     edDate = named(new QDateEdit(this), "edDate");
     edDate->setCalendarPopup(true);
+    KeepDateLeftToRight(edDate);
     edDate->setDate(TClock::today());
     SpeedButton1 = named(new QToolButton(this), "SpeedButton1");
     Label1 = named(new QLabel(this), "Label1");
     ckEndDate = named(new QCheckBox(this), "ckEndDate");
     edDateEnd = named(new QDateEdit(this), "edDateEnd");
     edDateEnd->setCalendarPopup(true);
+    KeepDateLeftToRight(edDateEnd);
     edDateEnd->setDate(TClock::today());
     Label2 = named(new QLabel(this), "Label2");
     laScheduleType = named(new QLabel(this), "laScheduleType");

@@ -5,6 +5,7 @@
 #include "ledger/dm_transactions.h"
 #include "widgets/calc_edit.h"
 #include "widgets/category_combo.h"
+#include "widgets/date_direction.h"
 
 #include <QDateEdit>
 #include <algorithm>
@@ -33,6 +34,7 @@ TfmTransaction::TfmTransaction(TdmTransactions &dm, QWidget *parent)
     laDate = named(new QLabel(this), "laDate");
     edDate = named(new QDateEdit(this), "edDate");
     edDate->setCalendarPopup(true);
+    KeepDateLeftToRight(edDate);
     edDate->setDate(TClock::today());
     laSecond = named(new QLabel(this), "laSecond");
     cbCategory = named(new TCategoryCombo(dm, 1, this), "cbCategory");

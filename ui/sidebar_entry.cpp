@@ -11,6 +11,7 @@
 #include "widgets/calc_edit.h"
 #include "widgets/category_combo.h"
 #include "widgets/data_grid.h"
+#include "widgets/date_direction.h"
 #include "widgets/grid_selection_link.h"
 
 #include <QDateEdit>
@@ -68,6 +69,7 @@ void TfmMain::buildQuickEntry()
     edDate = new QDateEdit(tsAddTransaction);
     edDate->setObjectName(QStringLiteral("edDate"));
     edDate->setCalendarPopup(true);
+    KeepDateLeftToRight(edDate);
     form->addRow(label("laDate"), edDate);
 
     auto *combo = new TCategoryCombo(FDm, 1, tsAddTransaction);

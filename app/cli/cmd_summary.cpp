@@ -37,6 +37,24 @@ QJsonValue jsonCell(const QString &field, const QVariant &v)
     return QJsonValue(qint64(v.toLongLong()));
 }
 
+// The year's net as the printed category reports show it: money in minus money
+// out, for every kind of category alike (the categories page turns an expense
+// category's sign to show its spending as a positive number).
+QVariant reportYtdNet(const TMemoryTable &cats, int row)
+{
+    const QVariant in = cats.value(row, QStringLiteral("inflowYTD"));
+    const QVariant out = cats.value(row, QStringLiteral("outflowYTD"));
+    return (Money::fromRaw(in.toLongLong()) - Money::fromRaw(out.toLongLong())).raw();
+}
+
+// A cell of the category summary as the command shows it.
+QVariant categoryCell(const TMemoryTable &cats, int row, const QString &field)
+{
+    if (field == QLatin1String("YTDNet"))
+        return reportYtdNet(cats, row);
+    return cats.value(row, field);
+}
+
 QString textCell(const QString &field, const QVariant &v)
 {
     if (v.isNull())
@@ -89,7 +107,7 @@ int runSummary(const TCliArgs &args)
         for (int r = 0; r < cats.recordCount(); ++r) {
             QJsonObject o;
             for (const char *f : kCategoryFields)
-                o.insert(QLatin1String(f), jsonCell(QLatin1String(f), cats.value(r, QLatin1String(f))));
+                o.insert(QLatin1String(f), jsonCell(QLatin1String(f), categoryCell(cats, r, QLatin1String(f))));
             rows.append(o);
         }
         root.insert(QStringLiteral("categories"), rows);
@@ -112,7 +130,7 @@ int runSummary(const TCliArgs &args)
     for (int r = 0; r < cats.recordCount(); ++r) {
         QStringList cells;
         for (const char *f : kCategoryFields)
-            cells << textCell(QLatin1String(f), cats.value(r, QLatin1String(f)));
+            cells << textCell(QLatin1String(f), categoryCell(cats, r, QLatin1String(f)));
         cliOut() << cells.join(QLatin1Char('\t')) << "\n";
     }
     return cliOk;

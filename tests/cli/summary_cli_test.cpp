@@ -5,6 +5,8 @@
 #include "support/test_env.h"
 
 #include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -86,12 +88,14 @@ TEST(SummaryCli, JsonMatchesPlainSums)
     EXPECT_EQ(o[QStringLiteral("ExpectedOut")].toString(), QStringLiteral("62.50"));
     EXPECT_EQ(o[QStringLiteral("ExpectedIn")].toString(), QStringLiteral("0.00"));
 
-    // Daily sums: income categories' inflow is income; everything else splits into expense and refund.
+    // Daily sums: inflow is income unless an expense category makes it a refund;
+    // outflow is expense unless it is an income category's.
     QJsonArray days;
     TDbQuery dq = db.query(QStringLiteral(
         "SELECT CAST(substr(t.tdate,9,2) AS INTEGER) AS day,"
-        " sum(CASE WHEN c.typeid=2 THEN t.inflow ELSE 0 END), sum(CASE WHEN c.typeid=2 THEN 0 ELSE t.outflow END),"
-        " sum(CASE WHEN c.typeid=2 THEN 0 ELSE t.inflow END)"
+        " sum(CASE WHEN c.catid IS NULL OR c.typeid=2 THEN t.inflow ELSE 0 END),"
+        " sum(CASE WHEN c.typeid=2 THEN 0 ELSE t.outflow END),"
+        " sum(CASE WHEN c.catid IS NOT NULL AND c.typeid<>2 THEN t.inflow ELSE 0 END)"
         " FROM transactions t LEFT JOIN categories c ON c.catid=t.catid"
         " WHERE t.tdate>=:a AND t.tdate<:b GROUP BY 1 ORDER BY 1"), month);
     while (dq.next())
@@ -115,7 +119,7 @@ TEST(SummaryCli, JsonMatchesPlainSums)
     while (cq.next()) {
         const bool known = !cq.isNull(1);
         const qint64 in = cq.int64(7), out = cq.int64(8);
-        const qint64 net = (known && cq.int64(3) == 2) ? in - out : out - in;
+        const qint64 net = in - out; // as the printed reports: money in minus money out
         cats.append(QJsonObject{
             {QStringLiteral("catid"), nullable(cq.value(0), false)},
             {QStringLiteral("name"), nullable(cq.value(1), false)},
@@ -149,7 +153,7 @@ TEST(SummaryCli, TextOutputAndErrors)
     EXPECT_TRUE(r.out.contains(QStringLiteral("TotalOut\t1234.56\n"))) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("RunningTotal\t-1234.5599\n"))) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("29\t0.00\t1234.56\t0.00\n"))) << r.out.toStdString();
-    EXPECT_TRUE(r.out.contains(QStringLiteral("1\tFood\t\t1\t1\t0.00\t1234.56\t0.0001\t1234.56\t1234.5599\n"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("1\tFood\t\t1\t1\t0.00\t1234.56\t0.0001\t1234.56\t-1234.5599\n"))) << r.out.toStdString();
 
     // A protected file opens with the password from the environment only.
     const QStringList env{QStringLiteral("PW=s3cret")};
@@ -163,4 +167,75 @@ TEST(SummaryCli, TextOutputAndErrors)
     EXPECT_EQ(runCli({QStringLiteral("summary"), file, QStringLiteral("--month"), QStringLiteral("2024-13")}).code, 2);
     EXPECT_EQ(runCli({QStringLiteral("summary"), file}).code, 2);
     EXPECT_EQ(runCli({QStringLiteral("summary"), file + QStringLiteral(".none"), QStringLiteral("--month"), QStringLiteral("2024-02")}).code, 1);
+}
+
+// The year's net of each category is the one the printed category report shows:
+// money in minus money out, negative for spending, positive for income.
+TEST(SummaryCli, YearNetHasTheSignOfThePrintedReport)
+{
+    const QDir dir(freshTestDir());
+    const QString file = dir.filePath(QStringLiteral("net.tlwf"));
+    ASSERT_EQ(runCli({QStringLiteral("init"), file}).code, 0);
+    {
+        TDbConnection db;
+        ASSERT_EQ(db.open(file, {}), TOpenResult::Opened);
+        auto category = [&](const char *name, int type) {
+            db.execute(QStringLiteral("INSERT INTO categories(name,typeid) VALUES(?,?)"), {{{}, QLatin1String(name)}, {{}, type}});
+            return db.lastInsertId();
+        };
+        const qint64 food = category("Food", 1), salary = category("Salary", 2), car = category("Car", 1);
+        auto tx = [&](const char *date, qint64 in, qint64 out, const QVariant &catid, int type) {
+            db.execute(QStringLiteral("INSERT INTO transactions(tdate,inflow,outflow,catid,typeid) VALUES(?,?,?,?,?)"),
+                       {{{}, QDate::fromString(QLatin1String(date), Qt::ISODate)}, {{}, in * 100}, {{}, out * 100},
+                        {{}, catid}, {{}, type}});
+        };
+        tx("2024-01-10", 0, 123456, food, 1);
+        tx("2024-03-04", 0, 20000, food, 1);
+        tx("2024-03-09", 500, 0, food, 3);
+        tx("2024-02-01", 245000, 0, salary, 2);
+        tx("2024-03-01", 245000, 0, salary, 2);
+        tx("2024-03-02", 300, 0, car, 3); // a category with more back than spent
+        tx("2024-03-05", 1000, 0, QVariant(), 2);
+    }
+    const QString html = dir.filePath(QStringLiteral("simple.html"));
+    const QStringList env{QStringLiteral("LC_ALL=en_US.UTF-8")};
+    const CliResult printed = runCli({QStringLiteral("report"), file, QStringLiteral("--template"),
+                                      QStringLiteral("REP_CATEGORIES_SIMPLE"), QStringLiteral("--month"),
+                                      QStringLiteral("2024-03"), QStringLiteral("--html"), html}, env);
+    ASSERT_EQ(printed.code, 0) << printed.err.toStdString();
+    QFile page(html);
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QString report = QString::fromUtf8(page.readAll());
+    // The last cell of a category's row is its year net, as the report prints it.
+    auto reportNet = [&](const QString &name) {
+        static const QRegularExpression rowPattern(QStringLiteral("<tr[^>]*>(.*?)</tr>"),
+                                                   QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression cellPattern(QStringLiteral("<td[^>]*>(.*?)</td>"),
+                                                    QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+        for (const QRegularExpressionMatch &row : rowPattern.globalMatch(report)) {
+            QStringList cells;
+            for (const QRegularExpressionMatch &cell : cellPattern.globalMatch(row.captured(1)))
+                cells << cell.captured(1).remove(tag).trimmed();
+            if (cells.size() > 1 && cells.first() == name)
+                return cells.last().remove(QLatin1Char(','));
+        }
+        return QStringLiteral("(no row)");
+    };
+
+    const CliResult r = runCli({QStringLiteral("summary"), file, QStringLiteral("--month"), QStringLiteral("2024-03"),
+                                QStringLiteral("--json")}, env);
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    QHash<QString, QString> summaryNet;
+    for (const QJsonValue &v : QJsonDocument::fromJson(r.out.toUtf8()).object()[QStringLiteral("categories")].toArray())
+        summaryNet.insert(v[QStringLiteral("name")].toString(), v[QStringLiteral("YTDNet")].toString());
+
+    struct Case { const char *name, *net; };
+    const Case cases[] = {{"Food", "-1429.56"}, {"Salary", "4900.00"}, {"Car", "3.00"}};
+    for (const Case &c : cases) {
+        const QString name = QLatin1String(c.name);
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(summaryNet.value(name), QLatin1String(c.net));
+        EXPECT_EQ(reportNet(name), QLatin1String(c.net)) << report.toStdString();
+    }
 }

@@ -17,6 +17,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "import/OFXParser.h"
 #include "import/ParsedTransaction.h"
 #include "import/import_parser.h"
+#include "import/parse_utils.h"
 #include "import/statement_file.h"
 #include "support/test_env.h"
 
@@ -217,7 +218,7 @@ TEST(OfxParse, SgmlBankStatement)
 
     const TParsedTransaction *b = run.Items[1];
     EXPECT_EQ(b->AmountIn(), 1500 * kUnit);
-    EXPECT_EQ(b->Memo(), QStringLiteral("SALARY &lt;JAN&gt;")); // only &amp; is decoded
+    EXPECT_EQ(b->Memo(), QStringLiteral("SALARY <JAN>"));
 
     const TParsedTransaction *c = run.Items[2];
     EXPECT_EQ(c->Payee(), QStringLiteral("ABC"));
@@ -345,6 +346,46 @@ TEST(OfxParse, TransactionFieldsTable)
         EXPECT_EQ(run.Items[0]->AmountIn(), c.in) << c.trn;
         EXPECT_EQ(run.Items[0]->AmountOut(), c.out) << c.trn;
         EXPECT_EQ(run.Items[0]->Payee(), QString::fromLatin1(c.payee)) << c.trn;
+    }
+}
+
+// Names and memos as a bank writes them, XML entities included, and what the user reads.
+TEST(OfxParse, EntitiesInNamesAndMemosAreDecodedOnce)
+{
+    struct Case { const char *written, *read; };
+    const Case cases[] = {
+        {"JOE&apos;S COFFEE", "JOE'S COFFEE"},
+        {"&quot;BEST&quot; BUY", "\"BEST\" BUY"},
+        {"A &lt;B&gt; C", "A <B> C"},
+        {"AT&amp;T", "AT&T"},
+        {"AT&AMP;T &Apos;X&QUOT;", "AT&T 'X\""},
+        {"JOE&#39;S", "JOE'S"},
+        {"JOE&#x27;S &#X27;&#0039;", "JOE'S ''"},
+        {"CAF&#233; &#x1F600;", "CAF\u00e9 \U0001F600"},
+        // Decoded once: what an "&amp;" gives is not read again.
+        {"&amp;lt; &amp;#39; &amp;amp;", "&lt; &#39; &amp;"},
+        {"&&amp;", "&&"},
+        {"X&amp;", "X&"},
+        // Unknown, unfinished or malformed entities stay as written.
+        {"AT&T", "AT&T"},
+        {"AT&T; B&B;", "AT&T; B&B;"},
+        {"&nbsp;&copy;", "&nbsp;&copy;"},
+        {"&amp &lt", "&amp &lt"},
+        {"&; &#; &#x; &#12a; &#x1G;", "&; &#; &#x; &#12a; &#x1G;"},
+        // References to no character: zero, a surrogate half, past the last code point.
+        {"&#0; &#xD800; &#x110000; &#99999999999999;", "&#0; &#xD800; &#x110000; &#99999999999999;"},
+        {"&amp&amp;", "&amp&"},
+    };
+    for (const Case &c : cases) {
+        const QString written = QString::fromUtf8(c.written);
+        const QString read = QString::fromUtf8(c.read);
+        SCOPED_TRACE(c.written);
+        EXPECT_EQ(DecodeXmlEntities(written), read);
+        const TOfxRun run = parseText(wrapBank(QStringLiteral("<STMTTRN><TRNAMT>-1<NAME>") + written
+                                               + QStringLiteral("<MEMO>") + written + QStringLiteral("</STMTTRN>")));
+        ASSERT_EQ(run.Items.size(), 1);
+        EXPECT_EQ(run.Items[0]->Payee(), read);
+        EXPECT_EQ(run.Items[0]->Memo(), read);
     }
 }
 

@@ -175,10 +175,15 @@ TEST(FixTransactionType, Table)
         const char *expectedOut;
     };
     const Case cases[] = {
-        // Known types are left alone, amounts included.
+        // Expense and income are left alone, amounts included.
         {1, "10", "4", 1, 1, "10", "4"},
         {2, "10", "4", 1, 2, "10", "4"},
-        {3, "0", "4", 2, 3, "0", "4"},
+        {2, "10", "0", std::nullopt, 2, "10", "0"},
+        // A refund stays one in an expense category only; elsewhere it is income, amounts untouched.
+        {3, "10", "0", 1, 3, "10", "0"},
+        {3, "10", "4", 3, 3, "10", "4"},
+        {3, "10", "0", std::nullopt, 2, "10", "0"},
+        {3, "0", "4", 2, 2, "0", "4"},
         // Expense category: positive net makes a refund, netted into inflow.
         {0, "10", "4", 1, 3, "6", "0"},
         {0, "4", "10", 1, 1, "0", "6"},
@@ -242,6 +247,19 @@ TEST(FixTransactionType, LooksUpTheCategoryOnlyWhenNeeded)
     FixTransactionType(none, categoryTypeOf);
     EXPECT_EQ(lookups, 1);
     EXPECT_EQ(none.FTransactionType, ttIncome);
+
+    // A refund is looked up: it needs an expense category.
+    TTransaction keptRefund;
+    keptRefund.FTransactionType = ttRefund;
+    keptRefund.FCategory = 5;
+    FixTransactionType(keptRefund, categoryTypeOf);
+    EXPECT_EQ(lookups, 2);
+    EXPECT_EQ(keptRefund.FTransactionType, ttRefund);
+    TTransaction deletedRefund = keptRefund;
+    deletedRefund.FCategory = 6;
+    FixTransactionType(deletedRefund, categoryTypeOf);
+    EXPECT_EQ(lookups, 3);
+    EXPECT_EQ(deletedRefund.FTransactionType, ttIncome);
 }
 
 TEST(Conversions, TransactionFromScheduleAndBack)

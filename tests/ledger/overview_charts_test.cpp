@@ -212,6 +212,33 @@ TEST(OverviewPieChart, LabelsOfUnknownMissingAndGroupedSpending)
     EXPECT_EQ(values(byGroup.Series[0]), (QList<Money>{M("400"), M("50"), M("40")}));
 }
 
+// Money back without an expense category to come back to (none, "Unknown", a
+// deleted one) is income, also in rows stored as refunds; a refund of an expense
+// category lowers that category's spending.
+TEST(OverviewPieChart, RefundsWithoutExpenseCategoryCountAsIncome)
+{
+    TotalsLedger l;
+    const qint64 food = l.category(QStringLiteral("Food"), 1);
+    spend(l, QDate(2024, 6, 2), "300", food);
+    auto refund = [&](const char *amount, const QVariant &catid) {
+        l.db().execute(QStringLiteral("INSERT INTO transactions(tdate,inflow,outflow,catid,typeid,notes) "
+                                      "VALUES('2024-06-03',?,0,?,3,'')"),
+                       {{{}, M(amount).raw()}, {{}, catid}});
+    };
+    refund("30", food);
+    refund("50", QVariant());
+    refund("40", 0);
+    refund("20", 4242);
+
+    TExpensesPieChart pie;
+    const TChartData chart = pie.Draw(l.dm, QDate(2024, 6, 15), {}, {}, C);
+    ASSERT_EQ(chart.Series.size(), 2);
+    EXPECT_EQ(labels(chart.Series[0]), QStringList{QStringLiteral("Food")});
+    EXPECT_EQ(values(chart.Series[0]), QList<Money>{M("270")});
+    EXPECT_EQ(labels(chart.Series[1]), (QStringList{QStringLiteral("Income"), QStringLiteral("Overspent")}));
+    EXPECT_EQ(values(chart.Series[1]), (QList<Money>{M("110"), M("160")}));
+}
+
 // Palette colours move on with each draw; a category without a colour keeps the
 // one it got first, and a category's own colour always wins.
 TEST(OverviewPieChart, PaletteCursorMovesOnBetweenDraws)

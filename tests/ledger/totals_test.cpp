@@ -25,7 +25,7 @@ TEST(ActualTotals, MonthSumsAndDailyKinds)
     l.tx(QDate(2024, 3, 1), M("0"), M("30"), salary);              // income category, outflow
     l.tx(QDate(2024, 3, 5), M("0"), M("12.34"), food);
     l.tx(QDate(2024, 3, 5), M("0"), M("0.66"), food);
-    l.tx(QDate(2024, 3, 5), M("20"), M("0"), QVariant());          // no category: refund
+    l.tx(QDate(2024, 3, 5), M("20"), M("0"), QVariant());          // no category: income
     l.tx(QDate(2024, 3, 31), M("3.5"), M("0"), food);              // refund of an expense category
     l.tx(QDate(2024, 3, 31), M("0"), M("7"), 999);                 // missing category: expense
     l.tx(QDate(2024, 4, 1), M("0"), M("400"), food);               // after the month
@@ -36,7 +36,7 @@ TEST(ActualTotals, MonthSumsAndDailyKinds)
         EXPECT_EQ(l.dm.TotalOut, M("50"));
         EXPECT_EQ(l.dm.NetIncome, M("2473.60"));
         EXPECT_EQ(l.dm.RunningTotal, M("3473.60"));
-        const DayExpect days[] = {{1, "2500.10", "0", "0"}, {5, "0", "13", "20"}, {31, "0", "7", "3.5"}};
+        const DayExpect days[] = {{1, "2500.10", "0", "0"}, {5, "20", "13", "0"}, {31, "0", "7", "3.5"}};
         ASSERT_EQ(l.dm.DailyTotals.Count(), 3);
         for (const DayExpect &d : days) {
             SCOPED_TRACE(d.day);

@@ -42,8 +42,9 @@ TEST_F(Transactions, PeriodLoadsItsRowsInDateThenIdOrder)
 
 TEST_F(Transactions, AddUpdateReadDeleteKeepExactMoney)
 {
+    addCategory(QStringLiteral("Food"), 1);
     TTransaction t;
-    dm->AssignTransaction(t, 3, QString(250, QLatin1Char('n')), *Money::parse(QStringLiteral("1234.5678")), 0, QDate(2024, 5, 6));
+    dm->AssignTransaction(t, 3, QString(250, QLatin1Char('n')), *Money::parse(QStringLiteral("1234.5678")), 1, QDate(2024, 5, 6));
     t.FReference = QStringLiteral("FITID-1");
     const qint32 id = dm->AddTransactionToDB(t);
     ASSERT_GT(id, 0);
@@ -215,4 +216,94 @@ TEST_F(Transactions, MonthRowsEqualTheLiteralQuery)
     db.execute(QStringLiteral("ALTER TABLE categories2 RENAME TO categories"));
     db.execute(QStringLiteral("INSERT INTO categories (catid, name, typeid) VALUES (?1, 'Groceries', 1)"), {{{}, food}});
     expectLiteralRows(kRows + kRows / 8 * 3);
+}
+
+// What a row counts as, by the way its money goes and its category: a refund
+// needs an expense category to come back to; without one ("Unknown", none, a
+// deleted one) money in is income, whatever type the row was stored with. The
+// day's sums and the type read back for the editors agree.
+TEST_F(Transactions, TypeFollowsMoneyAndCategory)
+{
+    const qint32 food = addCategory(QStringLiteral("Food"), ctExpense);
+    const qint32 salary = addCategory(QStringLiteral("Salary"), ctIncome);
+    enum TCat { None, Unknown, Deleted, Expense, Income };
+    struct Case
+    {
+        bool in;
+        TCat category;
+        int stored;
+        int read;
+        const char *income, *expense, *refund;
+    };
+    const Case cases[] = {
+        {true, None, ttIncome, ttIncome, "10", "0", "0"},
+        {true, None, ttRefund, ttIncome, "10", "0", "0"},
+        {true, Unknown, ttIncome, ttIncome, "10", "0", "0"},
+        {true, Unknown, ttRefund, ttIncome, "10", "0", "0"},
+        {true, Deleted, ttRefund, ttIncome, "10", "0", "0"},
+        {true, Expense, ttRefund, ttRefund, "0", "0", "10"},
+        {true, Income, ttIncome, ttIncome, "10", "0", "0"},
+        {true, Income, ttRefund, ttIncome, "10", "0", "0"},
+        {false, None, ttExpense, ttExpense, "0", "10", "0"},
+        {false, Unknown, ttExpense, ttExpense, "0", "10", "0"},
+        {false, Deleted, ttExpense, ttExpense, "0", "10", "0"},
+        {false, Expense, ttExpense, ttExpense, "0", "10", "0"},
+        {false, Income, ttIncome, ttIncome, "0", "0", "0"}, // reaches the month's total only
+    };
+    const Money ten = *Money::parse(QStringLiteral("10"));
+    QList<qint32> ids;
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const Case &c = cases[i];
+        const QVariant catid = c.category == None      ? QVariant()
+                               : c.category == Unknown ? QVariant(0)
+                               : c.category == Deleted ? QVariant(4242)
+                               : c.category == Expense ? QVariant(food)
+                                                       : QVariant(salary);
+        dm->Connection().execute(
+            QStringLiteral("INSERT INTO transactions(tdate,inflow,outflow,catid,typeid,notes) VALUES(?,?,?,?,?,'')"),
+            {{{}, QDate(2024, 3, i + 1)}, {{}, c.in ? ten.raw() : 0}, {{}, c.in ? 0 : ten.raw()}, {{}, catid}, {{}, c.stored}});
+        ids << qint32(dm->Connection().lastInsertId());
+    }
+    dm->UpdateMonth(QDate(2024, 3, 1));
+    dm->RefreshActualTotals();
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(testing::Message() << "case " << i);
+        const int day = i + 1;
+        auto money = [](const char *text) { return Money::parse(QString::fromLatin1(text))->toString(); };
+        EXPECT_EQ(dm->DailyTotals.GetTotalIncome(day).toString(), money(c.income));
+        EXPECT_EQ(dm->DailyTotals.GetTotalExpense(day).toString(), money(c.expense));
+        EXPECT_EQ(dm->DailyTotals.GetTotalRefund(day).toString(), money(c.refund));
+        TTransaction back;
+        ASSERT_TRUE(dm->GetTransactionData(ids[i], back));
+        EXPECT_EQ(back.FTransactionType, c.read);
+        EXPECT_EQ(back.FAmountIn, c.in ? ten : Money()); // amounts stay where they were
+    }
+}
+
+// The quick entry and the editors store a refund chosen with "Unknown" as income;
+// with an expense category it stays a refund.
+TEST_F(Transactions, EditorsStoreARefundWithoutExpenseCategoryAsIncome)
+{
+    addCategory(QStringLiteral("Food"), ctExpense); // position 1 of the expense list
+    addCategory(QStringLiteral("Salary"), ctIncome);
+    const Money amount = *Money::parse(QStringLiteral("2450"));
+    struct Case
+    {
+        int chosen, index, stored;
+    };
+    const Case cases[] = {
+        {ttRefund, 0, ttIncome}, {ttRefund, 1, ttRefund}, {ttIncome, 0, ttIncome},
+        {ttIncome, 1, ttIncome}, {ttExpense, 0, ttExpense}, {ttExpense, 1, ttExpense},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.chosen << " position " << c.index);
+        TTransaction t;
+        dm->AssignTransaction(t, c.chosen, {}, amount, c.index, QDate(2024, 5, 6));
+        EXPECT_EQ(t.FTransactionType, c.stored);
+        EXPECT_EQ(isInflowType(c.chosen) ? t.FAmountIn : t.FAmountOut, amount);
+        TSchedule s;
+        dm->AssignSchedule(s, QDate(2024, 5, 6), {}, c.chosen, 7, c.index, amount, {}, false);
+        EXPECT_EQ(s.FTransactionType, c.stored);
+    }
 }

@@ -115,12 +115,27 @@ TEST(InitialSetup, OffersWhatIsMissingAndAddsOnlyTheCheckedRows)
 {
     TfmInitialSetup dialog(QStringLiteral("Expense"));
     const QStringList have{QStringLiteral("Groceries"), QStringLiteral("Phone")};
-    EXPECT_EQ(dialog.BuildRows([&](const QString &n) { return have.contains(n); }), 34);
+    EXPECT_EQ(dialog.BuildRows([&](const QString &n) { return have.contains(n); }), 37);
     QTreeWidgetItem *first = dialog.lvCategories->topLevelItem(0);
     EXPECT_EQ(first->text(0), QStringLiteral("Bank Charges"));
     EXPECT_EQ(first->text(1), QStringLiteral("Financials"));
     EXPECT_EQ(first->text(2), QStringLiteral("Expense"));
+    // A salary has a place: a small income group ends the list, checked like every row.
+    const QStringList incomeNames{QStringLiteral("Salary"), QStringLiteral("Interest"), QStringLiteral("Other Income")};
+    for (int i = 0; i < 3; ++i) {
+        QTreeWidgetItem *row = dialog.lvCategories->topLevelItem(34 + i);
+        EXPECT_EQ(row->text(0), incomeNames[i]);
+        EXPECT_EQ(row->text(1), QStringLiteral("Income"));
+        EXPECT_EQ(row->text(2), QStringLiteral("Income"));
+        EXPECT_EQ(row->checkState(0), Qt::Checked);
+    }
+    QList<TCategory> all;
+    EXPECT_TRUE(dialog.AddChecked([&](TCategory &c) { all << c; }));
+    ASSERT_EQ(all.size(), 37);
+    for (const TCategory &c : all)
+        EXPECT_EQ(c.FCategoryType, incomeNames.contains(c.FName) ? int(ctIncome) : int(ctExpense)) << c.FName.toStdString();
     dialog.ckSelectAll->setChecked(false);
+    EXPECT_EQ(dialog.lvCategories->topLevelItem(35)->checkState(0), Qt::Unchecked);
     dialog.lvCategories->topLevelItem(1)->setCheckState(0, Qt::Checked);
     dialog.lvCategories->topLevelItem(33)->setCheckState(0, Qt::Checked);
     QList<TCategory> added;
@@ -159,7 +174,7 @@ TEST(InitialSetup, FirstStartOnAnEmptyProfileCreatesTheChosenCategories)
     ui.initialCategories = [&](const auto &exists, const auto &add, const QString &expenseName) {
         ++shown;
         TfmInitialSetup dialog(expenseName);
-        EXPECT_EQ(dialog.BuildRows(exists), 36);
+        EXPECT_EQ(dialog.BuildRows(exists), 39);
         dialog.ckSelectAll->setChecked(false);
         dialog.lvCategories->topLevelItem(4)->setCheckState(0, Qt::Checked); // Groceries
         dialog.lvCategories->topLevelItem(15)->setCheckState(0, Qt::Checked); // Phone

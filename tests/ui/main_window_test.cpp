@@ -6,12 +6,16 @@
 #include "support/scripted_ui.h"
 #include "support/test_env.h"
 #include "support/ui_budget_fixture.h"
+#include "ui/fm_bulk_delete.h"
 #include "ui/fm_main.h"
+#include "ui/fm_schedule.h"
+#include "ui/fm_transaction.h"
 #include "ui/widgets/data_grid.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -439,6 +443,34 @@ TEST_F(MainWindowTest, LanguageMenuSwitchesTextsAndLayoutDirection)
     EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::RightToLeft);
     EXPECT_EQ(w.layoutDirection(), Qt::RightToLeft);
     EXPECT_EQ(tabs->layoutDirection(), Qt::RightToLeft);
+    // Date fields keep their digits in order: the text starts at the field's left
+    // edge, the calendar button sits at its right, while the window runs right to left.
+    {
+        auto readsLeftToRight = [](QDateTimeEdit *edit) {
+            SCOPED_TRACE(edit->objectName().toStdString());
+            edit->ensurePolished();
+            edit->resize(160, edit->sizeHint().height());
+            auto *field = edit->findChild<QLineEdit *>();
+            ASSERT_NE(field, nullptr);
+            EXPECT_EQ(edit->layoutDirection(), Qt::LeftToRight);
+            EXPECT_EQ(field->layoutDirection(), Qt::LeftToRight);
+            const int before = field->geometry().left(), after = edit->width() - 1 - field->geometry().right();
+            EXPECT_LT(before, after) << "the calendar button belongs at the right";
+        };
+        auto *quick = child<QDateEdit>("edDate");
+        ASSERT_NE(quick, nullptr);
+        readsLeftToRight(quick);
+        EXPECT_EQ(child<QWidget>("cbCategory")->layoutDirection(), Qt::RightToLeft);
+        TfmTransaction transaction(*dm);
+        readsLeftToRight(transaction.edDate);
+        EXPECT_EQ(transaction.layoutDirection(), Qt::RightToLeft);
+        TfmSchedule schedule(*dm);
+        readsLeftToRight(schedule.edDate);
+        readsLeftToRight(schedule.edDateEnd);
+        TfmBulkDelete range;
+        readsLeftToRight(range.DateTimePicker1);
+        readsLeftToRight(range.DateTimePicker2);
+    }
 
     ASSERT_TRUE(choose("en"));
     EXPECT_EQ(tabs->tabText(0), QStringLiteral("Transactions"));

@@ -61,6 +61,8 @@ TEST_F(TransactionEditorTest, ShowsTheRecordAndStoresItBack)
         // type 0, net inflow, expense category: a refund of the net amount
         {0, "30", "10", 1, "rbRefund", "Food", "20.00", 3, "20", "0"},
         {0, "0", "9", 0, "rbOutFlow", "Unknown", "9.00", 1, "0", "9"},
+        // a refund without a category to come back to opens as the income it is
+        {3, "4", "0", 0, "rbInFlow", "Unknown", "4.00", 2, "4", "0"},
     };
     for (const TCase &c : cases) {
         editor = std::make_unique<TfmTransaction>(*dm);
