@@ -1,6 +1,7 @@
 // The program: start-up in order, the event loop, shutdown in order.
 #include "import/data_module.h"
 #include "app/handover.h"
+#include "app/info_options.h"
 #include "base/settings_store.h"
 #include "gui_ui.h"
 #include "program_icon.h"
@@ -17,6 +18,12 @@
 
 int main(int argc, char **argv)
 {
+    // Answered before the application object exists: no display is needed for them.
+    {
+        QTextStream out(stdout);
+        if (const std::optional<int> rc = AnswerInfoOption(RawArguments(argc, argv), out))
+            return *rc;
+    }
     TApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tallowby"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tallowby"));
