@@ -11,6 +11,7 @@
 #include "open_url.h"
 #include "widgets/grid_selection_link.h"
 #include "widgets/key_hook.h"
+#include "widgets/theme_colors.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -27,6 +28,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTextCharFormat>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -95,6 +97,11 @@ void TfmMain::buildSideBar()
     mcActivityCalendar->setAccessibleName(QStringLiteral("Calendar"));
     mcActivityCalendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     mcActivityCalendar->setGridVisible(false);
+    // The weekend's red, as red as the theme's base lets it be and still be read.
+    QTextCharFormat weekend = mcActivityCalendar->weekdayTextFormat(Qt::Saturday);
+    weekend.setForeground(ReadableOn(Qt::red, mcActivityCalendar->palette().color(QPalette::Base)));
+    for (Qt::DayOfWeek day : {Qt::Saturday, Qt::Sunday})
+        mcActivityCalendar->setWeekdayTextFormat(day, weekend);
     col->addWidget(mcActivityCalendar);
 
     paHelp = panel("paHelp", paSideBar);

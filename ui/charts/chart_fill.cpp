@@ -1,6 +1,7 @@
 #include "ui/charts/chart_fill.h"
 
 #include "ui/widgets/paint_color.h"
+#include "ui/widgets/theme_colors.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -44,6 +45,8 @@ void FillTotalsChart(QChart *chart, const TChartData &data)
         categories << p.Label;
     auto *axisX = new QBarCategoryAxis(chart);
     axisX->append(categories);
+    // "Jun,24" cut to "Ju..." says nothing: the labels stay whole.
+    axisX->setTruncateLabels(false);
     auto *axisY = new QValueAxis(chart);
     chart->addAxis(axisX, Qt::AlignBottom);
     chart->addAxis(axisY, Qt::AlignLeft);
@@ -163,4 +166,27 @@ void FillPieChart(QChart *chart, const TChartData &data, const QSize &page)
         for (int i = 0; i < markers.size() && i < s.Points.size(); ++i)
             markers[i]->setLabel(QStringLiteral("%1 %2").arg(s.Points[i].Label, valueText(s.Points[i].Value)));
     }
+}
+
+void FitChartToPalette(QChart *chart, const QPalette &palette)
+{
+    const QColor text = palette.color(QPalette::WindowText);
+    const QColor base = palette.color(QPalette::Base);
+    chart->setTitleBrush(text);
+    chart->legend()->setLabelColor(text);
+    chart->setPlotAreaBackgroundBrush(base);
+    // Grid lines are guides, not text: visible, a step quieter than the labels.
+    const QColor grid = ReadableOn(palette.color(QPalette::Mid), base, 1.5);
+    for (QAbstractAxis *axis : chart->axes()) {
+        axis->setLabelsBrush(ReadableOn(text, base));
+        axis->setTitleBrush(text);
+        axis->setLinePenColor(text);
+        axis->setGridLineColor(grid);
+    }
+    for (QAbstractSeries *series : chart->series())
+        if (auto *pie = qobject_cast<QPieSeries *>(series))
+            for (QPieSlice *slice : pie->slices()) {
+                slice->setLabelColor(text);
+                slice->setBorderColor(text);
+            }
 }

@@ -2,6 +2,7 @@
 // Turns chart values of the ledger into Qt Charts series.
 #include "ledger/overview_charts.h"
 
+#include <QPalette>
 #include <QSize>
 
 class QChart;
@@ -14,3 +15,6 @@ void FillTotalsChart(QChart *chart, const TChartData &data);
 void FillPieChart(QChart *chart, const TChartData &data, const QSize &page);
 // Removes every series and axis.
 void ClearChart(QChart *chart);
+// Title, legend, axes, grid lines, slice labels and the plot area in the palette's colours,
+// so a dark theme's chart reads as well as a light one's. After filling: axes come with the series.
+void FitChartToPalette(QChart *chart, const QPalette &palette);

@@ -3,6 +3,7 @@
 #include "ledger/memory_table.h"
 #include "paint_color.h"
 #include "swatch.h"
+#include "theme_colors.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -28,15 +29,25 @@ protected:
         const bool selected = option->state & QStyle::State_Selected;
         const TDataGrid::TCellLook look = m_grid->cellLook(index, selected);
         option->font = look.font;
+        // A colour with a meaning is fitted to the palette, and the text on it stays readable.
+        QColor back = selected ? option->palette.color(QPalette::Highlight)
+                      : (option->features & QStyleOptionViewItem::Alternate)
+                          ? option->palette.color(QPalette::AlternateBase)
+                          : option->palette.color(QPalette::Base);
         if (look.background.isValid()) {
-            option->backgroundBrush = look.background;
+            back = MeaningBackground(look.background, option->palette);
+            option->backgroundBrush = back;
             // A colour asked for a selected cell replaces the selection colour there.
             if (selected)
-                option->palette.setColor(QPalette::Highlight, look.background);
+                option->palette.setColor(QPalette::Highlight, back);
         }
-        if (look.foreground.isValid()) {
-            option->palette.setColor(QPalette::Text, look.foreground);
-            option->palette.setColor(QPalette::HighlightedText, look.foreground);
+        const QColor text = look.foreground.isValid() ? look.foreground
+                                                      : option->palette.color(selected ? QPalette::HighlightedText
+                                                                                       : QPalette::Text);
+        const QColor readable = ReadableOn(text, back);
+        if (look.foreground.isValid() || readable != text) {
+            option->palette.setColor(QPalette::Text, readable);
+            option->palette.setColor(QPalette::HighlightedText, readable);
         }
     }
 
@@ -119,7 +130,7 @@ void TDataGrid::setAlternateRowColor(TColor value)
 {
     m_alternateColor = value;
     QPalette pal = palette();
-    const QColor c = PaintColor(value, pal);
+    const QColor c = AlternateRowPaint(value, DefaultAlternateRowColor, pal);
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         pal.setColor(group, QPalette::AlternateBase, c);
     setPalette(pal);
@@ -286,6 +297,14 @@ int TDataGrid::fitColumn(int column)
     const int width = qMax(10, widest + icon + 4);
     setColumnWidth(column, width);
     return width;
+}
+
+void TDataGrid::changeEvent(QEvent *event)
+{
+    QTableView::changeEvent(event);
+    // A new desktop theme: the default row colour follows it once the new palette is in place.
+    if (event->type() == QEvent::ApplicationPaletteChange)
+        QMetaObject::invokeMethod(this, [this] { setAlternateRowColor(m_alternateColor); }, Qt::QueuedConnection);
 }
 
 bool TDataGrid::eventFilter(QObject *watched, QEvent *event)
