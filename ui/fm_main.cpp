@@ -9,6 +9,7 @@
 #include "import/data_module.h"
 #include "widgets/data_grid.h"
 #include "open_url.h"
+#include "qt_translations.h"
 #include "widgets/grid_selection_link.h"
 #include "widgets/key_hook.h"
 #include "widgets/theme_colors.h"
@@ -65,6 +66,7 @@ TfmMain::TfmMain(Tdm &dm, QWidget *parent)
 
     // Creation in order: translation, first pages, grids (above), then the month.
     StartTranslation();
+    FollowLanguage(mcActivityCalendar, ParlexTranslator().GetLanguage());
     pcMain->setCurrentIndex(0);
     pcAdd->setCurrentIndex(0);
     FViews.ActiveFirstTime = true;

@@ -3,6 +3,7 @@
 
 #include "base/IniConstants.h"
 #include "base/program_version.h"
+#include "qt_translations.h"
 #include "base/settings_store.h"
 #include "i18n/language_direction.h"
 #include "i18n/translator.h"
@@ -306,6 +307,8 @@ void TfmMain::SwitchLanguage(const QString &code)
     if (code.isEmpty() || code == translator.GetLanguage() || !translator.SwitchLanguage(code))
         return;
     QGuiApplication::setLayoutDirection(LanguageLayoutDirection(translator.GetLanguage()));
+    InstallQtTranslations(translator.GetLanguage());
+    FollowLanguage(mcActivityCalendar, translator.GetLanguage());
     if (FDm.Storage())
         FDm.Storage()->writeString(IniConstants::Language, translator.GetLanguage());
     FDm.LoadCategories();

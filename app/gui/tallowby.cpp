@@ -11,6 +11,7 @@
 #include "single_instance.h"
 #include "ui/fm_help.h"
 #include "ui/fm_main.h"
+#include "ui/qt_translations.h"
 #include "update/self_updater.h"
 
 #include <QPointer>
@@ -68,6 +69,7 @@ int main(int argc, char **argv)
         Tdm dm(&settings, &ui);
         dm.DataModuleCreate(fileToOpen);
         QGuiApplication::setLayoutDirection(LanguageLayoutDirection(ParlexTranslator().GetLanguage()));
+        InstallQtTranslations(ParlexTranslator().GetLanguage());
         if (!quitRequested) {
             TfmMain fmMain(dm);
             QObject::connect(&instance, &TSingleInstance::activationRequested, &fmMain,
