@@ -7,6 +7,7 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QFontMetrics>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QPieSeries>
@@ -189,4 +190,23 @@ void FitChartToPalette(QChart *chart, const QPalette &palette)
                 slice->setLabelColor(text);
                 slice->setBorderColor(text);
             }
+}
+
+void FitMonthLabels(QChart *chart)
+{
+    for (QAbstractAxis *axis : chart->axes(Qt::Horizontal)) {
+        auto *months = qobject_cast<QBarCategoryAxis *>(axis);
+        if (!months || months->count() == 0)
+            continue;
+        const QFontMetrics metrics(months->labelsFont());
+        int widest = 0;
+        for (const QString &label : months->categories())
+            widest = std::max(widest, metrics.horizontalAdvance(label));
+        // A blank's width between neighbours, so "Oct,23Nov,23" never happens.
+        const bool crowded = widest + metrics.horizontalAdvance(QStringLiteral("  "))
+                             > chart->plotArea().width() / months->count();
+        const int angle = crowded ? -45 : 0;
+        if (months->labelsAngle() != angle)
+            months->setLabelsAngle(angle);
+    }
 }

@@ -24,6 +24,7 @@ QChartView *chartView(const char *name, QWidget *page)
     chart->setBackgroundBrush(Qt::transparent);
     chart->setPlotAreaBackgroundVisible(true);
     FitChartToPalette(chart, page->palette());
+    QObject::connect(chart, &QChart::plotAreaChanged, chart, [chart] { FitMonthLabels(chart); });
     chart->setTitle(QString());
     chart->legend()->setAlignment(Qt::AlignRight);
     auto *view = named(new QChartView(chart, page), name);
@@ -191,6 +192,7 @@ void TOverviewChartsPage::DrawTotalsOverviewChart(const QDate &calendarDate)
     FLastTotals = ::DrawTotalsOverviewChart(FDm, calendarDate, totalsOptions(), texts());
     Chart2->setUpdatesEnabled(false);
     FillTotalsChart(Chart2->chart(), FLastTotals);
+    FitMonthLabels(Chart2->chart());
     FitChartToPalette(Chart2->chart(), Chart2->palette());
     Chart2->setUpdatesEnabled(true);
 }
