@@ -108,8 +108,12 @@ void TDataGrid::setTable(TMemoryTable *table)
         // amounts are digits, wider than the average letter.
         const int charWidth = fields[c].kind == TFieldKind::Money ? fm.horizontalAdvance(QLatin1Char('0'))
                                                                   : fm.averageCharWidth();
+        int width = qMax(fields[c].displayWidth * charWidth + 8, fm.horizontalAdvance(fields[c].label) + 16);
+        // A date as wide as the locale writes it: "28.12.2024" or "12/28/24", never cut.
+        if (fields[c].kind == TFieldKind::Date)
+            width = qMax(width, fm.horizontalAdvance(QLocale().toString(QDate(2024, 12, 28), QLocale::ShortFormat)) + 16);
         if (fields[c].visible)
-            setColumnWidth(c, qMax(fields[c].displayWidth * charWidth + 8, fm.horizontalAdvance(fields[c].label) + 16));
+            setColumnWidth(c, width);
     }
     horizontalHeader()->setStretchLastSection(false);
 }
