@@ -111,7 +111,7 @@ void TDataGrid::setTable(TMemoryTable *table)
         int width = qMax(fields[c].displayWidth * charWidth + 8, fm.horizontalAdvance(fields[c].label) + 16);
         // A date as wide as the locale writes it: "28.12.2024" or "12/28/24", never cut.
         if (fields[c].kind == TFieldKind::Date)
-            width = qMax(width, fm.horizontalAdvance(QLocale().toString(QDate(2024, 12, 28), QLocale::ShortFormat)) + 16);
+            width = qMax(width, fm.horizontalAdvance(QLocale().toString(QDate(2024, 12, 28), QLocale::ShortFormat)) + 8);
         if (fields[c].visible)
             setColumnWidth(c, width);
     }
@@ -325,7 +325,12 @@ void TDataGrid::setStretchField(const QString &field)
 {
     const bool first = m_stretchField.isEmpty();
     m_stretchField = field;
-    m_stretchMin = columnWidth(columnOfField(field));
+    // In a narrow window the free text gives way, down to ten characters, before the grid scrolls
+    // sideways: the fixed columns (dates, amounts) are the ones that must stay whole.
+    const int column = columnOfField(field);
+    const QString title = m_table && column >= 0 ? m_table->fields()[column].label : QString();
+    m_stretchMin = qMin(columnWidth(column), qMax(fontMetrics().horizontalAdvance(title) + 16,
+                                                  10 * fontMetrics().averageCharWidth() + 8));
     if (first)
         connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
             if (m_fitting)
