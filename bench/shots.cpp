@@ -1,6 +1,7 @@
 // Pictures of the program's windows on a generated ledger, for review:
-//   tallowby-shots OUTPUT_FOLDER
+//   tallowby-shots OUTPUT_FOLDER [--dark SHOT...]
 // Runs on the offscreen platform in a private HOME, at 1280x800, in English.
+// With --dark, the named shots again under a dark palette, their files ending in "-dark".
 // TALLOWBY_NOW fixes today, so the pictures are the same at every run.
 #include "base/clock.h"
 #include "base/settings_store.h"
@@ -13,6 +14,7 @@
 #include "ui/fm_main.h"
 
 #include <QApplication>
+#include <QPalette>
 #include <QDialog>
 #include <QDir>
 #include <QTimer>
@@ -34,6 +36,41 @@ public:
     bool SelectFolder(const QString &, const QString &, QString *) override { return false; }
 };
 
+// A dark desktop theme as the popular ones set it: light text on near-black bases.
+QPalette darkPalette()
+{
+    QPalette p;
+    const QColor text(0xE6, 0xE6, 0xE6), window(0x2D, 0x2D, 0x30), base(0x1E, 0x1E, 0x1E);
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(group, QPalette::Window, window);
+        p.setColor(group, QPalette::WindowText, text);
+        p.setColor(group, QPalette::Base, base);
+        p.setColor(group, QPalette::AlternateBase, QColor(0x2A, 0x2A, 0x2A));
+        p.setColor(group, QPalette::Text, text);
+        p.setColor(group, QPalette::Button, QColor(0x3A, 0x3A, 0x3D));
+        p.setColor(group, QPalette::ButtonText, text);
+        p.setColor(group, QPalette::Highlight, QColor(0x3D, 0x6F, 0xB4));
+        p.setColor(group, QPalette::HighlightedText, Qt::white);
+        p.setColor(group, QPalette::Light, QColor(0x50, 0x50, 0x50));
+        p.setColor(group, QPalette::Midlight, QColor(0x44, 0x44, 0x44));
+        p.setColor(group, QPalette::Mid, QColor(0x60, 0x60, 0x60));
+        p.setColor(group, QPalette::Dark, QColor(0x18, 0x18, 0x18));
+        p.setColor(group, QPalette::Shadow, Qt::black);
+        p.setColor(group, QPalette::ToolTipBase, window);
+        p.setColor(group, QPalette::ToolTipText, text);
+        p.setColor(group, QPalette::PlaceholderText, QColor(0x9A, 0x9A, 0x9A));
+        p.setColor(group, QPalette::Link, QColor(0x6F, 0xA8, 0xFF));
+        p.setColor(group, QPalette::BrightText, Qt::white);
+    }
+    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
+    p.setColor(QPalette::Disabled, QPalette::Text, QColor(0x80, 0x80, 0x80));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
+    p.setColor(QPalette::Disabled, QPalette::Base, window);
+    p.setColor(QPalette::Disabled, QPalette::Window, window);
+    p.setColor(QPalette::Disabled, QPalette::Button, QColor(0x3A, 0x3A, 0x3D));
+    return p;
+}
+
 std::map<QString, TShot> &shots()
 {
     static std::map<QString, TShot> all;
@@ -47,7 +84,7 @@ TShotRegistration::TShotRegistration(const char *name, TShot shot) { shots()[QLa
 bool TShotSession::save(QWidget &w, const QString &name)
 {
     QApplication::processEvents();
-    const QString file = QDir(folder).filePath(name + QStringLiteral(".png"));
+    const QString file = QDir(folder).filePath(name + suffix + QStringLiteral(".png"));
     if (!w.grab().save(file)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
         return false;
@@ -85,7 +122,12 @@ int main(int argc, char **argv)
     qputenv("LANGUAGE", "en");
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QApplication app(argc, argv);
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("shots");
+    const QStringList args = app.arguments().mid(1);
+    const QString folder = !args.isEmpty() ? args.first() : QStringLiteral("shots");
+    const bool dark = args.size() > 1 && args.at(1) == QLatin1String("--dark");
+    const QStringList only = dark ? args.mid(2) : QStringList();
+    if (dark)
+        QApplication::setPalette(darkPalette());
     QDir().mkpath(folder);
 
     const QString file = QDir(home.path()).filePath(QStringLiteral("Household.tlwf"));
@@ -116,9 +158,11 @@ int main(int argc, char **argv)
     fmMain.resize(1280, 800);
     fmMain.show();
     fmMain.FormActivate();
-    TShotSession session{dm, fmMain, folder};
+    TShotSession session{dm, fmMain, folder, dark ? QStringLiteral("-dark") : QString()};
     bool ok = true;
     for (const auto &[name, shot] : shots()) {
+        if (dark && !only.isEmpty() && !only.contains(name))
+            continue;
         if (!shot(session)) {
             std::fprintf(stderr, "%s failed\n", qPrintable(name));
             ok = false;

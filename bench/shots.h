@@ -13,6 +13,8 @@ struct TShotSession
     Tdm &dm;
     TfmMain &fmMain;
     QString folder;
+    // Ends every file name: "-dark" for the pictures under a dark palette.
+    QString suffix;
     // Lets pending paints run, then writes folder/name.png; false when it failed.
     bool save(QWidget &w, const QString &name);
     // Grabs the active modal dialog once it is shown: run opens the dialog (exec),

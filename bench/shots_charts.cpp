@@ -2,6 +2,7 @@
 #include "shots.h"
 #include "ui/fm_main.h"
 
+#include <QApplication>
 #include <QTabWidget>
 
 namespace {
@@ -12,9 +13,23 @@ const TShotRegistration charts("charts", [](TShotSession &s) {
     if (ok) {
         tabs->setCurrentIndex(0);
         ok = s.save(s.fmMain, QStringLiteral("charts-totals-overview")) && ok;
+        // Twelve month labels in the narrower first window must stay whole and apart.
+        s.fmMain.resize(1024, 700);
+        QApplication::processEvents();
+        ok = s.save(s.fmMain, QStringLiteral("charts-totals-overview-1024x700")) && ok;
+        s.fmMain.resize(1280, 800);
+        QApplication::processEvents();
         tabs->setCurrentIndex(1);
         s.fmMain.DrawExpensesPieChart(); // sized to its page, now shown
         ok = s.save(s.fmMain, QStringLiteral("charts-expenses-pie")) && ok;
+        // The window's first size too: the pie and its labels must fit there as well.
+        s.fmMain.resize(1024, 700);
+        QApplication::processEvents();
+        s.fmMain.DrawExpensesPieChart();
+        ok = s.save(s.fmMain, QStringLiteral("charts-expenses-pie-1024x700")) && ok;
+        s.fmMain.resize(1280, 800);
+        QApplication::processEvents();
+        s.fmMain.DrawExpensesPieChart();
         tabs->setCurrentIndex(0);
     }
     s.fmMain.ShowPage(0);

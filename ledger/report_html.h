@@ -13,6 +13,7 @@
 // Formats: money (thousands, two decimals), money_blank (empty when zero), count,
 // date. "[PAGE#]" and "[TOTALPAGES#]" are left for the page layout.
 #include "ledger/report_data.h"
+#include "ledger/report_paper.h"
 #include "ledger/report_variables.h"
 
 #include <QDateTime>
@@ -24,7 +25,10 @@ struct TReportHtml
     QString title;
     QString pageHeader, body, pageFooter;
     QMarginsF marginsMm{10, 10, 10, 10};
+    // The templates place their columns on Letter's width; other paper is laid out at
+    // that width and scaled to fit.
     static constexpr double PageWidthMm = 215.9, PageHeightMm = 279.4;
+    TPaper paper = TPaper::Letter;
 };
 
 // The template text of a resource name ("REP_TRANSACTIONS"); empty when there is none.

@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins libqt6opengl6-dev qt6-charts-dev
           libsqlcipher-dev libssl-dev libminizip-dev zlib1g-dev libgtest-dev libbenchmark-dev
           fonts-dejavu-core fonts-wqy-microhei xvfb xauth poppler-utils
-          desktop-file-utils shared-mime-info openssl)
+          desktop-file-utils shared-mime-info openssl lintian appstream man-db bash-completion
+          qt6-translations-l10n)
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
@@ -48,6 +49,9 @@ case "${1:-}" in
     rm -rf build/shots
     QT_QPA_PLATFORM=offscreen TALLOWBY_NOW="${TALLOWBY_NOW:-2024-06-15 12:00:00}" LC_ALL=C.UTF-8 \
       ./build/bench/tallowby-shots build/shots
+    # The main window's pages and the charts once more under a dark desktop theme.
+    QT_QPA_PLATFORM=offscreen TALLOWBY_NOW="${TALLOWBY_NOW:-2024-06-15 12:00:00}" LC_ALL=C.UTF-8 \
+      ./build/bench/tallowby-shots build/shots --dark main charts sidebar
     ;;
   *)
     echo "usage: $0 run|test|shots" >&2

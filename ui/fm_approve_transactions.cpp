@@ -1,5 +1,6 @@
 #include "fm_approve_transactions.h"
 #include "widgets/named.h"
+#include "widgets/theme_colors.h"
 
 #include "ledger/dm_schedule.h"
 
@@ -25,7 +26,7 @@ public:
     {
         QStyledItemDelegate::initStyleOption(option, index);
         if (index.row() % 2 == 1)
-            option->backgroundBrush = QColor(0xCC, 0xFF, 0xCC);
+            option->backgroundBrush = MeaningBackground(QColor(0xCC, 0xFF, 0xCC), option->palette);
     }
 };
 

@@ -9,8 +9,10 @@
 #include "import/data_module.h"
 #include "widgets/data_grid.h"
 #include "open_url.h"
+#include "qt_translations.h"
 #include "widgets/grid_selection_link.h"
 #include "widgets/key_hook.h"
+#include "widgets/theme_colors.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -27,6 +29,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTextCharFormat>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -63,6 +66,7 @@ TfmMain::TfmMain(Tdm &dm, QWidget *parent)
 
     // Creation in order: translation, first pages, grids (above), then the month.
     StartTranslation();
+    FollowLanguage(mcActivityCalendar, ParlexTranslator().GetLanguage());
     pcMain->setCurrentIndex(0);
     pcAdd->setCurrentIndex(0);
     FViews.ActiveFirstTime = true;
@@ -95,6 +99,11 @@ void TfmMain::buildSideBar()
     mcActivityCalendar->setAccessibleName(QStringLiteral("Calendar"));
     mcActivityCalendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     mcActivityCalendar->setGridVisible(false);
+    // The weekend's red, as red as the theme's base lets it be and still be read.
+    QTextCharFormat weekend = mcActivityCalendar->weekdayTextFormat(Qt::Saturday);
+    weekend.setForeground(ReadableOn(Qt::red, mcActivityCalendar->palette().color(QPalette::Base)));
+    for (Qt::DayOfWeek day : {Qt::Saturday, Qt::Sunday})
+        mcActivityCalendar->setWeekdayTextFormat(day, weekend);
     col->addWidget(mcActivityCalendar);
 
     paHelp = panel("paHelp", paSideBar);

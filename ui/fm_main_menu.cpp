@@ -2,6 +2,8 @@
 #include "fm_main.h"
 
 #include "base/IniConstants.h"
+#include "base/program_version.h"
+#include "qt_translations.h"
 #include "base/settings_store.h"
 #include "i18n/language_direction.h"
 #include "i18n/translator.h"
@@ -28,10 +30,6 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolButton>
-
-namespace {
-const QString kProgramVersion = QStringLiteral("1.9.3.2");
-} // namespace
 
 QAction *TfmMain::menuItem(QMenu *menu, const char *name, quint16 key, std::function<void()> action)
 {
@@ -119,7 +117,7 @@ void TfmMain::buildMenu()
     Help1->addSeparator();
     menuItem(Help1, "About1", 29003, [this] {
         QMessageBox box(QMessageBox::Information, QStringLiteral("Tallowby"),
-                        QStringLiteral("Tallowby\n%1").arg(kProgramVersion), QMessageBox::Ok, this);
+                        QStringLiteral("Tallowby\n%1").arg(ProgramVersion()), QMessageBox::Ok, this);
         box.setTextFormat(Qt::PlainText);
         // The web site, reached as from this version.
         const QUrl site = WebPageUrl(TWebPage::Home);
@@ -151,7 +149,7 @@ void TfmMain::buildMenu()
     };
     GetBulkDeleteRange = [this](const QDate &earliest) { return TfmBulkDelete::GetBulkDeleteRange(earliest, this); };
     RunSelfTranslate = [this](const QString &current) {
-        return TfmSelfTranslate::ShowSelfTranslate(current, QStringLiteral("tlw"), kProgramVersion, SiteBaseUrl(), this);
+        return TfmSelfTranslate::ShowSelfTranslate(current, QStringLiteral("tlw"), ProgramVersion(), SiteBaseUrl(), this);
     };
 }
 
@@ -309,6 +307,8 @@ void TfmMain::SwitchLanguage(const QString &code)
     if (code.isEmpty() || code == translator.GetLanguage() || !translator.SwitchLanguage(code))
         return;
     QGuiApplication::setLayoutDirection(LanguageLayoutDirection(translator.GetLanguage()));
+    InstallQtTranslations(translator.GetLanguage());
+    FollowLanguage(mcActivityCalendar, translator.GetLanguage());
     if (FDm.Storage())
         FDm.Storage()->writeString(IniConstants::Language, translator.GetLanguage());
     FDm.LoadCategories();

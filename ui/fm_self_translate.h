@@ -4,6 +4,7 @@
 // optionally send it to the program's site. The window reads and writes
 // language files and re-applies the language in use when it rewrote its file;
 // switching the program to another language is the caller's part.
+#include "base/program_version.h"
 #include "i18n/self_translate.h"
 #include "i18n/translatable.h"
 
@@ -51,7 +52,7 @@ public:
 
     QString UrlHome;
     QString AppName = QStringLiteral("tlw");
-    QString AppVer = QStringLiteral("1.9.3.2");
+    QString AppVer = ProgramVersion();
     // Lets tests send to their own server over plain http on 127.0.0.1.
     bool AllowLoopbackHttp = false;
 

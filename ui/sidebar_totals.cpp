@@ -7,6 +7,7 @@
 #include "ledger/totals_color.h"
 #include "widgets/data_grid.h"
 #include "widgets/shape.h"
+#include "widgets/theme_colors.h"
 
 #include <QCalendarWidget>
 #include <QGridLayout>
@@ -273,7 +274,10 @@ void TfmMain::paintCalendarDays()
             mcActivityCalendar->setDateTextFormat(d, QTextCharFormat());
     QTextCharFormat marked;
     marked.setFontWeight(QFont::Bold);
-    marked.setBackground(QColor(204, 255, 204));
+    // Green under the day's number, fitted to the theme so the number stays readable.
+    const QColor back = MeaningBackground(QColor(204, 255, 204), mcActivityCalendar->palette());
+    marked.setBackground(back);
+    marked.setForeground(ReadableOn(mcActivityCalendar->palette().color(QPalette::Text), back));
     for (const QDate &d : days)
         mcActivityCalendar->setDateTextFormat(d, marked);
     FMarkedDays = days;

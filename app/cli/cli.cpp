@@ -1,5 +1,8 @@
 #include "cli.h"
 
+#include "base/program_version.h"
+#include "cli_help.h"
+
 #include <QCoreApplication>
 #include <cstdio>
 
@@ -129,7 +132,10 @@ QString checkCall(const TCliCommand &command, const TCliArgs &args)
 
 void help(QTextStream &out)
 {
-    out << "usage: tallowby-cli COMMAND ...\ncommands:\n";
+    out << "usage: tallowby-cli COMMAND ...\n"
+           "       tallowby-cli help COMMAND   the usage and options of one command\n"
+           "       tallowby-cli --version\n"
+           "commands:\n";
     for (const auto &[name, cmd] : cliCommands())
         out << "  " << cmd.usage << "\n";
     out.flush();
@@ -159,8 +165,23 @@ int main(int argc, char **argv)
     QCoreApplication &app = *application;
     QCoreApplication::setApplicationName(QStringLiteral("tallowby"));
     QStringList args = app.arguments().mid(1);
+    if (args == QStringList{QStringLiteral("--version")}) {
+        cliOut() << "tallowby-cli " << ProgramVersion() << "\n";
+        cliOut().flush();
+        return cliOk;
+    }
     if (!args.isEmpty() && (args.first() == QLatin1String("help") || args.first() == QLatin1String("--help"))) {
-        help(cliOut());
+        if (args.size() == 1) {
+            help(cliOut());
+            return cliOk;
+        }
+        const auto asked = cliCommands().find(args.at(1));
+        if (args.size() > 2 || asked == cliCommands().end()) {
+            cliErr() << "tallowby-cli: unknown command " << args.mid(1).join(QLatin1Char(' '))
+                     << "; the commands: tallowby-cli help\n";
+            return cliUsage;
+        }
+        cliCommandHelp(cliOut(), asked->first, asked->second);
         return cliOk;
     }
     if (args.isEmpty()) {
@@ -174,6 +195,11 @@ int main(int argc, char **argv)
         return cliUsage;
     }
     g_running = name;
+    // Asking is never wrong: the usage goes to stdout, whatever else the call holds.
+    if (args.contains(QStringLiteral("--help"))) {
+        cliCommandHelp(cliOut(), name, it->second);
+        return cliOk;
+    }
     TCliArgs parsed(args, it->second.valueOptions, it->second.flags);
     if (const QString wrong = checkCall(it->second, parsed); !wrong.isEmpty())
         return cliRefuse(wrong);

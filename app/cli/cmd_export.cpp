@@ -1,5 +1,9 @@
-// export: the transactions of a range of days as CSV (RFC 4180).
+// export: the transactions of a range of days as CSV (RFC 4180) or JSON.
 #include "cli_ledger.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace {
 
@@ -33,23 +37,38 @@ int runExport(const TCliArgs &args)
     Tdm dm(nullptr, &ui);
     if (!cliOpenLedger(dm, args, args.positional.first(), false))
         return cliFailed;
+    // Both forms are built whole before anything is written: a failure leaves no half output.
     QStringList lines;
     lines << QStringLiteral("date,category,notes,in,out,reference");
+    QJsonArray rowsJson;
     try {
         // From the first day to the last, whole days.
         const auto rows = dm.GetTransactionView(from, to.addDays(1), -1, 0);
         for (rows->First(); !rows->Eof(); rows->Next()) {
-            lines << QStringList{csvField(rows->fieldByName(QStringLiteral("tdate")).toString().left(10)),
-                                 csvField(rows->fieldByName(QStringLiteral("name")).toString()),
-                                 csvField(rows->fieldByName(QStringLiteral("notes")).toString()),
-                                 Money::fromRaw(rows->fieldByName(QStringLiteral("inflow")).toLongLong()).toString(),
-                                 Money::fromRaw(rows->fieldByName(QStringLiteral("outflow")).toLongLong()).toString(),
-                                 csvField(rows->fieldByName(QStringLiteral("reference")).toString())}
+            const QString date = rows->fieldByName(QStringLiteral("tdate")).toString().left(10);
+            const QString category = rows->fieldByName(QStringLiteral("name")).toString();
+            const QString notes = rows->fieldByName(QStringLiteral("notes")).toString();
+            const QString in = Money::fromRaw(rows->fieldByName(QStringLiteral("inflow")).toLongLong()).toString();
+            const QString out = Money::fromRaw(rows->fieldByName(QStringLiteral("outflow")).toLongLong()).toString();
+            const QString reference = rows->fieldByName(QStringLiteral("reference")).toString();
+            lines << QStringList{csvField(date), csvField(category), csvField(notes), in, out, csvField(reference)}
                          .join(QLatin1Char(','));
+            // Amounts stay text, as in CSV: exact to the cent, never a binary fraction.
+            rowsJson.append(QJsonObject{{QStringLiteral("date"), date}, {QStringLiteral("category"), category},
+                                        {QStringLiteral("notes"), notes}, {QStringLiteral("in"), in},
+                                        {QStringLiteral("out"), out}, {QStringLiteral("reference"), reference}});
         }
     } catch (const TDbError &e) {
         cliErr() << "error: " << e.message() << "\n";
         return cliFailed;
+    }
+    if (args.has(QStringLiteral("--json"))) {
+        cliOut() << QJsonDocument(QJsonObject{{QStringLiteral("from"), from.toString(Qt::ISODate)},
+                                              {QStringLiteral("to"), to.toString(Qt::ISODate)},
+                                              {QStringLiteral("transactions"), rowsJson}})
+                        .toJson(QJsonDocument::Compact)
+                 << "\n";
+        return cliOk;
     }
     for (const QString &line : lines)
         cliOut() << line << "\r\n";
@@ -57,7 +76,7 @@ int runExport(const TCliArgs &args)
 }
 
 const TCliRegistration exportCommand(QStringLiteral("export"),
-    {QStringLiteral("export FILE --from YYYY-MM-DD --to YYYY-MM-DD [--password-env VAR]  transactions of those days as CSV"),
+    {QStringLiteral("export FILE --from YYYY-MM-DD --to YYYY-MM-DD [--json] [--password-env VAR]  transactions of those days as CSV, or JSON"),
      {QStringLiteral("--password-env"), QStringLiteral("--from"), QStringLiteral("--to")}, runExport});
 
 } // namespace

@@ -1,5 +1,6 @@
 // parse and import: bank statements read as the import window reads them.
 #include "cli_ledger.h"
+#include "cli_stdin.h"
 
 #include "import/ParsedTransaction.h"
 #include "import/csv_mapping.h"
@@ -98,7 +99,12 @@ int runParse(const TCliArgs &args)
 {
     if (args.positional.size() != 1)
         return cliUsage;
-    const QString file = args.positional.first();
+    const TCliStatementInput input(args.positional.first());
+    if (!input.error.isEmpty()) {
+        cliErr() << "error: " << input.error << "\n";
+        return cliFailed;
+    }
+    const QString file = input.fileName();
     TDateOrderRequest order;
     if (!dateOrder(args, &order))
         return cliUsage;
@@ -163,7 +169,12 @@ int runImport(const TCliArgs &args)
 {
     if (args.positional.size() != 2)
         return cliUsage;
-    const QString statement = args.positional.at(1);
+    const TCliStatementInput input(args.positional.at(1));
+    if (!input.error.isEmpty()) {
+        cliErr() << "error: " << input.error << "\n";
+        return cliFailed;
+    }
+    const QString statement = input.fileName();
     TDateOrderRequest order;
     if (!dateOrder(args, &order))
         return cliUsage;
@@ -219,11 +230,12 @@ int runImport(const TCliArgs &args)
 }
 
 const TCliRegistration parse(QStringLiteral("parse"),
-    {QStringLiteral("parse STATEMENT [--dates mdy|dmy] [--separator C] [--csv-map KEY=COLUMN,...] [--json]"),
+    {QStringLiteral("parse STATEMENT [--dates mdy|dmy] [--separator C] [--csv-map KEY=COLUMN,...] [--json]  read a statement (- for standard input) and list its transactions"),
      kOptions, runParse});
 
 const TCliRegistration import(QStringLiteral("import"),
-    {QStringLiteral("import FILE STATEMENT [--dates mdy|dmy] [--separator C] [--csv-map KEY=COLUMN,...] [--no-learn] [--keep-duplicates] [--json] [--password-env VAR]"),
+    {QStringLiteral("import FILE STATEMENT [--dates mdy|dmy] [--separator C] [--csv-map KEY=COLUMN,...] [--no-learn] [--keep-duplicates] [--json] [--password-env VAR]"
+                    "  import a statement (- for standard input) into the budget file"),
      kOptions, runImport, {QStringLiteral("--no-learn"), QStringLiteral("--keep-duplicates")}});
 
 } // namespace

@@ -55,8 +55,10 @@ int synchronise(const TCliArgs &args, bool create)
     if (!cliOpenLedger(dm, args, file, false, false))
         return cliFailed;
     try {
+        // A new file's statements are all of the schema: like other Unix tools, init says nothing when it succeeds.
         for (const QString &sql : dm.CheckDatabase())
-            cliOut() << "executed: " << sql << "\n";
+            if (!create)
+                cliOut() << "executed: " << sql << "\n";
         if (!create)
             describe(dm);
     } catch (const TDbError &e) {

@@ -1,6 +1,7 @@
 // The program: start-up in order, the event loop, shutdown in order.
 #include "import/data_module.h"
 #include "app/handover.h"
+#include "app/info_options.h"
 #include "base/settings_store.h"
 #include "gui_ui.h"
 #include "program_icon.h"
@@ -10,6 +11,7 @@
 #include "single_instance.h"
 #include "ui/fm_help.h"
 #include "ui/fm_main.h"
+#include "ui/qt_translations.h"
 #include "update/self_updater.h"
 
 #include <QPointer>
@@ -17,6 +19,12 @@
 
 int main(int argc, char **argv)
 {
+    // Answered before the application object exists: no display is needed for them.
+    {
+        QTextStream out(stdout);
+        if (const std::optional<int> rc = AnswerInfoOption(RawArguments(argc, argv), out))
+            return *rc;
+    }
     TApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tallowby"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tallowby"));
@@ -61,6 +69,7 @@ int main(int argc, char **argv)
         Tdm dm(&settings, &ui);
         dm.DataModuleCreate(fileToOpen);
         QGuiApplication::setLayoutDirection(LanguageLayoutDirection(ParlexTranslator().GetLanguage()));
+        InstallQtTranslations(ParlexTranslator().GetLanguage());
         if (!quitRequested) {
             TfmMain fmMain(dm);
             QObject::connect(&instance, &TSingleInstance::activationRequested, &fmMain,

@@ -5,20 +5,24 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 TEST(SchemaCli, InitThenCheckIssuesNothing)
 {
     const QString file = QDir(freshTestDir()).filePath(QStringLiteral("new.tlwf"));
     const CliResult init = runCli({QStringLiteral("init"), file});
     ASSERT_EQ(init.code, 0) << init.err.toStdString();
-    EXPECT_EQ(init.out.count(QStringLiteral("executed: CREATE TABLE")), 4);
-    EXPECT_EQ(init.out.count(QStringLiteral("executed: CREATE INDEX")), 7);
+    // Quiet on success, as Unix tools are; check shows what it made.
+    EXPECT_EQ(init.out, QString());
+    EXPECT_EQ(init.err, QString());
 
     const CliResult check = runCli({QStringLiteral("check"), file});
     ASSERT_EQ(check.code, 0) << check.err.toStdString();
     EXPECT_FALSE(check.out.contains(QLatin1String("executed: ")));
     EXPECT_TRUE(check.out.contains(QLatin1String("  column notes text 200\n")));
     EXPECT_TRUE(check.out.contains(QLatin1String("  index reference (reference)\n")));
+    EXPECT_EQ(check.out.count(QRegularExpression(QStringLiteral("^table "), QRegularExpression::MultilineOption)), 4);
+    EXPECT_EQ(check.out.count(QStringLiteral("  index ")), 11); // seven made by init, four of the keys
 
     EXPECT_NE(runCli({QStringLiteral("init"), file}).code, 0); // never over an existing file
     EXPECT_FALSE(QFile::exists(QDir(testHome()).filePath(QStringLiteral(".config/tallowby.ini"))));

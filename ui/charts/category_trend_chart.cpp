@@ -16,8 +16,8 @@ TCategoryTrendChart::TCategoryTrendChart(QWidget *parent) : QChartView(parent)
     setRubberBand(QChartView::NoRubberBand);
     QChart *c = chart();
     c->legend()->hide();
-    c->setBackgroundBrush(Qt::white);
-    c->setPlotAreaBackgroundBrush(Qt::white);
+    c->setBackgroundBrush(palette().color(QPalette::Base));
+    c->setPlotAreaBackgroundBrush(palette().color(QPalette::Base));
     c->setPlotAreaBackgroundVisible(true);
     c->setBackgroundRoundness(0);
     c->setMargins(QMargins(2, 2, 2, 2));
@@ -74,6 +74,11 @@ void TCategoryTrendChart::setTrend(const TCategoryTrend &trend)
     c->addAxis(y, Qt::AlignLeft);
     series->attachAxis(x);
     series->attachAxis(y);
+    for (QAbstractAxis *axis : {static_cast<QAbstractAxis *>(x), static_cast<QAbstractAxis *>(y)}) {
+        axis->setLabelsBrush(palette().color(QPalette::Text));
+        axis->setLinePenColor(palette().color(QPalette::Text));
+        axis->setGridLineColor(palette().color(QPalette::Mid));
+    }
 }
 
 int TCategoryTrendChart::seriesCount() const { return int(chart()->series().size()); }

@@ -1,11 +1,13 @@
 #include "ui/charts/chart_fill.h"
 
 #include "ui/widgets/paint_color.h"
+#include "ui/widgets/theme_colors.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QFontMetrics>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QPieSeries>
@@ -44,6 +46,8 @@ void FillTotalsChart(QChart *chart, const TChartData &data)
         categories << p.Label;
     auto *axisX = new QBarCategoryAxis(chart);
     axisX->append(categories);
+    // "Jun,24" cut to "Ju..." says nothing: the labels stay whole.
+    axisX->setTruncateLabels(false);
     auto *axisY = new QValueAxis(chart);
     chart->addAxis(axisX, Qt::AlignBottom);
     chart->addAxis(axisY, Qt::AlignLeft);
@@ -162,5 +166,47 @@ void FillPieChart(QChart *chart, const TChartData &data, const QSize &page)
         const QList<QLegendMarker *> markers = chart->legend()->markers(pie);
         for (int i = 0; i < markers.size() && i < s.Points.size(); ++i)
             markers[i]->setLabel(QStringLiteral("%1 %2").arg(s.Points[i].Label, valueText(s.Points[i].Value)));
+    }
+}
+
+void FitChartToPalette(QChart *chart, const QPalette &palette)
+{
+    const QColor text = palette.color(QPalette::WindowText);
+    const QColor base = palette.color(QPalette::Base);
+    chart->setTitleBrush(text);
+    chart->legend()->setLabelColor(text);
+    chart->setPlotAreaBackgroundBrush(base);
+    // Grid lines are guides, not text: visible, a step quieter than the labels.
+    const QColor grid = ReadableOn(palette.color(QPalette::Mid), base, 1.5);
+    for (QAbstractAxis *axis : chart->axes()) {
+        axis->setLabelsBrush(ReadableOn(text, base));
+        axis->setTitleBrush(text);
+        axis->setLinePenColor(text);
+        axis->setGridLineColor(grid);
+    }
+    for (QAbstractSeries *series : chart->series())
+        if (auto *pie = qobject_cast<QPieSeries *>(series))
+            for (QPieSlice *slice : pie->slices()) {
+                slice->setLabelColor(text);
+                slice->setBorderColor(text);
+            }
+}
+
+void FitMonthLabels(QChart *chart)
+{
+    for (QAbstractAxis *axis : chart->axes(Qt::Horizontal)) {
+        auto *months = qobject_cast<QBarCategoryAxis *>(axis);
+        if (!months || months->count() == 0)
+            continue;
+        const QFontMetrics metrics(months->labelsFont());
+        int widest = 0;
+        for (const QString &label : months->categories())
+            widest = std::max(widest, metrics.horizontalAdvance(label));
+        // A blank's width between neighbours, so "Oct,23Nov,23" never happens.
+        const bool crowded = widest + metrics.horizontalAdvance(QStringLiteral("  "))
+                             > chart->plotArea().width() / months->count();
+        const int angle = crowded ? -45 : 0;
+        if (months->labelsAngle() != angle)
+            months->setLabelsAngle(angle);
     }
 }

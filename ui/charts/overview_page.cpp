@@ -22,8 +22,9 @@ QChartView *chartView(const char *name, QWidget *page)
 {
     auto *chart = new QChart;
     chart->setBackgroundBrush(Qt::transparent);
-    chart->setPlotAreaBackgroundBrush(Qt::white);
     chart->setPlotAreaBackgroundVisible(true);
+    FitChartToPalette(chart, page->palette());
+    QObject::connect(chart, &QChart::plotAreaChanged, chart, [chart] { FitMonthLabels(chart); });
     chart->setTitle(QString());
     chart->legend()->setAlignment(Qt::AlignRight);
     auto *view = named(new QChartView(chart, page), name);
@@ -191,6 +192,8 @@ void TOverviewChartsPage::DrawTotalsOverviewChart(const QDate &calendarDate)
     FLastTotals = ::DrawTotalsOverviewChart(FDm, calendarDate, totalsOptions(), texts());
     Chart2->setUpdatesEnabled(false);
     FillTotalsChart(Chart2->chart(), FLastTotals);
+    FitMonthLabels(Chart2->chart());
+    FitChartToPalette(Chart2->chart(), Chart2->palette());
     Chart2->setUpdatesEnabled(true);
 }
 
@@ -202,5 +205,6 @@ void TOverviewChartsPage::DrawExpensesPieChart(const QDate &calendarDate)
     QWidget *page = PieChartExpenses->parentWidget();
     PieChartExpenses->setUpdatesEnabled(false);
     FillPieChart(PieChartExpenses->chart(), FLastPie, page ? page->size() : PieChartExpenses->size());
+    FitChartToPalette(PieChartExpenses->chart(), PieChartExpenses->palette());
     PieChartExpenses->setUpdatesEnabled(true);
 }

@@ -1,6 +1,7 @@
 #include "print_report.h"
 
 #include "base/clock.h"
+#include "base/settings_store.h"
 #include "import/data_module.h"
 #include "report_preview.h"
 
@@ -14,11 +15,17 @@ std::unique_ptr<TReportDocument> MakeReport(Tdm &dm, const QString &title, const
     TReportHtml html =
         FillReportTemplate(ReportTemplateText(*kind), BuildReportDataSet(*kind, *dataset), variables, TClock::now());
     html.title = title;
+    html.paper = ChosenPaper(dm.Storage() ? dm.Storage()->readString(kReportPaperKey) : QString(), QLocale());
     return std::make_unique<TReportDocument>(std::move(html));
 }
 
 void ShowReportPreview(Tdm &dm, const TReportDocument &report, QWidget *parent)
 {
     TReportPreview preview(report, dm.Ui(), parent);
+    // The paper of the page set-up is the one of the next report too.
+    preview.PaperChosen = [&dm](TPaper paper) {
+        if (dm.Storage())
+            dm.Storage()->writeString(kReportPaperKey, PaperName(paper));
+    };
     preview.exec();
 }

@@ -14,16 +14,15 @@
 TReportPreview::TReportPreview(const TReportDocument &report, TDataModuleUi &ui, QWidget *parent)
     : QObject(parent), FReport(report), FUi(ui)
 {
-    FDialog = new QPrintPreviewDialog(parent);
+    // The printer starts on the report's paper, so a different one can only be the user's choice.
+    FPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    FPrinter->setPageSize(QPageSize(report.html().paper == TPaper::A4 ? QPageSize::A4 : QPageSize::Letter));
+    FDialog = new QPrintPreviewDialog(FPrinter.get(), parent);
     FDialog->setObjectName(QStringLiteral("fmReportPreview"));
     FDialog->setAttribute(Qt::WA_DeleteOnClose, false);
     FDialog->setWindowTitle(report.html().title);
     FDialog->resize(900, 760);
-    connect(FDialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *printer) {
-        printer->setFullPage(true);
-        printer->setDocName(FReport.html().title);
-        FReport.print(printer, printer->fromPage(), printer->toPage());
-    });
+    connect(FDialog, &QPrintPreviewDialog::paintRequested, this, &TReportPreview::paintOn);
     if (QToolBar *bar = FDialog->findChild<QToolBar *>()) {
         bar->addSeparator();
         const std::pair<const char *, TReportDocument::TFormat> exports[] = {
@@ -41,10 +40,10 @@ TReportPreview::TReportPreview(const TReportDocument &report, TDataModuleUi &ui,
     ChooseFile = [this](TReportDocument::TFormat format) {
         const QString suffix = TReportDocument::Suffix(format);
         const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        QString name = FReport.html().title;
+        QString name = this->report().html().title;
         name.replace(QRegularExpression(QStringLiteral("[^\\w -]")), QStringLiteral("_"));
         // The overwrite question is ours, asked once after the dialog.
-        return QFileDialog::getSaveFileName(FDialog, FReport.html().title,
+        return QFileDialog::getSaveFileName(FDialog, this->report().html().title,
                                             QDir(folder).filePath(name + QLatin1Char('.') + suffix),
                                             QStringLiteral("*.%1").arg(suffix), nullptr,
                                             QFileDialog::DontConfirmOverwrite);
@@ -58,6 +57,24 @@ TReportPreview::TReportPreview(const TReportDocument &report, TDataModuleUi &ui,
 
 TReportPreview::~TReportPreview() { delete FDialog; }
 
+void TReportPreview::paintOn(QPrinter *printer)
+{
+    const QPageSize::PageSizeId id = printer->pageLayout().pageSize().id();
+    const std::optional<TPaper> chosen = id == QPageSize::A4       ? std::optional(TPaper::A4)
+                                         : id == QPageSize::Letter ? std::optional(TPaper::Letter)
+                                                                   : std::nullopt;
+    if (chosen && *chosen != report().html().paper) {
+        TReportHtml html = report().html();
+        html.paper = *chosen;
+        FRelaid = std::make_unique<TReportDocument>(std::move(html));
+        if (PaperChosen)
+            PaperChosen(*chosen);
+    }
+    printer->setFullPage(true);
+    printer->setDocName(report().html().title);
+    report().print(printer, printer->fromPage(), printer->toPage());
+}
+
 void TReportPreview::exec() { FDialog->exec(); }
 
 bool TReportPreview::exportReport(TReportDocument::TFormat format)
@@ -67,7 +84,7 @@ bool TReportPreview::exportReport(TReportDocument::TFormat format)
         return false;
     if (QFileInfo::exists(fileName) && !(ConfirmOverwrite && ConfirmOverwrite(fileName)))
         return false;
-    if (!FReport.write(format, fileName)) {
+    if (!report().write(format, fileName)) {
         // The file name says which file could not be written.
         FUi.MessageDlg(QDir::toNativeSeparators(fileName), TDataModuleUi::mtError, TDataModuleUi::mbOK);
         return false;

@@ -3,6 +3,7 @@
 #include "ledger/memory_table.h"
 #include "paint_color.h"
 #include "swatch.h"
+#include "theme_colors.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -28,15 +29,25 @@ protected:
         const bool selected = option->state & QStyle::State_Selected;
         const TDataGrid::TCellLook look = m_grid->cellLook(index, selected);
         option->font = look.font;
+        // A colour with a meaning is fitted to the palette, and the text on it stays readable.
+        QColor back = selected ? option->palette.color(QPalette::Highlight)
+                      : (option->features & QStyleOptionViewItem::Alternate)
+                          ? option->palette.color(QPalette::AlternateBase)
+                          : option->palette.color(QPalette::Base);
         if (look.background.isValid()) {
-            option->backgroundBrush = look.background;
+            back = MeaningBackground(look.background, option->palette);
+            option->backgroundBrush = back;
             // A colour asked for a selected cell replaces the selection colour there.
             if (selected)
-                option->palette.setColor(QPalette::Highlight, look.background);
+                option->palette.setColor(QPalette::Highlight, back);
         }
-        if (look.foreground.isValid()) {
-            option->palette.setColor(QPalette::Text, look.foreground);
-            option->palette.setColor(QPalette::HighlightedText, look.foreground);
+        const QColor text = look.foreground.isValid() ? look.foreground
+                                                      : option->palette.color(selected ? QPalette::HighlightedText
+                                                                                       : QPalette::Text);
+        const QColor readable = ReadableOn(text, back);
+        if (look.foreground.isValid() || readable != text) {
+            option->palette.setColor(QPalette::Text, readable);
+            option->palette.setColor(QPalette::HighlightedText, readable);
         }
     }
 
@@ -97,8 +108,12 @@ void TDataGrid::setTable(TMemoryTable *table)
         // amounts are digits, wider than the average letter.
         const int charWidth = fields[c].kind == TFieldKind::Money ? fm.horizontalAdvance(QLatin1Char('0'))
                                                                   : fm.averageCharWidth();
+        int width = qMax(fields[c].displayWidth * charWidth + 8, fm.horizontalAdvance(fields[c].label) + 16);
+        // A date as wide as the locale writes it: "28.12.2024" or "12/28/24", never cut.
+        if (fields[c].kind == TFieldKind::Date)
+            width = qMax(width, fm.horizontalAdvance(QLocale().toString(QDate(2024, 12, 28), QLocale::ShortFormat)) + 8);
         if (fields[c].visible)
-            setColumnWidth(c, qMax(fields[c].displayWidth * charWidth + 8, fm.horizontalAdvance(fields[c].label) + 16));
+            setColumnWidth(c, width);
     }
     horizontalHeader()->setStretchLastSection(false);
 }
@@ -119,7 +134,7 @@ void TDataGrid::setAlternateRowColor(TColor value)
 {
     m_alternateColor = value;
     QPalette pal = palette();
-    const QColor c = PaintColor(value, pal);
+    const QColor c = AlternateRowPaint(value, DefaultAlternateRowColor, pal);
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         pal.setColor(group, QPalette::AlternateBase, c);
     setPalette(pal);
@@ -288,6 +303,14 @@ int TDataGrid::fitColumn(int column)
     return width;
 }
 
+void TDataGrid::changeEvent(QEvent *event)
+{
+    QTableView::changeEvent(event);
+    // A new desktop theme: the default row colour follows it once the new palette is in place.
+    if (event->type() == QEvent::ApplicationPaletteChange)
+        QMetaObject::invokeMethod(this, [this] { setAlternateRowColor(m_alternateColor); }, Qt::QueuedConnection);
+}
+
 bool TDataGrid::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == horizontalHeader()->viewport() && event->type() == QEvent::MouseButtonDblClick) {
@@ -302,7 +325,12 @@ void TDataGrid::setStretchField(const QString &field)
 {
     const bool first = m_stretchField.isEmpty();
     m_stretchField = field;
-    m_stretchMin = columnWidth(columnOfField(field));
+    // In a narrow window the free text gives way, down to ten characters, before the grid scrolls
+    // sideways: the fixed columns (dates, amounts) are the ones that must stay whole.
+    const int column = columnOfField(field);
+    const QString title = m_table && column >= 0 ? m_table->fields()[column].label : QString();
+    m_stretchMin = qMin(columnWidth(column), qMax(fontMetrics().horizontalAdvance(title) + 16,
+                                                  10 * fontMetrics().averageCharWidth() + 8));
     if (first)
         connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
             if (m_fitting)

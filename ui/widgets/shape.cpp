@@ -1,6 +1,7 @@
 #include "shape.h"
 
 #include "paint_color.h"
+#include "theme_colors.h"
 
 #include <QPainter>
 
@@ -22,6 +23,12 @@ void TShape::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(palette().color(QPalette::Mid));
-    p.setBrush(PaintColor(m_fill, palette()));
+    p.setBrush(paintedFill());
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+}
+
+QColor TShape::paintedFill() const
+{
+    // The verdict's hue, deep enough under a dark theme's light text.
+    return MeaningBackground(PaintColor(m_fill, palette()), palette());
 }

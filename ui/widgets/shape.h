@@ -12,6 +12,8 @@ public:
 
     TColor fill() const { return m_fill; }
     void setFill(TColor value);
+    // The colour painted for the fill under the widget's palette.
+    QColor paintedFill() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -3,24 +3,70 @@
 
 #include "base/clock.h"
 #include "ledger/main_views.h"
+#include "ledger/report_paper.h"
 #include "ledger/report_source.h"
 #include "ui/reports/render/report_document.h"
 
+#include <QFile>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 
 namespace {
+
+// The names people type, beside the resource names the program uses.
+const QList<QPair<QString, TReportTemplate>> kFriendlyNames = {
+    {QStringLiteral("transactions"), TReportTemplate::Transactions},
+    {QStringLiteral("categories"), TReportTemplate::Categories},
+    {QStringLiteral("categories-simple"), TReportTemplate::CategoriesSimple},
+    {QStringLiteral("categories-12months"), TReportTemplate::Categories12Months},
+    {QStringLiteral("categories-group"), TReportTemplate::CategoriesGroup},
+};
+
+std::optional<TReportTemplate> templateNamed(const QString &name)
+{
+    for (const auto &[friendly, kind] : kFriendlyNames)
+        if (name.compare(friendly, Qt::CaseInsensitive) == 0)
+            return kind;
+    return ReportTemplateByName(name.toUpper());
+}
+
+// "-" is standard output: the report goes there through a file of our own, since the
+// writers want a file name.
+bool writeReport(const TReportDocument &report, TReportDocument::TFormat format, const QString &out)
+{
+    if (out != QLatin1String("-"))
+        return ExportReport(report, format, out, [](const QString &) { return true; });
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("report.") + TReportDocument::Suffix(format));
+    QFile written(file);
+    if (!dir.isValid() || !ExportReport(report, format, file, [](const QString &) { return true; })
+        || !written.open(QIODevice::ReadOnly))
+        return false;
+    cliOut().flush();
+    QFile stdOut;
+    if (!stdOut.open(stdout, QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = written.readAll();
+    return stdOut.write(bytes) == bytes.size() && stdOut.flush();
+}
 
 int runReport(const TCliArgs &args)
 {
     if (args.positional.size() != 1)
         return cliUsage;
-    const std::optional<TReportTemplate> kind = ReportTemplateByName(args.value(QStringLiteral("--template")).toUpper());
+    const std::optional<TReportTemplate> kind = templateNamed(args.value(QStringLiteral("--template")));
     if (!kind) {
         QStringList names;
-        for (TReportTemplate t : AllReportTemplates())
-            names << ReportResourceName(t);
+        for (const auto &[friendly, t] : kFriendlyNames)
+            names << friendly;
         return cliRefuse(QStringLiteral("--template wants one of %1").arg(names.join(QStringLiteral(", "))));
     }
+    // The locale's paper unless the call names one.
+    const std::optional<TPaper> paper = args.has(QStringLiteral("--paper"))
+                                            ? PaperByName(args.value(QStringLiteral("--paper")))
+                                            : std::optional(PaperOfLocale(QLocale()));
+    if (!paper)
+        return cliRefuse(QStringLiteral("--paper wants a4 or letter"));
     const QDate month = cliMonth(args);
     if (!month.isValid())
         return cliRefuse(QStringLiteral("--month wants YYYY-MM"));
@@ -34,6 +80,11 @@ int runReport(const TCliArgs &args)
         anyOutput = anyOutput || !args.value(option).isEmpty();
     if (!anyOutput)
         return cliRefuse(QStringLiteral("give at least one of --pdf OUT, --html OUT, --odt OUT"));
+    int toStdout = 0;
+    for (const auto &[option, format] : outputs)
+        toStdout += args.value(option) == QLatin1String("-") ? 1 : 0;
+    if (toStdout > 1)
+        return cliRefuse(QStringLiteral("only one output can be - (standard output)"));
 
     TCliUi ui;
     Tdm dm(nullptr, &ui);
@@ -59,6 +110,7 @@ int runReport(const TCliArgs &args)
     TReportHtml html = FillReportTemplate(ReportTemplateText(*kind), BuildReportDataSet(*kind, *table), variables,
                                           TClock::now());
     html.title = variables.title(*kind);
+    html.paper = *paper;
     const TReportDocument report(std::move(html));
     int rc = cliOk;
     for (const auto &[option, format] : outputs) {
@@ -66,10 +118,10 @@ int runReport(const TCliArgs &args)
         if (out.isEmpty())
             continue;
         // Scripts name their output; an existing file is replaced.
-        if (!ExportReport(report, format, out, [](const QString &) { return true; })) {
+        if (!writeReport(report, format, out)) {
             cliErr() << "error: cannot write " << out << "\n";
             rc = cliFailed;
-        } else {
+        } else if (toStdout == 0) {
             cliOut() << out << "\t" << report.pageCount() << " pages\n";
         }
     }
@@ -84,11 +136,11 @@ std::unique_ptr<QCoreApplication> guiApplication(int &argc, char **argv)
 }
 
 const TCliRegistration report(QStringLiteral("report"),
-    {QStringLiteral("report FILE --template NAME --month YYYY-MM [--pdf OUT] [--html OUT] [--odt OUT] [--password-env VAR]"
-                    "  a printed report of the month (REP_TRANSACTIONS, REP_CATEGORIES_SIMPLE, REP_CATEGORIES, "
-                    "REP_CATEGORIES_12MONTHS, REP_CATEGORIES_GROUP) as PDF, HTML or ODT"),
+    {QStringLiteral("report FILE --template NAME --month YYYY-MM [--pdf OUT] [--html OUT] [--odt OUT] [--paper a4|letter] [--password-env VAR]"
+                    "  a printed report of the month (transactions, categories, categories-simple, categories-12months, "
+                    "categories-group, or the REP_ names) as PDF, HTML or ODT; OUT - is standard output"),
      {QStringLiteral("--password-env"), QStringLiteral("--template"), QStringLiteral("--month"), QStringLiteral("--pdf"),
-      QStringLiteral("--html"), QStringLiteral("--odt")},
+      QStringLiteral("--html"), QStringLiteral("--odt"), QStringLiteral("--paper")},
      runReport, {}, guiApplication});
 
 } // namespace

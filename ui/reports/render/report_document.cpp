@@ -31,7 +31,9 @@ TReportDocument::TReportDocument(TReportHtml html) : FHtml(std::move(html))
 {
     const QMarginsF &m = FHtml.marginsMm;
     FWidth = (TReportHtml::PageWidthMm - m.left() - m.right()) * PixelsPerMm;
-    const double height = (TReportHtml::PageHeightMm - m.top() - m.bottom()) * PixelsPerMm;
+    // A page of the paper's proportions at the templates' width.
+    const QSizeF paper = PaperSizeMm(FHtml.paper);
+    const double height = (paper.height() * TReportHtml::PageWidthMm / paper.width() - m.top() - m.bottom()) * PixelsPerMm;
     // Header and footer heights do not change with the page number.
     FHeaderHeight = band(FHtml.pageHeader, -1)->size().height();
     FFooterHeight = band(FHtml.pageFooter, -1)->size().height();
@@ -173,13 +175,14 @@ void TReportDocument::paintPage(QPainter &painter, int page) const
 
 bool TReportDocument::print(QPagedPaintDevice *device, int fromPage, int toPage) const
 {
-    device->setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    device->setPageLayout(QPageLayout(QPageSize(FHtml.paper == TPaper::A4 ? QPageSize::A4 : QPageSize::Letter),
+                                      QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     QPainter painter;
     if (!painter.begin(device))
         return false;
-    // Page pixels of 1/96 inch onto the device's resolution.
-    const double scale = device->logicalDpiX() / 96.0;
-    painter.scale(scale, device->logicalDpiY() / 96.0);
+    // Page pixels of 1/96 inch onto the device's resolution, narrowed to the paper's width.
+    const double fit = PaperSizeMm(FHtml.paper).width() / TReportHtml::PageWidthMm;
+    painter.scale(fit * device->logicalDpiX() / 96.0, fit * device->logicalDpiY() / 96.0);
     const int first = fromPage > 0 ? fromPage - 1 : 0;
     const int last = toPage > 0 ? std::min(toPage, pageCount()) - 1 : pageCount() - 1;
     for (int p = first; p <= last; ++p) {

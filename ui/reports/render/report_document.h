@@ -1,6 +1,6 @@
 #pragma once
-// A filled report laid out on letter pages: the page header and footer on every
-// page, the body flowing across pages. Drawn to a printer, written as PDF, HTML
+// A filled report laid out on pages of its paper (Letter or A4): the page header and
+// footer on every page, the body flowing across pages. Drawn to a printer, written as PDF, HTML
 // or ODT. Needs QtGui only, so the command-line tool renders the same pages.
 #include "ledger/report_html.h"
 

@@ -1,0 +1,68 @@
+// What each option of tallowby-cli means, for "help COMMAND". A new command adds its own lines here.
+#include "cli_help.h"
+
+#include <QHash>
+
+namespace {
+
+const QHash<QString, QString> &optionTexts()
+{
+    static const QHash<QString, QString> texts{
+        // Shared by many commands.
+        {QStringLiteral("--password-env"), QStringLiteral("take the budget file's password from the environment variable VAR")},
+        {QStringLiteral("--json"), QStringLiteral("write the result as JSON")},
+        {QStringLiteral("--month"), QStringLiteral("the month, as YYYY-MM")},
+        {QStringLiteral("--help"), QStringLiteral("show this help")},
+        // Statements.
+        {QStringLiteral("--dates"),
+         QStringLiteral("read the statement's dates month first (mdy) or day first (dmy); without it the order that "
+                        "reads every date is used, and where both do, the locale's")},
+        {QStringLiteral("--separator"), QStringLiteral("the CSV field separator, when it is not guessed right")},
+        {QStringLiteral("--csv-map"), QStringLiteral("CSV columns by number, e.g. date=1,amount=3,notes=2")},
+        {QStringLiteral("import --no-learn"), QStringLiteral("do not learn category patterns from this import")},
+        {QStringLiteral("import --keep-duplicates"),
+         QStringLiteral("store entries that repeat a ledger transaction (same amount and notes within three days) too")},
+        // Typed transactions.
+        {QStringLiteral("--date"), QStringLiteral("the day, as YYYY-MM-DD")},
+        {QStringLiteral("add --amount"),
+         QStringLiteral("the amount without sign, in the locale's form or the other common one (12,50 or 12.50)")},
+        {QStringLiteral("add --type"), QStringLiteral("expense (default), income or refund")},
+        {QStringLiteral("add --category"), QStringLiteral("the category's name")},
+        {QStringLiteral("add --notes"), QStringLiteral("the notes")},
+        // Days and ranges.
+        {QStringLiteral("--from"), QStringLiteral("the first day, as YYYY-MM-DD")},
+        {QStringLiteral("--to"), QStringLiteral("the last day, as YYYY-MM-DD")},
+        {QStringLiteral("delete-range --backup"), QStringLiteral("back up the budget file before deleting")},
+        // Reports and charts.
+        {QStringLiteral("report --template"),
+         QStringLiteral("transactions, categories, categories-simple, categories-12months or categories-group")},
+        {QStringLiteral("report --pdf"), QStringLiteral("write the report as PDF to OUT (- for standard output)")},
+        {QStringLiteral("report --html"), QStringLiteral("write the report as HTML to OUT (- for standard output)")},
+        {QStringLiteral("report --odt"), QStringLiteral("write the report as ODT to OUT (- for standard output)")},
+        {QStringLiteral("report --paper"),
+         QStringLiteral("the paper size, a4 or letter (default: the one of the user's locale)")},
+        {QStringLiteral("chart --pie"), QStringLiteral("the expenses pie instead of the totals overview")},
+        {QStringLiteral("chart --period"), QStringLiteral("the pie's period: month, ytd or 12months")},
+        {QStringLiteral("chart --groups"), QStringLiteral("slices by category group instead of category")},
+        {QStringLiteral("chart --all"), QStringLiteral("every category, not only the ten largest")},
+        // Recurring transactions.
+        {QStringLiteral("due --approve"), QStringLiteral("enter every due occurrence as a transaction")},
+        // Maintenance.
+        {QStringLiteral("--new-password-env"), QStringLiteral("the new password from the environment variable VAR; empty removes it")},
+        {QStringLiteral("copy --replace"), QStringLiteral("replace DEST when it exists")},
+        // Updates and web links.
+        {QStringLiteral("--install-dir"), QStringLiteral("install the offered version over DIR/tallowby")},
+        {QStringLiteral("--test-key"), QStringLiteral("trust the base64 key in FILE and allow http://127.0.0.1 (for tests)")},
+        {QStringLiteral("--site"), QStringLiteral("the web site to list the pages of, instead of this build's")},
+    };
+    return texts;
+}
+
+} // namespace
+
+QString cliOptionText(const QString &command, const QString &option)
+{
+    const QHash<QString, QString> &texts = optionTexts();
+    const QString own = texts.value(command + QLatin1Char(' ') + option);
+    return own.isEmpty() ? texts.value(option) : own;
+}

@@ -1,0 +1,3 @@
+#include "program_version.h"
+
+QString ProgramVersion() { return QStringLiteral(TALLOWBY_VERSION); }

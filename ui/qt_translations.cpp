@@ -1,0 +1,51 @@
+#include "qt_translations.h"
+
+#include <QCalendarWidget>
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<QTranslator> &installed()
+{
+    static std::unique_ptr<QTranslator> translator;
+    return translator;
+}
+
+} // namespace
+
+QLocale LanguageLocale(const QString &code)
+{
+    const QString name = code.trimmed().replace(QLatin1Char('-'), QLatin1Char('_'));
+    const QLocale wanted(name.isEmpty() || name == QLatin1String("default") ? QStringLiteral("en") : name);
+    if (wanted.language() == QLocale::C)
+        return QLocale();
+    return QLocale().language() == wanted.language() ? QLocale() : wanted;
+}
+
+bool InstallQtTranslations(const QString &code)
+{
+    if (installed()) {
+        QCoreApplication::removeTranslator(installed().get());
+        installed().reset();
+    }
+    const QLocale locale = LanguageLocale(code);
+    if (locale.language() == QLocale::English)
+        return false;
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    QCoreApplication::installTranslator(translator.get());
+    installed() = std::move(translator);
+    return true;
+}
+
+void FollowLanguage(QCalendarWidget *calendar, const QString &code)
+{
+    const Qt::DayOfWeek first = QLocale().firstDayOfWeek();
+    calendar->setLocale(LanguageLocale(code));
+    calendar->setFirstDayOfWeek(first);
+}
