@@ -30,7 +30,7 @@ TdmCategories::TdmCategories(TSettingsStore *settings, TDataModuleUi *ui) : TdmS
     LoadScheduleTypes();
 }
 
-QString TdmCategories::DmText(const TDmText &text) const
+QString DmTextOf(const TDmText &text)
 {
     if (text.isEmpty())
         return {};
@@ -38,6 +38,8 @@ QString TdmCategories::DmText(const TDmText &text) const
     const QString t = it != dmTexts().end() ? it->second->text() : QString();
     return t.isEmpty() ? QString::fromUtf8(text.English) : t;
 }
+
+QString TdmCategories::DmText(const TDmText &text) const { return DmTextOf(text); }
 
 QString TdmCategories::GetTypeIdName(int typeId) const { return DmText(transactionTypeText(typeId)); }
 QString TdmCategories::GetCTypeIdName(int ctypeid) const { return DmText(cTypeIdText(ctypeid)); }

@@ -6,6 +6,10 @@
 #include "ledger/schedule_types.h"
 #include "store/dm_store.h"
 
+// A text of the data module in the current language (the English one until a
+// data module has been translated).
+QString DmTextOf(const TDmText &text);
+
 class TdmCategories : public TdmStore
 {
 public:

@@ -1,18 +1,23 @@
 #include "ledger/typed_amount.h"
 
-#include "i18n/message_text.h"
+#include "i18n/message_format.h"
+#include "ledger/dm_categories.h"
 
 #include <algorithm>
 #include <vector>
 
 namespace {
 
-TMessageText msgNotANumber(u"TDM", 30100);
-TMessageText msgTooManyDecimals(u"TDM", 30101);
-TMessageText msgAmbiguous(u"TDM", 30102);
-TMessageText msgBadGrouping(u"TDM", 30103);
-TMessageText msgTooLarge(u"TDM", 30104);
-TMessageText msgEmpty(u"TDM", 30105);
+// Translated with the data module's other texts.
+constexpr TDmText msgNotANumber{30140, "%s is not an amount."};
+constexpr TDmText msgTooManyDecimals{30141, "%s has more than two decimals."};
+constexpr TDmText msgAmbiguous{30142, "%s is ambiguous: it could be thousands or three decimals. Type thousands "
+                                      "without a separator, or two decimals."};
+constexpr TDmText msgBadGrouping{30143, "%s: the groups of thousands must have three digits."};
+constexpr TDmText msgTooLarge{30144, "%s is larger than the largest amount a ledger holds."};
+constexpr TDmText msgEmpty{30145, "Type an amount."};
+
+QString message(const TDmText &text, const QString &shown) { return formatMessage(DmTextOf(text), {shown}); }
 
 enum class Kind { Dot, Comma, Blank, Apostrophe, DecimalOnly, GroupOnly };
 
@@ -193,12 +198,12 @@ QString TypedAmountMessage(TAmountProblem problem, const QString &text)
     const QString shown = text.trimmed();
     switch (problem) {
     case TAmountProblem::None: return {};
-    case TAmountProblem::Empty: return msgEmpty.text();
-    case TAmountProblem::NotANumber: return msgNotANumber.format({shown});
-    case TAmountProblem::Ambiguous: return msgAmbiguous.format({shown});
-    case TAmountProblem::TooManyDecimals: return msgTooManyDecimals.format({shown});
-    case TAmountProblem::BadGrouping: return msgBadGrouping.format({shown});
-    case TAmountProblem::TooLarge: return msgTooLarge.format({shown});
+    case TAmountProblem::Empty: return DmTextOf(msgEmpty);
+    case TAmountProblem::NotANumber: return message(msgNotANumber, shown);
+    case TAmountProblem::Ambiguous: return message(msgAmbiguous, shown);
+    case TAmountProblem::TooManyDecimals: return message(msgTooManyDecimals, shown);
+    case TAmountProblem::BadGrouping: return message(msgBadGrouping, shown);
+    case TAmountProblem::TooLarge: return message(msgTooLarge, shown);
     }
     return {};
 }

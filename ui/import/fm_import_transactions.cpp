@@ -210,6 +210,9 @@ TfmImportTransactions::TfmImportTransactions(Tdm &dm, QWidget *parent)
         edFileName->setAccessibleName(v);
     });
     Texts().text(21018, [this](const QString &v) { m_model->setAlreadyImportedHint(v); });
+    Texts().message(msgDatesEitherWay).message(msgDatesUnread).message(msgDatesChosen);
+    for (TMessageText *m : TImportListModel::Messages())
+        Texts().message(*m);
     StartTranslation();
     lvImport->setAccessibleName(QStringLiteral("Transactions"));
     meFileSource->setAccessibleName(QStringLiteral("Source"));

@@ -101,6 +101,12 @@ QString TImportListModel::statusDescription(int row) const
     return statusText(row);
 }
 
+QList<TMessageText *> TImportListModel::Messages()
+{
+    return {&msgAlreadyImported, &msgAlreadyImportedShort, &msgPossibleDuplicate, &msgPossibleDuplicateWhy,
+            &msgDateUnreadable};
+}
+
 bool TImportListModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
     if (role != Qt::CheckStateRole || !index.isValid() || index.column() != colAccount || m_hidden)

@@ -5,6 +5,7 @@
 #include <QColor>
 
 class TImportSession;
+class TMessageText;
 class TdmCategories;
 
 class TImportListModel : public QAbstractTableModel
@@ -34,6 +35,8 @@ public:
 
     static QColor oddRowColor() { return QColor(204, 255, 204); }
 
+    // The list's messages, for the window's translation table.
+    static QList<TMessageText *> Messages();
     // The short reason shown in colStatus and the whole one for tool tips and screen readers.
     QString statusText(int row) const;
     QString statusDescription(int row) const;
