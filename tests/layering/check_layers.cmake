@@ -33,7 +33,7 @@ if(WIDGETS_DIR AND IS_DIRECTORY "${WIDGETS_DIR}")
 else()
   # A build without the desktop program: the names most likely to slip in.
   set(_widget_headers QWidget QDialog QApplication QMainWindow QMessageBox QLabel QPushButton QLineEdit
-      QComboBox QTableView QFileDialog QAction QMenu QStyle QtWidgets)
+      QComboBox QTableView QFileDialog QMenu QStyle QtWidgets)
 endif()
 
 set(_faults 0)
