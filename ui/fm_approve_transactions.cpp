@@ -1,7 +1,7 @@
 #include "fm_approve_transactions.h"
 #include "widgets/named.h"
 
-#include "ledger/dm_schedule.h"
+#include "ledger/dm_totals.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -90,7 +90,7 @@ TfmApproveTransactions::TfmApproveTransactions(TdmSchedule &dm, TApproval &appro
 
 TfmApproveTransactions::~TfmApproveTransactions() = default;
 
-TApprovalResult TfmApproveTransactions::ShowForApprove(TdmSchedule &dm, qint32 atid, QWidget *parent,
+TApprovalResult TfmApproveTransactions::ShowForApprove(TdmTotals &dm, qint32 atid, QWidget *parent,
                                                        const std::function<void(TfmApproveTransactions &)> &prepare,
                                                        const TRun &run)
 {

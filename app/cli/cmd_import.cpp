@@ -165,6 +165,10 @@ int runImport(const TCliArgs &args)
         return cliFailed;
     }
     session.AddImportedTransactions();
+    if (!session.StoreError.isEmpty()) {
+        cliErr() << "nothing was stored: " << session.StoreError << "\n";
+        return cliFailed;
+    }
     if (args.has(QStringLiteral("--json"))) {
         cliOut() << QJsonDocument(QJsonObject{{QStringLiteral("read"), session.CountRead},
                                               {QStringLiteral("already_present"), session.CountAlreadyPresent},
