@@ -1,5 +1,5 @@
 // What the undo history costs, paired in one run on copies of one generated ledger:
-//   bench_history [--transactions N] [--runs R]
+//   bench_history [--transactions N] [--runs R] [--cache-kib K] [--import-only]
 // Rows (wall time including the commit and its sync, medians over R runs):
 //   import_plain   50k entries stored as an import stored them before the history
 //   import_logged  the same through TLedgerEdits::StoreImport (history written too)
@@ -43,6 +43,8 @@ std::vector<TTransaction> importEntries()
     return rows;
 }
 
+int g_cacheKib = 0; // 0: the engine's page cache as the program leaves it
+
 struct TOpen
 {
     TBenchUi ui;
@@ -51,6 +53,8 @@ struct TOpen
     {
         dm.CurrentBudgetFile = dm.AddBudgetFile(file, QStringLiteral("bench"));
         dm.InitData();
+        if (g_cacheKib > 0)
+            dm.Connection().execute(QStringLiteral("PRAGMA cache_size = -%1").arg(g_cacheKib));
     }
 };
 
@@ -86,12 +90,15 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     qint64 transactions = 100000;
     int runs = 5;
+    const bool importOnly = app.arguments().contains(QStringLiteral("--import-only"));
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--transactions"))
             transactions = args[i + 1].toLongLong();
         else if (args[i] == QLatin1String("--runs"))
             runs = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--cache-kib"))
+            g_cacheKib = args[i + 1].toInt();
     }
     const QString cached = BenchLedger(transactions);
     QTemporaryDir dir;
@@ -147,6 +154,8 @@ int main(int argc, char **argv)
                 qFatal("undo of the import failed");
             ms["undo_import"].push_back(msSince(t));
         }
+        if (importOnly)
+            continue;
         {
             fresh(base, work);
             TOpen open(work);
@@ -175,6 +184,7 @@ int main(int argc, char **argv)
     for (const auto &[name, values] : ms)
         std::printf("%-14s median %9.1f ms\n", qPrintable(name), median(values));
     std::printf("import ratio (logged / plain) %.2f\n", median(ms["import_logged"]) / median(ms["import_plain"]));
-    std::printf("delete ratio (logged / plain) %.2f\n", median(ms["delete_logged"]) / median(ms["delete_plain"]));
+    if (!importOnly)
+        std::printf("delete ratio (logged / plain) %.2f\n", median(ms["delete_logged"]) / median(ms["delete_plain"]));
     return 0;
 }

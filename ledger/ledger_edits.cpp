@@ -3,6 +3,7 @@
 #include "base/clock.h"
 #include "i18n/message_format.h"
 #include "ledger/dm_totals.h"
+#include "ledger/dm_totals_cache.h"
 #include "store/undo_log.h"
 
 namespace {
@@ -36,7 +37,7 @@ constexpr TDmText kNothingToUndo{30125, "Nothing to undo."};
 constexpr TDmText kNothingToRedo{30126, "Nothing to redo."};
 constexpr TDmText kUndoConflict{30127, "%s cannot be undone: the rows it changed were changed since by another program."};
 constexpr TDmText kRedoConflict{30128, "%s cannot be redone: the rows it changed were changed since by another program."};
-constexpr TDmText kNotMade{30129, "The change was not made:"};
+constexpr TDmText kNotMoved{30129, "The transactions of the category could not be moved to the other one."};
 constexpr TDmText kRowFailed{30130, "Row %d: %s"};
 constexpr TDmText kRowMissing{30131, "The row is no longer in the budget file."};
 
@@ -369,7 +370,7 @@ TEditResult TLedgerEdits::DeleteCategory(qint32 catid, qint32 replacement)
             history.keepWhere(QStringLiteral("transactions"), QStringLiteral("catid=:catid"), of);
             history.keepWhere(QStringLiteral("schedule"), QStringLiteral("catid=:catid"), of);
             if (!FDm.ReplaceCategory(catid, replacement)) {
-                res.Failed << TEditFailure{catid, FDm.DmText(kNotMade)};
+                res.Failed << TEditFailure{catid, FDm.DmText(kNotMoved)};
                 return;
             }
         }
@@ -404,7 +405,8 @@ TEditResult TLedgerEdits::applyHistory(bool undo)
     TUndoApplied applied;
     try {
         TDbTransaction tx(db);
-        applied = undo ? UndoLastAction(db) : RedoNextAction(db);
+        TMonthTotalsUndo months;
+        applied = undo ? UndoLastAction(db, &months) : RedoNextAction(db, &months);
         if (applied.Outcome == TUndoOutcome::Applied)
             tx.commit();
     } catch (const TDbError &e) {

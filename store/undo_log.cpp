@@ -169,10 +169,34 @@ std::optional<TUndoEntry> oneEntry(TDbConnection &db, const QString &condition)
 // Puts the rows of side `to` in place of the touched rows, which are kept as
 // side `from` first; refused when any table's touched rows differ from what
 // the history left there.
-TUndoApplied apply(TDbConnection &db, const TUndoEntry &entry, int from, int to)
+// A page cache large enough for the indexes a big action touched; the
+// default one makes every row of a large undo a read from the file.
+class TLargerCache
+{
+public:
+    explicit TLargerCache(TDbConnection &db) : m_db(db)
+    {
+        m_before = db.scalar(QStringLiteral("PRAGMA cache_size")).toLongLong();
+        db.execute(QStringLiteral("PRAGMA cache_size = -65536"));
+    }
+    ~TLargerCache()
+    {
+        try {
+            m_db.execute(QStringLiteral("PRAGMA cache_size = %1").arg(m_before));
+        } catch (const TDbError &) {
+        }
+    }
+
+private:
+    TDbConnection &m_db;
+    qint64 m_before = 0;
+};
+
+TUndoApplied apply(TDbConnection &db, const TUndoEntry &entry, int from, int to, TUndoDerived *derived)
 {
     TUndoApplied result;
     result.Entry = entry;
+    const TLargerCache cache(db);
     ensureLogTables(db);
     QList<TPart> parts;
     QList<QPair<qint64, qint64>> expected;
@@ -198,6 +222,8 @@ TUndoApplied apply(TDbConnection &db, const TUndoEntry &entry, int from, int to)
         }
     }
     const TDbParams seq{{QString(), entry.Seq}};
+    if (derived)
+        derived->begin(db);
     for (const TPart &p : parts) {
         const QString id = QLatin1String(p.table->id), name = QLatin1String(p.table->name);
         const QString image = imageTable(*p.table);
@@ -217,6 +243,8 @@ TUndoApplied apply(TDbConnection &db, const TUndoEntry &entry, int from, int to)
                            .arg(name, touched),
                        range);
         }
+        if (derived)
+            derived->rows(db, name, touched, range, -1);
         if (p.lo <= p.hi) {
             db.execute(QStringLiteral("DELETE FROM %1 WHERE %2 BETWEEN ?1 AND ?2").arg(name, id),
                        {{QString(), p.lo}, {QString(), p.hi}});
@@ -227,12 +255,18 @@ TUndoApplied apply(TDbConnection &db, const TUndoEntry &entry, int from, int to)
                        .arg(to)
                        .arg(id),
                    seq);
+        if (derived)
+            derived->rows(db, name,
+                          QStringLiteral("%1 IN (SELECT %1 FROM %2 WHERE seq=?1 AND side=%3)").arg(id, image).arg(to),
+                          seq, +1);
         if (to != 0)
             db.execute(QStringLiteral("DELETE FROM %1 WHERE seq=?1 AND side=%2").arg(image).arg(to), seq);
         const QPair<qint64, qint64> now = fingerprint(db, entry.Seq, p, hashOf(columnNames(db, *p.table)));
         db.execute(QStringLiteral("UPDATE tlw_undo_part SET fcount=?2, fhash=?3 WHERE seq=?1 AND tbl=?4"),
                    {{QString(), entry.Seq}, {QString(), now.first}, {QString(), now.second}, {QString(), name}});
     }
+    if (derived)
+        derived->end(db);
     db.execute(QStringLiteral("UPDATE tlw_undo_action SET undone=?2 WHERE seq=?1"),
                {{QString(), entry.Seq}, {QString(), to == 0 ? 1 : 0}});
     result.Outcome = TUndoOutcome::Applied;
@@ -334,20 +368,20 @@ QList<TUndoEntry> UndoHistory(TDbConnection &db)
     return list;
 }
 
-TUndoApplied UndoLastAction(TDbConnection &db)
+TUndoApplied UndoLastAction(TDbConnection &db, TUndoDerived *derived)
 {
     const std::optional<TUndoEntry> entry = NextUndoAction(db);
     if (!entry)
         return {};
-    return apply(db, *entry, 1, 0);
+    return apply(db, *entry, 1, 0, derived);
 }
 
-TUndoApplied RedoNextAction(TDbConnection &db)
+TUndoApplied RedoNextAction(TDbConnection &db, TUndoDerived *derived)
 {
     const std::optional<TUndoEntry> entry = NextRedoAction(db);
     if (!entry)
         return {};
-    return apply(db, *entry, 0, 1);
+    return apply(db, *entry, 0, 1, derived);
 }
 
 void TrimUndoLog(TDbConnection &db, const QDateTime &now)

@@ -61,10 +61,25 @@ struct TUndoApplied
     QString ConflictTable; // the table whose rows changed outside the history
 };
 
+// Keeps tables derived from the history's tables (sums per month, say) in
+// step with whole sets of rows while an undo or redo replaces them, instead of
+// row by row.
+class TUndoDerived
+{
+public:
+    virtual ~TUndoDerived() = default;
+    virtual void begin(TDbConnection &db) = 0;
+    // The rows of table matching where (values bound by position) are about to
+    // go (sign -1) or have just come (sign +1).
+    virtual void rows(TDbConnection &db, const QString &table, const QString &where, const TDbParams &params,
+                      int sign) = 0;
+    virtual void end(TDbConnection &db) = 0;
+};
+
 // Undoes the newest action not undone yet, or redoes the oldest undone one,
 // inside the caller's open transaction. A conflict changes nothing.
-TUndoApplied UndoLastAction(TDbConnection &db);
-TUndoApplied RedoNextAction(TDbConnection &db);
+TUndoApplied UndoLastAction(TDbConnection &db, TUndoDerived *derived = nullptr);
+TUndoApplied RedoNextAction(TDbConnection &db, TUndoDerived *derived = nullptr);
 
 // The action an undo or a redo would take, if any.
 std::optional<TUndoEntry> NextUndoAction(TDbConnection &db);
