@@ -8,6 +8,7 @@
 #include "ledger_fixture.h"
 #include "store/undo_log.h"
 
+#include <QFile>
 #include <functional>
 
 namespace {
@@ -411,6 +412,47 @@ TEST_F(EditsFixture, TheHistoryKeepsTheLastHundredActionsAndThirtyDays)
     EXPECT_EQ(edits.History().size(), 1);
     ASSERT_TRUE(edits.Undo().Ok);
     EXPECT_EQ(stored(tids[0]).FNotes, QStringLiteral("edit %1").arg(UndoMaxActions + 3));
+}
+
+} // namespace
+
+namespace {
+
+// The history is part of the budget file: encrypted with it, back after reopening.
+TEST(EditsHistoryFile, IsEncryptedWithTheFileAndOpensAgainWithIt)
+{
+    const QString file = QDir(freshTestDir()).filePath(QStringLiteral("secret.tlwf"));
+    const QString password = QStringLiteral("pass word");
+    ASSERT_TRUE(TDbConnection::createFile(file, password));
+    const QString notes = QStringLiteral("SECRET-NOTE-4711");
+    {
+        TScriptedUi ui;
+        Tdm dm(nullptr, &ui);
+        ASSERT_EQ(dm.OpenFile(file, password), TOpenResult::Opened);
+        dm.CheckDatabase();
+        dm.LoadLedgerData();
+        TLedgerEdits edits(dm);
+        TTransaction t;
+        t.FDate = QDate(2024, 2, 2);
+        t.FTransactionType = 1;
+        t.FAmountOut = M("9.99");
+        t.FNotes = notes;
+        ASSERT_TRUE(edits.AddTransaction(t).Ok);
+        ASSERT_TRUE(edits.DeleteTransactions({t.FId}).Ok); // the notes live on in the history only
+    }
+    QFile raw(file);
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(raw.readAll().contains(notes.toUtf8()));
+    raw.close();
+
+    TScriptedUi ui;
+    Tdm dm(nullptr, &ui);
+    ASSERT_EQ(dm.OpenFile(file, password), TOpenResult::Opened);
+    dm.LoadLedgerData();
+    TLedgerEdits edits(dm);
+    ASSERT_EQ(edits.History().size(), 2);
+    ASSERT_TRUE(edits.Undo().Ok);
+    EXPECT_EQ(dm.Connection().scalar(QStringLiteral("SELECT notes FROM transactions")).toString(), notes);
 }
 
 } // namespace
