@@ -414,6 +414,24 @@ TEST_F(EditsFixture, TheHistoryKeepsTheLastHundredActionsAndThirtyDays)
     EXPECT_EQ(stored(tids[0]).FNotes, QStringLiteral("edit %1").arg(UndoMaxActions + 3));
 }
 
+TEST_F(EditsFixture, CompactionDropsWhatIsOlderThanThirtyDays)
+{
+    {
+        TLedgerEdits edits(*dm);
+        ASSERT_TRUE(edits.DeleteTransactions({tids[0]}).Ok);
+    }
+    TClock::setFixed(QDateTime(QDate(2024, 6, 18), QTime(10, 0))); // 29 days on: kept
+    ASSERT_TRUE(dm->CompactDatabase());
+    dm->InitData();
+    EXPECT_EQ(TLedgerEdits(*dm).History().size(), 1);
+    TClock::setFixed(QDateTime(QDate(2024, 6, 20), QTime(10, 1))); // past 30 days
+    ASSERT_TRUE(dm->CompactDatabase());
+    dm->InitData();
+    ASSERT_TRUE(dm->CheckConnection());
+    EXPECT_TRUE(TLedgerEdits(*dm).History().isEmpty());
+    EXPECT_EQ(TLedgerEdits(*dm).Undo().Message(), QStringLiteral("Nothing to undo."));
+}
+
 } // namespace
 
 namespace {
