@@ -277,11 +277,16 @@ TEditResult TLedgerEdits::SaveAndProcessSchedule(TSchedule &record, TTransaction
         } else if (work.FHold) {
             res.Id = FDm.EnterHeldOccurrence(work, made);
         }
+        // An item on hold that is not due yet was only stored: named so in the history.
+        if (res.Id <= 0 && enters)
+            history.setKind(kind);
     });
     if (r.Ok && r.Done > 0) {
         record = work;
         if (entered && r.Id > 0)
             *entered = made;
+        if (r.Id <= 0)
+            r.Name = NameOf(kind, 1);
     }
     return r;
 }

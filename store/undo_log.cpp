@@ -320,6 +320,11 @@ void TUndoRecorder::keepWhere(const QString &table, const QString &where, const 
                  all);
 }
 
+void TUndoRecorder::setKind(int kind)
+{
+    m_db.execute(QStringLiteral("UPDATE tlw_undo_action SET kind=?2 WHERE seq=?1"), {{QString(), m_seq}, {QString(), kind}});
+}
+
 void TUndoRecorder::finish(int count)
 {
     for (int i = 0; i < int(std::size(kTables)); ++i) {

@@ -44,6 +44,8 @@ public:
     // row it touched, sets the count shown in its name, and trims the history.
     void finish(int count);
     qint64 seq() const { return m_seq; }
+    // The action turned out to be another kind than it was started as.
+    void setKind(int kind);
 
 private:
     TDbConnection &m_db;

@@ -177,6 +177,21 @@ TEST_F(EditsFixture, EveryKindOfChangeIsUndoneAndRedoneExactly)
              s.FCategory = f.food;
              return e.SaveAndProcessSchedule(s);
          }},
+        {"save and process a held one not due yet", "Add Recurring Transaction",
+         [](EditsFixture &f, TLedgerEdits &e) {
+             TSchedule s;
+             s.FDate = QDate(2024, 6, 1);
+             s.FScheduleType = stMonthly;
+             s.FHold = true;
+             s.FTransactionType = 1;
+             s.FAmountOut = M("5");
+             TTransaction entered;
+             const TEditResult r = e.SaveAndProcessSchedule(s, &entered);
+             EXPECT_EQ(r.Name, QStringLiteral("Add Recurring Transaction"));
+             EXPECT_EQ(r.Id, 0);
+             EXPECT_EQ(entered.FId, 0);
+             return r;
+         }},
         {"approve due occurrences", "Approve 3 Recurring Transactions",
          [](EditsFixture &f, TLedgerEdits &) {
              TApproval approval(*f.dm);
