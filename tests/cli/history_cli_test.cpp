@@ -88,4 +88,48 @@ TEST(HistoryCli, DeletingByIdsIsAllOrNothing)
     EXPECT_EQ(runCli({QStringLiteral("set-category"), file, QStringLiteral("0"), QStringLiteral("--ids"), QStringLiteral("x")}).code, 2);
 }
 
+QString scalar(const QString &file, const QString &sql)
+{
+    TDbConnection db;
+    if (db.open(file, {}) != TOpenResult::Opened)
+        return QStringLiteral("<not open>");
+    return db.scalar(sql).toString();
+}
+
+TEST(HistoryCli, CategoriesAndTransactionsAddedAndDeletedComeAndGoWithUndo)
+{
+    const QDir dir(freshTestDir());
+    const QString file = dir.filePath(QStringLiteral("l.tlwf"));
+    ASSERT_EQ(runCli({QStringLiteral("init"), file}).code, 0);
+    const auto cli = [&file](QStringList args) {
+        args.insert(1, file);
+        return runCli(args);
+    };
+    const CliResult food = cli({QStringLiteral("add-category"), QStringLiteral("Food"), QStringLiteral("--group"), QStringLiteral("Home")});
+    ASSERT_EQ(food.code, 0) << food.err.toStdString();
+    const QString catid = food.out.section(QLatin1Char('\n'), 0, 0).section(QLatin1Char(' '), 1);
+    EXPECT_EQ(food.out.section(QLatin1Char('\n'), 1, 1), QStringLiteral("Add Category"));
+    EXPECT_EQ(cli({QStringLiteral("add-category"), QStringLiteral("Food")}).code, 1) << "the name is taken";
+
+    const CliResult bread = cli({QStringLiteral("add-transaction"), QStringLiteral("2024-03-05"), QStringLiteral("2.50"),
+                                 QStringLiteral("--category"), catid, QStringLiteral("--notes"), QStringLiteral("bread")});
+    ASSERT_EQ(bread.code, 0) << bread.err.toStdString();
+    EXPECT_EQ(scalar(file, QStringLiteral("SELECT tdate || ' ' || outflow || ' ' || catid || ' ' || notes FROM transactions")),
+              QStringLiteral("2024-03-05 25000 %1 bread").arg(catid));
+    EXPECT_EQ(cli({QStringLiteral("add-transaction"), QStringLiteral("5 March"), QStringLiteral("1")}).code, 2);
+
+    EXPECT_EQ(cli({QStringLiteral("delete-category"), catid}).code, 1) << "in use, no replacement named";
+    const CliResult gone = cli({QStringLiteral("delete-category"), catid, QStringLiteral("--replace-with"), QStringLiteral("0")});
+    ASSERT_EQ(gone.code, 0) << gone.err.toStdString();
+    EXPECT_EQ(scalar(file, QStringLiteral("SELECT count(*) FROM categories")), QStringLiteral("0"));
+    EXPECT_EQ(scalar(file, QStringLiteral("SELECT catid FROM transactions")), QStringLiteral("0"));
+
+    ASSERT_EQ(cli({QStringLiteral("undo")}).out, QStringLiteral("Undo Delete Category\n"));
+    EXPECT_EQ(scalar(file, QStringLiteral("SELECT name || ' ' || groupname FROM categories WHERE catid=") + catid),
+              QStringLiteral("Food Home"));
+    EXPECT_EQ(scalar(file, QStringLiteral("SELECT catid FROM transactions")), catid);
+    ASSERT_EQ(cli({QStringLiteral("undo")}).out, QStringLiteral("Undo Add Transaction\n"));
+    EXPECT_EQ(scalar(file, QStringLiteral("SELECT count(*) FROM transactions")), QStringLiteral("0"));
+}
+
 } // namespace
