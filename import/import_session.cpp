@@ -10,6 +10,7 @@
 #include "import/import_rows_writer.h"
 #include "i18n/message_text.h"
 #include "ledger/dm_totals_cache.h"
+#include "ledger/ledger_edits.h"
 
 static TMessageText msgLoading(u"TfmImportLoading", 20001);
 
@@ -317,30 +318,44 @@ bool TImportSession::SetChecked(int entry, bool checked)
 qint32 TImportSession::AddImportedTransactions()
 {
     CountStored = 0;
-    qint32 last = 0;
+    StoreError.clear();
     if (!m_dm.CheckConnection())
         return 0;
-    TDbTransaction tx(m_dm.Connection());
-    TMonthTotalsBulkInsert monthTotals(m_dm.Connection());
-    TImportRowsWriter writer(m_dm.Connection(), &monthTotals);
+    int toStore = 0;
+    for (const auto &e : m_entries)
+        if (e.checked && e.record && e.record->FDate.isValid())
+            ++toStore;
+    if (toStore == 0)
+        return 0;
     int stored = 0;
-    for (auto &e : m_entries) {
-        if (!e.checked || !e.record)
-            continue;
-        if (!e.record->FDate.isValid())
-            continue;
-        writer.add(*e.record);
-        ++stored;
-        if (StoreProgress && StoreProgressEvery > 0 && stored % StoreProgressEvery == 0) {
-            writer.flush();
-            StoreProgress(stored);
+    // One action of the history: the whole import is undone at once.
+    const TEditResult result = TLedgerEdits(m_dm).StoreImport(toStore, [&]() {
+        TMonthTotalsBulkInsert monthTotals(m_dm.Connection());
+        TImportRowsWriter writer(m_dm.Connection(), &monthTotals);
+        for (auto &e : m_entries) {
+            if (!e.checked || !e.record)
+                continue;
+            if (!e.record->FDate.isValid())
+                continue;
+            writer.add(*e.record);
+            ++stored;
+            if (StoreProgress && StoreProgressEvery > 0 && stored % StoreProgressEvery == 0) {
+                writer.flush();
+                StoreProgress(stored);
+            }
         }
+        const qint32 last = writer.flush();
+        monthTotals.finish();
+        return last;
+    });
+    if (!result.Ok) {
+        StoreError = result.Message();
+        for (auto &e : m_entries)
+            if (e.record)
+                e.record->FId = 0;
+        return 0;
     }
-    last = writer.flush();
-    if (stored > 0)
-        m_dm.Dirty = true;
-    monthTotals.finish();
-    tx.commit();
+    StoreMask = result.Mask;
     CountStored = stored;
-    return last;
+    return result.Id;
 }

@@ -78,9 +78,12 @@ public:
     // The user's check box; an entry without a date cannot be checked (false then).
     bool SetChecked(int entry, bool checked);
 
-    // Stores the checked entries that have a date in one database transaction;
-    // the last new tid, 0 when nothing was stored.
+    // Stores the checked entries that have a date in one database transaction,
+    // one action of the undo history; the last new tid, 0 when nothing was
+    // stored (StoreError says why when it failed).
     qint32 AddImportedTransactions();
+    QString StoreError;
+    int StoreMask = 0; // views to refresh after the store
     // Called after every StoreProgressEvery stored entries, so that a window can
     // paint during a long store; it must not touch the ledger.
     std::function<void(int stored)> StoreProgress;

@@ -1,7 +1,7 @@
 #include "ledger/approval.h"
 
-#include "ledger/dm_schedule.h"
-#include "store/engine.h"
+#include "ledger/dm_totals.h"
+#include "ledger/ledger_edits.h"
 
 #include <algorithm>
 
@@ -34,24 +34,21 @@ void TApproval::SetAllChecked(bool checked)
 TApprovalResult TApproval::Approve()
 {
     TApprovalResult result;
-    for (TApprovalEntry &e : FEntries) {
-        if (!e.Checked)
-            continue;
-        qint32 tid = 0;
-        try {
-            tid = FDm.AddScheduledTransaction(e.Record);
-        } catch (const TDbError &error) {
-            if (result.Error.isEmpty())
-                result.Error = error.message();
-        }
-        if (tid > 0) {
-            e.Record.FId = tid;
-            result.LastId = tid;
-            ++result.Entered;
-        } else {
-            e.Record.FId = 0;
-            ++result.Failed;
-        }
+    QList<TTransaction *> records;
+    for (TApprovalEntry &e : FEntries)
+        if (e.Checked)
+            records << &e.Record;
+    if (records.isEmpty())
+        return result;
+    TLedgerEdits edits(FDm);
+    const TEditResult r = edits.Approve(records);
+    if (!r.Ok) {
+        result.Failed = int(records.size());
+        result.Error = r.Message();
+        return result;
     }
+    result.Entered = r.Done;
+    result.LastId = r.Id;
+    result.Mask = r.Mask;
     return result;
 }

@@ -7,7 +7,7 @@
 #include <QList>
 #include <QString>
 
-class TdmSchedule;
+class TdmTotals;
 
 struct TApprovalEntry
 {
@@ -21,14 +21,16 @@ struct TApprovalResult
     qint32 LastId = 0;
     int Entered = 0;
     int Failed = 0;
-    // The engine's message of the first failure, empty without one.
+    // Why nothing was entered, empty without a failure.
     QString Error;
+    // Views to refresh after the approval.
+    int Mask = 0;
 };
 
 class TApproval
 {
 public:
-    explicit TApproval(TdmSchedule &dm) : FDm(dm) {}
+    explicit TApproval(TdmTotals &dm) : FDm(dm) {}
 
     // Clears the list and collects the due occurrences of every recurring
     // transaction (atid 0) or of one, in proposal order, all checked. Returns how many.
@@ -44,11 +46,11 @@ public:
     // Name of the schedule type an occurrence came from.
     QString ScheduleName(const TApprovalEntry &entry) const;
 
-    // Enters every checked occurrence in list order. A failing one does not stop
-    // the others; its record keeps id 0.
+    // Enters every checked occurrence in list order, all as one change: when one
+    // fails none is entered, every record keeps id 0 and Error says why.
     TApprovalResult Approve();
 
 private:
-    TdmSchedule &FDm;
+    TdmTotals &FDm;
     QList<TApprovalEntry> FEntries;
 };

@@ -1,6 +1,7 @@
 #include "ledger/bulk_delete.h"
 
 #include "ledger/dm_totals.h"
+#include "ledger/ledger_edits.h"
 
 #include <QLocale>
 
@@ -43,7 +44,14 @@ TBulkDelete::TResult TBulkDelete::Run(TdmTotals &dm, const QDate &from, const QD
             return r;
         }
     }
-    dm.DeleleTransactionsInDateRange(from, to);
+    const TEditResult deleted = TLedgerEdits(dm).DeleteRange(from, to);
+    if (!deleted.Ok) {
+        r.error = deleted.Message();
+        ui.MessageDlg(r.error, TDataModuleUi::mtError, TDataModuleUi::mbOK);
+        r.outcome = Failed;
+        return r;
+    }
+    r.count = deleted.Done;
     r.outcome = Deleted;
     return r;
 }

@@ -11,12 +11,13 @@ class TdmTotals;
 class TBulkDelete
 {
 public:
-    enum TOutcome { NothingFound, Declined, BackupFailed, NotConnected, Deleted };
+    enum TOutcome { NothingFound, Declined, BackupFailed, NotConnected, Deleted, Failed };
     struct TResult
     {
         TOutcome outcome = NothingFound;
         int count = 0;         // transactions found in the range
         bool reopened = false; // the backup closed the file and it was opened again
+        QString error;         // why the deletion failed (nothing was deleted)
     };
 
     // Both days included.

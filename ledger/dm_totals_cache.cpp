@@ -272,6 +272,51 @@ void TMonthTotalsBulkInsert::addScannedSums()
                  after);
 }
 
+void TMonthTotalsUndo::begin(TDbConnection &db)
+{
+    bool indexInPlace = false;
+    if (objectsInPlace(db, &indexInPlace) != 5)
+        return;
+    for (const char *name : kTriggers)
+        db.execute(QStringLiteral("DROP TRIGGER %1").arg(QLatin1String(name)));
+    m_active = true;
+}
+
+void TMonthTotalsUndo::rows(TDbConnection &db, const QString &table, const QString &where, const TDbParams &params,
+                            int sign)
+{
+    if (!m_active || table != QLatin1String("transactions"))
+        return;
+    // As the row triggers would, one set at a time: each month's row read and written back once.
+    const QString t = QStringLiteral("t"), s = sign < 0 ? QStringLiteral("-") : QStringLiteral("+");
+    db.execute(QStringLiteral("INSERT OR REPLACE INTO tlw_month_totals(ym,net) SELECT k.ym, coalesce(m.net,0)%3k.d "
+                              "FROM (SELECT %1 AS ym, sum(%2) AS d FROM transactions t "
+                              "WHERE (%4) AND t.tdate IS NOT NULL GROUP BY 1) k "
+                              "LEFT JOIN tlw_month_totals m ON m.ym=k.ym")
+                   .arg(balanceKey(t), netOf(t), s, where),
+               params);
+    db.execute(QStringLiteral(
+                   "INSERT OR REPLACE INTO tlw_month_cat(ym,cnull,catid,tcount,insum,innn,outsum,outnn)"
+                   " SELECT k.ym, k.cn, k.ci, coalesce(m.tcount,0)%2k.n, coalesce(m.insum,0)%2k.i,"
+                   " coalesce(m.innn,0)%2k.inn, coalesce(m.outsum,0)%2k.o, coalesce(m.outnn,0)%2k.onn"
+                   " FROM (SELECT %1 AS ym, (t.catid IS NULL) AS cn, coalesce(t.catid,0) AS ci, count(*) AS n,"
+                   " sum(coalesce(t.inflow,0)) AS i, count(t.inflow) AS inn, sum(coalesce(t.outflow,0)) AS o,"
+                   " count(t.outflow) AS onn FROM transactions t WHERE (%3) AND t.tdate IS NOT NULL"
+                   " GROUP BY 1, 2, 3) k"
+                   " LEFT JOIN tlw_month_cat m ON m.ym=k.ym AND m.cnull=k.cn AND m.catid=k.ci")
+                   .arg(categoryKey(t), s, where),
+               params);
+}
+
+void TMonthTotalsUndo::end(TDbConnection &db)
+{
+    if (!m_active)
+        return;
+    m_active = false;
+    for (const QString &sql : triggerStatements())
+        db.execute(sql);
+}
+
 bool MonthCategoryTableUsable(TDbConnection &db)
 {
     try {

@@ -7,6 +7,7 @@
 // them) the table is rebuilt from the transactions before it is read.
 #include "ledger/money.h"
 #include "store/engine.h"
+#include "store/undo_log.h"
 
 #include <QDate>
 #include <QMap>
@@ -52,6 +53,21 @@ private:
     qint64 m_told = 0;
     QMap<int, qint64> m_toldNet;                        // by year * 100 + month
     QMap<QPair<int, qint64>, TCategorySums> m_toldCat;  // by month and catid
+};
+
+// The month tables through an undo or redo: the row triggers are off while it
+// replaces rows, and each whole set of transactions that goes or comes is
+// summed into the month tables at once. Without the month tables in place it
+// does nothing (the next read rebuilds them).
+class TMonthTotalsUndo : public TUndoDerived
+{
+public:
+    void begin(TDbConnection &db) override;
+    void rows(TDbConnection &db, const QString &table, const QString &where, const TDbParams &params, int sign) override;
+    void end(TDbConnection &db) override;
+
+private:
+    bool m_active = false;
 };
 
 // True when tlw_month_cat is in place and every row of transactions is regular

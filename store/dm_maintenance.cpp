@@ -5,6 +5,7 @@
 #include "dm_store.h"
 #include "base/settings_store.h"
 #include "file_ops.h"
+#include "undo_log.h"
 #include "base/clock.h"
 
 #include <QDateTime>
@@ -149,12 +150,23 @@ bool TdmStore::BackupCompactDatabase(const QString &fromFile, const QString &toF
     return true;
 }
 
+// The undo history keeps its last actions and days only; compaction is when
+// the room it gave up is handed back. A failure leaves it as it was.
+static void trimHistory(TDbConnection &db)
+{
+    try {
+        TrimUndoLog(db, TClock::now());
+    } catch (const TDbError &) {
+    }
+}
+
 // The compacted copy replaces the file in one rename; until then the file is untouched.
 bool TdmStore::CompactDatabase()
 {
     if (!CheckConnection())
         return false;
     const QString F = FDB.fileName();
+    trimHistory(FDB);
     DBConnectionClose();
     RecoverBudgetFile(F);
     const QString T = FileOps::stagingName(F);

@@ -94,6 +94,49 @@ void fnDatePart(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_int(ctx, year ? d.year() : d.month());
 }
 
+// tlw_row_hash(v1, v2, ...): a fingerprint of one row's values, type included
+// (5 and '5' differ), under 2^40 so that a sum over millions of rows stays
+// within 64 bits. The history compares rows with it.
+void fnRowHash(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    quint64 h = 1469598103934665603ULL;
+    auto mix = [&h](const void *data, int size) {
+        const auto *p = static_cast<const unsigned char *>(data);
+        for (int i = 0; i < size; ++i) {
+            h ^= p[i];
+            h *= 1099511628211ULL;
+        }
+    };
+    for (int i = 0; i < argc; ++i) {
+        const unsigned char type = static_cast<unsigned char>(sqlite3_value_type(argv[i]));
+        mix(&type, 1);
+        switch (type) {
+        case SQLITE_INTEGER: {
+            const sqlite3_int64 v = sqlite3_value_int64(argv[i]);
+            mix(&v, sizeof v);
+            break;
+        }
+        case SQLITE_FLOAT: {
+            const double v = sqlite3_value_double(argv[i]);
+            mix(&v, sizeof v);
+            break;
+        }
+        case SQLITE_TEXT:
+        case SQLITE_BLOB: {
+            const void *data = type == SQLITE_TEXT ? static_cast<const void *>(sqlite3_value_text(argv[i]))
+                                                   : sqlite3_value_blob(argv[i]);
+            const int size = sqlite3_value_bytes(argv[i]);
+            mix(&size, sizeof size);
+            mix(data, size);
+            break;
+        }
+        default: break;
+        }
+    }
+    h ^= h >> 29;
+    sqlite3_result_int64(ctx, sqlite3_int64(h & ((quint64(1) << 40) - 1)));
+}
+
 } // namespace
 
 TDbError::TDbError(const QString &message, int code)
@@ -360,6 +403,7 @@ void TDbConnection::registerFunctions()
     static int yearTag = 1;
     sqlite3_create_function(m_db, "year", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &yearTag, fnDatePart, nullptr, nullptr);
     sqlite3_create_function(m_db, "month", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnDatePart, nullptr, nullptr);
+    sqlite3_create_function(m_db, "tlw_row_hash", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnRowHash, nullptr, nullptr);
 }
 
 sqlite3_stmt *TDbConnection::prepare(const QString &sql, const TDbParams &params)

@@ -2,7 +2,7 @@
 #include "widgets/named.h"
 #include "widgets/theme_colors.h"
 
-#include "ledger/dm_schedule.h"
+#include "ledger/dm_totals.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -91,7 +91,7 @@ TfmApproveTransactions::TfmApproveTransactions(TdmSchedule &dm, TApproval &appro
 
 TfmApproveTransactions::~TfmApproveTransactions() = default;
 
-TApprovalResult TfmApproveTransactions::ShowForApprove(TdmSchedule &dm, qint32 atid, QWidget *parent,
+TApprovalResult TfmApproveTransactions::ShowForApprove(TdmTotals &dm, qint32 atid, QWidget *parent,
                                                        const std::function<void(TfmApproveTransactions &)> &prepare,
                                                        const TRun &run)
 {

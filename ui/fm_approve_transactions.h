@@ -14,6 +14,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
 class TdmSchedule;
+class TdmTotals;
 
 class TfmApproveTransactions : public QDialog, public TTranslatableObject
 {
@@ -27,7 +28,7 @@ public:
     // and returns true for Proceed (tests answer it; unset: exec()). Nothing is
     // entered for Cancel.
     using TRun = std::function<bool(TfmApproveTransactions &dialog)>;
-    static TApprovalResult ShowForApprove(TdmSchedule &dm, qint32 atid, QWidget *parent,
+    static TApprovalResult ShowForApprove(TdmTotals &dm, qint32 atid, QWidget *parent,
                                           const std::function<void(TfmApproveTransactions &)> &prepare = {},
                                           const TRun &run = {});
 

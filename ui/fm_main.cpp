@@ -46,7 +46,7 @@ QWidget *panel(const char *name, QWidget *parent)
 } // namespace
 
 TfmMain::TfmMain(Tdm &dm, QWidget *parent)
-    : QMainWindow(parent), TTranslatableObject(QStringLiteral("TfmMain")), FDm(dm), FViews(dm)
+    : QMainWindow(parent), TTranslatableObject(QStringLiteral("TfmMain")), FDm(dm), FEdits(dm), FViews(dm)
 {
     setObjectName(QStringLiteral("fmMain"));
     resize(1024, 700);

@@ -7,6 +7,7 @@
 #include "ledger/approval.h"
 #include "ledger/bulk_delete.h"
 #include "ledger/colors.h"
+#include "ledger/ledger_edits.h"
 #include "ledger/main_views.h"
 #include "ledger/money.h"
 #include "ledger/report_variables.h"
@@ -28,6 +29,7 @@ struct TBulkDeleteRange;
 class TGridSelectionLink;
 class QAction;
 class QCalendarWidget;
+class QMenuBar;
 class QComboBox;
 class QDateEdit;
 class QPlainTextEdit;
@@ -65,8 +67,25 @@ public:
 
     TMainViews &Views() { return FViews; }
 
+    // ---- changes and their history ------------------------------------------------------
+    // Every write of the window goes through here.
+    TLedgerEdits &Edits() { return FEdits; }
+    // Tells the user why a change was not made; true when it was.
+    bool changeMade(const TEditResult &result);
+    // Undo and Redo of the Edit menu name the action they would take.
+    void updateEditMenu();
+    void UndoClick();
+    void RedoClick();
+    QMenu *mnEdit = nullptr;
+    QAction *Undo1 = nullptr, *Redo1 = nullptr;
+
     // ---- refresh model (forwarded to the views controller) ---------------------------
-    void MarkDirty(int mask, bool refreshNow, bool force) { FViews.MarkDirty(mask, refreshNow, force); }
+    // Every change ends here, so the Edit menu follows the history too.
+    void MarkDirty(int mask, bool refreshNow, bool force)
+    {
+        FViews.MarkDirty(mask, refreshNow, force);
+        updateEditMenu();
+    }
     void RefreshDirtyViews(bool force) { FViews.RefreshDirtyViews(force); }
     void ReloadDatabaseViews();
     // Stops the grids from painting during a long database operation.
@@ -324,7 +343,7 @@ private:
     void buildTransactionsPage();
     // recurring page
     bool currentSchedule(TSchedule &record);
-    void storeSchedule(TSchedule &record, bool isNew);
+    bool storeSchedule(TSchedule &record, bool isNew);
     void dsScheduleDataChange();
     // One page of pcMain with a column layout.
     QWidget *addPage(const char *name);
@@ -352,11 +371,14 @@ private:
     void readSettings();
     void writeSettings();
     QAction *menuItem(QMenu *menu, const char *name, quint16 key, std::function<void()> action = {});
+    void buildEditMenu(QMenuBar *bar);
+    void setCurrentTransactionCategory(qint32 catid);
     void withDatabaseWork(const std::function<void()> &work);
     void initFileCommands();
     void buildFileTexts();
 
     Tdm &FDm;
+    TLedgerEdits FEdits;
     TMainViews FViews;
     bool FNetbookMode = false;
     bool FClosed = false;

@@ -320,7 +320,8 @@ void TfmMain::sbTransCatEditClick()
     TTransaction record;
     if (tid <= 0 || !FDm.GetTransactionData(tid, record) || !EditTransaction(record))
         return;
-    FDm.UpdateTransactionInDB(record);
+    if (!changeMade(FEdits.UpdateTransactions({record})))
+        return;
     MarkDirty(rmAll, true, false);
     if (FDm.quTransCat().Locate(kTid, qlonglong(tid)))
         FLinks[3]->followTable();
@@ -378,23 +379,18 @@ void TfmMain::SetCategoryOfSelectedTransactions(TDataGrid *grid, qint32 id)
     const qint32 current = table->Eof() ? 0 : qint32(table->fieldByName(kTid).toLongLong());
     if (!(rows.size() > 1 || current > 0))
         return;
-    grid->setUpdatesEnabled(false);
-    const qint32 neighbour = FDm.GetNeighbor(*table, kTid);
+    // The table keeps its rows until the refresh below.
+    QList<qint32> ids;
     if (rows.size() < 2) {
-        FDm.UpdateTransactionCategoryInDB(current, id);
+        ids << current;
     } else {
-        // The table keeps its rows until the refresh below.
-        QList<qint32> ids;
         for (int r : rows)
             ids << qint32(table->value(r, kTid).toLongLong());
-        for (qint32 tid : ids) {
-            try {
-                FDm.UpdateTransactionCategoryInDB(tid, id);
-            } catch (...) {
-                // One row that cannot move does not stop the others.
-            }
-        }
     }
+    grid->setUpdatesEnabled(false);
+    const qint32 neighbour = FDm.GetNeighbor(*table, kTid);
+    // All rows move, or none.
+    changeMade(FEdits.SetCategory(ids, id));
     grid->clearSelection();
     MarkDirty(rmAll, true, false);
     if (current > 0 && !table->Locate(kTid, qlonglong(current)) && neighbour > 0)

@@ -71,6 +71,8 @@ void TfmMain::buildMenu()
     menuItem(File1, "Exit1", 29024, [this] { close(); });
     connect(File1, &QMenu::aboutToShow, this, &TfmMain::fileMenuOpening);
 
+    buildEditMenu(bar);
+
     QMenu *View1 = menu("View1", 29076);
     const std::pair<const char *, quint16> pages[] = {
         {"Transactions1", 29075}, {"Schedule1", 29055}, {"Categories1", 29012}, {"Overview1", 29051}};

@@ -178,12 +178,9 @@ void TfmMain::sbMakeRecurringClick()
         EditRecurring(true, &record);
 }
 
-void TfmMain::storeSchedule(TSchedule &record, bool isNew)
+bool TfmMain::storeSchedule(TSchedule &record, bool isNew)
 {
-    if (isNew)
-        FDm.AddScheduleToDB(record);
-    else
-        FDm.UpdateScheduleInDB(record);
+    return changeMade(isNew ? FEdits.AddSchedule(record) : FEdits.UpdateSchedule(record));
 }
 
 void TfmMain::EditRecurring(bool isNew, const TTransaction *fromTransaction)
@@ -202,30 +199,24 @@ void TfmMain::EditRecurring(bool isNew, const TTransaction *fromTransaction)
     const int result = EditSchedule(record);
     if (result != TfmSchedule::srSave && result != TfmSchedule::srSaveAndProcess)
         return;
-    // Stored first, so that what is entered below carries its atid.
-    storeSchedule(record, isNew);
-    ChangeViewForSchedule(record);
-    if (result == TfmSchedule::srSave || record.FId <= 0)
+    if (result == TfmSchedule::srSave) {
+        if (storeSchedule(record, isNew))
+            ChangeViewForSchedule(record);
         return;
-    if (record.FScheduleType == stRandom || record.FHold) {
-        TTransaction entered;
-        qint32 tid = 0;
-        if (record.FScheduleType == stRandom) {
-            FDm.FillTransactionFromSchedule(record, entered);
-            tid = FDm.AddTransactionToDB(entered);
-        } else {
-            tid = FDm.EnterHeldOccurrence(record, entered);
-            if (tid > 0)
-                ChangeViewForSchedule(record);
-        }
-        if (tid <= 0)
-            return;
+    }
+    // Stored and, for a Random item or one on hold, entered as one change.
+    TTransaction entered;
+    const TEditResult r = FEdits.SaveAndProcessSchedule(record, &entered);
+    if (!changeMade(r))
+        return;
+    ChangeViewForSchedule(record);
+    if (r.Id > 0) {
         MarkDirty(rmAll, true, false);
         ShowPage(TMainViews::pgTransactions);
         ChangeViewForTransaction(entered);
-        return;
+    } else if (record.FScheduleType != stRandom && !record.FHold && record.FId > 0) {
+        approveDue(record.FId, true);
     }
-    approveDue(record.FId, true);
 }
 
 void TfmMain::ProcessRecurring(const QDate &date)
@@ -238,7 +229,8 @@ void TfmMain::ProcessRecurring(const QDate &date)
         record.FDate = date;
     if (record.FHold) {
         TTransaction entered;
-        if (FDm.EnterHeldOccurrence(record, entered) <= 0)
+        const TEditResult r = FEdits.EnterHeldOccurrence(record, entered);
+        if (!changeMade(r) || r.Id <= 0)
             return;
         ChangeViewForSchedule(record);
         MarkDirty(rmAll, true, false);
@@ -248,7 +240,8 @@ void TfmMain::ProcessRecurring(const QDate &date)
     }
     if (date.isValid()) {
         // Process Today: the next date becomes today before the proposal.
-        FDm.UpdateScheduleInDB(record);
+        if (!changeMade(FEdits.UpdateSchedule(record)))
+            return;
         ChangeViewForSchedule(record);
     }
     approveDue(record.FId, true);
@@ -287,13 +280,7 @@ void TfmMain::DeleteSelectedRecurring(TDataGrid *grid)
         return;
     grid->setUpdatesEnabled(false);
     const qint32 neighbour = FDm.GetNeighbor(*table, QStringLiteral("atid"));
-    try {
-        FDm.DeleteSchedule(id);
-    } catch (...) {
-        MarkDirty(rfRecurring, true, false);
-        grid->setUpdatesEnabled(true);
-        throw;
-    }
+    changeMade(FEdits.DeleteSchedules({id}));
     MarkDirty(rfRecurring, true, false);
     if (neighbour > 0 && table->Locate(QStringLiteral("atid"), qlonglong(neighbour)))
         FLinks[RecurringLink]->followTable();

@@ -174,8 +174,8 @@ void TfmMain::btTransactionEditClick()
         return;
     if (!EditTransaction(record))
         return;
-    FDm.UpdateTransactionInDB(record);
-    ChangeViewForTransaction(record);
+    if (changeMade(FEdits.UpdateTransactions({record})))
+        ChangeViewForTransaction(record);
 }
 
 void TfmMain::btTransactionDeleteClick()
@@ -199,31 +199,22 @@ int TfmMain::DeleteSelectedTransactions(TDataGrid *grid)
     if (FDm.Ui().MessageDlg(msgDeleteTransactions.text(), TDataModuleUi::mtConfirmation, TDataModuleUi::mbYesNo)
         != TDataModuleUi::mrYes)
         return 0;
+    // The table keeps its rows until the refresh below.
+    QList<qint32> ids;
+    if (rows.size() < 2) {
+        ids << id;
+    } else {
+        for (int r : rows) {
+            date = table->value(r, QStringLiteral("tdate")).toDate();
+            ids << qint32(table->value(r, QStringLiteral("tid")).toLongLong());
+        }
+    }
     grid->setUpdatesEnabled(false);
     const qint32 neighbour = FDm.GetNeighbor(*table, QStringLiteral("tid"));
-    bool deleted = false;
-    try {
-        if (rows.size() < 2) {
-            deleted = true;
-            FDm.DeleteTransaction(id);
-        } else {
-            // The table keeps its rows until the refresh below.
-            for (int r : rows) {
-                date = table->value(r, QStringLiteral("tdate")).toDate();
-                deleted = true;
-                try {
-                    FDm.DeleteTransaction(qint32(table->value(r, QStringLiteral("tid")).toLongLong()));
-                } catch (...) {
-                    // One row that cannot go does not stop the others.
-                }
-            }
-        }
+    // All rows go, or none: a row that cannot go keeps every other one too.
+    const bool deleted = changeMade(FEdits.DeleteTransactions(ids));
+    if (deleted)
         GoToDate(date);
-    } catch (...) {
-        MarkDirty(rmAll, true, false);
-        grid->setUpdatesEnabled(true);
-        throw;
-    }
     MarkDirty(rmAll, true, false);
     if (neighbour > 0 && table->Locate(QStringLiteral("tid"), qlonglong(neighbour))) {
         const int link = grid == grTransactions ? 0 : grid == grTransCat ? 3 : -1;
@@ -260,8 +251,24 @@ void TfmMain::pmTransCategoryPopup()
 
 void TfmMain::SetTransCategoryItemClick(qint32 catid)
 {
-    FDm.UpdateTransactionCategory(catid);
-    MarkDirty(rmAllButTransactions, true, false);
+    setCurrentTransactionCategory(catid);
+}
+
+// The row shows its new category in place, without reloading the month.
+void TfmMain::setCurrentTransactionCategory(qint32 catid)
+{
+    TMemoryTable &t = FDm.tmTransactions();
+    if (!FDm.CheckConnection() || t.Eof())
+        return;
+    const qint32 tid = qint32(t.fieldByName(QStringLiteral("tid")).toLongLong());
+    if (tid <= 0)
+        return;
+    const TEditResult r = FEdits.SetCategory({tid}, catid);
+    if (!changeMade(r))
+        return;
+    t.setValue(t.currentRow(), QStringLiteral("catid"), qlonglong(catid));
+    t.setValue(t.currentRow(), QStringLiteral("name"), FDm.GetCategoryNameById(0, catid));
+    MarkDirty(r.Mask, true, false);
 }
 
 void TfmMain::AddTransCategoryItemClick(int type)
@@ -270,8 +277,7 @@ void TfmMain::AddTransCategoryItemClick(int type)
     if (id <= 0)
         return;
     RefreshAllCombos();
-    FDm.UpdateTransactionCategory(id);
-    MarkDirty(rmAllButTransactions, true, false);
+    setCurrentTransactionCategory(id);
 }
 
 void TfmMain::ClearSearchTransactionsTextBox()

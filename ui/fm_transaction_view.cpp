@@ -3,6 +3,7 @@
 #include "fm_transaction.h"
 #include "import/data_module.h"
 #include "ledger/filter.h"
+#include "ledger/ledger_edits.h"
 #include "ledger/memory_table.h"
 #include "reports/print_report.h"
 #include "widgets/data_grid.h"
@@ -222,6 +223,13 @@ void TfmTransactionView::updateCommands()
         grTransactionsView->setCurrentIndex(FTable->index(r, grTransactionsView->columnOfField(QStringLiteral("tdate"))));
 }
 
+bool TfmTransactionView::storeChange(const TEditResult &result)
+{
+    if (!result.Ok)
+        FDm.Ui().MessageDlg(result.Message(), TDataModuleUi::mtError, TDataModuleUi::mbOK);
+    return result.Ok && result.Done > 0;
+}
+
 void TfmTransactionView::EditClick()
 {
     const qint32 tid = CurrentTid();
@@ -230,7 +238,8 @@ void TfmTransactionView::EditClick()
         return;
     if (!TfmTransaction::EditTransaction(FDm, record, this))
         return;
-    FDm.UpdateTransactionInDB(record);
+    if (!storeChange(TLedgerEdits(FDm).UpdateTransactions({record})))
+        return;
     RefreshList();
     if (Changed)
         Changed();
@@ -242,7 +251,8 @@ void TfmTransactionView::DeleteClick()
     if (tid <= 0 || !FDm.CheckConnection() || !(ConfirmDelete && ConfirmDelete()))
         return;
     const int row = FTable->currentRow();
-    FDm.DeleteTransaction(tid);
+    if (!storeChange(TLedgerEdits(FDm).DeleteTransactions({tid})))
+        return;
     RefreshList();
     // The row that took the deleted one's place, or the one before at the end.
     FTable->setCurrentRow(std::min(row, FTable->recordCount() - 1));

@@ -63,6 +63,8 @@ public:
     TDataGrid *grTransactionsView;
 
 private:
+    // Tells why a change was not made; true when it was.
+    bool storeChange(const struct TEditResult &result);
     void searchChanged(const QString &text);
     void updateCommands();
     void loadRows();

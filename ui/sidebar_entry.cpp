@@ -285,9 +285,9 @@ void TfmMain::btAddTransactionClick()
 
 qint32 TfmMain::AddTransaction(TTransaction &record)
 {
-    const qint32 id = FDm.AddTransactionToDB(record);
-    if (id <= 0)
-        return id; // the entered values stay for another try
+    if (!changeMade(FEdits.AddTransaction(record)))
+        return 0; // the entered values stay for another try
+    const qint32 id = record.FId;
     static_cast<TCalcEdit *>(edAmount)->setValue(Money());
     edNotes->clear();
     ChangeViewForTransaction(record);
@@ -319,8 +319,8 @@ qint32 TfmMain::AddCategory(int type)
         if (type <= 0)
             break;
         result = GetCategory ? GetCategory(record, true) : 2;
-        if (result == 1 || result == 6)
-            id = FDm.AddCategory(record, true);
+        if ((result == 1 || result == 6) && changeMade(FEdits.AddCategory(record)))
+            id = record.FId;
     } while (result == 6);
     return id;
 }
@@ -385,7 +385,8 @@ void TfmMain::EditCategory(qint32 id)
     TCategory record = *cached;
     if (GetCategory(record, false) != 1)
         return;
-    FDm.UpdateCategory(record);
+    if (!changeMade(FEdits.UpdateCategory(record)))
+        return;
     RefreshAllCombos();
     MarkDirty(rmAll, true, false);
 }
@@ -401,15 +402,17 @@ void TfmMain::DeleteCategoryWithConfirmation(qint32 id)
                                    TDataModuleUi::mtConfirmation, TDataModuleUi::mbYesNo)
                == TDataModuleUi::mrYes;
     else if (ReplaceDeletingCategory && ReplaceDeletingCategory(id, replacement))
-        goOn = FDm.ReplaceCategory(id, replacement);
+        goOn = true;
     if (!goOn)
         return;
     TMemoryTable &categories = FDm.quCategories().table();
     qint32 target = replacement;
     if (target < 0)
         target = shownPage() == TMainViews::pgCategories ? FDm.GetNeighbor(categories, QStringLiteral("catid")) : 0;
+    // Moving the rows and deleting the category are one change: both or neither.
+    if (!changeMade(FEdits.DeleteCategory(id, replacement)))
+        return;
     grCategories->setUpdatesEnabled(false);
-    FDm.DeleteCategory(id);
     RefreshAllCombos();
     MarkDirty(rmAll, true, false);
     if (target >= 0 && categories.Locate(QStringLiteral("catid"), qlonglong(target)))

@@ -22,13 +22,7 @@ const QHash<QString, QString> &optionTexts()
         {QStringLiteral("import --no-learn"), QStringLiteral("do not learn category patterns from this import")},
         {QStringLiteral("import --keep-duplicates"),
          QStringLiteral("store entries that repeat a ledger transaction (same amount and notes within three days) too")},
-        // Typed transactions.
-        {QStringLiteral("--date"), QStringLiteral("the day, as YYYY-MM-DD")},
-        {QStringLiteral("add --amount"),
-         QStringLiteral("the amount without sign, in the locale's form or the other common one (12,50 or 12.50)")},
-        {QStringLiteral("add --type"), QStringLiteral("expense (default), income or refund")},
-        {QStringLiteral("add --category"), QStringLiteral("the category's name")},
-        {QStringLiteral("add --notes"), QStringLiteral("the notes")},
+
         // Days and ranges.
         {QStringLiteral("--from"), QStringLiteral("the first day, as YYYY-MM-DD")},
         {QStringLiteral("--to"), QStringLiteral("the last day, as YYYY-MM-DD")},

@@ -198,6 +198,10 @@ int runImport(const TCliArgs &args)
             if (e.duplicateOf > 0 && e.record->FDate.isValid())
                 e.checked = true;
     session.AddImportedTransactions();
+    if (!session.StoreError.isEmpty()) {
+        cliErr() << "nothing was stored: " << session.StoreError << "\n";
+        return cliFailed;
+    }
     const bool json = args.has(QStringLiteral("--json"));
     if (datedFormat(statement) && session.Dates.HasDates() && !json)
         cliOut() << session.Dates.Explanation() << '\n';

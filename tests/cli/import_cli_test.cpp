@@ -169,17 +169,14 @@ TEST(AddCli, AmountsAreStoredAsTypedInTheLocaleOrRefused)
     ASSERT_EQ(runCli({QStringLiteral("init"), file}).code, 0);
     struct Case { const char *locale, *typed, *stored; };
     const Case cases[] = {
-        {"en_US.UTF-8", "12,50", "12.50"}, {"de_DE.UTF-8", "1.234,56", "1234.56"}, {"en_US.UTF-8", "1,234.56", "1234.56"},
+        {"en_US.UTF-8", "12,50", "12.50"}, {"de_DE.UTF-8", "1.234,56", "1234.56"}, {"en_US.UTF-8", "1,234.57", "1234.57"},
         {"en_US.UTF-8", "1.234", nullptr}, {"de_DE.UTF-8", "0,125", nullptr},     {"en_US.UTF-8", "12 EUR", nullptr},
     };
     for (const Case &c : cases) {
-        const CliResult r = runCli({QStringLiteral("add"), file, QStringLiteral("--date"), QStringLiteral("2024-05-02"),
-                                    QStringLiteral("--amount"), QLatin1String(c.typed)},
+        const CliResult r = runCli({QStringLiteral("add-transaction"), file, QStringLiteral("2024-05-02"), QLatin1String(c.typed)},
                                    {QStringLiteral("LC_ALL=") + QLatin1String(c.locale)});
         if (c.stored) {
             EXPECT_EQ(r.code, 0) << c.typed << r.err.toStdString();
-            EXPECT_TRUE(r.out.endsWith(QStringLiteral("\t2024-05-02\t%1\n").arg(QLatin1String(c.stored))))
-                << r.out.toStdString();
         } else {
             EXPECT_EQ(r.code, 2) << c.typed;
             EXPECT_TRUE(r.err.contains(QLatin1String(c.typed))) << r.err.toStdString();
@@ -188,4 +185,7 @@ TEST(AddCli, AmountsAreStoredAsTypedInTheLocaleOrRefused)
     const CliResult month = runCli({QStringLiteral("export"), file, QStringLiteral("--from"), QStringLiteral("2024-05-01"),
                                     QStringLiteral("--to"), QStringLiteral("2024-05-31")});
     EXPECT_EQ(month.out.count(QLatin1Char('\n')), 4) << month.out.toStdString(); // a header and the three stored
+    for (const Case &c : cases)
+        if (c.stored)
+            EXPECT_TRUE(month.out.contains(QLatin1String(c.stored))) << c.stored << month.out.toStdString();
 }

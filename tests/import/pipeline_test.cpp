@@ -239,7 +239,9 @@ TEST_F(Pipeline, EntriesWithoutDateAreNeverStoredAndAFailedStoreKeepsNothing)
         "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
     TImportSession again(*dm);
     ASSERT_TRUE(again.ShowFile(fixturePath(QStringLiteral("import/ofx_bank_sgml.ofx"))));
-    EXPECT_THROW(again.AddImportedTransactions(), TDbError);
+    EXPECT_EQ(again.AddImportedTransactions(), 0);
+    EXPECT_TRUE(again.StoreError.contains(QStringLiteral("disk full"))) << again.StoreError.toStdString();
+    EXPECT_EQ(again.CountStored, 0);
     EXPECT_EQ(rows(), 0);
 }
 
@@ -357,7 +359,8 @@ TEST_F(Pipeline, ImportIntoAUsedFileKeepsTheMonthTablesExact)
     ASSERT_EQ(again.CountPossibleDuplicates, 4);
     for (int i = 0; i < 4; ++i)
         ASSERT_TRUE(again.SetChecked(i, true));
-    EXPECT_THROW(again.AddImportedTransactions(), TDbError);
+    EXPECT_EQ(again.AddImportedTransactions(), 0);
+    EXPECT_TRUE(again.StoreError.contains(QStringLiteral("disk full")));
     EXPECT_EQ(rows(), 6);
     EXPECT_EQ(MonthTableRows(db), imported);
     EXPECT_FALSE(EnsureMonthTotalsCache(db)); // the triggers came back with the rollback

@@ -41,7 +41,7 @@ TEST_F(ScheduleDb, ApprovalListsSortsAndEntersTheCheckedOccurrences)
     EXPECT_EQ(approval.Propose(42), 0);
 }
 
-TEST_F(ScheduleDb, AFailingOccurrenceDoesNotStopTheOthersNorHideWhatWasEntered)
+TEST_F(ScheduleDb, AFailingOccurrenceEntersNoneAndSaysWhy)
 {
     const qint32 good = addSchedule(QDate(2024, 3, 15), stMonthly, {}, false, money("1"), QStringLiteral("good"));
     const qint32 bad = addSchedule(QDate(2024, 3, 15), stYearly, {}, false, money("1"), QStringLiteral("boom"));
@@ -52,14 +52,15 @@ TEST_F(ScheduleDb, AFailingOccurrenceDoesNotStopTheOthersNorHideWhatWasEntered)
     approval.SortByScheduleName(); // "Monthly" before "Yearly": the failing one comes last
     ASSERT_EQ(approval.Entries()[1].Record.FAutoId, bad);
     const TApprovalResult result = approval.Approve();
-    EXPECT_EQ(result.Entered, 1);
-    EXPECT_EQ(result.Failed, 1);
+    // One approval is one change: the good occurrence is not entered alone.
+    EXPECT_EQ(result.Entered, 0);
+    EXPECT_EQ(result.Failed, 2);
     EXPECT_TRUE(result.Error.contains(QLatin1String("refused"))) << result.Error.toStdString();
-    EXPECT_GT(result.LastId, 0);
-    EXPECT_EQ(result.LastId, approval.Entries()[0].Record.FId);
+    EXPECT_EQ(result.LastId, 0);
+    EXPECT_EQ(approval.Entries()[0].Record.FId, 0);
     EXPECT_EQ(approval.Entries()[1].Record.FId, 0);
-    EXPECT_EQ(transactionCount(), 1);
-    EXPECT_EQ(storedNext(good), QDate(2024, 4, 15));
+    EXPECT_EQ(transactionCount(), 0);
+    EXPECT_EQ(storedNext(good), QDate(2024, 3, 15));
     EXPECT_EQ(storedNext(bad), QDate(2024, 3, 15));
 }
 

@@ -3,7 +3,7 @@
 // test sets (today is 2024-03-15 unless changed) and two categories.
 #include <gtest/gtest.h>
 
-#include "ledger/dm_schedule.h"
+#include "ledger/dm_totals.h"
 #include "ledger/money_print.h"
 #include "support/recurring.h"
 #include "support/test_env.h"
@@ -12,8 +12,9 @@
 
 namespace {
 
-// The data module's recurring layer with a clock the test sets.
-class TTestSchedule final : public TdmSchedule
+// The data module up to its recurring layer (and the totals on it, which the
+// approval's write layer needs) with a clock the test sets.
+class TTestSchedule final : public TdmTotals
 {
 public:
     QDateTime Now{QDate(2024, 3, 15), QTime(10, 0)};

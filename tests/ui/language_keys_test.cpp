@@ -8,6 +8,7 @@
 #include "i18n/lng_file.h"
 #include "i18n/translator.h"
 #include "support/main_window_fixture.h"
+#include "ledger/ledger_edits.h"
 #include "ui/fm_approve_transactions.h"
 #include "ui/fm_backup_setup.h"
 #include "ui/fm_budget_file_manager.h"
@@ -39,6 +40,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
+#include <QMenu>
 #include <QLineEdit>
 #include <QTimer>
 #include <QTabWidget>
@@ -216,6 +218,39 @@ struct LanguageKeys : ::testing::Test
     }
 
     // The main window's questions, each answered No, and its notices.
+    // The Edit menu over the history: every action's name, undo and redo, and
+    // what stops a change or an undo.
+    void editHistory()
+    {
+        TLedgerEdits &edits = window->Edits();
+        Q_EMIT window->mnEdit->aboutToShow(); // nothing done yet: the plain captions
+        window->UndoClick();
+        window->RedoClick();
+        for (int kind = ekAddTransaction; kind <= ekDeleteRange; ++kind)
+            for (int count : {1, 2})
+                edits.NameOf(kind, count); // each as the Edit menu names it
+        TDbConnection &db = dm->Connection();
+        const qint32 bread =
+            qint32(db.scalar(QStringLiteral("SELECT tid FROM transactions WHERE notes='bread'")).toLongLong());
+        const TDbParams id{{QString(), bread}};
+        window->changeMade(edits.DeleteTransactions({bread, 999999}));
+        window->changeMade(edits.DeleteTransactions({bread}));
+        window->UndoClick();
+        db.execute(QStringLiteral("UPDATE transactions SET notes='by hand' WHERE tid=?1"), id);
+        window->RedoClick(); // overtaken by a change from outside
+        db.execute(QStringLiteral("UPDATE transactions SET notes='bread' WHERE tid=?1"), id);
+        window->RedoClick();
+        db.execute(QStringLiteral("INSERT INTO transactions (tid, tdate, notes) VALUES (?1, '2024-05-02', 'by hand')"), id);
+        window->UndoClick(); // overtaken too
+        db.execute(QStringLiteral("DELETE FROM transactions WHERE tid=?1"), id);
+        window->UndoClick();
+        db.execute(QStringLiteral("CREATE TRIGGER refuse_move BEFORE UPDATE ON transactions BEGIN "
+                                  "SELECT RAISE(ABORT, 'refused'); END"));
+        window->changeMade(edits.DeleteCategory(food, unused));
+        db.execute(QStringLiteral("DROP TRIGGER refuse_move"));
+        ui.messages.clear();
+    }
+
     void askMainWindowQuestions()
     {
         ui.answer = TDataModuleUi::mrNo;
@@ -481,6 +516,7 @@ struct LanguageKeys : ::testing::Test
 
 TEST_F(LanguageKeys, EveryEnglishTextIsShownBySomeWindowOrNamedWithItsReason)
 {
+    editHistory();
     openMainWindowPages();
     amountMessages();
     importTexts();

@@ -314,7 +314,11 @@ TEST_F(RecurringPage, AHeldOccurrenceThatCannotBeEnteredLeavesTheNextDate)
     dm->Connection().execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON transactions "
                                             "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     selectRecurring(QStringLiteral("held"));
-    EXPECT_THROW(window->sbScheduleProcessClick(), TDbError);
+    ui.messages.clear();
+    // The window tells why, and nothing of the occurrence is kept.
+    EXPECT_NO_THROW(window->sbScheduleProcessClick());
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(ui.messages[0].contains(QStringLiteral("refused"))) << ui.messages[0].toStdString();
     EXPECT_EQ(stored(held).FDate, QDate(2024, 5, 14));
     EXPECT_FALSE(dm->Connection().inTransaction());
 }

@@ -248,6 +248,8 @@ qint32 TfmImportTransactions::Finish(bool accepted)
         m_session.StoreProgress = [](int) { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
         tid = AddImportedTransactions();
         m_session.StoreProgress = {};
+        if (!m_session.StoreError.isEmpty())
+            m_dm.Ui().MessageDlg(m_session.StoreError, TDataModuleUi::mtError, TDataModuleUi::mbOK);
     }
     return tid;
 }

@@ -1,0 +1,133 @@
+#pragma once
+// The one door for every change a user makes to the ledger. Each call is one
+// database transaction that happens whole or not at all, is written to the
+// budget file's history (undo and redo, see store/undo_log.h) by that same
+// transaction, and says what it did, what it could not do and why, and which
+// views are stale. Windows and tallowby-cli write only through here.
+#include "ledger/business_model.h"
+#include "ledger/main_views.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class TdmTotals;
+
+// What an action was; stored in the history, so the numbers never change.
+enum TEditKind : int {
+    ekAddTransaction = 1,
+    ekEditTransactions = 2,
+    ekDeleteTransactions = 3,
+    ekSetCategory = 4,
+    ekAddRecurring = 5,
+    ekEditRecurring = 6,
+    ekDeleteRecurring = 7,
+    ekEnterRecurring = 8,
+    ekAddCategory = 9,
+    ekEditCategory = 10,
+    ekDeleteCategory = 11,
+    ekImport = 12,
+    ekApprove = 13,
+    ekDeleteRange = 14,
+};
+
+struct TEditFailure
+{
+    qint64 Id = 0;   // the row that failed; 0 for the action as a whole
+    QString Reason;
+};
+
+struct TEditResult
+{
+    // True when the change was made whole (or there was nothing to change).
+    bool Ok = true;
+    // Rows or items changed; 0 when the action was rolled back.
+    int Done = 0;
+    // Everything that failed; with any failure nothing at all was changed.
+    QList<TEditFailure> Failed;
+    // Views to refresh (TRefreshFlag bits); 0 when nothing changed.
+    int Mask = 0;
+    // The new id of an added row; the last transaction entered by an approval,
+    // an import or a recurring transaction's occurrence.
+    qint32 Id = 0;
+    // The action's name as the Edit menu shows it ("Delete 3 Transactions").
+    QString Name;
+    // One line per failure, ready for a message box; empty when Ok.
+    QString Message() const;
+};
+
+// An entry of the history as a person reads it.
+struct TEditHistoryEntry
+{
+    qint64 Seq = 0;
+    QString Name;
+    QDateTime Stamp;
+    bool Undone = false;
+};
+
+class TLedgerEdits
+{
+public:
+    explicit TLedgerEdits(TdmTotals &dm) : FDm(dm) {}
+
+    // ---- transactions ----------------------------------------------------------------
+    // Adds the record; its FId is set.
+    TEditResult AddTransaction(TTransaction &record);
+    // Rewrites the rows with the records' ids.
+    TEditResult UpdateTransactions(const QList<TTransaction> &records);
+    TEditResult DeleteTransactions(const QList<qint32> &ids);
+    TEditResult SetCategory(const QList<qint32> &ids, qint32 catid);
+    // Deletes every transaction from the first to the last day.
+    TEditResult DeleteRange(const QDate &from, const QDate &to);
+
+    // ---- recurring transactions --------------------------------------------------------
+    TEditResult AddSchedule(TSchedule &record);
+    TEditResult UpdateSchedule(const TSchedule &record);
+    TEditResult DeleteSchedules(const QList<qint32> &ids);
+    // "Save and Process" of the editor: stores the record (adding it when its id
+    // is 0) and, for a Random one, enters one transaction on its date; for one
+    // on hold, enters its due occurrence and moves its next date. Both in one
+    // action. An automatic one is only stored: its due occurrences go through
+    // approval (Approve). entered receives the transaction entered, if any.
+    TEditResult SaveAndProcessSchedule(TSchedule &record, TTransaction *entered = nullptr);
+    // Process of the recurring page for an item on hold: enters its occurrence
+    // at the next date and moves the next date one step. Nothing when not due.
+    TEditResult EnterHeldOccurrence(TSchedule &record, TTransaction &entered);
+    // Enters the approved occurrences, each moving its recurring transaction's
+    // next date forward; the records' FId are set.
+    TEditResult Approve(QList<TTransaction *> records);
+
+    // ---- categories --------------------------------------------------------------------
+    TEditResult AddCategory(TCategory &category);
+    TEditResult UpdateCategory(const TCategory &category);
+    // Moves the category's transactions, recurring transactions and import
+    // patterns to replacement (0 for none) when replacement >= 0, then deletes
+    // the category and its patterns.
+    TEditResult DeleteCategory(qint32 catid, qint32 replacement = -1);
+
+    // ---- imports -----------------------------------------------------------------------
+    // Runs store, which inserts the checked entries of a statement and returns
+    // the last new tid, as one action named after count entries.
+    TEditResult StoreImport(int count, const std::function<qint32()> &store);
+
+    // ---- history -----------------------------------------------------------------------
+    TEditResult Undo();
+    TEditResult Redo();
+    // Names of what Undo and Redo would do; empty when nothing.
+    QString UndoName();
+    QString RedoName();
+    QList<TEditHistoryEntry> History();
+    QString NameOf(int kind, int count) const;
+
+private:
+    using TChange = std::function<void(class TUndoRecorder &, TEditResult &)>;
+    // Runs change inside one transaction with its history entry; rolls back when
+    // change reports a failure or the engine throws.
+    TEditResult run(TEditKind kind, int count, int mask, const TChange &change);
+    TEditResult applyHistory(bool undo);
+    QString text(int key, const char *english) const;
+
+    TdmTotals &FDm;
+};

@@ -1,0 +1,79 @@
+// The Edit menu of the main window: Undo and Redo over the budget file's
+// history, and the one place that tells the user when a change was not made.
+#include "fm_main.h"
+
+#include "import/data_module.h"
+
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+constexpr TDmText kEditMenu{30124, "&Edit"};
+constexpr TDmText kUndo{30122, "&Undo"};
+constexpr TDmText kRedo{30123, "&Redo"};
+} // namespace
+
+bool TfmMain::changeMade(const TEditResult &result)
+{
+    if (!result.Ok)
+        FDm.Ui().MessageDlg(result.Message(), TDataModuleUi::mtError, TDataModuleUi::mbOK);
+    updateEditMenu();
+    return result.Ok && result.Done > 0;
+}
+
+void TfmMain::updateEditMenu()
+{
+    if (!mnEdit)
+        return;
+    mnEdit->menuAction()->setText(FDm.DmText(kEditMenu));
+    QString undo, redo;
+    try {
+        undo = FEdits.UndoName();
+        redo = FEdits.RedoName();
+    } catch (const TDbError &) {
+        // A file that cannot be read now offers nothing to undo.
+    }
+    // "&Undo Delete 3 Transactions": the mnemonic stays on the first letter.
+    const QString undoWord = FDm.DmText(kUndo), redoWord = FDm.DmText(kRedo);
+    Undo1->setText(undo.isEmpty() ? undoWord : QStringLiteral("&") + undo);
+    Undo1->setEnabled(!undo.isEmpty());
+    Redo1->setText(redo.isEmpty() ? redoWord : QStringLiteral("&") + redo);
+    Redo1->setEnabled(!redo.isEmpty());
+}
+
+void TfmMain::buildEditMenu(QMenuBar *bar)
+{
+    mnEdit = bar->addMenu(QString());
+    mnEdit->setObjectName(QStringLiteral("mnEdit"));
+    Undo1 = mnEdit->addAction(QString());
+    Undo1->setObjectName(QStringLiteral("Undo1"));
+    Undo1->setShortcut(QKeySequence::Undo);
+    connect(Undo1, &QAction::triggered, this, &TfmMain::UndoClick);
+    Redo1 = mnEdit->addAction(QString());
+    Redo1->setObjectName(QStringLiteral("Redo1"));
+    Redo1->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    connect(Redo1, &QAction::triggered, this, &TfmMain::RedoClick);
+    connect(mnEdit, &QMenu::aboutToShow, this, &TfmMain::updateEditMenu);
+    // Texts follow the language: the File menu's caption comes with every language pass.
+    Texts().text(29031, [this](const QString &) { updateEditMenu(); });
+    updateEditMenu();
+}
+
+void TfmMain::UndoClick()
+{
+    const TEditResult r = FEdits.Undo();
+    if (changeMade(r)) {
+        RefreshAllCombos();
+        MarkDirty(r.Mask, true, false);
+    }
+}
+
+void TfmMain::RedoClick()
+{
+    const TEditResult r = FEdits.Redo();
+    if (changeMade(r)) {
+        RefreshAllCombos();
+        MarkDirty(r.Mask, true, false);
+    }
+}
