@@ -60,8 +60,8 @@ const TUnshownKey kUnshown[] = {
     {"TfmSelfUpdate", 31006, "the closing note of an update check that reached the site"},
     {"TfmSelfUpdate", 31007, "the closing note of an update check that could not read the site"},
     {"TfmSelfTranslate", 32012, "the site's answer to a sent language file (the translation editor's test sends one)"},
-    {"TDM", 30144, "an amount beyond the ledger's limit is longer than the amount field's 14 characters; tallowby-cli add says it"},
-    {"TDM", 30145, "an empty amount field reads as zero; tallowby-cli add says it for an empty --amount"},
+    {"TDM", 30144, "an amount beyond the ledger's limit is longer than the amount field's 14 characters; tallowby-cli add-transaction says it"},
+    {"TDM", 30145, "an empty amount field reads as zero; tallowby-cli add-transaction says it for an empty AMOUNT"},
 };
 
 QList<TKeyUse> englishKeys()
