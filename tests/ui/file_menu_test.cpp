@@ -154,8 +154,10 @@ TEST_F(FileMenuTest, FailedBackupAndRestoreAreReported)
     run("Backup1");
     chosenFiles << path(QStringLiteral("no-such-backup.tlwf"));
     run("Restore1");
-    EXPECT_EQ(ui.messages, (QStringList{QStringLiteral("The backup was not completed."),
-                                        QStringLiteral("The database was not restored.")}));
+    // Each says why.
+    EXPECT_EQ(ui.messages, (QStringList{QStringLiteral("The backup was not completed.\nNo space left on device"),
+                                        QStringLiteral("The database was not restored.\nno such file: %1")
+                                            .arg(path(QStringLiteral("no-such-backup.tlwf")))}));
     EXPECT_EQ(shownRows(), 2);
     EXPECT_TRUE(dm->CheckConnection());
 }
@@ -170,7 +172,7 @@ TEST_F(FileMenuTest, RestoreWithoutATrashSaysWhereThePreviousFileWasKept)
     chosenFiles << backup;
     run("Restore1");
     qputenv("XDG_DATA_HOME", dataHome);
-    const QString kept = path(QStringLiteral("ledger.~tlwf"));
+    const QString kept = path(QStringLiteral("ledger (before restore 2024-05-15 12.00).tlwf"));
     EXPECT_EQ(ui.messages,
               QStringList{QStringLiteral("The database was restored from selected source. The previous database was kept as %1.")
                               .arg(QDir::toNativeSeparators(kept))});
