@@ -135,8 +135,18 @@ void TdmStore::LoadDatabase()
         break;
     }
     OpenNotices = putBack + OpenNotices;
-    if (!OpenNotices.isEmpty())
-        FUi->MessageDlg(OpenNotices.join(QLatin1Char('\n')), TDataModuleUi::mtInformation, TDataModuleUi::mbOK);
+    // Every reload after a command opens the file again: what was said about it stays said.
+    if (FToldFor != fileName) {
+        FToldFor = fileName;
+        FTold.clear();
+    }
+    QStringList news;
+    for (const QString &notice : std::as_const(OpenNotices))
+        if (!FTold.contains(notice))
+            news << notice;
+    FTold += news;
+    if (!news.isEmpty())
+        FUi->MessageDlg(news.join(QLatin1Char('\n')), TDataModuleUi::mtInformation, TDataModuleUi::mbOK);
     CheckDatabase();
 }
 

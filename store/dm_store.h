@@ -199,5 +199,8 @@ private:
     std::unique_ptr<TDataModuleUi> FOwnUi;
     bool FPasswordFailed = false;
     std::unique_ptr<QLockFile> FLock;
+    // The notices already shown about the file FToldFor in this run.
+    QString FToldFor;
+    QStringList FTold;
     std::vector<std::unique_ptr<TBudgetFile>> BudgetFiles;
 };

@@ -364,3 +364,34 @@ TEST_F(FileMenuTest, SwitchingTheLanguageRetranslatesTheMenuAndThePagesAndIsKept
 }
 
 } // namespace
+
+// A budget file marked read-only is shown, says so in the caption and once when
+// it opens, and the File menu refuses to replace it, saying why.
+TEST_F(FileMenuTest, ReadOnlyFileIsViewedAndNeverReplaced)
+{
+    dm->DBConnectionClose();
+    const QFile::Permissions perms = QFile::permissions(file);
+    ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup));
+    const QByteArray before = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    open();
+    window->ReloadDatabaseViews();
+    EXPECT_TRUE(dm->IsReadOnly());
+    EXPECT_TRUE(window->windowTitle().startsWith(QLatin1String("Home [read-only]"))) << window->windowTitle().toStdString();
+    EXPECT_TRUE(ui.messages.contains(file + QStringLiteral(" is read-only; opened read-only"))) << ui.messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(shownRows(), 2);
+
+    ui.messages.clear();
+    run("Compact1");
+    chosenFiles << file; // restore the file onto itself: refused before anything
+    run("Restore1");
+    EXPECT_EQ(ui.messages, (QStringList{file + QStringLiteral(" is read-only; it was not compacted"),
+                                        QStringLiteral("The database was not restored.\n%1 is the budget file itself").arg(file)}));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_EQ(shownRows(), 2);
+    QFile::setPermissions(file, perms);
+}
