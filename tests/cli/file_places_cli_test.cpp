@@ -131,3 +131,20 @@ TEST(FilePlacesCli, PipeAsStatementIsRefusedAtOnce)
     EXPECT_TRUE(r.err.contains(QLatin1String("not a regular file"))) << r.err.toStdString();
     EXPECT_FALSE(Tdm::IsFileInUse(file));
 }
+
+// A file name in another encoding than UTF-8 cannot be named through Qt: the
+// command says so instead of "no such file".
+TEST(FilePlacesCli, NameInAnotherEncodingIsExplained)
+{
+    const QDir dir(freshTestDir());
+    // printf writes the Latin-1 byte of "é" (octal 351) into the argument.
+    QProcess p;
+    p.start(QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"), QStringLiteral("exec \"$0\" compact \"$(printf '%1')\"")
+                                       .arg(QString::fromLatin1(QFile::encodeName(dir.path()) + "/caf\\351.tlwf")),
+             QStringLiteral(TALLOWBY_CLI)});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 1);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_TRUE(err.contains(QLatin1String("caf\\xe9.tlwf\" is not valid UTF-8"))) << err.toStdString();
+}
