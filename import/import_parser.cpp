@@ -82,8 +82,14 @@ int ParseStatementLines(const QStringList &lines, const QString &fileName, TPars
 QString CheckStatementFile(const QString &fileName)
 {
     const QFileInfo info(fileName);
-    if (!info.exists() || info.isDir())
+    if (!info.exists())
         return QStringLiteral("no such file");
+    if (info.isDir())
+        return QStringLiteral("is a directory");
+    // Opening a pipe waits for a writer, a device may never end: only a file on disk
+    // is a statement (a link to one is followed).
+    if (!info.isFile())
+        return QStringLiteral("not a regular file (a pipe, socket or device is no statement)");
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("cannot read: %1").arg(file.errorString());

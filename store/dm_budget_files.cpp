@@ -147,7 +147,9 @@ TBudgetFile *TdmStore::GetBudgetFileToLoad()
 {
     const QString defaultName = GetDefaultBudgetFileName();
     LoadBudgetFiles();
-    RecoverBudgetFile(defaultName);
+    // Only a missing file is put back here; the open settles (and tells) the rest.
+    if (!defaultName.isEmpty() && !QFileInfo::exists(defaultName))
+        RecoverBudgetFile(defaultName);
     if (!defaultName.isEmpty() && QFileInfo::exists(defaultName)) {
         TBudgetFile *entry = GetBudgetFileByFileName(defaultName);
         if (!entry) {
@@ -157,7 +159,8 @@ TBudgetFile *TdmStore::GetBudgetFileToLoad()
         return entry;
     }
     const QString fileName = GetNewBudgetFileName(true);
-    RecoverBudgetFile(fileName);
+    if (!QFileInfo::exists(fileName))
+        RecoverBudgetFile(fileName);
     TBudgetFile proposed{fileName, GetNewBudgetAlias()};
     // The very first start greets the user, who may also pick or restore a file.
     // A file that could not be made is neither listed nor the default; the

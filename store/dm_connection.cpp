@@ -6,17 +6,25 @@
 #include "db_schema.h"
 #include "file_ops.h"
 #include "base/IniConstants.h"
+#include "base/clock.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
 
-bool TdmStore::RecoverBudgetFile(const QString &fileName)
+static QString lockName(const QString &realFile) { return realFile + QStringLiteral(".lock"); }
+
+bool TdmStore::RecoverBudgetFile(const QString &fileName, QStringList *notes)
 {
-    // A live process may be in the middle of its own file steps.
-    if (fileName.isEmpty() || IsFileInUse(fileName))
+    if (fileName.isEmpty())
         return false;
-    return FileOps::recoverStaging(fileName);
+    // Only under the lock: a live process may be in the middle of its own file steps.
+    const QString real = FileOps::realFile(fileName);
+    QLockFile lock(lockName(real));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0))
+        return false;
+    return FileOps::recoverStaging(real, notes);
 }
 
 bool TdmStore::CreateDataBaseFile(const QString &fileName)
@@ -34,28 +42,64 @@ bool TdmStore::CreateDataBaseFile(const QString &fileName)
 TOpenResult TdmStore::OpenFile(const QString &fileName, const QString &pwd, QString *error)
 {
     DBConnectionClose();
-    RecoverBudgetFile(fileName);
-    TOpenResult result = FDB.open(fileName, pwd, error);
+    OpenNotices.clear();
+    const auto failWith = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return TOpenResult::Failed;
+    };
+    // A link is followed once: the engine, the lock and every later file step
+    // work on the file it points to.
+    const QString real = FileOps::realFile(fileName);
+    if (QFileInfo(real).isDir())
+        return failWith(QStringLiteral("%1 is a directory").arg(fileName));
+    QString readOnly;
+    if (holdLock(real)) {
+        // Before anything else reads the file: what an interrupted operation left.
+        FileOps::recoverStaging(real, &OpenNotices);
+    } else {
+        const QString holder = FileInUseBy(real);
+        if (!holder.isEmpty())
+            readOnly = QStringLiteral("%1 is open in %2; opened read-only").arg(fileName, holder);
+    }
+    if (readOnly.isEmpty()) {
+        const QString why = FileOps::readOnlyReason(fileName);
+        if (!why.isEmpty())
+            readOnly = why + QStringLiteral("; opened read-only");
+    }
+    TOpenResult result = FDB.open(real, pwd, error, readOnly);
     FPasswordFailed = result == TOpenResult::PasswordFailed;
-    if (result != TOpenResult::Opened)
+    if (result != TOpenResult::Opened) {
+        FLock.reset();
         return result;
+    }
     // Refused before anything is written: the schema check would add the ledger's tables.
     bool ours = false;
+    int format = 0;
     try {
         ours = TADODBSchema(FDB).IsBudgetFile(FSchema);
+        format = FDB.scalar(QStringLiteral("PRAGMA user_version")).toInt();
     } catch (const TDbError &e) {
-        if (error)
-            *error = e.message();
-        FDB.close();
-        return TOpenResult::Failed;
+        DBConnectionClose();
+        return failWith(e.message());
     }
     if (!ours) {
-        if (error)
-            *error = QStringLiteral("not a budget file");
-        FDB.close();
-        return TOpenResult::Failed;
+        DBConnectionClose();
+        return failWith(QStringLiteral("not a budget file"));
     }
-    lockFile(fileName);
+    if (format > FormatVersion && !FDB.isReadOnly()) {
+        // Its tables may mean what this version cannot know: nothing here writes to it.
+        FDB.close();
+        result = FDB.open(real, pwd, error,
+                          QStringLiteral("%1 was made by a newer Tallowby; opened read-only").arg(fileName));
+        if (result != TOpenResult::Opened) {
+            FLock.reset();
+            return result;
+        }
+    }
+    if (FDB.isReadOnly())
+        OpenNotices.prepend(FDB.readOnlyReason());
+    FileOps::conflictCopies(real, &OpenNotices);
     return result;
 }
 
@@ -65,7 +109,11 @@ void TdmStore::LoadDatabase()
         return;
     DBConnectionClose();
     const QString fileName = CurrentBudgetFile->FileName;
-    RecoverBudgetFile(fileName);
+    // A file an interrupted operation left under a staging name is put back;
+    // other leftovers are settled by the open itself.
+    QStringList putBack;
+    if (!QFileInfo::exists(fileName))
+        RecoverBudgetFile(fileName, &putBack);
     if (!QFileInfo(fileName).isFile())
         return;
     for (bool again = false;; again = true) {
@@ -73,6 +121,9 @@ void TdmStore::LoadDatabase()
         const TOpenResult result = OpenFile(fileName, password, &error);
         if (result == TOpenResult::Opened)
             break;
+        // What the first try settled is told once the file is open (or given up).
+        putBack += OpenNotices;
+        OpenNotices.clear();
         if (result == TOpenResult::PasswordFailed) {
             QString entered;
             if (!FUi->GetPassword(&entered, again))
@@ -83,6 +134,19 @@ void TdmStore::LoadDatabase()
         FUi->MessageDlg(error, TDataModuleUi::mtInformation, TDataModuleUi::mbOK);
         break;
     }
+    OpenNotices = putBack + OpenNotices;
+    // Every reload after a command opens the file again: what was said about it stays said.
+    if (FToldFor != fileName) {
+        FToldFor = fileName;
+        FTold.clear();
+    }
+    QStringList news;
+    for (const QString &notice : std::as_const(OpenNotices))
+        if (!FTold.contains(notice))
+            news << notice;
+    FTold += news;
+    if (!news.isEmpty())
+        FUi->MessageDlg(news.join(QLatin1Char('\n')), TDataModuleUi::mtInformation, TDataModuleUi::mbOK);
     CheckDatabase();
 }
 
@@ -98,24 +162,45 @@ void TdmStore::DBConnectionClose()
     FLock.reset();
 }
 
-void TdmStore::lockFile(const QString &fileName)
+void TdmStore::closeKeepingLock() { FDB.close(); }
+
+bool TdmStore::holdLock(const QString &realFile)
 {
-    FLock = std::make_unique<QLockFile>(fileName + QStringLiteral(".lock"));
+    if (FLock && FLock->fileName() == lockName(realFile))
+        return true;
+    FLock = std::make_unique<QLockFile>(lockName(realFile));
+    // Never stale by age: a lock is given up only when its process is gone.
     FLock->setStaleLockTime(0);
-    // Another process may hold it: the file is still opened, shared as before.
     if (!FLock->tryLock(0))
         FLock.reset();
+    return FLock != nullptr;
 }
 
-bool TdmStore::IsFileInUse(const QString &fileName)
+bool TdmStore::failFile(const QString &why)
 {
-    QLockFile lock(fileName + QStringLiteral(".lock"));
+    LastFileError = why;
+    return false;
+}
+
+bool TdmStore::IsFileInUse(const QString &fileName) { return !FileInUseBy(fileName).isEmpty(); }
+
+QString TdmStore::FileInUseBy(const QString &fileName)
+{
+    QLockFile lock(lockName(FileOps::realFile(fileName)));
     lock.setStaleLockTime(0);
     if (lock.tryLock(0)) {
         lock.unlock();
-        return false;
+        return {};
     }
-    return lock.error() == QLockFile::LockFailedError;
+    if (lock.error() != QLockFile::LockFailedError)
+        return {};
+    qint64 pid = 0;
+    QString host, app;
+    if (!lock.getLockInfo(&pid, &host, &app))
+        return QStringLiteral("another program");
+    const QString name = app.isEmpty() ? QStringLiteral("another program") : QFileInfo(app).fileName();
+    return QStringLiteral("%1 (process %2%3)")
+        .arg(name, QString::number(pid), host.isEmpty() ? QString() : QStringLiteral(" on ") + host);
 }
 
 namespace {
@@ -143,26 +228,37 @@ QMap<QString, qint64> rowCounts(TDbConnection &db)
 
 // A password is never part of SQL text. Plain <-> encrypted goes through an
 // owner-only export that replaces the file in one rename; encrypted -> encrypted
-// is a rekey in place. The file is held exclusively meanwhile, and success is
-// only reported once the file opens with the new password and has every row.
-// The changed flag stays as it was, so earlier changes still get their automatic backup.
+// is a rekey in place. The file's lock and the engine's exclusive lock are held
+// throughout, and success is only reported once the real file (the target of a
+// link) opens with the new password and has every row. The changed flag stays
+// as it was, so earlier changes still get their automatic backup.
 bool TdmStore::SetDBPassword(const QString &newPassword)
 {
+    LastFileError.clear();
     if (!CheckConnection())
-        return false;
+        return failFile(QStringLiteral("no budget file is open"));
+    const QString shown = GetDBFileName().isEmpty() ? FDB.fileName() : GetDBFileName();
+    if (FDB.isReadOnly())
+        return failFile(FDB.readOnlyReason().section(QLatin1Char(';'), 0, 0) + QStringLiteral("; the password was not changed"));
     const QString fileName = FDB.fileName();
+    if (!FLock || !holdLock(fileName))
+        return failFile(QStringLiteral("%1 is in use by another program; the password was not changed").arg(shown));
+    const QString why = FileOps::readOnlyReason(fileName);
+    if (!why.isEmpty())
+        return failFile(why + QStringLiteral("; the password was not changed"));
     const bool wasEncrypted = FDB.isEncrypted();
     if (!wasEncrypted && newPassword.isEmpty()) {
         password.clear();
         return true;
     }
     const QString temp = FileOps::passwordStagingName(fileName);
+    QString keptAt;
     try {
         FDB.lockExclusive();
         const QMap<QString, qint64> rows = rowCounts(FDB);
         if (wasEncrypted && !newPassword.isEmpty()) {
             FDB.rekey(newPassword);
-            DBConnectionClose();
+            closeKeepingLock();
         } else {
             const QFileDevice::Permissions perms = FileOps::permissionsOf(fileName);
             FileOps::removeFile(temp);
@@ -170,25 +266,41 @@ bool TdmStore::SetDBPassword(const QString &newPassword)
             FDB.exportTo(temp, newPassword);
             if (!opensWith(temp, newPassword, rows)) {
                 FileOps::removeFile(temp);
-                throw TDbError(QStringLiteral("the re-encrypted copy of %1 is incomplete").arg(fileName));
+                throw TDbError(QStringLiteral("the re-encrypted copy of %1 is incomplete").arg(shown));
+            }
+            // The protected previous file is kept like any replaced ledger; a plain
+            // one is not, or the password would protect nothing.
+            const QString previous = wasEncrypted
+                ? FileOps::previousName(fileName, QStringLiteral("before password change"), TClock::now())
+                : QString();
+            if (!previous.isEmpty() && !FileOps::linkOrCopy(fileName, previous)) {
+                FileOps::removeFile(temp);
+                throw TDbError(QStringLiteral("could not keep the previous %1: %2").arg(shown, FileOps::lastError()));
             }
             // Still holding the old file: nobody writes to it between the export and the swap.
             if (!FileOps::moveFile(temp, fileName, true)) {
                 FileOps::removeFile(temp);
-                throw TDbError(QStringLiteral("could not replace %1").arg(fileName));
+                if (!previous.isEmpty())
+                    FileOps::removeFile(previous);
+                throw TDbError(QStringLiteral("could not replace %1").arg(shown));
             }
-            DBConnectionClose();
+            closeKeepingLock();
             FileOps::step("permissions");
             QFile::setPermissions(fileName, perms);
+            if (!previous.isEmpty())
+                FileOps::keepPrevious(previous, &keptAt);
         }
         if (!opensWith(fileName, newPassword, rows))
-            throw TDbError(QStringLiteral("the password of %1 was not changed").arg(fileName));
+            throw TDbError(QStringLiteral("the password of %1 was not changed").arg(shown));
     } catch (const TDbError &e) {
         DBConnectionClose();
+        LastFileError = e.message();
         FUi->MessageDlg(e.message(), TDataModuleUi::mtInformation, TDataModuleUi::mbOK);
         return false;
     }
+    DBConnectionClose();
     password = newPassword;
+    LastRestoreKeptFile = keptAt;
     if (!wasEncrypted)
         TellAboutPlainBackups();
     return true;

@@ -7,12 +7,15 @@
 #include "file_ops.h"
 #include "undo_log.h"
 #include "base/clock.h"
+#include "db_schema.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QMap>
 #include <QStandardPaths>
+#include <functional>
 
 void TdmStore::ReadBackupSettings(bool forceRead)
 {
@@ -46,14 +49,126 @@ void TdmStore::WriteBackupSettings()
     BackupSettingsSet = true;
 }
 
+namespace {
+QString backupProblem(const QString &file, const QString &pwd, const QMap<QString, qint64> &rows);
+QMap<QString, qint64> tableRows(TDbConnection &db);
+} // namespace
+
+QList<TBackupInfo> TdmStore::ListBackups()
+{
+    QList<TBackupInfo> list;
+    if (!CurrentBudgetFile || !FSettings)
+        return list;
+    const QString pwd = CheckConnection() && !FDB.isEncrypted() ? QString() : password;
+    for (const QString &file : FSettings->readStringList(IniConstants::backupHistoryList(*FSettings, CurrentBudgetFile->Alias))) {
+        TBackupInfo info;
+        info.File = file;
+        const QFileInfo fi(file);
+        info.Exists = fi.isFile();
+        if (!info.Exists) {
+            info.Problem = QStringLiteral("missing");
+            list << info;
+            continue;
+        }
+        info.Made = fi.lastModified();
+        info.Size = fi.size();
+        TDbConnection db;
+        QString error;
+        // A plain backup of a ledger protected later opens without the password.
+        const QString key = TDbConnection::hasPlainHeader(file) ? QString() : pwd;
+        if (db.open(file, key, &error, QStringLiteral("a backup is only listed")) == TOpenResult::Opened) {
+            const QMap<QString, qint64> rows = tableRows(db);
+            info.Rows = 0;
+            for (const qint64 n : rows)
+                info.Rows += n;
+            db.close();
+            info.Problem = backupProblem(file, key, rows);
+            info.Checked = info.Problem.isEmpty();
+        } else {
+            info.Problem = QStringLiteral("it does not open: %1").arg(error);
+        }
+        list << info;
+    }
+    return list;
+}
+
+namespace {
+// Whole-file steps end with the connection closed and the lock given up.
+struct TReleaseAtEnd
+{
+    std::function<void()> release;
+    ~TReleaseAtEnd() { release(); }
+};
+
+// A backup must at least look like a budget file before it replaces one: a plain
+// database with the ledger's mark or tables, or an encrypted one (whole pages).
+QString notABudgetFile(const QString &file, const TApplicationSchema &schema)
+{
+    const QFileInfo info(file);
+    if (info.isDir())
+        return QStringLiteral("%1 is a directory").arg(file);
+    if (!info.isFile())
+        return QStringLiteral("no such file: %1").arg(file);
+    if (!TDbConnection::hasPlainHeader(file))
+        return info.size() >= 1024 && info.size() % 1024 == 0 ? QString()
+                                                               : QStringLiteral("%1 is not a budget file").arg(file);
+    TDbConnection db;
+    QString error;
+    if (db.open(file, QString(), &error, QStringLiteral("a backup is only read")) != TOpenResult::Opened)
+        return QStringLiteral("%1 is not a budget file: %2").arg(file, error);
+    try {
+        if (!TADODBSchema(db).IsBudgetFile(schema))
+            return QStringLiteral("%1 is not a budget file").arg(file);
+    } catch (const TDbError &e) {
+        return QStringLiteral("%1 is not a budget file: %2").arg(file, e.message());
+    }
+    return {};
+}
+
+QMap<QString, qint64> tableRows(TDbConnection &db)
+{
+    QMap<QString, qint64> rows;
+    for (const QString &table : db.tableNames())
+        rows.insert(table, db.scalar(QStringLiteral("SELECT count(*) FROM ") + TDbConnection::quoteIdentifier(table)).toLongLong());
+    return rows;
+}
+
+// Why the backup file does not hold what the ledger holds; empty when it does:
+// it opens with the ledger's password, passes the engine's integrity check and
+// has as many rows in every table.
+QString backupProblem(const QString &file, const QString &pwd, const QMap<QString, qint64> &rows)
+{
+    TDbConnection db;
+    QString error;
+    if (db.open(file, pwd, &error, QStringLiteral("a backup is only checked")) != TOpenResult::Opened)
+        return QStringLiteral("it does not open: %1").arg(error);
+    if (db.isEncrypted() != !pwd.isEmpty())
+        return QStringLiteral("it is not protected as the budget file is");
+    try {
+        const QString integrity = db.scalar(QStringLiteral("PRAGMA integrity_check")).toString();
+        if (integrity != QLatin1String("ok"))
+            return QStringLiteral("the integrity check says: %1").arg(integrity);
+        const QMap<QString, qint64> copied = tableRows(db);
+        for (auto it = rows.begin(); it != rows.end(); ++it)
+            if (copied.value(it.key(), -1) != it.value())
+                return QStringLiteral("table %1 has %2 rows instead of %3").arg(it.key()).arg(copied.value(it.key(), -1)).arg(it.value());
+    } catch (const TDbError &e) {
+        return e.message();
+    }
+    return {};
+}
+} // namespace
+
 // The copy comes first: old backups are rotated away, the history written and
-// the changed flag cleared only once the new backup exists. A failed backup
-// deletes nothing.
+// the changed flag cleared only once the new backup exists and has been checked
+// (opened with the ledger's password, integrity, every table's rows). A failed
+// backup deletes nothing but its own unfinished file.
 bool TdmStore::DoBackup(bool mandatory)
 {
     LastBackupFile.clear();
+    LastFileError.clear();
     if (!CurrentBudgetFile)
-        return false;
+        return failFile(QStringLiteral("no budget file is open"));
     SaveCurrentTransactionId();
     if (!mandatory && !Dirty)
         return false;
@@ -65,16 +180,45 @@ bool TdmStore::DoBackup(bool mandatory)
     QString folder = BackupSettings.Location;
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
-    QDir().mkpath(folder);
+    if (!QDir().mkpath(folder))
+        return failFile(QStringLiteral("the backup folder %1 cannot be created").arg(folder));
+    const QString folderReadOnly = FileOps::readOnlyReason(folder + QStringLiteral("x.tlwf"));
+    if (!folderReadOnly.isEmpty())
+        return failFile(QStringLiteral("the backup folder %1 is read-only").arg(folder));
     const QString base = folder + QFileInfo(source).completeBaseName() + BackupSettings.Suffix + QLatin1Char('_')
                          + TClock::now().toString(QStringLiteral("yyyyMMdd_HHmmss"));
     QString name = base + QStringLiteral(".tlwf");
     for (int n = 1; QFileInfo::exists(name); ++n)
         name = base + QLatin1Char('_') + QString::number(n) + QStringLiteral(".tlwf");
 
-    DBConnectionClose();
-    if (!FileOps::copyFile(source, name))
-        return false;
+    // The rows to expect, read from the file as it will be copied: under its lock,
+    // nobody writes to it until the copy is checked.
+    const QString real = FileOps::realFile(source);
+    QMap<QString, qint64> rows;
+    QString pwd = password;
+    const bool wasOpen = CheckConnection();
+    if (wasOpen) {
+        pwd = FDB.isEncrypted() ? password : QString();
+        rows = tableRows(FDB);
+    }
+    closeKeepingLock();
+    TReleaseAtEnd release{[this] { DBConnectionClose(); }};
+    holdLock(real);
+    if (!wasOpen) {
+        TDbConnection db;
+        QString error;
+        if (db.open(real, password, &error, QStringLiteral("read for its backup")) != TOpenResult::Opened)
+            return failFile(QStringLiteral("%1 does not open: %2").arg(source, error));
+        pwd = db.isEncrypted() ? password : QString();
+        rows = tableRows(db);
+    }
+    if (!FileOps::copyFile(real, name))
+        return failFile(FileOps::lastError());
+    const QString problem = backupProblem(name, pwd, rows);
+    if (!problem.isEmpty()) {
+        FileOps::removeFile(name);
+        return failFile(QStringLiteral("the backup did not pass its check (%1) and was removed").arg(problem));
+    }
 
     history << name;
     while (history.size() > qMax(0, BackupSettings.Histories) + 1) {
@@ -89,37 +233,53 @@ bool TdmStore::DoBackup(bool mandatory)
     return true;
 }
 
-// The ledger's name always holds a complete file: the backup is staged as
-// T_, the previous ledger gets a second name T, and one rename puts the backup
-// in place. What an interruption leaves is settled by RecoverBudgetFile.
+
+// The ledger's name always holds a complete file: the backup is staged as T_,
+// the previous ledger gets a second name a person understands, and one rename
+// puts the backup in place. A link is followed once and its target replaced in
+// its own folder, so the link stays. The file's lock is held throughout: no
+// other process opens, recovers or replaces the file meanwhile.
 bool TdmStore::RestoreDatabase(const QString &backupFile, const QString &databaseFile)
 {
     LastRestoreKeptFile.clear();
-    DBConnectionClose();
-    RecoverBudgetFile(databaseFile);
-    const QString T = FileOps::stagingName(databaseFile);
-    const QString T_ = T + QLatin1Char('_');
-    FileOps::removeFile(T);
+    LastFileError.clear();
+    const QString F = FileOps::realFile(databaseFile);
+    closeKeepingLock();
+    TReleaseAtEnd release{[this] { DBConnectionClose(); }};
+    const QString bad = notABudgetFile(backupFile, FSchema);
+    if (!bad.isEmpty())
+        return failFile(bad);
+    if (FileOps::sameFile(backupFile, F))
+        return failFile(QStringLiteral("%1 is the budget file itself").arg(backupFile));
+    if (!holdLock(F))
+        return failFile(QStringLiteral("%1 is open in %2; close it there first").arg(databaseFile, FileInUseBy(F)));
+    const QString readOnly = FileOps::readOnlyReason(databaseFile);
+    if (!readOnly.isEmpty())
+        return failFile(readOnly + QStringLiteral("; it was not replaced"));
+    FileOps::recoverStaging(F);
+    const QString T_ = FileOps::stagingName(F) + QLatin1Char('_');
     FileOps::removeFile(T_);
-    const bool existed = QFileInfo::exists(databaseFile);
-    const QFileDevice::Permissions perms = FileOps::permissionsOf(databaseFile);
+    const bool existed = QFileInfo::exists(F);
+    const QFileDevice::Permissions perms = FileOps::permissionsOf(F);
     if (!FileOps::copyFile(backupFile, T_, true))
-        return false;
-    if (existed && !FileOps::linkOrCopy(databaseFile, T)) {
+        return failFile(FileOps::lastError());
+    const QString previous = FileOps::previousName(F, QStringLiteral("before restore"), TClock::now());
+    if (existed && !FileOps::linkOrCopy(F, previous)) {
+        const QString why = FileOps::lastError();
         FileOps::removeFile(T_);
-        return false;
+        return failFile(why);
     }
-    if (!FileOps::moveFile(T_, databaseFile, true)) {
+    if (!FileOps::moveFile(T_, F, true)) {
         FileOps::removeFile(T_);
         if (existed)
-            FileOps::removeFile(T); // a second name of the unchanged ledger
-        return false;
+            FileOps::removeFile(previous); // a second name of the unchanged ledger
+        return failFile(QStringLiteral("cannot replace %1").arg(databaseFile));
     }
     FileOps::step("permissions");
-    QFile::setPermissions(databaseFile, perms);
-    // The previous ledger goes to the trash; without one it stays as T.
-    if (QFileInfo::exists(T) && !FileOps::moveToTrash(T))
-        LastRestoreKeptFile = T;
+    QFile::setPermissions(F, perms);
+    // The previous ledger goes to the trash; without one it stays beside the file.
+    if (existed)
+        FileOps::keepPrevious(previous, &LastRestoreKeptFile);
     return true;
 }
 
@@ -160,66 +320,117 @@ static void trimHistory(TDbConnection &db)
     }
 }
 
-// The compacted copy replaces the file in one rename; until then the file is untouched.
+// The compacted copy replaces the file in one rename; until then the file is
+// untouched. The previous file is kept like that of a restore.
 bool TdmStore::CompactDatabase()
 {
+    LastRestoreKeptFile.clear();
+    LastFileError.clear();
     if (!CheckConnection())
-        return false;
+        return failFile(QStringLiteral("no budget file is open"));
     const QString F = FDB.fileName();
+    const QString shown = GetDBFileName().isEmpty() ? F : GetDBFileName();
+    if (FDB.isReadOnly()) {
+        const QString why = FDB.readOnlyReason().section(QLatin1Char(';'), 0, 0);
+        DBConnectionClose();
+        return failFile(why + QStringLiteral("; it was not compacted"));
+    }
     trimHistory(FDB);
-    DBConnectionClose();
-    RecoverBudgetFile(F);
+    closeKeepingLock();
+    TReleaseAtEnd release{[this] { DBConnectionClose(); }};
+    if (!holdLock(F))
+        return failFile(QStringLiteral("%1 is open in %2; close it there first").arg(shown, FileInUseBy(F)));
+    const QString readOnly = FileOps::readOnlyReason(F);
+    if (!readOnly.isEmpty())
+        return failFile(readOnly + QStringLiteral("; it was not compacted"));
+    FileOps::recoverStaging(F);
     const QString T = FileOps::stagingName(F);
     FileOps::removeFile(T);
     const QFileDevice::Permissions perms = FileOps::permissionsOf(F);
     if (!BackupCompactDatabase(F, T)) {
         if (QFileInfo(T).isFile())
             FileOps::removeFile(T);
-        return false;
+        return failFile(QStringLiteral("the compacted copy could not be made"));
     }
     if (QFileInfo(T).size() == 0) {
         FileOps::removeFile(T);
-        return false;
+        return failFile(QStringLiteral("the compacted copy is empty"));
+    }
+    const QString previous = FileOps::previousName(F, QStringLiteral("before compact"), TClock::now());
+    if (!FileOps::linkOrCopy(F, previous)) {
+        const QString why = FileOps::lastError();
+        FileOps::removeFile(T);
+        return failFile(why);
     }
     if (!FileOps::moveFile(T, F, true)) {
         FileOps::removeFile(T);
-        return false;
+        FileOps::removeFile(previous);
+        return failFile(QStringLiteral("cannot replace %1").arg(shown));
     }
     FileOps::step("permissions");
     QFile::setPermissions(F, perms);
+    FileOps::keepPrevious(previous, &LastRestoreKeptFile);
     return true;
 }
 
 // The open file itself is never a valid target: trashing it would take the
-// live ledger. The copy goes to a temporary name first and then replaces.
+// live ledger. The copy goes to a temporary name first and then replaces the
+// target (the target of a link, which stays) in one rename; a replaced file
+// goes to the trash, or stays beside under a name a person understands.
 bool TdmStore::SaveDatabaseCopyTo(const QString &fileName, QString *why)
 {
-    const auto fail = [why](const QString &reason) {
+    LastRestoreKeptFile.clear();
+    LastFileError.clear();
+    const auto fail = [this, why](const QString &reason) {
         if (why)
             *why = reason;
-        return false;
+        return failFile(reason);
     };
     const QString current = GetDBFileName();
     if (current.isEmpty())
         return fail(QStringLiteral("no budget file is open"));
-    const QFileInfo target(fileName), source(current);
-    if ((target.exists() && target.canonicalFilePath() == source.canonicalFilePath())
-        || target.absoluteFilePath() == source.absoluteFilePath())
+    const QString dest = FileOps::realFile(fileName);
+    const QString source = CheckConnection() ? FDB.fileName() : FileOps::realFile(current);
+    if (dest == source || FileOps::sameFile(dest, source))
         return fail(QStringLiteral("the copy cannot replace the budget file itself"));
-    DBConnectionClose();
-    const QString temp = fileName + QStringLiteral(".~copy");
-    FileOps::removeFile(temp);
-    if (!FileOps::copyFile(current, temp, true))
-        return fail(QStringLiteral("cannot write ") + temp);
-    if (QFileInfo::exists(fileName) && !FileOps::moveToTrash(fileName) && !FileOps::removeFile(fileName)) {
-        FileOps::removeFile(temp);
-        return fail(QStringLiteral("cannot move the existing ") + fileName + QStringLiteral(" out of the way"));
+    if (QFileInfo(dest).isDir())
+        return fail(QStringLiteral("%1 is a directory").arg(fileName));
+    // A budget file another program has open is never replaced under it.
+    QLockFile destLock(dest + QStringLiteral(".lock"));
+    destLock.setStaleLockTime(0);
+    const bool replacing = QFileInfo::exists(dest);
+    if (replacing && !destLock.tryLock(0)) {
+        const QString holder = FileInUseBy(dest);
+        if (!holder.isEmpty())
+            return fail(QStringLiteral("%1 is open in %2; close it there first").arg(fileName, holder));
     }
-    if (!FileOps::moveFile(temp, fileName, true)) {
+    if (!QFileInfo(dest).absoluteDir().exists())
+        return fail(QStringLiteral("cannot write %1: no such folder").arg(fileName));
+    const QString readOnly = FileOps::readOnlyReason(fileName);
+    if (!readOnly.isEmpty())
+        return fail(readOnly + QStringLiteral("; the copy was not saved"));
+    closeKeepingLock();
+    TReleaseAtEnd release{[this] { DBConnectionClose(); }};
+    const QString temp = dest + QStringLiteral(".~copy");
+    FileOps::removeFile(temp);
+    if (!FileOps::copyFile(source, temp, true))
+        return fail(FileOps::lastError());
+    const QString previous =
+        replacing ? FileOps::previousName(dest, QStringLiteral("before copy"), TClock::now()) : QString();
+    if (replacing && !FileOps::linkOrCopy(dest, previous)) {
+        const QString reason = FileOps::lastError();
         FileOps::removeFile(temp);
+        return fail(QStringLiteral("cannot move the existing %1 out of the way: %2").arg(fileName, reason));
+    }
+    if (!FileOps::moveFile(temp, dest, true)) {
+        FileOps::removeFile(temp);
+        if (replacing)
+            FileOps::removeFile(previous);
         return fail(QStringLiteral("cannot write ") + fileName);
     }
     FileOps::step("permissions");
-    QFile::setPermissions(fileName, FileOps::permissionsOf(QString()));
+    QFile::setPermissions(dest, FileOps::permissionsOf(QString()));
+    if (replacing)
+        FileOps::keepPrevious(previous, &LastRestoreKeptFile);
     return true;
 }

@@ -12,12 +12,14 @@ QVariant pick(TDbQuery &q, const QString &fieldName)
 
 QStringList TdmStore::CheckDatabase()
 {
-    if (!CheckConnection())
+    if (!CheckConnection() || FDB.isReadOnly())
         return {};
     TADODBSchema schema(FDB);
     // All or nothing: a failing step leaves the file as it was.
     TDbTransaction tx(FDB);
     schema.PerformCheck(FSchema);
+    if (FDB.scalar(QStringLiteral("PRAGMA user_version")).toInt() < FormatVersion)
+        FDB.execute(QStringLiteral("PRAGMA user_version = %1").arg(FormatVersion));
     tx.commit();
     return schema.executedStatements();
 }

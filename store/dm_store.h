@@ -24,6 +24,18 @@ struct TBudgetFile
     QString Alias;
 };
 
+// One backup in the history of the current budget file, as found now.
+struct TBackupInfo
+{
+    QString File;
+    bool Exists = false;
+    QDateTime Made;  // when the file was written
+    qint64 Size = 0; // bytes
+    qint64 Rows = -1; // rows of all tables; -1 when it does not open
+    bool Checked = false; // opens with the ledger's password and passes the integrity check
+    QString Problem;      // why not, when not checked
+};
+
 struct TBackupSettings
 {
     QString Location;
@@ -90,7 +102,8 @@ public:
     bool CreateDataBaseFile(const QString &fileName);
     // Puts back a budget file that an interrupted operation left under a staging
     // name and settles other leftovers; nothing while another process has it open.
-    static bool RecoverBudgetFile(const QString &fileName);
+    // notes gets a line for a person per thing done.
+    static bool RecoverBudgetFile(const QString &fileName, QStringList *notes = nullptr);
     void LoadDatabase();
     // LoadDatabase, then the ledger's caches (LoadLedgerData of the upper layers).
     void InitData();
@@ -105,16 +118,33 @@ public:
     TDbConnection &Connection() { return FDB; }
     // Opens fileName with pwd directly (no prompt); the engine's message on failure.
     TOpenResult OpenFile(const QString &fileName, const QString &pwd, QString *error = nullptr);
-    // Brings the open file in line with the declared schema; returns the statements run.
+    // Brings the open file in line with the declared schema and marks it with the
+    // format version; returns the statements run. Nothing for a read-only file.
     QStringList CheckDatabase();
+    // The format of the files this version writes; a file marked with a higher
+    // one opens read-only.
+    static constexpr int FormatVersion = 1;
     QString password;
     // True when another live process holds the budget file open.
     static bool IsFileInUse(const QString &fileName);
+    // Who holds the budget file ("another Tallowby (process 4711)"), or empty
+    // when nobody else does.
+    static QString FileInUseBy(const QString &fileName);
+    // Opened for viewing only (another program holds it, the file or its folder
+    // is read-only, or a newer version made it); the reason says which.
+    bool IsReadOnly() const { return FDB.isReadOnly(); }
+    QString ReadOnlyReason() const { return FDB.readOnlyReason(); }
+    // What the last open found and did that the user should hear about: leftovers
+    // removed, a file put back, conflicting copies beside the file.
+    QStringList OpenNotices;
 
     // ---- maintenance -------------------------------------------------------
     void ReadBackupSettings(bool forceRead);
     void WriteBackupSettings();
     bool DoBackup(bool mandatory);
+    // The backups listed in the current budget file's history, oldest first, each
+    // opened with the ledger's password and checked.
+    QList<TBackupInfo> ListBackups();
     // The most older backups a budget file keeps besides its newest.
     static constexpr int MaxHistories = 20;
     bool RestoreDatabase(const QString &backupFile, const QString &databaseFile);
@@ -129,6 +159,8 @@ public:
     // when there was no trash to take it.
     QString LastBackupFile;
     QString LastRestoreKeptFile;
+    // Why the last backup, restore, compaction, copy or password change failed.
+    QString LastFileError;
 
     // ---- query helpers -----------------------------------------------------
     QVariant GetOne(const QString &sql, const QString &fieldName = {});
@@ -156,12 +188,19 @@ protected:
     TDbConnection FDB;
 
 private:
-    void lockFile(const QString &fileName);
+    // Takes the lock of the real file realFile; false when another process holds it.
+    bool holdLock(const QString &realFile);
+    // Closes the connection but keeps the lock: whole-file steps run under it.
+    void closeKeepingLock();
+    bool failFile(const QString &why);
     void TellAboutPlainBackups();
 
     TDataModuleUi *FUi;
     std::unique_ptr<TDataModuleUi> FOwnUi;
     bool FPasswordFailed = false;
     std::unique_ptr<QLockFile> FLock;
+    // The notices already shown about the file FToldFor in this run.
+    QString FToldFor;
+    QStringList FTold;
     std::vector<std::unique_ptr<TBudgetFile>> BudgetFiles;
 };

@@ -297,9 +297,9 @@ static void applyCipherDefaults(sqlite3 *db)
     sqlite3_exec(db, pragma.constData(), nullptr, nullptr, nullptr);
 }
 
-static int openRaw(const QString &fileName, const QString &password, bool create, sqlite3 **out)
+static int openRaw(const QString &fileName, const QString &password, bool create, sqlite3 **out, bool readOnly = false)
 {
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
     sqlite3 *db = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(fileName).constData(), &db, flags, nullptr);
     if (rc == SQLITE_OK) {
@@ -321,7 +321,8 @@ static int openRaw(const QString &fileName, const QString &password, bool create
     return rc;
 }
 
-TOpenResult TDbConnection::open(const QString &fileName, const QString &password, QString *errorMessage)
+TOpenResult TDbConnection::open(const QString &fileName, const QString &password, QString *errorMessage,
+                                const QString &readOnlyReason)
 {
     close();
     if (cipherVersion().isEmpty()) {
@@ -339,7 +340,7 @@ TOpenResult TDbConnection::open(const QString &fileName, const QString &password
     const QString key = plain ? QString() : password;
     sqlite3 *db = nullptr;
     // CREATE lets ATTACH make export targets; the file itself is known to exist.
-    const int rc = openRaw(fileName, key, true, &db);
+    const int rc = openRaw(fileName, key, readOnlyReason.isEmpty(), &db, !readOnlyReason.isEmpty());
     if (rc != SQLITE_OK) {
         if (errorMessage)
             *errorMessage = engineMessage(db, rc);
@@ -351,6 +352,7 @@ TOpenResult TDbConnection::open(const QString &fileName, const QString &password
     m_encrypted = !key.isEmpty();
     execute(QStringLiteral("PRAGMA synchronous = FULL"));
     registerFunctions();
+    m_readOnlyReason = readOnlyReason;
     return TOpenResult::Opened;
 }
 
@@ -390,6 +392,7 @@ void TDbConnection::close()
     m_db = nullptr;
     m_fileName.clear();
     m_encrypted = false;
+    m_readOnlyReason.clear();
 }
 
 void TDbConnection::fail(int rc) const
@@ -422,6 +425,12 @@ sqlite3_stmt *TDbConnection::prepare(const QString &sql, const TDbParams &params
         const int rc = sqlite3_prepare_v2(m_db, text.constData(), text.size(), &stmt, nullptr);
         if (rc != SQLITE_OK)
             fail(rc);
+    }
+    // A file opened for viewing says why it cannot change, instead of the engine's
+    // bare "attempt to write a readonly database".
+    if (!m_readOnlyReason.isEmpty() && !sqlite3_stmt_readonly(stmt)) {
+        sqlite3_finalize(stmt);
+        throw TDbError(m_readOnlyReason);
     }
     int positional = 0;
     for (const auto &[name, value] : params) {

@@ -92,7 +92,10 @@ public:
 
     // Opens an existing file. An empty password opens a plain file. A file that is
     // not a plain database and cannot be read is PasswordFailed; a plain file never is.
-    TOpenResult open(const QString &fileName, const QString &password, QString *errorMessage = nullptr);
+    // With a readOnlyReason the file is opened for reading only, and every statement
+    // that would write fails with that reason.
+    TOpenResult open(const QString &fileName, const QString &password, QString *errorMessage = nullptr,
+                     const QString &readOnlyReason = QString());
     // Creates a new, empty database file marked as a budget file; fails when the file exists.
     static bool createFile(const QString &fileName, const QString &password, QString *errorMessage = nullptr);
     // True when the file starts with the header of a plain (unencrypted) database.
@@ -102,6 +105,8 @@ public:
     bool isOpen() const { return m_db != nullptr; }
     QString fileName() const { return m_fileName; }
     bool isEncrypted() const { return m_encrypted; }
+    bool isReadOnly() const { return !m_readOnlyReason.isEmpty(); }
+    QString readOnlyReason() const { return m_readOnlyReason; }
 
     // Runs one statement that returns no rows; the number of rows affected.
     int execute(const QString &sql, const TDbParams &params = {});
@@ -151,6 +156,7 @@ private:
     sqlite3 *m_db = nullptr;
     QString m_fileName;
     bool m_encrypted = false;
+    QString m_readOnlyReason;
     int m_depth = 0;
     bool m_rollbackOnly = false;
     QList<QPair<QString, sqlite3_stmt *>> m_cache; // idle prepared statements

@@ -3,8 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +15,7 @@ namespace FileOps {
 
 static std::function<bool(const QString &, const QString &)> g_copyHook;
 static std::function<void(const QString &)> g_stepHook;
+static QString g_lastError;
 
 void setCopyHook(std::function<bool(const QString &, const QString &)> hook) { g_copyHook = std::move(hook); }
 void setStepHook(std::function<void(const QString &)> hook) { g_stepHook = std::move(hook); }
@@ -36,6 +39,71 @@ QString stagingName(const QString &file)
     const QString base = dot > 0 ? name.left(dot) : name;
     const QString ext = dot > 0 ? name.mid(dot + 1) : QString();
     return info.dir().filePath(base + QStringLiteral(".~") + ext);
+}
+
+QString realFile(const QString &file)
+{
+    QString path = QFileInfo(file).absoluteFilePath();
+    // A chain of links ends at the file; a loop ends after a few hops at a name
+    // that then fails to open, as the engine would say.
+    for (int hops = 0; hops < 32 && QFileInfo(path).isSymLink(); ++hops)
+        path = QFileInfo(path).symLinkTarget();
+    // Linked folders are followed too, so two ways to one file share one lock.
+    const QFileInfo target(path);
+    const QString folder = QFileInfo(target.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? QDir::cleanPath(path) : QDir(folder).filePath(target.fileName());
+}
+
+static bool modeForbidsWriting(const QByteArray &path, bool folder)
+{
+    struct stat st;
+    if (::stat(path.constData(), &st) != 0)
+        return false;
+    // Nobody may write: root honours that too.
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return true;
+    return ::access(path.constData(), folder ? (W_OK | X_OK) : W_OK) != 0;
+}
+
+QString readOnlyReason(const QString &file)
+{
+    const QString real = realFile(file);
+    const QFileInfo info(real);
+    if (info.isDir())
+        return QStringLiteral("%1 is a directory").arg(file);
+    if (info.exists() && modeForbidsWriting(native(real), false))
+        return QStringLiteral("%1 is read-only").arg(file);
+    // The journal and every staging copy are made beside the file.
+    const QString folder = info.absolutePath();
+    if (modeForbidsWriting(native(folder), true))
+        return QStringLiteral("the folder %1 is read-only").arg(folder);
+    return {};
+}
+
+static QString previousPattern(const QString &file)
+{
+    const QFileInfo info(file);
+    const QString ext = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    return QLatin1Char('^') + QRegularExpression::escape(info.completeBaseName())
+           + QStringLiteral(" \\((before [a-z ]+|recovered) \\d{4}-\\d\\d-\\d\\d \\d\\d\\.\\d\\d( \\d+)?\\)")
+           + QRegularExpression::escape(ext) + QLatin1Char('$');
+}
+
+QString previousName(const QString &file, const QString &what, const QDateTime &when)
+{
+    const QFileInfo info(file);
+    const QString ext = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    const QString stem = QStringLiteral("%1 (%2 %3").arg(info.completeBaseName(), what,
+                                                         when.toString(QStringLiteral("yyyy-MM-dd HH.mm")));
+    QString name = info.dir().filePath(stem + QLatin1Char(')') + ext);
+    for (int n = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n)
+        name = info.dir().filePath(stem + QLatin1Char(' ') + QString::number(n) + QLatin1Char(')') + ext);
+    return name;
+}
+
+bool isPreviousName(const QString &file, const QString &name)
+{
+    return QRegularExpression(previousPattern(file)).match(QFileInfo(name).fileName()).hasMatch();
 }
 
 QString passwordStagingName(const QString &file) { return file + QStringLiteral(".~pw"); }
@@ -101,42 +169,62 @@ static bool placeNew(const QString &from, const QString &to)
 
 bool copyFile(const QString &from, const QString &to, bool ownerOnly)
 {
-    if (QFileInfo::exists(to) || !QFileInfo(from).isFile())
+    const auto fail = [](const QString &why) {
+        g_lastError = why;
         return false;
+    };
+    g_lastError.clear();
+    if (QFileInfo::exists(to))
+        return fail(QStringLiteral("%1 already exists").arg(to));
+    if (QFileInfo(from).isDir())
+        return fail(QStringLiteral("%1 is a directory").arg(from));
+    if (!QFileInfo(from).isFile())
+        return fail(QStringLiteral("%1 is not a regular file").arg(from));
     if (g_copyHook && !g_copyHook(from, to))
-        return false;
+        return fail(QStringLiteral("No space left on device"));
     QFile source(from);
     if (!source.open(QIODevice::ReadOnly))
-        return false;
+        return fail(QStringLiteral("cannot read %1: %2").arg(from, source.errorString()));
     const QString part = partName(to);
     QFile::remove(part);
     step("copy");
     QFile target(part);
     const QFileDevice::Permissions perms = ownerOnly ? kOwnerOnly : permissionsOf(QString());
     if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly, perms))
-        return false;
+        return fail(QStringLiteral("cannot write %1: %2").arg(to, target.errorString()));
     char buffer[1 << 16];
     bool ok = true;
+    QString why;
     for (;;) {
         const qint64 n = source.read(buffer, sizeof buffer);
         if (n <= 0) {
             ok = n == 0;
+            if (!ok)
+                why = QStringLiteral("cannot read %1: %2").arg(from, source.errorString());
             break;
         }
         if (target.write(buffer, n) != n) {
             ok = false;
+            why = QStringLiteral("cannot write %1: %2").arg(to, target.errorString());
             break;
         }
     }
-    ok = ok && target.flush() && ::fsync(target.handle()) == 0;
+    if (ok && !(target.flush() && ::fsync(target.handle()) == 0)) {
+        ok = false;
+        why = QStringLiteral("cannot write %1: %2").arg(to, QString::fromLocal8Bit(std::strerror(errno)));
+    }
     target.close();
     if (ok) {
         step("place copy");
         ok = placeNew(part, to);
+        if (!ok)
+            why = QStringLiteral("cannot write %1: %2").arg(to, QString::fromLocal8Bit(std::strerror(errno)));
     }
-    if (!ok)
+    if (!ok) {
         QFile::remove(part);
-    return ok;
+        return fail(why);
+    }
+    return true;
 }
 
 bool linkOrCopy(const QString &from, const QString &to)
@@ -189,13 +277,20 @@ bool moveToTrash(const QString &file)
 }
 
 // Which content each staging name can hold when the ledger is in place:
-//  x.~tlwf_  a copy of a backup not yet restored, or the uncompacted original
-//            of an older compaction whose compacted copy was placed - a copy;
-//  x.~tlwf   the previous ledger of a restore (its own content: trash), or a
-//            second name of the ledger (same file: remove);
-//  x.tlwf.~pw  an export of the ledger for a password change - a copy.
-bool recoverStaging(const QString &file)
+//  x.~tlwf_  a copy of a backup not yet restored - a copy;
+//  x.~tlwf   a compacted copy not yet placed - a copy; older builds also kept
+//            the previous ledger of a restore here, so distinct content is
+//            kept under a name a person understands;
+//  x.tlwf.~pw  an export of the ledger for a password change - a copy, and
+//            possibly unencrypted, so it goes first.
+// A previous ledger under its kept name that is only a second name of the
+// ledger (stopped before the ledger was replaced) is removed.
+bool recoverStaging(const QString &file, QStringList *notes)
 {
+    const auto note = [notes](const QString &text) {
+        if (notes)
+            *notes << text;
+    };
     const QStringList staged = stagingFiles(file);
     for (const QString &s : staged)
         QFile::remove(partName(s));
@@ -204,6 +299,8 @@ bool recoverStaging(const QString &file)
         for (const QString &s : staged) {
             if (QFileInfo(s).isFile() && QFileInfo(s).size() > 0 && moveFile(s, file, false)) {
                 restored = true;
+                note(QStringLiteral("%1 was put back from %2, left by an interrupted operation")
+                         .arg(file, QFileInfo(s).fileName()));
                 break;
             }
         }
@@ -211,15 +308,57 @@ bool recoverStaging(const QString &file)
             return false;
     }
     const QString T = stagingName(file);
-    for (const QString &s : staged) {
+    const QString pw = passwordStagingName(file);
+    for (const QString &s : {pw, T + QLatin1Char('_'), T}) {
         if (!QFileInfo(s).isFile())
             continue;
-        if (s == T && !sameFile(s, file))
-            moveToTrash(s);
-        else
-            removeFile(s);
+        if (s == T && !sameFile(s, file)) {
+            const QString kept = previousName(file, QStringLiteral("recovered"), QDateTime::currentDateTime());
+            if (std::rename(native(s).constData(), native(kept).constData()) != 0)
+                continue;
+            if (moveToTrash(kept))
+                note(QStringLiteral("an earlier copy of %1 went to the trash as %2").arg(file, QFileInfo(kept).fileName()));
+            else
+                note(QStringLiteral("an earlier copy of %1 is kept as %2").arg(file, kept));
+            continue;
+        }
+        removeFile(s);
+        note(s == pw ? QStringLiteral("removed %1, an unfinished copy of an interrupted password change").arg(s)
+                     : QStringLiteral("removed %1, an unfinished copy of an interrupted operation").arg(s));
+    }
+    const QFileInfo info(file);
+    for (const QFileInfo &other : info.dir().entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (other.absoluteFilePath() != info.absoluteFilePath() && isPreviousName(file, other.fileName())
+            && sameFile(other.absoluteFilePath(), file))
+            QFile::remove(other.absoluteFilePath());
     }
     return restored;
 }
+
+void conflictCopies(const QString &file, QStringList *notes)
+{
+    const QFileInfo info(file);
+    const QString ext = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    const QRegularExpression conflict(QLatin1Char('^') + QRegularExpression::escape(info.completeBaseName())
+                                      + QStringLiteral("(\\.sync-conflict-.+| \\([^)]*conflicted copy[^)]*\\)| \\(\\d+\\))")
+                                      + QRegularExpression::escape(ext) + QLatin1Char('$'),
+                                      QRegularExpression::CaseInsensitiveOption);
+    for (const QFileInfo &other : info.dir().entryInfoList(QDir::Files | QDir::Hidden, QDir::Name))
+        if (conflict.match(other.fileName()).hasMatch())
+            *notes << QStringLiteral("%1 lies beside %2: a copy a synchronisation service made when the file was "
+                                     "changed in two places. It was not opened or merged; open it on its own to compare.")
+                          .arg(other.fileName(), info.fileName());
+}
+
+bool keepPrevious(const QString &previous, QString *keptAt)
+{
+    if (!QFileInfo::exists(previous) || moveToTrash(previous))
+        return true;
+    if (keptAt)
+        *keptAt = previous;
+    return false;
+}
+
+QString lastError() { return g_lastError; }
 
 } // namespace FileOps

@@ -2,6 +2,7 @@
 // Whole-file operations on budget files: copies, moves and the trash. Each
 // replacement also removes the replaced file's rollback journal, so a stale
 // journal can never roll back into the new content.
+#include <QDateTime>
 #include <QFileDevice>
 #include <QString>
 #include <QStringList>
@@ -33,14 +34,37 @@ QString passwordStagingName(const QString &file);
 QStringList stagingFiles(const QString &file);
 // Both names refer to the same file on disk.
 bool sameFile(const QString &a, const QString &b);
+// The file an operation must work on: a symbolic link is followed to its target
+// (also one that does not exist yet), so replacing it keeps the link. Absolute.
+QString realFile(const QString &file);
+// Why file (or the folder that must hold its journal and staging copies) cannot
+// be changed; empty when it can. The mode bits count even where the user could
+// write anyway (root), so a file marked read-only is never replaced.
+QString readOnlyReason(const QString &file);
+// A name beside file, in its own folder, for its previous content, that a person
+// understands and no recovery ever touches: "NAME (before restore 2026-12-13 14.05).tlwf".
+QString previousName(const QString &file, const QString &what, const QDateTime &when);
+// Whether name has the form of previousName for file.
+bool isPreviousName(const QString &file, const QString &name);
 // Permissions of file, or the default for a new file when it does not exist.
 QFileDevice::Permissions permissionsOf(const QString &file);
 
-// Settles what an interrupted operation left beside file. When file is missing
-// and a staging file holds a database, that file takes its place. Then copies
-// of content that is in place are removed; a displaced previous ledger goes to
-// the trash (it stays when there is none). Returns true when file was put back.
-bool recoverStaging(const QString &file);
+// Settles what an interrupted operation left beside file; the caller holds the
+// file's lock. When file is missing and a staging file holds a database, that
+// file takes its place. Then copies of content that is in place are removed;
+// content of its own goes to the trash under a name a person understands (it
+// stays beside file when there is no trash). notes gets one line for a person
+// per thing done. Returns true when file was put back.
+bool recoverStaging(const QString &file, QStringList *notes = nullptr);
+// Copies a synchronisation service made beside file when two computers changed
+// it ("NAME.sync-conflict-*.tlwf", "NAME (conflicted copy ...).tlwf", "NAME (1).tlwf"):
+// one line per copy for notes. They are only named, never opened or removed.
+void conflictCopies(const QString &file, QStringList *notes);
+// Sends a previous ledger (under its previousName) to the trash; without a
+// usable trash it stays where it is and keptAt names it. True when trashed.
+bool keepPrevious(const QString &previous, QString *keptAt);
+// Why the last copy or move failed, in the system's words ("No space left on device").
+QString lastError();
 
 // Tests make copies fail here (a full disk) by installing a hook that returns false.
 void setCopyHook(std::function<bool(const QString &from, const QString &to)> hook);

@@ -164,7 +164,8 @@ void TfmBudgetFileManager::btDeleteClick()
     if (QFileInfo::exists(fileName)
         && FDm.Ui().MessageDlg(msgDeleteFile.text(), TDataModuleUi::mtConfirmation, TDataModuleUi::mbYesNo)
                == TDataModuleUi::mrYes) {
-        const bool inUse = !openFile.isEmpty() && FileOps::sameFile(fileName, openFile);
+        const bool inUse = (!openFile.isEmpty() && FileOps::sameFile(fileName, openFile))
+                           || TdmStore::IsFileInUse(fileName);
         if (inUse || (!FileOps::moveToTrash(fileName) && !FileOps::removeFile(fileName)))
             FDm.Ui().MessageDlg(msgLocked.format({fileName}), TDataModuleUi::mtError, TDataModuleUi::mbOK);
     }

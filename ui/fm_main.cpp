@@ -267,7 +267,11 @@ QString TfmMain::CaptionFor(const QString &alias)
 
 void TfmMain::UpdateCaption()
 {
-    setWindowTitle(CaptionFor(FDm.CurrentBudgetFile ? FDm.CurrentBudgetFile->Alias : QString()));
+    QString alias = FDm.CurrentBudgetFile ? FDm.CurrentBudgetFile->Alias : QString();
+    // Seen at every glance, not only in the notice at opening: changes will be refused.
+    if (FDm.CheckConnection() && FDm.IsReadOnly())
+        alias += QStringLiteral(" [read-only]");
+    setWindowTitle(CaptionFor(alias));
 }
 
 void TfmMain::setRecurringCaption(int dueCount)

@@ -15,6 +15,20 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+namespace {
+// A message with the reason (or note) on a line of its own; the text alone without one.
+QString withReason(const QString &text, const QString &reason)
+{
+    return reason.isEmpty() ? text : text + QLatin1Char('\n') + reason;
+}
+
+// Where a replaced file stayed when there was no trash to take it.
+QString keptNote(const QString &keptAt)
+{
+    return keptAt.isEmpty() ? QString() : QDir::toNativeSeparators(keptAt);
+}
+} // namespace
+
 void TfmMain::initFileCommands()
 {
     ChooseBudgetFile = [this](const TFileDialogRequest &request) {
@@ -128,7 +142,8 @@ void TfmMain::BackupClick()
         if (FDm.DoBackup(true))
             FDm.Ui().MessageDlg(msgBackupDone.text(), TDataModuleUi::mtInformation, TDataModuleUi::mbOK);
         else
-            FDm.Ui().MessageDlg(msgBackupFailed.text(), TDataModuleUi::mtError, TDataModuleUi::mbOK);
+            FDm.Ui().MessageDlg(withReason(msgBackupFailed.text(), FDm.LastFileError), TDataModuleUi::mtError,
+                                TDataModuleUi::mbOK);
     });
 }
 
@@ -143,10 +158,13 @@ void TfmMain::RestoreClick()
         return;
     const QString database = FDm.GetDBFileName();
     bool restored = false;
-    if (QFileInfo::exists(chosen) && !database.isEmpty())
+    FDm.LastFileError.clear();
+    // The restore checks the chosen file itself and says what is wrong with it.
+    if (!database.isEmpty())
         withDatabaseWork([&] { restored = FDm.RestoreDatabase(chosen, database); });
     if (!restored)
-        FDm.Ui().MessageDlg(msgNotRestored.text(), TDataModuleUi::mtError, TDataModuleUi::mbOK);
+        FDm.Ui().MessageDlg(withReason(msgNotRestored.text(), FDm.LastFileError), TDataModuleUi::mtError,
+                            TDataModuleUi::mbOK);
     else if (!FDm.LastRestoreKeptFile.isEmpty())
         FDm.Ui().MessageDlg(msgRestoredKept.format({QDir::toNativeSeparators(FDm.LastRestoreKeptFile)}),
                             TDataModuleUi::mtInformation, TDataModuleUi::mbOK);
@@ -160,7 +178,10 @@ void TfmMain::CompactClick()
         return;
     withDatabaseWork([this] {
         if (FDm.CompactDatabase())
-            FDm.Ui().MessageDlg(msgCompacted.text(), TDataModuleUi::mtInformation, TDataModuleUi::mbOK);
+            FDm.Ui().MessageDlg(withReason(msgCompacted.text(), keptNote(FDm.LastRestoreKeptFile)),
+                                TDataModuleUi::mtInformation, TDataModuleUi::mbOK);
+        else if (!FDm.LastFileError.isEmpty())
+            FDm.Ui().MessageDlg(FDm.LastFileError, TDataModuleUi::mtError, TDataModuleUi::mbOK);
     });
 }
 
@@ -180,9 +201,11 @@ void TfmMain::SaveCopyClick()
     }
     withDatabaseWork([&] {
         if (FDm.SaveDatabaseCopyTo(chosen))
-            FDm.Ui().MessageDlg(msgCopySaved.text(), TDataModuleUi::mtInformation, TDataModuleUi::mbOK);
+            FDm.Ui().MessageDlg(withReason(msgCopySaved.text(), keptNote(FDm.LastRestoreKeptFile)),
+                                TDataModuleUi::mtInformation, TDataModuleUi::mbOK);
         else
-            FDm.Ui().MessageDlg(msgCopyFailed.text(), TDataModuleUi::mtError, TDataModuleUi::mbOK);
+            FDm.Ui().MessageDlg(withReason(msgCopyFailed.text(), FDm.LastFileError), TDataModuleUi::mtError,
+                                TDataModuleUi::mbOK);
     });
 }
 
@@ -191,7 +214,14 @@ void TfmMain::SetPasswordClick()
     if (!FDm.CheckConnection())
         return;
     QString newPassword;
-    if (AskNewPassword(&newPassword) && FDm.SetDBPassword(newPassword))
-        FDm.Ui().MessageDlg(msgPasswordSet.text(), TDataModuleUi::mtInformation, TDataModuleUi::mbOK);
+    if (AskNewPassword(&newPassword)) {
+        if (FDm.SetDBPassword(newPassword))
+            FDm.Ui().MessageDlg(withReason(msgPasswordSet.text(), keptNote(FDm.LastRestoreKeptFile)),
+                                TDataModuleUi::mtInformation, TDataModuleUi::mbOK);
+        // Refused before any step: the connection is still open and nobody has said why yet
+        // (an engine error has been shown and closed the connection).
+        else if (FDm.CheckConnection() && !FDm.LastFileError.isEmpty())
+            FDm.Ui().MessageDlg(FDm.LastFileError, TDataModuleUi::mtError, TDataModuleUi::mbOK);
+    }
     ReloadDatabaseViews();
 }

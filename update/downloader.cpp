@@ -109,9 +109,18 @@ TFetchResult TDownloader::receive(QNetworkReply *reply, QIODevice &sink, qint64 
         });
         cancelPoll.start(100);
     }
+    // A server sending a byte now and then never trips the read time-out.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, reply, [&] {
+        stop(TFetchStatus::Failed,
+             QStringLiteral("no complete answer within %1 s").arg(DeadlineMs / 1000.0, 0, 'g', 3));
+    });
+    deadline.start(DeadlineMs);
     if (!reply->isFinished())
         loop.exec();
     cancelPoll.stop();
+    deadline.stop();
     take();
     if (stopped != TFetchStatus::Ok) {
         result.status = stopped;

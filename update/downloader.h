@@ -39,13 +39,16 @@ public:
 
     static bool IsAllowedUrl(const QUrl &url, bool allowLoopbackHttp);
 
-    // Writes the body into sink; stops at more than maxBytes. Read time-out 15 s.
+    // Writes the body into sink; stops at more than maxBytes. Read time-out 15 s,
+    // and the whole answer within 60 s.
     TFetchResult Get(const QUrl &url, QIODevice &sink, qint64 maxBytes, const TFetchHooks &hooks = {});
 
     // Sends the form and writes the answer's body into sink, with the same rules as Get.
     TFetchResult Post(const QUrl &url, QHttpMultiPart &form, QIODevice &sink, qint64 maxBytes);
 
     int TimeoutMs = 15000;
+    // The whole request, however steadily a server trickles its bytes.
+    int DeadlineMs = 60000;
 
 private:
     TFetchResult receive(QNetworkReply *reply, QIODevice &sink, qint64 maxBytes, const TFetchHooks &hooks);

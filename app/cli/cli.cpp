@@ -155,8 +155,29 @@ int cliRefuse(const QString &what)
     return cliUsage;
 }
 
+namespace {
+// Arguments whose bytes do not survive the way to text and back (a file name in
+// another encoding than UTF-8): no file operation could find them again.
+QStringList unreadableArguments(int argc, char **argv)
+{
+    QStringList unreadable;
+    for (int i = 2; i < argc; ++i) {
+        const QByteArray raw(argv[i]);
+        if (QString::fromLocal8Bit(raw).toLocal8Bit() == raw)
+            continue;
+        QString shown;
+        for (const char c : raw)
+            shown += (static_cast<unsigned char>(c) < 0x80) ? QString(QLatin1Char(c))
+                                                            : QStringLiteral("\\x%1").arg(static_cast<unsigned char>(c), 2, 16, QLatin1Char('0'));
+        unreadable << shown;
+    }
+    return unreadable;
+}
+} // namespace
+
 int main(int argc, char **argv)
 {
+    const QStringList unreadable = unreadableArguments(argc, argv);
     // Only the command itself knows whether it needs more than QtCore.
     const auto called = argc > 1 ? cliCommands().find(QString::fromLocal8Bit(argv[1])) : cliCommands().end();
     std::unique_ptr<QCoreApplication> application =
@@ -199,6 +220,11 @@ int main(int argc, char **argv)
     if (args.contains(QStringLiteral("--help"))) {
         cliCommandHelp(cliOut(), name, it->second);
         return cliOk;
+    }
+    for (const QString &arg : unreadable) {
+        cliErr() << "tallowby-cli: \"" << arg
+                 << "\" is not valid UTF-8; a file of that name cannot be used: rename it (for example with convmv)\n";
+        return cliFailed;
     }
     TCliArgs parsed(args, it->second.valueOptions, it->second.flags);
     if (const QString wrong = checkCall(it->second, parsed); !wrong.isEmpty())

@@ -1,5 +1,7 @@
 #include "cli_ledger.h"
 
+#include "store/file_ops.h"
+
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -15,14 +17,33 @@ bool cliOpenLedger(Tdm &dm, const TCliArgs &args, const QString &fileName, bool 
     QString password;
     if (!cliPasswordFromEnv(args, QStringLiteral("--password-env"), &password))
         return false;
-    Tdm::RecoverBudgetFile(fileName);
+    // Other leftovers are settled (and told) by the open itself.
+    if (!QFileInfo::exists(fileName)) {
+        QStringList putBack;
+        Tdm::RecoverBudgetFile(fileName, &putBack);
+        for (const QString &note : putBack)
+            cliErr() << "note: " << note << "\n";
+    }
+    if (QFileInfo(fileName).isDir()) {
+        cliErr() << fileName << " is a directory, not a budget file\n";
+        return false;
+    }
     if (!QFileInfo(fileName).isFile()) {
         cliErr() << "no such file: " << fileName << "\n";
         return false;
     }
-    if (refuseInUse && Tdm::IsFileInUse(fileName)) {
-        cliErr() << fileName << " is open in Tallowby; close it there first\n";
-        return false;
+    // A command that changes the file says at once why it cannot.
+    if (refuseInUse) {
+        const QString holder = Tdm::FileInUseBy(fileName);
+        if (!holder.isEmpty()) {
+            cliErr() << fileName << " is open in " << holder << "; close it there first\n";
+            return false;
+        }
+        const QString readOnly = FileOps::readOnlyReason(fileName);
+        if (!readOnly.isEmpty()) {
+            cliErr() << readOnly << "; nothing was changed\n";
+            return false;
+        }
     }
     const QString canonical = QFileInfo(fileName).absoluteFilePath();
     TBudgetFile *entry = nullptr;
@@ -34,8 +55,17 @@ bool cliOpenLedger(Tdm &dm, const TCliArgs &args, const QString &fileName, bool 
     dm.CurrentBudgetFile = entry ? entry : dm.AddBudgetFile(canonical, QFileInfo(canonical).completeBaseName());
     dm.password = password;
     QString error;
-    switch (dm.OpenFile(canonical, password, &error)) {
+    const TOpenResult opened = dm.OpenFile(canonical, password, &error);
+    for (const QString &note : dm.OpenNotices)
+        cliErr() << "note: " << note << "\n";
+    switch (opened) {
     case TOpenResult::Opened:
+        // Taken by another program between the check and the open, or made by a newer version.
+        if (refuseInUse && dm.IsReadOnly()) {
+            cliErr() << dm.ReadOnlyReason().section(QLatin1Char(';'), 0, 0) << "; nothing was changed\n";
+            dm.DBConnectionClose();
+            return false;
+        }
         if (synchronise)
             dm.CheckDatabase();
         return true;

@@ -10,7 +10,7 @@ const QString kPasswordEnv = QStringLiteral("--password-env");
 
 // The operation sets message to its result line, or to the reason when it fails.
 int runOn(const char *command, const TCliArgs &args, int positionals, bool withSettings,
-          const std::function<bool(Tdm &, QString *message)> &operation)
+          const std::function<bool(Tdm &, QString *message)> &operation, bool changes = true)
 {
     if (args.positional.size() != positionals)
         return cliUsage;
@@ -19,7 +19,7 @@ int runOn(const char *command, const TCliArgs &args, int positionals, bool withS
         settings = std::make_unique<TSettingsStore>();
     TCliUi ui;
     Tdm dm(settings.get(), &ui);
-    if (!cliOpenLedger(dm, args, args.positional.first(), true))
+    if (!cliOpenLedger(dm, args, args.positional.first(), changes))
         return cliFailed;
     QString done;
     try {
@@ -39,20 +39,48 @@ const TCliRegistration backup(QStringLiteral("backup"),
     {QStringLiteral("backup FILE [--password-env VAR]   back up with the program's backup settings"),
      {kPasswordEnv}, [](const TCliArgs &a) {
          return runOn("backup", a, 1, true, [](Tdm &dm, QString *done) {
-             if (!dm.DoBackup(true))
+             if (!dm.DoBackup(true)) {
+                 *done = dm.LastFileError;
                  return false;
+             }
              *done = QStringLiteral("backup written: ") + dm.LastBackupFile;
              return true;
          });
+     }});
+
+// Each backup is opened and checked now, not only when it was made.
+const TCliRegistration backups(QStringLiteral("backups"),
+    {QStringLiteral("backups FILE [--password-env VAR]   list the backups of the budget file: date, size, rows, checked"),
+     {kPasswordEnv}, [](const TCliArgs &a) {
+         return runOn("backups", a, 1, true, [](Tdm &dm, QString *done) {
+             QStringList lines;
+             for (const TBackupInfo &b : dm.ListBackups()) {
+                 if (!b.Exists) {
+                     lines << QStringLiteral("%1\tmissing").arg(b.File);
+                     continue;
+                 }
+                 lines << QStringLiteral("%1\t%2\t%3 bytes\t%4 rows\t%5")
+                              .arg(b.File, b.Made.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                              .arg(b.Size)
+                              .arg(b.Rows)
+                              .arg(b.Checked ? QStringLiteral("checked") : QStringLiteral("NOT CHECKED: ") + b.Problem.simplified());
+             }
+             *done = lines.isEmpty() ? QStringLiteral("no backups") : lines.join(QLatin1Char('\n'));
+             return true;
+         }, false);
      }});
 
 const TCliRegistration compact(QStringLiteral("compact"),
     {QStringLiteral("compact FILE [--password-env VAR]  compact in place, keeping the password"),
      {kPasswordEnv}, [](const TCliArgs &a) {
          return runOn("compact", a, 1, false, [](Tdm &dm, QString *done) {
-             if (!dm.CompactDatabase())
+             if (!dm.CompactDatabase()) {
+                 *done = dm.LastFileError;
                  return false;
+             }
              *done = QStringLiteral("compacted");
+             if (!dm.LastRestoreKeptFile.isEmpty())
+                 *done += QStringLiteral("\nprevious file kept as ") + dm.LastRestoreKeptFile;
              return true;
          });
      }});
@@ -68,6 +96,8 @@ const TCliRegistration copy(QStringLiteral("copy"),
              if (!dm.SaveDatabaseCopyTo(a.positional.at(1), done))
                  return false;
              *done = QStringLiteral("copy saved: ") + a.positional.at(1);
+             if (!dm.LastRestoreKeptFile.isEmpty())
+                 *done += QStringLiteral("\nreplaced file kept as ") + dm.LastRestoreKeptFile;
              return true;
          });
      }, {QStringLiteral("--replace")}});
@@ -80,18 +110,10 @@ const TCliRegistration restore(QStringLiteral("restore"),
              return int(cliUsage);
          const QString file = QFileInfo(a.positional.at(0)).absoluteFilePath();
          const QString backup = a.positional.at(1);
-         if (!QFileInfo(backup).isFile()) {
-             cliErr() << "no such file: " << backup << "\n";
-             return int(cliFailed);
-         }
-         if (Tdm::IsFileInUse(file)) {
-             cliErr() << file << " is open in Tallowby; close it there first\n";
-             return int(cliFailed);
-         }
          TCliUi ui;
          Tdm dm(nullptr, &ui);
          if (!dm.RestoreDatabase(backup, file)) {
-             cliErr() << "the database was not restored\n";
+             cliErr() << "the database was not restored: " << dm.LastFileError << "\n";
              return int(cliFailed);
          }
          cliOut() << "restored from " << backup << "\n";
@@ -110,9 +132,13 @@ const TCliRegistration setPassword(QStringLiteral("set-password"),
              return int(cliUsage);
          // The settings tell where earlier (unencrypted) backups of the file are.
          return runOn("set-password", a, 1, true, [&newPassword](Tdm &dm, QString *done) {
-             if (!dm.SetDBPassword(newPassword))
+             if (!dm.SetDBPassword(newPassword)) {
+                 *done = dm.LastFileError;
                  return false;
+             }
              *done = newPassword.isEmpty() ? QStringLiteral("password removed") : QStringLiteral("password set");
+             if (!dm.LastRestoreKeptFile.isEmpty())
+                 *done += QStringLiteral("\nprevious file kept as ") + dm.LastRestoreKeptFile;
              return true;
          });
      }});

@@ -4,6 +4,7 @@
 #include "cli/cli_support.h"
 #include "support/test_env.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -71,15 +72,38 @@ TEST(MaintenanceCli, PlainAndEncryptedFiles)
     EXPECT_EQ(notesOf(file), QStringLiteral("rent"));
 }
 
+// Every command that would replace the file refuses while another process holds
+// it, and says which; the file stays as it was.
 TEST(MaintenanceCli, RefusesAFileTheProgramHasOpen)
 {
-    const QString file = QDir(freshTestDir()).filePath(QStringLiteral("busy.tlwf"));
+    const QDir dir(freshTestDir());
+    const QString file = dir.filePath(QStringLiteral("busy.tlwf"));
+    const QString other = dir.filePath(QStringLiteral("other.tlwf"));
     ASSERT_EQ(runCli({QStringLiteral("init"), file}).code, 0);
+    ASSERT_EQ(runCli({QStringLiteral("init"), other}).code, 0);
+    const QByteArray before = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
     Tdm dm;
     ASSERT_EQ(dm.OpenFile(file, {}), TOpenResult::Opened);
-    const CliResult r = runCli({QStringLiteral("compact"), file});
-    EXPECT_NE(r.code, 0);
-    EXPECT_TRUE(r.err.contains(QLatin1String("is open in Tallowby")));
+    const QString holder = QStringLiteral("(process %1").arg(QCoreApplication::applicationPid());
+    const QList<QStringList> calls{
+        {QStringLiteral("compact"), file},
+        {QStringLiteral("restore"), file, other},
+        {QStringLiteral("set-password"), file, QStringLiteral("--new-password-env"), QStringLiteral("PW")},
+        {QStringLiteral("copy"), other, file, QStringLiteral("--replace")},
+        {QStringLiteral("import"), file, fixturePath(QStringLiteral("import/bank_splits.qif"))},
+    };
+    for (const QStringList &call : calls) {
+        SCOPED_TRACE(call.first().toStdString());
+        const CliResult r = runCli(call, {QStringLiteral("PW=x")});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_TRUE(r.err.contains(QLatin1String(" is open in ")) && r.err.contains(holder)) << r.err.toStdString();
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), before);
+    }
     dm.DBConnectionClose();
     EXPECT_EQ(runCli({QStringLiteral("compact"), file}).code, 0);
 }
@@ -182,4 +206,46 @@ TEST(MaintenanceCli, ReadingCommandsRefuseOtherDatabases)
     ASSERT_EQ(db.open(file, {}), TOpenResult::Opened);
     EXPECT_EQ(db.tableNames(), QStringList{QStringLiteral("photos")});
     EXPECT_EQ(QFileInfo(file).size(), size);
+}
+
+// Each backup is opened and checked when listed: a damaged one says so.
+TEST(MaintenanceCli, BackupsAreListedWithTheirCheck)
+{
+    const QDir dir(freshTestDir());
+    const QString file = dir.filePath(QStringLiteral("listed-backups.tlwf"));
+    ASSERT_EQ(runCli({QStringLiteral("init"), file}).code, 0);
+    {
+        TDbConnection db;
+        ASSERT_EQ(db.open(file, {}), TOpenResult::Opened);
+        db.execute(QStringLiteral("INSERT INTO transactions (notes) VALUES ('rent')"));
+    }
+    EXPECT_EQ(runCli({QStringLiteral("backups"), file}).out, QStringLiteral("no backups\n"));
+    QStringList made;
+    for (int i = 0; i < 2; ++i) {
+        const CliResult b = runCli({QStringLiteral("backup"), file});
+        ASSERT_EQ(b.code, 0) << b.err.toStdString();
+        made << b.out.section(QStringLiteral(": "), 1).trimmed();
+    }
+    const CliResult listed = runCli({QStringLiteral("backups"), file});
+    ASSERT_EQ(listed.code, 0) << listed.err.toStdString();
+    QStringList lines = listed.out.trimmed().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2) << listed.out.toStdString();
+    for (int i = 0; i < 2; ++i) {
+        const QStringList fields = lines[i].split(QLatin1Char('\t'));
+        ASSERT_EQ(fields.size(), 5) << lines[i].toStdString();
+        EXPECT_EQ(fields[0], made[i]);
+        EXPECT_EQ(fields[2], QStringLiteral("%1 bytes").arg(QFileInfo(made[i]).size()));
+        EXPECT_TRUE(fields[3].endsWith(QLatin1String(" rows")) && fields[3] != QLatin1String("0 rows")) << fields[3].toStdString();
+        EXPECT_EQ(fields[4], QStringLiteral("checked"));
+    }
+    {
+        QFile damaged(made.first());
+        ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+        damaged.seek(damaged.size() / 2);
+        damaged.write(QByteArray(2048, '\x5a'));
+    }
+    lines = runCli({QStringLiteral("backups"), file}).out.trimmed().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].section(QLatin1Char('\t'), -1).startsWith(QLatin1String("NOT CHECKED: "))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(QLatin1String("\tchecked")));
 }

@@ -90,7 +90,7 @@ TEST(ChooseReader, FilesThatGiveNothingSayWhy)
         {write(QStringLiteral("header.csv"), "Date,Amount\n"), QStringLiteral("no transactions found in this file")},
         {write(QStringLiteral("nothing.ofx"), "<OFX><STMTRS><ACCTTYPE>CHECKING</STMTRS></OFX>"),
          QStringLiteral("no transactions found in this file")},
-        {dir, QStringLiteral("no such file")},
+        {dir, QStringLiteral("is a directory")},
     };
     for (const Case &c : cases) {
         const Collected got = importPath(c.path);

@@ -148,6 +148,73 @@ TEST_F(Maintenance, FailedBackupDeletesNothingAndKeepsDirty)
     EXPECT_EQ(backupFiles().size(), 1);
 }
 
+// A backup counts only once it opens with the ledger's password, passes the
+// integrity check and has the ledger's rows; one damaged on its way to the disk
+// is removed, and the history and the changed flag stay as they were.
+TEST_F(Maintenance, BackupIsCheckedBeforeItCounts)
+{
+    open(QStringLiteral("secret.tlwf"), QStringLiteral("pw"));
+    ASSERT_TRUE(dm->DoBackup(true));
+    const QStringList before = history();
+    ASSERT_EQ(before.size(), 1);
+    EXPECT_EQ(notesOf(before.first(), QStringLiteral("pw")), QStringLiteral("original"));
+    dm->InitData();
+    dm->Dirty = true;
+    // The copy is damaged after it was written, before it gets its name.
+    FileOps::setStepHook([this](const QString &step) {
+        if (step != QLatin1String("place copy"))
+            return;
+        for (const QFileInfo &part : QDir(backups).entryInfoList({QStringLiteral("*.~part")}, QDir::Files | QDir::Hidden)) {
+            QFile f(part.absoluteFilePath());
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            f.seek(f.size() / 2);
+            f.write(QByteArray(2048, '\x5a'));
+        }
+    });
+    const bool made = dm->DoBackup(true);
+    FileOps::setStepHook({});
+    EXPECT_FALSE(made);
+    EXPECT_TRUE(dm->LastFileError.startsWith(QLatin1String("the backup did not pass its check"))) << dm->LastFileError.toStdString();
+    EXPECT_TRUE(dm->Dirty);
+    EXPECT_EQ(history(), before);
+    EXPECT_EQ(backupFiles().size(), 1);
+
+    const QList<TBackupInfo> listed = dm->ListBackups();
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_TRUE(listed.first().Checked) << listed.first().Problem.toStdString();
+    EXPECT_GE(listed.first().Rows, 1);
+    EXPECT_EQ(listed.first().Size, QFileInfo(before.first()).size());
+}
+
+// Why a backup was not made, in words a person can act on.
+TEST_F(Maintenance, FailedBackupSaysWhy)
+{
+    dm->ReadBackupSettings(true);
+    const QString folderFile = QDir(folder).filePath(QStringLiteral("plainfile"));
+    QFile(folderFile).open(QIODevice::WriteOnly);
+    const QString readOnly = QDir(folder).filePath(QStringLiteral("locked"));
+    ASSERT_TRUE(QDir().mkpath(readOnly));
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner));
+    const struct
+    {
+        QString location;
+        QString reason;
+    } cases[] = {
+        {readOnly, QStringLiteral("the backup folder %1/ is read-only").arg(readOnly)},
+        {folderFile + QStringLiteral("/sub"), QStringLiteral("the backup folder %1/sub/ cannot be created").arg(folderFile)},
+    };
+    for (const auto &c : cases) {
+        dm->BackupSettings.Location = c.location;
+        EXPECT_FALSE(dm->DoBackup(true));
+        EXPECT_EQ(dm->LastFileError, c.reason);
+    }
+    QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    dm->BackupSettings.Location = backups;
+    FileOps::setCopyHook([](const QString &, const QString &) { return false; });
+    EXPECT_FALSE(dm->DoBackup(true));
+    EXPECT_EQ(dm->LastFileError, QStringLiteral("No space left on device"));
+}
+
 TEST_F(Maintenance, MdbFileIsBackedUpAsTlwf)
 {
     open(QStringLiteral("old.mdb"));

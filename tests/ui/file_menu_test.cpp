@@ -154,8 +154,10 @@ TEST_F(FileMenuTest, FailedBackupAndRestoreAreReported)
     run("Backup1");
     chosenFiles << path(QStringLiteral("no-such-backup.tlwf"));
     run("Restore1");
-    EXPECT_EQ(ui.messages, (QStringList{QStringLiteral("The backup was not completed."),
-                                        QStringLiteral("The database was not restored.")}));
+    // Each says why.
+    EXPECT_EQ(ui.messages, (QStringList{QStringLiteral("The backup was not completed.\nNo space left on device"),
+                                        QStringLiteral("The database was not restored.\nno such file: %1")
+                                            .arg(path(QStringLiteral("no-such-backup.tlwf")))}));
     EXPECT_EQ(shownRows(), 2);
     EXPECT_TRUE(dm->CheckConnection());
 }
@@ -170,7 +172,7 @@ TEST_F(FileMenuTest, RestoreWithoutATrashSaysWhereThePreviousFileWasKept)
     chosenFiles << backup;
     run("Restore1");
     qputenv("XDG_DATA_HOME", dataHome);
-    const QString kept = path(QStringLiteral("ledger.~tlwf"));
+    const QString kept = path(QStringLiteral("ledger (before restore 2024-05-15 12.00).tlwf"));
     EXPECT_EQ(ui.messages,
               QStringList{QStringLiteral("The database was restored from selected source. The previous database was kept as %1.")
                               .arg(QDir::toNativeSeparators(kept))});
@@ -362,3 +364,34 @@ TEST_F(FileMenuTest, SwitchingTheLanguageRetranslatesTheMenuAndThePagesAndIsKept
 }
 
 } // namespace
+
+// A budget file marked read-only is shown, says so in the caption and once when
+// it opens, and the File menu refuses to replace it, saying why.
+TEST_F(FileMenuTest, ReadOnlyFileIsViewedAndNeverReplaced)
+{
+    dm->DBConnectionClose();
+    const QFile::Permissions perms = QFile::permissions(file);
+    ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup));
+    const QByteArray before = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    open();
+    window->ReloadDatabaseViews();
+    EXPECT_TRUE(dm->IsReadOnly());
+    EXPECT_TRUE(window->windowTitle().startsWith(QLatin1String("Home [read-only]"))) << window->windowTitle().toStdString();
+    EXPECT_TRUE(ui.messages.contains(file + QStringLiteral(" is read-only; opened read-only"))) << ui.messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(shownRows(), 2);
+
+    ui.messages.clear();
+    run("Compact1");
+    chosenFiles << file; // restore the file onto itself: refused before anything
+    run("Restore1");
+    EXPECT_EQ(ui.messages, (QStringList{file + QStringLiteral(" is read-only; it was not compacted"),
+                                        QStringLiteral("The database was not restored.\n%1 is the budget file itself").arg(file)}));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_EQ(shownRows(), 2);
+    QFile::setPermissions(file, perms);
+}

@@ -259,6 +259,27 @@ TEST(SelfUpdate, SilentServerTimesOut)
     EXPECT_EQ(TDownloader().TimeoutMs, 15000);
 }
 
+// One byte every 100 ms never trips the read time-out; the deadline ends it.
+TEST(SelfUpdate, TricklingServerMeetsTheDeadline)
+{
+    TTestServer server;
+    TServedFile trickle{QByteArray(200, 'x'), 200};
+    trickle.trickleMs = 100;
+    server.files[QStringLiteral("/tlw.ver")] = trickle;
+    TDownloader downloader(true);
+    downloader.DeadlineMs = 1000;
+    QBuffer sink;
+    sink.open(QIODevice::WriteOnly);
+    QElapsedTimer clock;
+    clock.start();
+    const TFetchResult result = downloader.Get(QUrl(server.base().toString() + QStringLiteral("/tlw.ver")), sink, 1000);
+    EXPECT_EQ(result.status, TFetchStatus::Failed);
+    EXPECT_EQ(result.error, QStringLiteral("no complete answer within 1 s"));
+    EXPECT_GT(result.received, 0);
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(TDownloader().DeadlineMs, 60000);
+}
+
 TEST(SelfUpdate, ProgressNeverPassesAHundred)
 {
     struct Case { qint64 received, announced; int percent; };

@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QString>
 #include <QTcpServer>
+#include <QTimer>
+#include <memory>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -97,6 +99,7 @@ struct TServedFile
     qint64 sendOnly = -1;   // send this many body bytes, then close
     qint64 stallAfter = -1; // send this many body bytes, then keep the connection open
     QByteArray location;    // Location header of a redirection
+    int trickleMs = 0;      // send the body one byte every this many milliseconds
 };
 
 // Answers each request from files (by path) and closes the connection.
@@ -136,6 +139,20 @@ private:
         socket->write(head + "\r\n");
         if (file.stallAfter >= 0) {
             socket->write(file.body.left(file.stallAfter));
+            return;
+        }
+        if (file.trickleMs > 0) {
+            auto *timer = new QTimer(socket);
+            auto sent = std::make_shared<qsizetype>(0);
+            connect(timer, &QTimer::timeout, socket, [socket, timer, sent, body = file.body] {
+                if (*sent >= body.size()) {
+                    timer->stop();
+                    socket->disconnectFromHost();
+                    return;
+                }
+                socket->write(body.mid((*sent)++, 1));
+            });
+            timer->start(file.trickleMs);
             return;
         }
         socket->write(file.sendOnly >= 0 ? file.body.left(file.sendOnly) : file.body);
