@@ -169,6 +169,16 @@ TfmHelp::TfmHelp(QWidget *parent) : QWidget(parent, Qt::Window), TTranslatableOb
     StartTranslation();
 }
 
+void TfmHelp::keyPressEvent(QKeyEvent *event)
+{
+    // A window of its own has no Cancel button: Escape closes it like a dialog.
+    if (event->matches(QKeySequence::Cancel)) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 QStringList TfmHelp::Pages()
 {
     QStringList pages;

@@ -43,6 +43,9 @@ public:
     QToolButton *btBack;
     QToolButton *btForward;
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void sourceChanged(const QUrl &source);
     void anchorClicked(const QUrl &link);

@@ -304,6 +304,8 @@ public:
     void RefreshActualTotalLabels();
     void RefreshExpectedLabels();
     void RefreshExpectedTotalLabel();
+    // Names each total after its caption with its amount, as a screen reader should read it.
+    void NameTotalLabels();
     void RefreshDaySummary();
     void UpdateCalendarCursor();
     // The day whose totals the day summary shows.

@@ -189,6 +189,8 @@ void TfmMain::buildTexts()
     label(29029, "laExpectedExpenseCaption");
     label(29044, "laNetIncomeCaption");
     label(29044, "laExpectedTotalCaption");
+    for (quint16 key : {29004, 29026, 29029, 29042, 29044, 29059})
+        Texts().text(key, [this](const QString &) { NameTotalLabels(); });
     caption(29004, paActualTotals, "accessibleDescription");
     caption(29026, paExpectedTotals, "accessibleDescription");
     caption(29059, paRunningTotal, "accessibleDescription");
@@ -227,10 +229,7 @@ void TfmMain::buildTexts()
     const std::pair<QWidget *, const char *> plain[] = {
         {paSideBar, "Sidebar"}, {paHelp, "Help"}, {pcAdd, "Quick entry"}, {tsAddTransaction, "Add Transaction"},
         {tsAddSchedule, "Add Recurring"}, {paActualTotals, "Actual"}, {paExpectedTotals, "Expected"},
-        {paRunningTotal, "Running Total"}, {laIncome, "Income"}, {laExpenses, "Expenses"},
-        {laNetIncome, "Net income"}, {laExpectedIncome, "Expected income"},
-        {laExpectedExpense, "Expected expenses"}, {laExpectedTotal, "Expected net income"},
-        {laRunningTotal, "Running total"}, {pcMain, "Pages"}, {pcCharts, "Charts"},
+        {paRunningTotal, "Running Total"}, {pcMain, "Pages"}, {pcCharts, "Charts"},
         {paDaySummary, "Day totals"}, {paBottomTotals, "Totals"}, {paCategoriesBottom, "Transactions of the category"},
         {grTransCat, "Transactions of the category"}, {spCategories, "Categories and their transactions"}};
     for (auto [w, name] : plain)

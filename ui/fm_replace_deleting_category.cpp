@@ -56,7 +56,16 @@ TfmReplaceDeletingCategory::TfmReplaceDeletingCategory(TdmCategories &dm, std::f
     };
     Texts().property(18001, this, "windowTitle");
     caption(18002, Label1, Label1);
-    caption(18004, laCategoryToBeDeleted, laCategoryToBeDeleted);
+    // The placeholder stands until a category is loaded; then the label shows, and is read as, its name.
+    Texts().text(18004, [this](const QString &v) {
+        if (FLoaded)
+            return;
+        laCategoryToBeDeleted->setText(v);
+        laCategoryToBeDeleted->setAccessibleName(v);
+    });
+    Texts().text(18002, [this](const QString &v) {
+        laCategoryToBeDeleted->setAccessibleDescription(QString(v).remove(QLatin1Char('&')).remove(QLatin1Char(':')));
+    });
     caption(18005, Label4, Label4);
     caption(18003, Label2, cbCategory);
     caption(18006, btOk, btOk);
@@ -74,6 +83,8 @@ void TfmReplaceDeletingCategory::LoadCategory(qint32 catid)
     cbCategory->setKind(categoryType);
     laCategoryToBeDeleted->setText(category ? category->FName
                                             : msgUnknownCategory.text() + QLatin1Char(' ') + QString::number(catid));
+    laCategoryToBeDeleted->setAccessibleName(laCategoryToBeDeleted->text());
+    FLoaded = true;
     if (cbCategory->count() > 0)
         cbCategory->setCurrentIndex(0);
     cbCategoryChange();

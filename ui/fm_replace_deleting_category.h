@@ -44,5 +44,6 @@ private:
 
     TdmCategories &FDm;
     std::function<qint32(int type)> FAddCategory;
+    bool FLoaded = false;
     TMessageText msgUnknownCategory{u"TfmReplaceDeletingCategory", 18008};
 };

@@ -187,6 +187,7 @@ void TfmMain::RefreshActualTotalLabels()
     const TColor running = TotalsColor(FDm.RunningTotal, Money());
     ShapeRunningTotal->setFill(running);
     ShapeRunningTotalBottom->setFill(running);
+    NameTotalLabels();
     paintCalendarDays();
     RefreshDaySummary();
 }
@@ -199,6 +200,41 @@ void TfmMain::RefreshExpectedLabels()
     for (QLabel *l : {laExpectedExpense, laExpectedExpenseBottom})
         l->setText(FDm.ExpectedOut.formatLabel(locale));
     RefreshExpectedTotalLabel();
+    NameTotalLabels();
+}
+
+void TfmMain::NameTotalLabels()
+{
+    // An amount read alone says nothing: it is read with the caption beside it,
+    // and with the panel it belongs to, since both panels have the same captions.
+    auto caption = [this](const char *name) {
+        const auto *l = findChild<const QLabel *>(QLatin1String(name));
+        return l ? l->text().remove(QLatin1Char('&')).trimmed() : QString();
+    };
+    const QString actual = caption("laActualSidebar"), expected = caption("laExpectedSidebar");
+    const struct
+    {
+        QLabel *sidebar, *bottom;
+        const char *caption;
+        QString panel;
+    } totals[] = {
+        {laIncome, laIncomeBottom, "laIncomeCaption", actual},
+        {laExpenses, laExpensesBottom, "laExpensesCaption", actual},
+        {laNetIncome, laNetIncomeBottom, "laNetIncomeCaption", actual},
+        {laExpectedIncome, laExpectedIncomeBottom, "laExpectedIncomeCaption", expected},
+        {laExpectedExpense, laExpectedExpenseBottom, "laExpectedExpenseCaption", expected},
+        {laExpectedTotal, laExpectedTotalBottom, "laExpectedTotalCaption", expected},
+        {laRunningTotal, laRunningTotalBottom, "laRunningTotalSidebar", QString()},
+    };
+    for (const auto &t : totals) {
+        if (!t.sidebar || !t.bottom)
+            return; // not built yet
+        const QString name = caption(t.caption) + QLatin1Char(' ') + t.sidebar->text();
+        for (QLabel *l : {t.sidebar, t.bottom}) {
+            l->setAccessibleName(name);
+            l->setAccessibleDescription(t.panel);
+        }
+    }
 }
 
 void TfmMain::RefreshExpectedTotalLabel()

@@ -1,11 +1,13 @@
 // The category editor and the replacement dialog, driven without exec() where
 // possible and through the real modal dialogs from the main window.
+#include "i18n/translator.h"
 #include "support/main_window_fixture.h"
 #include "ui/fm_category.h"
 #include "ui/fm_replace_deleting_category.h"
 #include "ui/widgets/color_shape.h"
 #include "ui/widgets/preset_color_grid.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -204,6 +206,33 @@ TEST_F(Replace, OffersCategoriesOfTheSameTypeButNotItselfAsReplacement)
     dialog.LoadCategory(999);
     EXPECT_EQ(dialog.laCategoryToBeDeleted->text(), QStringLiteral("Unknown category 999"));
     EXPECT_EQ(dialog.cbCategory->itemText(1), QStringLiteral("Food")) << "a missing category counts as expense";
+}
+
+TEST_F(Replace, TheDeletedCategoryIsReadByItsName)
+{
+    const struct
+    {
+        qint32 catid;
+        const char *name;
+    } cases[] = {{salary, "Salary"}, {food, "Food"}, {999, "Unknown category 999"}};
+    TfmReplaceDeletingCategory dialog(*dm, {});
+    QAccessibleInterface *label = QAccessible::queryAccessibleInterface(dialog.laCategoryToBeDeleted);
+    ASSERT_NE(label, nullptr);
+    for (const auto &c : cases) {
+        dialog.LoadCategory(c.catid);
+        EXPECT_EQ(label->text(QAccessible::Name), QLatin1String(c.name)) << c.catid;
+        EXPECT_EQ(label->text(QAccessible::Description), QStringLiteral("Category to delete")) << c.catid;
+    }
+
+    // Another language keeps the name shown and read; only the words around it change.
+    dialog.LoadCategory(salary);
+    const QString language = ParlexTranslator().GetLanguage();
+    ASSERT_TRUE(ParlexTranslator().SetLanguage(QStringLiteral("de-de")));
+    EXPECT_EQ(dialog.laCategoryToBeDeleted->text(), QStringLiteral("Salary"));
+    EXPECT_EQ(label->text(QAccessible::Name), QStringLiteral("Salary"));
+    EXPECT_EQ(label->text(QAccessible::Description), QStringLiteral("Zu l\u00f6schende Kategorie"));
+    EXPECT_EQ(dialog.Label1->text(), QStringLiteral("Zu l\u00f6schende Kategorie:"));
+    EXPECT_TRUE(ParlexTranslator().SetLanguage(language));
 }
 
 TEST_F(Replace, AddNewOffersANewCategoryOfTheSameType)

@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QTabWidget>
@@ -160,6 +161,35 @@ TEST_F(HelpWindowTest, LinksContentsBackAndForward)
     EXPECT_EQ(window.CurrentPage(), QStringLiteral("recurring.html"));
     EXPECT_EQ(window.btBack->text(), QStringLiteral("Back"));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Help"));
+}
+
+TEST_F(HelpWindowTest, EscapeClosesTheWindowFromAnyOfItsControls)
+{
+    const struct
+    {
+        const char *control;
+        Qt::Key key;
+        bool closes;
+    } cases[] = {
+        {"tbPage", Qt::Key_Escape, true},
+        {"lbContents", Qt::Key_Escape, true},
+        {"btBack", Qt::Key_Escape, true},
+        {"tbPage", Qt::Key_Space, false},
+        {"lbContents", Qt::Key_Down, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.control);
+        QPointer<TfmHelp> window = TfmHelp::ShowHelpFor(nullptr);
+        ASSERT_NE(window, nullptr);
+        auto *control = window->findChild<QWidget *>(QLatin1String(c.control));
+        ASSERT_NE(control, nullptr);
+        control->setFocus();
+        QTest::keyClick(control, c.key);
+        EXPECT_EQ(window->isVisible(), !c.closes) << c.key;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(window.isNull(), c.closes) << "a closed help window is gone, and F1 makes a new one";
+        delete window.data();
+    }
 }
 
 TEST_F(HelpWindowTest, WebAddressesGoToTheBrowserAndNothingElseOpens)

@@ -9,6 +9,7 @@
 #include "ui/widgets/data_grid.h"
 #include "ui/widgets/shape.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDir>
@@ -276,6 +277,45 @@ TEST_F(MainWindowFixture, ExpectedTotalCarriesItsSumAsHint)
     EXPECT_EQ(text("laRunningTotal"), QStringLiteral("-7.00"));
     EXPECT_EQ(child<TShape>("ShapeRunningTotal")->fill(), rgb(255, 102, 104));
     EXPECT_EQ(child<TShape>("ShapeRunningTotalBottom")->fill(), rgb(255, 102, 104));
+}
+
+TEST_F(MainWindowFixture, TotalsAreReadWithTheirCaptionAndAmount)
+{
+    auto read = [this](const char *name, QAccessible::Text what) {
+        QAccessibleInterface *label = QAccessible::queryAccessibleInterface(child<QLabel>(name));
+        return label ? label->text(what) : QStringLiteral("(no accessible)");
+    };
+    const QString running = text("laRunningTotal");
+    ASSERT_FALSE(running.isEmpty());
+    const struct
+    {
+        const char *label, *name, *panel;
+    } before[] = {
+        {"laIncome", "income: 1,000.00", "Actual"},
+        {"laExpenses", "expenses: 50.00", "Actual"},
+        {"laNetIncome", "net income: 950.00", "Actual"},
+        {"laExpectedIncome", "income: 0.00", "Expected"},
+        {"laExpectedExpense", "expenses: 0.00", "Expected"},
+        {"laExpectedTotal", "net income: 950.00", "Expected"},
+        {"laExpensesBottom", "expenses: 50.00", "Actual"},
+        {"laExpectedTotalBottom", "net income: 950.00", "Expected"},
+    };
+    for (const auto &c : before) {
+        EXPECT_EQ(read(c.label, QAccessible::Name), QLatin1String(c.name)) << c.label;
+        EXPECT_EQ(read(c.label, QAccessible::Description), QLatin1String(c.panel)) << c.label;
+    }
+    EXPECT_EQ(read("laRunningTotal", QAccessible::Name), QStringLiteral("Running Total: ") + running);
+
+    // A new entry: the names follow the amounts.
+    enter(QStringLiteral("Food"), QStringLiteral("lunch"), "12.34");
+    const std::pair<const char *, const char *> after[] = {
+        {"laExpenses", "expenses: 62.34"}, {"laNetIncome", "net income: 937.66"},
+        {"laNetIncomeBottom", "net income: 937.66"}, {"laExpectedTotal", "net income: 937.66"},
+        {"laIncome", "income: 1,000.00"}};
+    for (auto [label, name] : after)
+        EXPECT_EQ(read(label, QAccessible::Name), QLatin1String(name)) << label;
+    EXPECT_EQ(read("laRunningTotal", QAccessible::Name), QStringLiteral("Running Total: ") + text("laRunningTotal"));
+    EXPECT_NE(text("laRunningTotal"), running);
 }
 
 TEST_F(MainWindowFixture, QuickEntryAndToolbarControlsCarryAccessibleNames)
