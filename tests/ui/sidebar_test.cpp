@@ -1,5 +1,6 @@
 #include "base/IniConstants.h"
 #include "base/clock.h"
+#include "i18n/translator.h"
 #include "import/data_module.h"
 #include "ledger/totals_color.h"
 #include "support/main_window_fixture.h"
@@ -316,6 +317,16 @@ TEST_F(MainWindowFixture, TotalsAreReadWithTheirCaptionAndAmount)
         EXPECT_EQ(read(label, QAccessible::Name), QLatin1String(name)) << label;
     EXPECT_EQ(read("laRunningTotal", QAccessible::Name), QStringLiteral("Running Total: ") + text("laRunningTotal"));
     EXPECT_NE(text("laRunningTotal"), running);
+
+    // Another language renames them at once, before any refresh.
+    const QString language = ParlexTranslator().GetLanguage();
+    ASSERT_TRUE(ParlexTranslator().SetLanguage(QStringLiteral("de-de")));
+    EXPECT_EQ(read("laIncome", QAccessible::Name), QStringLiteral("Einnahmen: ") + text("laIncome"));
+    EXPECT_EQ(read("laIncome", QAccessible::Description), QStringLiteral("Ist"));
+    EXPECT_EQ(read("laRunningTotalBottom", QAccessible::Name), QStringLiteral("Laufender Saldo: ") + text("laRunningTotal"));
+    ASSERT_TRUE(ParlexTranslator().SetLanguage(QStringLiteral("en")));
+    EXPECT_EQ(read("laIncome", QAccessible::Name), QStringLiteral("income: ") + text("laIncome"));
+    EXPECT_TRUE(ParlexTranslator().SetLanguage(language));
 }
 
 TEST_F(MainWindowFixture, QuickEntryAndToolbarControlsCarryAccessibleNames)
