@@ -4,6 +4,7 @@
 
 #include "colors.h"
 #include "i18n/builtin_languages.h"
+#include "typed_amount.h"
 
 #include <QDate>
 #include <map>
@@ -24,6 +25,9 @@ std::map<int, std::unique_ptr<TMessageText>> &dmTexts()
 TdmCategories::TdmCategories(TSettingsStore *settings, TDataModuleUi *ui) : TdmStore(settings, ui)
 {
     for (auto &[key, text] : dmTexts())
+        Texts().message(*text);
+    // The amount reader keeps its own refusals (the CLI shows them too); they follow the language here.
+    for (TMessageText *text : TypedAmountMessages())
         Texts().message(*text);
     // The recurrence names follow the language as soon as the last of them arrives.
     Texts().text(30035, [this](const QString &) { LoadScheduleTypes(); });

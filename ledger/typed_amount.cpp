@@ -188,6 +188,11 @@ TTypedAmount ReadTypedAmount(QStringView text, const QLocale &locale)
     return TTypedAmount{negative ? -*value : *value, TAmountProblem::None};
 }
 
+QList<TMessageText *> TypedAmountMessages()
+{
+    return {&msgNotANumber, &msgTooManyDecimals, &msgAmbiguous, &msgBadGrouping, &msgTooLarge, &msgEmpty};
+}
+
 QString TypedAmountMessage(TAmountProblem problem, const QString &text)
 {
     const QString shown = text.trimmed();

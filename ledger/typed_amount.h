@@ -4,10 +4,13 @@
 // What could mean two things, or would lose a digit, is refused with the reason.
 #include "ledger/money.h"
 
+#include <QList>
 #include <QLocale>
 #include <QString>
 #include <QStringView>
 #include <optional>
+
+class TMessageText;
 
 enum class TAmountProblem {
     None,
@@ -35,3 +38,6 @@ TTypedAmount ReadTypedAmount(QStringView text, const QLocale &locale);
 
 // The message for a refused text, in the program's language.
 QString TypedAmountMessage(TAmountProblem problem, const QString &text);
+
+// The texts of those messages, for the data module's translation table.
+QList<TMessageText *> TypedAmountMessages();

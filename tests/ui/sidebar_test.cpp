@@ -3,6 +3,7 @@
 #include "i18n/translator.h"
 #include "import/data_module.h"
 #include "ledger/totals_color.h"
+#include "ledger/typed_amount.h"
 #include "support/main_window_fixture.h"
 #include "ui/fm_main.h"
 #include "ui/widgets/calc_edit.h"
@@ -130,6 +131,27 @@ TEST_F(MainWindowFixture, TypedAmountIsStoredAsMeantOrRefusedAtTheField)
             EXPECT_FALSE(amount->accessibleDescription().isEmpty());
         }
     }
+}
+
+TEST_F(MainWindowFixture, AmountRefusalsFollowTheLanguage)
+{
+    const struct
+    {
+        const char *language;
+        TAmountProblem problem;
+        const char *message;
+    } cases[] = {
+        {"de-de", TAmountProblem::NotANumber, "abc ist kein Betrag."},
+        {"de-de", TAmountProblem::Empty, "Geben Sie einen Betrag ein."},
+        {"en", TAmountProblem::NotANumber, "abc is not an amount."},
+    };
+    const QString language = ParlexTranslator().GetLanguage();
+    ParlexTranslator().Translate(dm.get()); // as the program's start does
+    for (const auto &c : cases) {
+        ASSERT_TRUE(ParlexTranslator().SetLanguage(QLatin1String(c.language)));
+        EXPECT_EQ(TypedAmountMessage(c.problem, QStringLiteral("abc")), QString::fromUtf8(c.message)) << c.language;
+    }
+    EXPECT_TRUE(ParlexTranslator().SetLanguage(language));
 }
 
 TEST_F(MainWindowFixture, TypeButtonsSwitchTheCategoryList)
