@@ -7,7 +7,9 @@
 #include "ui/import/fm_import_transactions.h"
 #include "ui/import/import_list_model.h"
 
+#include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -22,6 +24,7 @@
 #include <QToolButton>
 
 #include <atomic>
+#include <functional>
 
 namespace {
 
@@ -161,6 +164,92 @@ TEST_F(ImportWindowTest, LearnSpreadsToEqualNotesAndStoresThePattern)
     choose(2, rent);
     dm->LoadCategoryImportPatterns();
     EXPECT_EQ(dm->SearchImportPattern(QStringLiteral("REFUND SHOP")), 0);
+}
+
+TEST_F(ImportWindowTest, ScreenReadersHearEachRowsCheckAndCategory)
+{
+    load(fixture("window_learn.qif"));
+    ASSERT_EQ(list()->rowCount(), 4);
+    const int row = 2;
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(w->lvImport);
+    ASSERT_NE(table, nullptr);
+    ASSERT_NE(table->tableInterface(), nullptr);
+    const struct
+    {
+        std::function<void()> step;
+        bool checked;
+        const char *description;
+    } cases[] = {
+        {[&] { list()->setData(list()->index(row, 0), Qt::Unchecked, Qt::CheckStateRole); }, false,
+         "Not checked; No category"},
+        {[&] { choose(row, food); }, true, "Checked; Category: Food"}, // a chosen category ticks the entry
+        {[&] { list()->setData(list()->index(row, 0), Qt::Unchecked, Qt::CheckStateRole); }, false,
+         "Not checked; Category: Food"},
+        {[&] { choose(row, rent); }, true, "Checked; Category: Rent"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.description);
+        c.step();
+        QAccessibleInterface *account = table->tableInterface()->cellAt(row, TImportListModel::colAccount);
+        ASSERT_NE(account, nullptr);
+        EXPECT_EQ(account->text(QAccessible::Description), QLatin1String(c.description));
+        EXPECT_TRUE(account->state().checkable);
+        EXPECT_EQ(bool(account->state().checked), c.checked);
+        EXPECT_EQ(cell(row, TImportListModel::colStatus, Qt::AccessibleDescriptionRole).toString(),
+                  QLatin1String(c.description));
+        EXPECT_FALSE(cell(row, TImportListModel::colNotes, Qt::AccessibleDescriptionRole).isValid());
+    }
+}
+
+TEST_F(ImportWindowTest, CategoryMenuOpensFromTheKeyboardAtTheSelectedRow)
+{
+    load(fixture("window_learn.qif"));
+    ASSERT_EQ(list()->rowCount(), 4);
+    const int row = 2;
+    const struct
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char *choice; // nullptr: the menu stays closed
+    } cases[] = {
+        {Qt::Key_Menu, Qt::NoModifier, "Food"},
+        {Qt::Key_F10, Qt::ShiftModifier, "Rent"},
+        {Qt::Key_F10, Qt::NoModifier, nullptr},
+        {Qt::Key_Menu, Qt::ControlModifier, nullptr},
+    };
+    QString chosen;
+    bool openedAsPopup = false;
+    QPoint openedAt;
+    QObject::connect(w->pmCategory, &QMenu::aboutToShow, w.get(), [&] {
+        QTimer::singleShot(0, w.get(), [&] {
+            openedAsPopup = QApplication::activePopupWidget() == w->pmCategory;
+            openedAt = w->pmCategory->pos();
+            for (QAction *a : w->pmCategory->actions())
+                if (a->text() == chosen)
+                    w->pmCategory->setActiveAction(a);
+            QTest::keyClick(w->pmCategory, Qt::Key_Return);
+        });
+    });
+    QSignalSpy shown(w->pmCategory, &QMenu::aboutToShow);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.choice ? c.choice : "closed");
+        const QString before = cell(row, TImportListModel::colCategory).toString();
+        chosen = c.choice ? QLatin1String(c.choice) : QString();
+        openedAsPopup = false;
+        shown.clear();
+        w->lvImport->setCurrentIndex(list()->index(row, 0));
+        w->lvImport->selectRow(row);
+        QTest::keyClick(w->lvImport, c.key, c.modifiers);
+        EXPECT_EQ(shown.size(), c.choice ? 1 : 0);
+        EXPECT_EQ(openedAsPopup, c.choice != nullptr);
+        EXPECT_EQ(cell(row, TImportListModel::colCategory).toString(), c.choice ? chosen : before);
+        if (c.choice) {
+            // Beside the row, not wherever the mouse pointer happens to be.
+            const QRect cellRect = w->lvImport->visualRect(list()->index(row, TImportListModel::colCategory));
+            EXPECT_EQ(openedAt, w->lvImport->viewport()->mapToGlobal(cellRect.bottomLeft()));
+        }
+    }
+    EXPECT_EQ(cell(0, TImportListModel::colCategory).toString(), QString()) << "only the selected row changes";
 }
 
 TEST_F(ImportWindowTest, DoubleClickEditsTheEntryAndLearnsIt)
@@ -461,6 +550,35 @@ TEST_F(CsvConfigTest, DebitAndCreditSelectTheTwoColumnMode)
     EXPECT_FALSE(d->Config().TwoAmountFields);
 }
 
+TEST_F(CsvConfigTest, EveryMappingBoxIsNamedByItsLabel)
+{
+    TfmCSVConfig d;
+    const struct
+    {
+        QComboBox *box;
+        QLabel *label;
+        const char *name;
+    } cases[] = {
+        {d.cbDate, d.Label1, "Date"},
+        {d.cbAccountNumber, d.Label2, "Account Number"},
+        {d.cbCheckNumber, d.Label5, "Check #"},
+        {d.cbDescription1, d.Label4, "Description"},
+        {d.cbDescription2, d.laDescription2, "Description 2"},
+        {d.cbReference, d.Label6, "Reference"},
+        {d.cbCategory, d.laCategory, "Category"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QAccessibleInterface *box = QAccessible::queryAccessibleInterface(c.box);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(QAccessible::Name), QLatin1String(c.name));
+        EXPECT_EQ(c.label->buddy(), c.box);
+        EXPECT_EQ(c.label->text().remove(QLatin1Char(':')), QLatin1String(c.name));
+    }
+    EXPECT_EQ(d.cbDescription2->objectName(), QStringLiteral("cbDescription2"));
+    EXPECT_EQ(d.laDescription2->objectName(), QStringLiteral("laDescription2"));
+}
+
 TEST_F(CsvConfigTest, ProceedIsRefusedWithoutData)
 {
     auto d = open("no_such.csv", QStringLiteral(","));
@@ -554,8 +672,14 @@ TEST_F(ImportWindowInGerman, ColumnsTabHintMenuAndProgressAreTranslated)
     ASSERT_GE(payroll, 0);
     EXPECT_EQ(cell(payroll, TImportListModel::colNotes, Qt::ToolTipRole).toString(),
               QStringLiteral("Diese Buchung wurde bereits importiert"));
+    EXPECT_EQ(cell(payroll, TImportListModel::colStatus).toString(), QStringLiteral("Bereits importiert"));
+    EXPECT_EQ(cell(payroll, 0, Qt::AccessibleDescriptionRole).toString(),
+              QStringLiteral("Diese Buchung wurde bereits importiert; Nicht angehakt; Keine Kategorie"));
     w->pmCategoryPopup();
     EXPECT_EQ(w->pmCategory->actions().last()->text(), QStringLiteral("Neue Kategorie hinzufügen"));
+    TfmCSVConfig csv;
+    EXPECT_EQ(csv.laDescription2->text(), QStringLiteral("Beschreibung 2:"));
+    EXPECT_EQ(csv.cbDescription2->accessibleName(), QStringLiteral("Beschreibung 2"));
 
     TfmImportLoading loading;
     loading.ShowProgress(7);

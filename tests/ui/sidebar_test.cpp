@@ -1,7 +1,9 @@
 #include "base/IniConstants.h"
 #include "base/clock.h"
+#include "i18n/translator.h"
 #include "import/data_module.h"
 #include "ledger/totals_color.h"
+#include "ledger/typed_amount.h"
 #include "support/main_window_fixture.h"
 #include "ui/fm_main.h"
 #include "ui/widgets/calc_edit.h"
@@ -129,6 +131,27 @@ TEST_F(MainWindowFixture, TypedAmountIsStoredAsMeantOrRefusedAtTheField)
             EXPECT_FALSE(amount->accessibleDescription().isEmpty());
         }
     }
+}
+
+TEST_F(MainWindowFixture, AmountRefusalsFollowTheLanguage)
+{
+    const struct
+    {
+        const char *language;
+        TAmountProblem problem;
+        const char *message;
+    } cases[] = {
+        {"de-de", TAmountProblem::NotANumber, "abc ist kein Betrag."},
+        {"de-de", TAmountProblem::Empty, "Geben Sie einen Betrag ein."},
+        {"en", TAmountProblem::NotANumber, "abc is not an amount."},
+    };
+    const QString language = ParlexTranslator().GetLanguage();
+    ParlexTranslator().Translate(dm.get()); // as the program's start does
+    for (const auto &c : cases) {
+        ASSERT_TRUE(ParlexTranslator().SetLanguage(QLatin1String(c.language)));
+        EXPECT_EQ(TypedAmountMessage(c.problem, QStringLiteral("abc")), QString::fromUtf8(c.message)) << c.language;
+    }
+    EXPECT_TRUE(ParlexTranslator().SetLanguage(language));
 }
 
 TEST_F(MainWindowFixture, TypeButtonsSwitchTheCategoryList)
@@ -316,6 +339,16 @@ TEST_F(MainWindowFixture, TotalsAreReadWithTheirCaptionAndAmount)
         EXPECT_EQ(read(label, QAccessible::Name), QLatin1String(name)) << label;
     EXPECT_EQ(read("laRunningTotal", QAccessible::Name), QStringLiteral("Running Total: ") + text("laRunningTotal"));
     EXPECT_NE(text("laRunningTotal"), running);
+
+    // Another language renames them at once, before any refresh.
+    const QString language = ParlexTranslator().GetLanguage();
+    ASSERT_TRUE(ParlexTranslator().SetLanguage(QStringLiteral("de-de")));
+    EXPECT_EQ(read("laIncome", QAccessible::Name), QStringLiteral("Einnahmen: ") + text("laIncome"));
+    EXPECT_EQ(read("laIncome", QAccessible::Description), QStringLiteral("Ist"));
+    EXPECT_EQ(read("laRunningTotalBottom", QAccessible::Name), QStringLiteral("Laufender Saldo: ") + text("laRunningTotal"));
+    ASSERT_TRUE(ParlexTranslator().SetLanguage(QStringLiteral("en")));
+    EXPECT_EQ(read("laIncome", QAccessible::Name), QStringLiteral("income: ") + text("laIncome"));
+    EXPECT_TRUE(ParlexTranslator().SetLanguage(language));
 }
 
 TEST_F(MainWindowFixture, QuickEntryAndToolbarControlsCarryAccessibleNames)

@@ -95,6 +95,7 @@ TfmCSVConfig::TfmCSVConfig(QWidget *parent) : QDialog(parent), TTranslatableObje
     laAmountOut = label("laAmountOut");
     laAmountOut->setText(QStringLiteral("Debit (Out):"));
     laCategory = label("laCategory");
+    laDescription2 = label("laDescription2");
     CSVGrid = named(new QTableView(this), "CSVGrid");
     CSVGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     CSVGrid->setWordWrap(false);
@@ -108,7 +109,7 @@ TfmCSVConfig::TfmCSVConfig(QWidget *parent) : QDialog(parent), TTranslatableObje
     const std::pair<QLabel *, QWidget *> buddies[] = {
         {Label7, cbFieldSeparator}, {Label1, cbDate},         {Label2, cbAccountNumber}, {Label5, cbCheckNumber},
         {laAmountIn, cbAmountIn},   {laAmountOut, cbAmountOut}, {Label4, cbDescription1}, {Label6, cbReference},
-        {laCategory, cbCategory}};
+        {laDescription2, cbDescription2}, {laCategory, cbCategory}};
     for (const auto &[l, w] : buddies)
         l->setBuddy(w);
 
@@ -130,6 +131,7 @@ TfmCSVConfig::TfmCSVConfig(QWidget *parent) : QDialog(parent), TTranslatableObje
     map->addWidget(cbDescription1, 3, 3);
     map->addWidget(Label6, 4, 0);
     map->addWidget(cbReference, 4, 1);
+    map->addWidget(laDescription2, 4, 2);
     map->addWidget(cbDescription2, 4, 3);
     map->addWidget(laCategory, 5, 0);
     map->addWidget(cbCategory, 5, 1);
@@ -180,10 +182,10 @@ TfmCSVConfig::TfmCSVConfig(QWidget *parent) : QDialog(parent), TTranslatableObje
                 box->setItemText(0, v);
     });
     caption(16011, laCategory, cbCategory);
+    caption(16012, laDescription2, cbDescription2);
     StartTranslation();
     cbFieldSeparator->setAccessibleName(QStringLiteral("Field Separator"));
     cbAmountOut->setAccessibleName(QStringLiteral("Debit (Out)"));
-    cbDescription2->setAccessibleName(QStringLiteral("Description 2"));
 
     // The locale's list separator is the first choice, added when the list lacks it.
     const QString local = QString(CSVListSeparator());

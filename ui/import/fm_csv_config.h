@@ -45,7 +45,8 @@ public:
     QComboBox *cbDate, *cbAccountNumber, *cbCheckNumber, *cbAmountIn, *cbAmountOut, *cbDescription1, *cbDescription2,
         *cbReference, *cbCategory;
     QCheckBox *ckTwoAmounts;
-    QLabel *Label1, *Label2, *Label4, *Label5, *Label6, *Label7, *laAmountIn, *laAmountOut, *laCategory;
+    QLabel *Label1, *Label2, *Label4, *Label5, *Label6, *Label7, *laAmountIn, *laAmountOut, *laCategory,
+        *laDescription2;
     QTableView *CSVGrid;
     QPushButton *Button1, *Button2;
 

@@ -16,11 +16,13 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -82,6 +84,7 @@ TfmImportTransactions::TfmImportTransactions(Tdm &dm, QWidget *parent)
     for (int c = 0; c < TImportListModel::colCount; ++c)
         lvImport->setColumnWidth(c, widths[c]);
     lvImport->setContextMenuPolicy(Qt::CustomContextMenu);
+    lvImport->installEventFilter(this);
     pmCategory = named(new QMenu(this), "pmCategory");
     auto *listLayout = new QVBoxLayout(tsImportedTransactions);
     listLayout->setContentsMargins(0, 0, 0, 0);
@@ -507,6 +510,43 @@ void TfmImportTransactions::pmCategoryPopup()
         if (id > 0)
             SetCategoryItem(id);
     });
+}
+
+void TfmImportTransactions::CategoryMenuAtRow()
+{
+    int row = SelectedRow();
+    if (row < 0 && lvImport->currentIndex().isValid()) {
+        row = lvImport->currentIndex().row();
+        lvImport->selectRow(row);
+    }
+    if (row < 0 || m_loading)
+        return; // no entry to give a category to
+    const QModelIndex cell = m_model->index(row, TImportListModel::colCategory);
+    lvImport->scrollTo(cell);
+    const QRect rect = lvImport->visualRect(cell);
+    pmCategoryPopup();
+    pmCategory->exec(lvImport->viewport()->mapToGlobal(rect.bottomLeft()));
+}
+
+bool TfmImportTransactions::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == lvImport) {
+        if (event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+            if ((key->key() == Qt::Key_Menu && mods == Qt::NoModifier)
+                || (key->key() == Qt::Key_F10 && mods == Qt::ShiftModifier)) {
+                CategoryMenuAtRow();
+                return true;
+            }
+        }
+        // The platform's own event for the Menu key would open the menu a second
+        // time, at the mouse pointer: the key press above has opened it at the row.
+        if (event->type() == QEvent::ContextMenu
+            && static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Keyboard)
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfmImportTransactions::SetCategoryItem(qint32 catid)

@@ -58,6 +58,8 @@ public:
     void pmCategoryPopup();
     // Opens the entry of the row in the transaction editor.
     void lvImportDblClick(int row);
+    // The category menu at the selected row, for the keyboard (Menu key, Shift+F10).
+    void CategoryMenuAtRow();
     int SelectedRow() const;
 
     TImportSession &Session() { return m_session; }
@@ -101,6 +103,7 @@ protected:
     void done(int result) override;
     void closeEvent(QCloseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct TLoadResult

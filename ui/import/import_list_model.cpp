@@ -13,6 +13,15 @@ static TMessageText msgAlreadyImportedShort(u"TfmImportTransactions", 21036);
 static TMessageText msgPossibleDuplicate(u"TfmImportTransactions", 21033);
 static TMessageText msgPossibleDuplicateWhy(u"TfmImportTransactions", 21034);
 static TMessageText msgDateUnreadable(u"TfmImportTransactions", 21035);
+static TMessageText msgChecked(u"TfmImportTransactions", 21038);
+static TMessageText msgNotChecked(u"TfmImportTransactions", 21039);
+static TMessageText msgNoCategory(u"TfmImportTransactions", 21040);
+
+QList<TMessageText *> TImportListModel::Messages()
+{
+    return {&msgAlreadyImported, &msgAlreadyImportedShort, &msgPossibleDuplicate, &msgPossibleDuplicateWhy,
+            &msgDateUnreadable,  &msgChecked,              &msgNotChecked,        &msgNoCategory};
+}
 
 TImportListModel::TImportListModel(TImportSession &session, const TdmCategories &categories, QObject *parent)
     : QAbstractTableModel(parent), m_session(session), m_categories(categories)
@@ -56,7 +65,7 @@ QVariant TImportListModel::data(const QModelIndex &index, int role) const
         return {};
     case Qt::AccessibleDescriptionRole:
         if (index.column() == colAccount || index.column() == colStatus)
-            return statusDescription(index.row());
+            return rowDescription(index.row());
         return {};
     case Qt::CheckStateRole:
         if (index.column() == colAccount)
@@ -101,10 +110,21 @@ QString TImportListModel::statusDescription(int row) const
     return statusText(row);
 }
 
-QList<TMessageText *> TImportListModel::Messages()
+QString TImportListModel::rowDescription(int row) const
 {
-    return {&msgAlreadyImported, &msgAlreadyImportedShort, &msgPossibleDuplicate, &msgPossibleDuplicateWhy,
-            &msgDateUnreadable};
+    // What a sighted user takes in at a glance along the row: why it is marked,
+    // whether it will be stored, and where it goes.
+    const TImportEntry &e = m_session.Entries()[size_t(row)];
+    QStringList parts;
+    const QString why = statusDescription(row);
+    if (!why.isEmpty())
+        parts << why;
+    parts << (e.checked ? msgChecked.text() : msgNotChecked.text());
+    const qint32 category = e.record->FCategory;
+    parts << (category > 0 ? m_headers.value(colCategory) + QStringLiteral(": ")
+                                 + m_categories.GetCategoryNameById(0, category)
+                           : msgNoCategory.text());
+    return parts.join(QStringLiteral("; "));
 }
 
 bool TImportListModel::setData(const QModelIndex &index, const QVariant &value, int role)
@@ -114,7 +134,9 @@ bool TImportListModel::setData(const QModelIndex &index, const QVariant &value, 
     const bool checked = Qt::CheckState(value.toInt()) == Qt::Checked;
     if (!m_session.SetChecked(index.row(), checked))
         return false;
-    Q_EMIT dataChanged(index, index, {Qt::CheckStateRole});
+    Q_EMIT dataChanged(index, index, {Qt::CheckStateRole, Qt::AccessibleDescriptionRole});
+    const QModelIndex status = this->index(index.row(), colStatus);
+    Q_EMIT dataChanged(status, status, {Qt::AccessibleDescriptionRole});
     return true;
 }
 

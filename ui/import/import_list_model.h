@@ -33,13 +33,16 @@ public:
     // Hides the entries while a reader fills the session on another thread.
     void setHidden(bool hidden);
 
+    // The texts of the reasons and descriptions, for the window's translation table.
+    static QList<TMessageText *> Messages();
+
     static QColor oddRowColor() { return QColor(204, 255, 204); }
 
-    // The list's messages, for the window's translation table.
-    static QList<TMessageText *> Messages();
     // The short reason shown in colStatus and the whole one for tool tips and screen readers.
     QString statusText(int row) const;
     QString statusDescription(int row) const;
+    // For screen readers: the reason, the check state and the category of the entry.
+    QString rowDescription(int row) const;
 
 private:
     TImportSession &m_session;
