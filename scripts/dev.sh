@@ -25,8 +25,12 @@ install_missing() {
   fi
 }
 
+# Optimised without debug information: linking the many test programs with it took
+# most of a test run.
+CONFIGURE=(-G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG")
+
 build() {
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+  cmake -S . -B build "${CONFIGURE[@]}" "$@"
   cmake --build build -j "$(nproc)"
 }
 
@@ -44,7 +48,7 @@ case "${1:-}" in
     ;;
   shots)
     install_missing
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake -S . -B build "${CONFIGURE[@]}"
     cmake --build build -j "$(nproc)" --target tallowby-shots
     rm -rf build/shots
     QT_QPA_PLATFORM=offscreen TALLOWBY_NOW="${TALLOWBY_NOW:-2024-06-15 12:00:00}" LC_ALL=C.UTF-8 \
