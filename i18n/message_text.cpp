@@ -7,8 +7,9 @@
 
 static QList<const TMessageText *> &allMessageTexts()
 {
-    static QList<const TMessageText *> list;
-    return list;
+    // Never destroyed: message variables made before the list (or destroyed after it at exit) still find it.
+    static auto *list = new QList<const TMessageText *>;
+    return *list;
 }
 
 TMessageText::TMessageText(const char16_t *section, quint16 key)
