@@ -86,6 +86,43 @@ const TShotRegistration importWindow("import-window", [](TShotSession &s) {
     return ok;
 });
 
+// A QIF statement whose dates read both ways, with one entry the ledger already holds
+// without a reference: the notice above the list and a possible duplicate.
+const TShotRegistration importDates("import-window-dates", [](TShotSession &s) {
+    QTemporaryDir dir;
+    const QDate month = s.dm.FromDate;
+    const QString file = dir.path() + QStringLiteral("/statement.qif");
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray qif = "!Type:Bank\n";
+    const char *payees[] = {"CORNER CAFE", "GROCERY MART", "BOOK SHOP", "PHARMACY"};
+    const char *amounts[] = {"-4.80", "-31.75", "-22.95", "-12.40"};
+    for (int i = 0; i < 4; ++i)
+        qif += "D" + month.addDays(i * 2).toString(QStringLiteral("MM/dd/yyyy")).toLatin1() + "\nT" + amounts[i]
+               + "\nP" + payees[i] + "\n^\n";
+    f.write(qif);
+    f.close();
+    TTransaction known;
+    known.FDate = month.addDays(1);
+    known.FTransactionType = 1;
+    known.FAmountOut = *Money::parse(QStringLiteral("4.80"));
+    known.FNotes = QStringLiteral("Corner Cafe");
+    const qint32 added = s.dm.AddTransactionToDB(known);
+    bool ok = false;
+    TfmImportTransactions::ShowForImport(s.dm, &s.fmMain, [&](TfmImportTransactions &w) {
+        w.ChooseFile = [file] { return file; };
+        w.resize(820, 460);
+        QObject::connect(&w, &TfmImportTransactions::loadFinished, &w, [&] {
+            ok = s.save(w, QStringLiteral("import-window-dates"));
+            w.Button2->click();
+        }, Qt::QueuedConnection);
+    });
+    if (added > 0)
+        s.dm.DeleteTransaction(added);
+    return ok;
+});
+
 const TShotRegistration csvConfig("import-csv-mapping", [](TShotSession &s) {
     QTemporaryDir dir;
     const QString file = dir.path() + QStringLiteral("/statement.csv");
