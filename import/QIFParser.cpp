@@ -417,9 +417,7 @@ int TQIFParser::ParseStrings(const QStringList &lines, const QString &fileName, 
     views.reserve(lines.size());
     for (const QString &line : lines)
         views.append(line);
-    TDateOrderChooser dates({dateFormat.startsWith(QLatin1Char('d'), Qt::CaseInsensitive) ? TDateOrder::DayFirst
-                                                                                           : TDateOrder::MonthFirst,
-                             false});
+    TDateOrderChooser dates(TDateOrderRequest::FirstTried(dateFormat));
     return ParseLines(views, fileName, accounts, dates, reset, memorized, category, receiver, progress);
 }
 

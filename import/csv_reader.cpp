@@ -104,9 +104,7 @@ int ReadCSVTransactions(TCSVConfig config, const QString &fileName, TParsedAccou
                         const TImportResetCallback &onReset, const TImportItemCallback &onItem,
                         const TLoadCallback &onLoad)
 {
-    TDateOrderChooser dates({firstDateFormat.startsWith(QLatin1Char('d'), Qt::CaseInsensitive) ? TDateOrder::DayFirst
-                                                                                                : TDateOrder::MonthFirst,
-                             false});
+    TDateOrderChooser dates(TDateOrderRequest::FirstTried(firstDateFormat));
     return ReadCSVTransactions(std::move(config), fileName, accounts, dates, onReset, onItem, onLoad);
 }
 
@@ -188,7 +186,7 @@ int ImportCSVFile(const QString &fileName, const QString &extension, int dateCho
                   const TImportItemCallback &onItem, const TLoadCallback &onLoad,
                   const TCSVConfigProvider &provider)
 {
-    TDateOrderChooser dates({dateChoice == 1 ? TDateOrder::DayFirst : TDateOrder::MonthFirst, false});
+    TDateOrderChooser dates(TDateOrderRequest{dateChoice == 1 ? TDateOrder::DayFirst : TDateOrder::MonthFirst, false});
     return ImportCSVFile(fileName, extension, dates, accounts, onReset, onItem, onLoad, provider);
 }
 

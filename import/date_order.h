@@ -23,6 +23,12 @@ struct TDateOrderRequest
     // The locale's order, not forced.
     static TDateOrderRequest Automatic(const QLocale &locale = QLocale()) { return {LocaleDateOrder(locale), false}; }
     static TDateOrderRequest Chosen(TDateOrder order) { return {order, true}; }
+    // The order of a reader's format ("m/d/y" or "d/m/y") tried first, not forced.
+    static TDateOrderRequest FirstTried(const QString &format)
+    {
+        return {format.startsWith(QLatin1Char('d'), Qt::CaseInsensitive) ? TDateOrder::DayFirst : TDateOrder::MonthFirst,
+                false};
+    }
 };
 
 struct TDateOrderDecision

@@ -73,9 +73,7 @@ int ParseStatementLines(const QStringList &lines, const QString &fileName, TPars
     views.reserve(lines.size());
     for (const QString &line : lines)
         views.append(line);
-    TDateOrderChooser dates({firstDateFormat.startsWith(QLatin1Char('d'), Qt::CaseInsensitive) ? TDateOrder::DayFirst
-                                                                                                : TDateOrder::MonthFirst,
-                             false});
+    TDateOrderChooser dates(TDateOrderRequest::FirstTried(firstDateFormat));
     return readLines(readerFor(fileName), views, fileName, accounts, dates, reset, receiver, progress);
 }
 
