@@ -1,5 +1,6 @@
 #include "ui/widgets/calc_edit.h"
 #include "ui/widgets/calculator.h"
+#include "ui/widgets/theme_colors.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -140,6 +141,28 @@ TEST_F(CalcEditTest, EnterIsReportedAndTheAmountTidied)
     type(QStringLiteral("8.5\n"));
     EXPECT_EQ(enter.count(), 1);
     EXPECT_EQ(edit->text(), QStringLiteral("8.50"));
+}
+
+TEST_F(CalcEditTest, ARefusedTextIsMarkedReadablyInLightAndDarkPalettes)
+{
+    const QColor base = edit->palette().color(QPalette::Base);
+    for (const bool dark : {false, true}) {
+        QPalette palette;
+        if (dark) {
+            palette.setColor(QPalette::Base, QColor(0x20, 0x20, 0x20));
+            palette.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
+        }
+        edit->setPalette(palette);
+        edit->setText(QStringLiteral("1..2"));
+        EXPECT_FALSE(edit->checkInput());
+        const QPalette shown = edit->palette();
+        EXPECT_NE(shown.color(QPalette::Text), palette.color(QPalette::Text)) << "the refused text is marked";
+        EXPECT_GE(ContrastRatio(shown.color(QPalette::Text), shown.color(QPalette::Base)), kReadableContrast) << dark;
+        edit->setText(QStringLiteral("2"));
+        EXPECT_TRUE(edit->checkInput());
+        edit->setPalette(QPalette());
+    }
+    EXPECT_EQ(edit->palette().color(QPalette::Base), base);
 }
 
 TEST(Calculator, ExactOperations)

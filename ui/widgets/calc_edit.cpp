@@ -3,6 +3,7 @@
 #include "calculator.h"
 
 #include "ledger/typed_amount.h"
+#include "theme_colors.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -195,15 +196,18 @@ void TCalcEdit::showProblem(const QString &problem)
     // Readers of the screen hear the reason with the field; the eye sees it beside the field.
     setAccessibleDescription(problem);
     setToolTip(problem);
-    setProperty("invalidInput", !problem.isEmpty());
-    QPalette p = palette();
-    p.setColor(QPalette::Text, problem.isEmpty() ? QPalette().color(QPalette::Text) : QColor(0xc0, 0x10, 0x10));
-    setPalette(p);
+    if (problem.isEmpty()) {
+        setPalette(m_plainPalette);
+    } else {
+        m_plainPalette = palette();
+        QPalette marked = m_plainPalette;
+        marked.setColor(QPalette::Text, ReadableOn(QColor(0xc0, 0x10, 0x10), marked.color(QPalette::Base)));
+        setPalette(marked);
+    }
     if (problem.isEmpty())
         QToolTip::hideText();
     else if (isVisible())
         QToolTip::showText(mapToGlobal(QPoint(0, height())), problem, this);
-    Q_EMIT problemChanged(problem);
 }
 
 void TCalcEdit::setValue(Money value)

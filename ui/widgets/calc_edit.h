@@ -6,6 +6,7 @@
 #include "ledger/money.h"
 
 #include <QFrame>
+#include <QPalette>
 #include <QLineEdit>
 #include <memory>
 
@@ -68,8 +69,6 @@ public:
 Q_SIGNALS:
     // Enter or Return in the field (not in the calculator), on a text that is an amount.
     void enterPressed();
-    // The shown problem changed (empty: none).
-    void problemChanged(const QString &problem);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -80,4 +79,5 @@ private:
     void showProblem(const QString &problem);
     TCalcPopup *m_popup;
     QString m_problem;
+    QPalette m_plainPalette; // the field's colours while it is not marked
 };
