@@ -6,6 +6,7 @@
 #include "ui/import/fm_import_loading.h"
 #include "ui/import/fm_import_transactions.h"
 #include "ui/import/import_list_model.h"
+#include "ui/widgets/theme_colors.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -379,6 +380,36 @@ TEST_F(ImportWindowTest, PossibleDuplicatesStartUncheckedWithTheirReasonShown)
     EXPECT_TRUE(list()->setData(list()->index(twin, 0), Qt::Checked, Qt::CheckStateRole));
     w->Finish(true);
     EXPECT_EQ(ledgerCount(), before + 3);
+}
+
+TEST_F(ImportWindowTest, RowsTipAndReasonsReadUnderADarkPalette)
+{
+    const QPalette saved = QApplication::palette();
+    QPalette dark = saved;
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        dark.setColor(group, QPalette::Window, QColor(0x2D, 0x2D, 0x30));
+        dark.setColor(group, QPalette::WindowText, QColor(0xE6, 0xE6, 0xE6));
+        dark.setColor(group, QPalette::Base, QColor(0x1E, 0x1E, 0x1E));
+        dark.setColor(group, QPalette::Text, QColor(0xE6, 0xE6, 0xE6));
+    }
+    QApplication::setPalette(dark);
+    TfmImportTransactions window(*dm);
+    window.Open();
+    QSignalSpy ended(&window, &TfmImportTransactions::loadFinished);
+    window.ShowFile(fixture("bothways.qif"));
+    if (ended.isEmpty())
+        ASSERT_TRUE(ended.wait(10000));
+    QAbstractItemModel *rows = window.lvImport->model();
+    ASSERT_EQ(rows->rowCount(), 3);
+    for (int r = 0; r < rows->rowCount(); ++r) {
+        const QModelIndex at = rows->index(r, TImportListModel::colNotes);
+        EXPECT_GE(ContrastRatio(at.data(Qt::ForegroundRole).value<QColor>(), at.data(Qt::BackgroundRole).value<QColor>()),
+                  kReadableContrast)
+            << r;
+    }
+    const QPalette tip = window.Label1->palette();
+    EXPECT_GE(ContrastRatio(tip.color(QPalette::WindowText), tip.color(QPalette::Window)), kReadableContrast);
+    QApplication::setPalette(saved);
 }
 
 TEST_F(ImportWindowTest, FilesThatGiveNothingSayWhy)

@@ -11,6 +11,7 @@
 #include "ui/widgets/category_icon.h"
 #include "ui/widgets/named.h"
 #include "ui/widgets/paint_color.h"
+#include "ui/widgets/theme_colors.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -58,7 +59,7 @@ TfmImportTransactions::TfmImportTransactions(Tdm &dm, QWidget *parent)
     Label1->setTextFormat(Qt::PlainText);
     Label1->setWordWrap(true);
     QPalette tip = Label1->palette();
-    tip.setColor(QPalette::WindowText, Qt::red);
+    tip.setColor(QPalette::WindowText, ReadableOn(Qt::red, tip.color(QPalette::Window)));
     Label1->setPalette(tip);
 
     pcImport = named(new QTabWidget(this), "pcImport");

@@ -3,6 +3,7 @@
 #include "i18n/message_text.h"
 #include "import/import_session.h"
 #include "ledger/dm_categories.h"
+#include "ui/widgets/theme_colors.h"
 
 #include <QGuiApplication>
 #include <QLocale>
@@ -76,7 +77,8 @@ QVariant TImportListModel::data(const QModelIndex &index, int role) const
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return int(Qt::AlignLeft | Qt::AlignVCenter);
     case Qt::BackgroundRole:
-        return index.row() % 2 == 1 ? oddRowColor() : QGuiApplication::palette().color(QPalette::Base);
+        return index.row() % 2 == 1 ? MeaningBackground(oddRowColor(), QGuiApplication::palette())
+                                    : QGuiApplication::palette().color(QPalette::Base);
     case Qt::ForegroundRole:
         return r.FAlreadyAdded == 1 ? QGuiApplication::palette().color(QPalette::Disabled, QPalette::Text)
                                     : QGuiApplication::palette().color(QPalette::Text);
