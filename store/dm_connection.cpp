@@ -50,6 +50,8 @@ TOpenResult TdmStore::OpenFile(const QString &fileName, const QString &pwd, QStr
     };
     // A link is followed once: the engine, the lock and every later file step
     // work on the file it points to.
+    if (const QString why = FileOps::unreadableNameReason(fileName); !why.isEmpty())
+        return failWith(why);
     const QString real = FileOps::realFile(fileName);
     if (QFileInfo(real).isDir())
         return failWith(QStringLiteral("%1 is a directory").arg(fileName));
@@ -114,6 +116,10 @@ void TdmStore::LoadDatabase()
     QStringList putBack;
     if (!QFileInfo::exists(fileName))
         RecoverBudgetFile(fileName, &putBack);
+    if (const QString why = FileOps::unreadableNameReason(fileName); !why.isEmpty()) {
+        FUi->MessageDlg(why, TDataModuleUi::mtInformation, TDataModuleUi::mbOK);
+        return;
+    }
     if (!QFileInfo(fileName).isFile())
         return;
     for (bool again = false;; again = true) {

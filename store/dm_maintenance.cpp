@@ -304,7 +304,8 @@ bool TdmStore::BackupCompactDatabase(const QString &fromFile, const QString &toF
             if (copy.scalar(QStringLiteral("SELECT count(*) FROM ") + TDbConnection::quoteIdentifier(it.key())).toLongLong() != it.value())
                 throw TDbError(QStringLiteral("the compacted copy of %1 is incomplete").arg(fromFile));
     } catch (const TDbError &e) {
-        FUi->MessageDlg(e.message(), TDataModuleUi::mtInformation, TDataModuleUi::mbOK);
+        // The caller reports it with what it was doing.
+        LastFileError = e.message();
         return false;
     }
     return true;
@@ -348,9 +349,9 @@ bool TdmStore::CompactDatabase()
     FileOps::removeFile(T);
     const QFileDevice::Permissions perms = FileOps::permissionsOf(F);
     if (!BackupCompactDatabase(F, T)) {
-        if (QFileInfo(T).isFile())
-            FileOps::removeFile(T);
-        return failFile(QStringLiteral("the compacted copy could not be made"));
+        // Also when only the copy's journal was left: on a full disk it holds the room.
+        FileOps::removeFile(T);
+        return failFile(QStringLiteral("the compacted copy could not be made: %1").arg(LastFileError));
     }
     if (QFileInfo(T).size() == 0) {
         FileOps::removeFile(T);

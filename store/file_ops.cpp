@@ -65,6 +65,15 @@ static bool modeForbidsWriting(const QByteArray &path, bool folder)
     return ::access(path.constData(), folder ? (W_OK | X_OK) : W_OK) != 0;
 }
 
+QString unreadableNameReason(const QString &file)
+{
+    if (!file.contains(QChar::ReplacementCharacter) || QFileInfo::exists(file))
+        return {};
+    return QStringLiteral("%1: the file name is not valid UTF-8, so the file cannot be opened; rename it "
+                          "(for example with convmv)")
+        .arg(file);
+}
+
 QString readOnlyReason(const QString &file)
 {
     const QString real = realFile(file);

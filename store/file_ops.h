@@ -37,6 +37,10 @@ bool sameFile(const QString &a, const QString &b);
 // The file an operation must work on: a symbolic link is followed to its target
 // (also one that does not exist yet), so replacing it keeps the link. Absolute.
 QString realFile(const QString &file);
+// Why a missing file cannot be found: its name came in another encoding than
+// UTF-8 and was read with replacement characters, so no name we could form
+// reaches it. Empty when that is not the case.
+QString unreadableNameReason(const QString &file);
 // Why file (or the folder that must hold its journal and staging copies) cannot
 // be changed; empty when it can. The mode bits count even where the user could
 // write anyway (root), so a file marked read-only is never replaced.

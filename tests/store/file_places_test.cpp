@@ -18,6 +18,7 @@
 #include <QUrl>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -457,4 +458,26 @@ TEST(ConflictCopies, NamedAtOpenNeverTouched)
     dm.DBConnectionClose();
     for (const QString &n : conflicts + unrelated)
         EXPECT_EQ(notesOf(dir.filePath(n)), QStringLiteral("theirs")) << n.toStdString();
+}
+
+// A name in another encoding reaches us with replacement characters (from the
+// command line; folder listings leave such names out): opening says why instead
+// of making a new empty file under the mangled name.
+TEST(UnreadableName, OpenSaysWhyAndCreatesNothing)
+{
+    const QDir dir(freshTestDir());
+    const QByteArray latin1 = QFile::encodeName(dir.path()) + "/caf\xe9.tlwf";
+    const int fd = ::open(latin1.constData(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    const QString mangled = QFile::decodeName(latin1);
+    ASSERT_TRUE(mangled.contains(QChar::ReplacementCharacter));
+    Tdm dm;
+    QString error;
+    EXPECT_EQ(dm.OpenFile(mangled, {}, &error), TOpenResult::Failed);
+    EXPECT_EQ(error, mangled + QStringLiteral(": the file name is not valid UTF-8, so the file cannot be opened; "
+                                              "rename it (for example with convmv)"));
+    EXPECT_FALSE(QFileInfo::exists(mangled));
+    EXPECT_EQ(::access(latin1.constData(), F_OK), 0);
+    ::unlink(latin1.constData()); // the folder's clean-up cannot name it either
 }
