@@ -290,8 +290,17 @@ void TImportSession::LearnRecord(const TTransaction &record)
     m_learned << r;
 }
 
+void TImportSession::RulesChanged()
+{
+    m_dm.LoadCategoryImportPatterns();
+    for (const TRuleUse &r : m_learned)
+        m_dm.RememberImportPattern(r.Text, r.Category);
+    ApplyRules(-1, QString());
+}
+
 void TImportSession::KeepLearnedRules()
 {
+    StoreError.clear();
     if (m_learned.isEmpty() || !m_dm.CheckConnection())
         return;
     const TEditResult result = TLedgerEdits(m_dm).LearnRules(m_learned);

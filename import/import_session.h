@@ -90,6 +90,9 @@ public:
     // rules otherwise go into the budget file with the import's entries.
     void KeepLearnedRules();
     bool HasLearnedRules() const { return !m_learned.isEmpty(); }
+    // The rules were changed elsewhere (the rule editor): reloaded, with what is
+    // learned and not written yet, and applied to the entries without category.
+    void RulesChanged();
     // Called after every StoreProgressEvery stored entries, so that a window can
     // paint during a long store; it must not touch the ledger.
     std::function<void(int stored)> StoreProgress;

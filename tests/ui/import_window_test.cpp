@@ -266,11 +266,13 @@ TEST_F(ImportWindowTest, DoubleClickEditsTheEntryAndLearnsIt)
     w->lvImportDblClick(0);
     EXPECT_EQ(cell(0, TImportListModel::colCategory).toString(), QStringLiteral("Rent"));
     EXPECT_EQ(cell(1, TImportListModel::colCategory).toString(), QStringLiteral("Rent"));
+    w->Finish(false); // learned rules reach the file with the import, or when it is cancelled
     dm->LoadCategoryImportPatterns();
     EXPECT_EQ(dm->SearchImportPattern(QStringLiteral("SHOP X")), rent);
 
     w->lvImportDblClick(2);
     EXPECT_EQ(edits, 2);
+    w->Finish(false);
     dm->LoadCategoryImportPatterns();
     EXPECT_EQ(dm->SearchImportPattern(QStringLiteral("REFUND SHOP")), 0);
 }
