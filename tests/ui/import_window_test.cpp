@@ -152,7 +152,8 @@ TEST_F(ImportWindowTest, LearnSpreadsToEqualNotesAndStoresThePattern)
     EXPECT_EQ(cell(1, TImportListModel::colCategory).toString(), QStringLiteral("Food"));
     EXPECT_EQ(cell(2, TImportListModel::colCategory).toString(), QString());
 
-    // Stored at once: a later import (another window) finds it.
+    // Kept when the window closes, with its import or cancelled: a later import finds it.
+    w->Finish(false);
     TfmImportTransactions next(*dm);
     next.Open();
     QSignalSpy ended(&next, &TfmImportTransactions::loadFinished);

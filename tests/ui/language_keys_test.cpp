@@ -505,7 +505,10 @@ struct LanguageKeys : ::testing::Test
         for (const auto &[text, catid] : {std::pair{"", food}, std::pair{"shop", 0}, std::pair{"shop", food},
                                           std::pair{"shop", food}, std::pair{"shop", unused}}) {
             editor.edText->setText(QLatin1String(text));
-            editor.cbCategory->selectCategory(catid);
+            if (catid == 0)
+                editor.cbCategory->setCurrentIndex(-1);
+            else
+                editor.cbCategory->selectCategory(catid);
             editor.AddClick();
         }
         editor.Reload();
