@@ -5,7 +5,7 @@
 
 QString TCategoryImportPatterns::Normalise(const QString &text)
 {
-    return text.trimmed().toUpper().left(MaxPatternLength);
+    return NormalisePatternText(text);
 }
 
 TCategoryImportPattern &TCategoryImportPatterns::Add()
@@ -50,13 +50,19 @@ const std::vector<TCategoryImportPatterns::TPairs> &TCategoryImportPatterns::pai
 
 qint32 TCategoryImportPatterns::Search(const QString &s, const std::function<bool(qint32)> &categoryExists) const
 {
+    const int i = Match(s, categoryExists);
+    return i < 0 ? 0 : m_items[i].FCategory;
+}
+
+int TCategoryImportPatterns::Match(const QString &s, const std::function<bool(qint32)> &categoryExists) const
+{
     const QString text = s.trimmed().toUpper();
     const QString whole = text.left(MaxPatternLength);
     auto usable = [&](const TCategoryImportPattern &p) { return !categoryExists || categoryExists(p.FCategory); };
     // What the user taught for exactly these notes beats an older, shorter pattern.
-    for (const auto &p : m_items)
-        if (p.FPattern == whole && !p.FPattern.isEmpty() && usable(p))
-            return p.FCategory;
+    for (qsizetype i = 0; i < m_items.size(); ++i)
+        if (const TCategoryImportPattern &p = m_items[i]; p.FPattern == whole && !p.FPattern.isEmpty() && usable(p))
+            return int(i);
     const std::vector<TPairs> &pairs = pairsOfItems();
     std::bitset<kPairBits> inText;
     for (qsizetype k = 1; k < text.size(); ++k)
@@ -69,7 +75,7 @@ qint32 TCategoryImportPatterns::Search(const QString &s, const std::function<boo
         if (!std::all_of(needed.begin(), needed.end(), [&](quint16 h) { return inText.test(h); }))
             continue;
         if (text.contains(p.FPattern) && usable(p))
-            return p.FCategory;
+            return int(i);
     }
-    return 0;
+    return -1;
 }

@@ -1,12 +1,13 @@
 #pragma once
 // Learned category patterns: a statement entry whose notes contain a pattern
 // gets the pattern's category.
+#include "ledger/rule_text.h"
+
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <functional>
 #include <vector>
-
-inline constexpr int MaxPatternLength = 200;
 
 struct TCategoryImportPattern
 {
@@ -15,6 +16,8 @@ struct TCategoryImportPattern
     QString FPattern;        // normalised: trimmed, upper case, at most 200 characters
     qint32 FCategory = 0;
     qint32 FOrder = 0;
+    qint32 FMatches = 0;     // entries of imports it gave its category to
+    QDate FLastUsed;         // the day of the last such import; invalid when never
 };
 
 class TCategoryImportPatterns
@@ -35,6 +38,8 @@ public:
     // wins, then the first pattern (in order) contained in it. Patterns whose
     // category no longer exists are skipped; 0 when nothing matches.
     qint32 Search(const QString &s, const std::function<bool(qint32 catid)> &categoryExists) const;
+    // The index of the item Search takes its category from, or -1.
+    int Match(const QString &s, const std::function<bool(qint32 catid)> &categoryExists) const;
 
 private:
     // Pairs of neighbouring characters, hashed: a pattern can only be contained

@@ -9,7 +9,8 @@ void TdmImport::LoadCategoryImportPatterns()
         return;
     // Rows without an order come first; equal orders keep the order of learning.
     TDbQuery q = FDB.query(QStringLiteral(
-        "SELECT cilid, patterntype, pattern, catid, vorder FROM catimle ORDER BY vorder IS NOT NULL, vorder, cilid"));
+        "SELECT cilid, patterntype, pattern, catid, vorder, matches, lastused FROM catimle"
+        " ORDER BY vorder IS NOT NULL, vorder, cilid"));
     while (q.next()) {
         TCategoryImportPattern &p = CategoryImportPatterns.Add();
         p.FId = qint32(q.int64(0));
@@ -17,6 +18,8 @@ void TdmImport::LoadCategoryImportPatterns()
         p.FPattern = q.text(2).trimmed().toUpper();
         p.FCategory = qint32(q.int64(3));
         p.FOrder = qint32(q.int64(4));
+        p.FMatches = qint32(q.int64(5));
+        p.FLastUsed = QDate::fromString(q.text(6).left(10), Qt::ISODate);
     }
 }
 
@@ -55,6 +58,23 @@ bool TdmImport::UpdateCategoryImportPatternToDB(TCategoryImportPattern &aCIP)
     return true;
 }
 
+void TdmImport::RememberImportPattern(const QString &s, qint32 catid)
+{
+    if (TCategoryImportPattern *found = FindCategoryImportPattern(0, s)) {
+        found->FCategory = catid;
+        return;
+    }
+    TCategoryImportPattern &p = CategoryImportPatterns.Add();
+    p.FPatternType = 0;
+    p.FPattern = TCategoryImportPatterns::Normalise(s);
+    p.FCategory = catid;
+}
+
+int TdmImport::MatchImportPattern(const QString &s) const
+{
+    return CategoryImportPatterns.Match(s, [this](qint32 catid) { return FCategories.categoryTypeOf(catid).has_value(); });
+}
+
 void TdmImport::LearnImportPattern(const QString &s, qint32 catid)
 {
     if (TCategoryImportPattern *found = FindCategoryImportPattern(0, s)) {
@@ -67,7 +87,8 @@ void TdmImport::LearnImportPattern(const QString &s, qint32 catid)
 
 qint32 TdmImport::SearchImportPattern(const QString &s) const
 {
-    return CategoryImportPatterns.Search(s, [this](qint32 catid) { return FCategories.categoryTypeOf(catid).has_value(); });
+    const int i = MatchImportPattern(s);
+    return i < 0 ? 0 : CategoryImportPatterns.Item(i).FCategory;
 }
 
 qint32 TdmImport::SearchTransactionReference(const QString &r)

@@ -31,6 +31,12 @@ public:
     bool UpdateCategoryImportPatternToDB(TCategoryImportPattern &aCIP);
     void LearnImportPattern(const QString &s, qint32 catid);
     qint32 SearchImportPattern(const QString &s) const;
+    // The index in CategoryImportPatterns of the pattern SearchImportPattern takes
+    // its category from, or -1: the one matching of the import and the rule editor.
+    int MatchImportPattern(const QString &s) const;
+    // Learning in memory only: the import writes what it learned with its entries,
+    // as one action of the history (see TLedgerEdits::StoreImport).
+    void RememberImportPattern(const QString &s, qint32 catid);
     qint32 SearchTransactionReference(const QString &r);
     // Those of the stored references (see StoredReference) that a transaction of
     // the ledger has: the look-up of SearchTransactionReference for many at once.

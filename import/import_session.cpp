@@ -8,6 +8,7 @@
 #include "import/dm_import.h"
 #include "import/import_parser.h"
 #include "import/import_rows_writer.h"
+#include "base/clock.h"
 #include "i18n/message_text.h"
 #include "ledger/dm_totals_cache.h"
 #include "ledger/ledger_edits.h"
@@ -84,6 +85,9 @@ void TImportSession::BeginFile()
     Cancelled = false;
     Error.clear();
     m_dm.LoadCategoryImportPatterns();
+    // What was learned from an earlier file of this window still holds.
+    for (const TRuleUse &r : m_learned)
+        m_dm.RememberImportPattern(r.Text, r.Category);
 }
 
 TStatementRead TImportSession::ReadStatement(const QString &fileName, const TLoadCallback &progress,
@@ -270,8 +274,42 @@ void TImportSession::ApplyRules(int skip, const QString &description)
 
 void TImportSession::LearnRecord(const TTransaction &record)
 {
-    if (Learn && !record.FNotes.isEmpty())
-        m_dm.LearnImportPattern(record.FNotes, record.FCategory);
+    if (!Learn || record.FNotes.isEmpty())
+        return;
+    m_dm.RememberImportPattern(record.FNotes, record.FCategory);
+    const QString text = TCategoryImportPatterns::Normalise(record.FNotes);
+    for (TRuleUse &r : m_learned)
+        if (r.Text == text) {
+            r.Category = record.FCategory;
+            return;
+        }
+    TRuleUse r;
+    r.Text = text;
+    r.Category = record.FCategory;
+    r.Learned = true;
+    m_learned << r;
+}
+
+void TImportSession::RulesChanged()
+{
+    m_dm.LoadCategoryImportPatterns();
+    for (const TRuleUse &r : m_learned)
+        m_dm.RememberImportPattern(r.Text, r.Category);
+    ApplyRules(-1, QString());
+}
+
+void TImportSession::KeepLearnedRules()
+{
+    StoreError.clear();
+    if (m_learned.isEmpty() || !m_dm.CheckConnection())
+        return;
+    const TEditResult result = TLedgerEdits(m_dm).LearnRules(m_learned);
+    if (!result.Ok) {
+        StoreError = result.Message();
+        return;
+    }
+    m_learned.clear();
+    m_dm.LoadCategoryImportPatterns();
 }
 
 void TImportSession::SetCategoryItem(int entry, qint32 catid)
@@ -325,10 +363,32 @@ qint32 TImportSession::AddImportedTransactions()
     for (const auto &e : m_entries)
         if (e.checked && e.record && e.record->FDate.isValid())
             ++toStore;
-    if (toStore == 0)
+    if (toStore == 0) {
+        KeepLearnedRules();
         return 0;
+    }
+    // The rules learned, and for every stored entry the rule that gave it its category.
+    QList<TRuleUse> rules = m_learned;
+    if (Learn) {
+        QHash<int, int> matches; // pattern index -> entries
+        for (const auto &e : m_entries) {
+            if (!e.checked || !e.record || !e.record->FDate.isValid() || e.record->FCategory <= 0)
+                continue;
+            const int i = m_dm.MatchImportPattern(e.record->FNotes);
+            if (i >= 0 && m_dm.CategoryImportPatterns.Item(i).FCategory == e.record->FCategory)
+                ++matches[i];
+        }
+        for (auto it = matches.cbegin(); it != matches.cend(); ++it) {
+            const TCategoryImportPattern &p = m_dm.CategoryImportPatterns.Item(it.key());
+            TRuleUse use;
+            use.Id = p.FId;
+            use.Text = p.FPattern;
+            use.Matches = it.value();
+            rules << use;
+        }
+    }
     int stored = 0;
-    // One action of the history: the whole import is undone at once.
+    // One action of the history: the whole import, with what it learned, is undone at once.
     const TEditResult result = TLedgerEdits(m_dm).StoreImport(toStore, [&]() {
         TMonthTotalsBulkInsert monthTotals(m_dm.Connection());
         TImportRowsWriter writer(m_dm.Connection(), &monthTotals);
@@ -347,7 +407,7 @@ qint32 TImportSession::AddImportedTransactions()
         const qint32 last = writer.flush();
         monthTotals.finish();
         return last;
-    });
+    }, rules, TClock::today());
     if (!result.Ok) {
         StoreError = result.Message();
         for (auto &e : m_entries)
@@ -357,5 +417,7 @@ qint32 TImportSession::AddImportedTransactions()
     }
     StoreMask = result.Mask;
     CountStored = stored;
+    m_learned.clear();
+    m_dm.LoadCategoryImportPatterns();
     return result.Id;
 }

@@ -7,6 +7,7 @@
 #include "import/ParserCommons.h"
 #include "import/import_parser.h"
 #include "ledger/business_model.h"
+#include "ledger/ledger_edits.h"
 
 #include <QSet>
 
@@ -84,6 +85,14 @@ public:
     qint32 AddImportedTransactions();
     QString StoreError;
     int StoreMask = 0; // views to refresh after the store
+    // Writes the rules learned since the last store as their own action of the
+    // history, for an import that ends without storing (cancelled). Learned
+    // rules otherwise go into the budget file with the import's entries.
+    void KeepLearnedRules();
+    bool HasLearnedRules() const { return !m_learned.isEmpty(); }
+    // The rules were changed elsewhere (the rule editor): reloaded, with what is
+    // learned and not written yet, and applied to the entries without category.
+    void RulesChanged();
     // Called after every StoreProgressEvery stored entries, so that a window can
     // paint during a long store; it must not touch the ledger.
     std::function<void(int stored)> StoreProgress;
@@ -109,6 +118,8 @@ private:
     // is declared first and destroyed last.
     TParsedAccountRegistry m_parsed;
     std::vector<TImportEntry> m_entries;
+    // Rules learned from the user's choices and not written yet; one per text, in the order learned.
+    QList<TRuleUse> m_learned;
     // Ledger transactions already taken as the twin of an entry: each stands for one entry only.
     QSet<qint32> m_duplicateTwins;
 };

@@ -29,6 +29,10 @@ const TKindText kKindTexts[] = {
     {ekDeleteCategory, {30115, "Delete Category"}, {30115, "Delete Category"}},
     {ekImport, {30116, "Import Transaction"}, {30117, "Import %d Transactions"}},
     {ekApprove, {30118, "Approve Recurring Transaction"}, {30119, "Approve %d Recurring Transactions"}},
+    {ekAddRule, {30170, "Add Rule"}, {30170, "Add Rule"}},
+    {ekEditRule, {30171, "Edit Rule"}, {30171, "Edit Rule"}},
+    {ekDeleteRule, {30172, "Delete Rule"}, {30172, "Delete Rule"}},
+    {ekLearnRules, {30173, "Learn Rule"}, {30174, "Learn %d Rules"}},
 };
 
 constexpr TDmText kUndoName{30120, "Undo %s"};
@@ -390,9 +394,18 @@ TEditResult TLedgerEdits::DeleteCategory(qint32 catid, qint32 replacement)
 
 TEditResult TLedgerEdits::StoreImport(int count, const std::function<qint32()> &store)
 {
-    return run(ekImport, count, rmAll, [&](TUndoRecorder &, TEditResult &res) {
+    QList<TRuleUse> none;
+    return StoreImport(count, store, none, QDate());
+}
+
+TEditResult TLedgerEdits::StoreImport(int count, const std::function<qint32()> &store, QList<TRuleUse> &rules,
+                                      const QDate &day)
+{
+    return run(ekImport, count, rmAll, [&](TUndoRecorder &history, TEditResult &res) {
         res.Id = store();
         res.Done = res.Id > 0 ? count : 0;
+        if (res.Done > 0)
+            writeRules(history, rules, day);
     });
 }
 

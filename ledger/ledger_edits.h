@@ -31,6 +31,10 @@ enum TEditKind : int {
     ekImport = 12,
     ekApprove = 13,
     ekDeleteRange = 14,
+    ekAddRule = 15,
+    ekEditRule = 16,
+    ekDeleteRule = 17,
+    ekLearnRules = 18,
 };
 
 struct TEditFailure
@@ -65,6 +69,17 @@ struct TEditHistoryEntry
     QString Name;
     QDateTime Stamp;
     bool Undone = false;
+};
+
+// A learned category rule as an import leaves it: what the import learned for
+// it, and how many of the stored entries it gave its category to.
+struct TRuleUse
+{
+    qint32 Id = 0;        // cilid; 0 for a rule not stored yet (found by its text)
+    QString Text;
+    qint32 Category = 0;  // with Learned: the category the rule gives from now on
+    bool Learned = false;
+    int Matches = 0;
 };
 
 class TLedgerEdits
@@ -111,6 +126,18 @@ public:
     // Runs store, which inserts the checked entries of a statement and returns
     // the last new tid, as one action named after count entries.
     TEditResult StoreImport(int count, const std::function<qint32()> &store);
+    // The same, and in the same action writes the rules the import learned and
+    // adds the matches of rules to their counts, with day as their last use.
+    // The rules' Id are set to the rows written.
+    TEditResult StoreImport(int count, const std::function<qint32()> &store, QList<TRuleUse> &rules, const QDate &day);
+
+    // ---- learned category rules ----------------------------------------------------------
+    // Text is normalised as the import keeps it; Id of the result is the rule's cilid.
+    TEditResult AddRule(const QString &text, qint32 catid);
+    TEditResult UpdateRule(qint32 id, const QString &text, qint32 catid);
+    TEditResult DeleteRule(qint32 id);
+    // What an import learned when it stored nothing (the user cancelled it).
+    TEditResult LearnRules(QList<TRuleUse> &rules);
 
     // ---- history -----------------------------------------------------------------------
     TEditResult Undo();
@@ -127,6 +154,9 @@ private:
     // change reports a failure or the engine throws.
     TEditResult run(TEditKind kind, int count, int mask, const TChange &change);
     TEditResult applyHistory(bool undo);
+    void writeRules(class TUndoRecorder &history, QList<TRuleUse> &rules, const QDate &day);
+    // Why a rule of text and catid cannot be kept (other than the one with id), or empty.
+    QString ruleProblem(const QString &text, qint32 catid, qint32 id);
     QString text(int key, const char *english) const;
 
     TdmTotals &FDm;

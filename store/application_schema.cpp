@@ -44,4 +44,7 @@ TApplicationSchema::TApplicationSchema()
     t->AddField(QStringLiteral("pattern"), ctString, 200);
     t->AddField(QStringLiteral("catid"), ctLongInteger);
     t->AddField(QStringLiteral("vorder"), ctLongInteger);
+    // How often a rule gave an imported entry its category, and the day it last did.
+    t->AddField(QStringLiteral("matches"), ctLongInteger);
+    t->AddField(QStringLiteral("lastused"), ctDateTime);
 }

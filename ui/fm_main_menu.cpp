@@ -10,6 +10,7 @@
 #include "import/data_module.h"
 #include "fm_bulk_delete.h"
 #include "fm_help.h"
+#include "fm_rule_editor.h"
 #include "open_url.h"
 #include "fm_self_translate.h"
 #include "update_check_run.h"
@@ -98,6 +99,10 @@ void TfmMain::buildMenu()
             RefreshAllCombos();
             MarkDirty(rfCategories, true, false);
         }
+    });
+    menuItem(Settings1, "mnRuleEditor", 29150, [this] {
+        if (OpenManagerIfDisconnected()) // the editor tells of failures itself; the Edit menu follows its changes
+            TfmRuleEditor::ShowRuleEditor(FDm, FEdits, this, [this](const TEditResult &) { updateEditMenu(); });
     });
 
     QMenu *mnTools = menu("mnTools", 29072);

@@ -23,6 +23,14 @@ const QHash<QString, QString> &optionTexts()
         {QStringLiteral("import --keep-duplicates"),
          QStringLiteral("store entries that repeat a ledger transaction (same amount and notes within three days) too")},
 
+        // Learned category rules.
+        {QStringLiteral("rules --add"), QStringLiteral("add a rule: entries whose notes contain TEXT get the category of --category")},
+        {QStringLiteral("rules --delete"), QStringLiteral("delete the rule ID")},
+        {QStringLiteral("rules --edit"), QStringLiteral("change the rule ID: its text (--text), its category (--category) or both")},
+        {QStringLiteral("rules --try"), QStringLiteral("show the rule and category an import would give to an entry with the notes TEXT")},
+        {QStringLiteral("rules --text"), QStringLiteral("the rule's new text")},
+        {QStringLiteral("rules --category"), QStringLiteral("the rule's category, by id or by name")},
+
         // Days and ranges.
         {QStringLiteral("--from"), QStringLiteral("the first day, as YYYY-MM-DD")},
         {QStringLiteral("--to"), QStringLiteral("the last day, as YYYY-MM-DD")},

@@ -104,6 +104,8 @@ TEST_F(Pipeline, QifCategoryIsMatchedAndPatternsAreLearned)
     EXPECT_EQ(s.Entries()[2].record->FCategory, shopping);
     EXPECT_EQ(s.Entries()[3].record->FCategory, misc);
 
+    s.KeepLearnedRules(); // what a cancelled import learned stays
+
     // The next import: an exact match beats the first substring pattern.
     TImportSession next(*dm);
     ASSERT_TRUE(next.ShowFile(fixturePath(QStringLiteral("pipeline/categories.qif"))));

@@ -152,7 +152,8 @@ TEST_F(ImportWindowTest, LearnSpreadsToEqualNotesAndStoresThePattern)
     EXPECT_EQ(cell(1, TImportListModel::colCategory).toString(), QStringLiteral("Food"));
     EXPECT_EQ(cell(2, TImportListModel::colCategory).toString(), QString());
 
-    // Stored at once: a later import (another window) finds it.
+    // Kept when the window closes, with its import or cancelled: a later import finds it.
+    w->Finish(false);
     TfmImportTransactions next(*dm);
     next.Open();
     QSignalSpy ended(&next, &TfmImportTransactions::loadFinished);
@@ -266,11 +267,13 @@ TEST_F(ImportWindowTest, DoubleClickEditsTheEntryAndLearnsIt)
     w->lvImportDblClick(0);
     EXPECT_EQ(cell(0, TImportListModel::colCategory).toString(), QStringLiteral("Rent"));
     EXPECT_EQ(cell(1, TImportListModel::colCategory).toString(), QStringLiteral("Rent"));
+    w->Finish(false); // learned rules reach the file with the import, or when it is cancelled
     dm->LoadCategoryImportPatterns();
     EXPECT_EQ(dm->SearchImportPattern(QStringLiteral("SHOP X")), rent);
 
     w->lvImportDblClick(2);
     EXPECT_EQ(edits, 2);
+    w->Finish(false);
     dm->LoadCategoryImportPatterns();
     EXPECT_EQ(dm->SearchImportPattern(QStringLiteral("REFUND SHOP")), 0);
 }

@@ -18,6 +18,7 @@
 #include "ui/fm_help.h"
 #include "ui/fm_initial_setup.h"
 #include "ui/fm_replace_deleting_category.h"
+#include "ui/fm_rule_editor.h"
 #include "ui/fm_schedule.h"
 #include "ui/fm_self_translate.h"
 #include "ui/fm_self_update.h"
@@ -31,6 +32,7 @@
 #include "ui/import/fm_import_transactions.h"
 #include "ui/import/import_list_model.h"
 #include "ui/widgets/calc_edit.h"
+#include "ui/widgets/category_combo.h"
 
 #include "store/file_ops.h"
 #include "support/recurring.h"
@@ -40,6 +42,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QMenu>
 #include <QLineEdit>
 #include <QTimer>
@@ -226,7 +229,7 @@ struct LanguageKeys : ::testing::Test
         Q_EMIT window->mnEdit->aboutToShow(); // nothing done yet: the plain captions
         window->UndoClick();
         window->RedoClick();
-        for (int kind = ekAddTransaction; kind <= ekDeleteRange; ++kind)
+        for (int kind = ekAddTransaction; kind <= ekLearnRules; ++kind)
             for (int count : {1, 2})
                 edits.NameOf(kind, count); // each as the Edit menu names it
         TDbConnection &db = dm->Connection();
@@ -493,6 +496,33 @@ struct LanguageKeys : ::testing::Test
         }
     }
 
+    // The rule editor: its refusals, a conflict, both answers of a try, and a rule gone meanwhile.
+    void ruleEditor()
+    {
+        QAction *item = window->findChild<QAction *>(QStringLiteral("mnRuleEditor"));
+        ASSERT_TRUE(item);
+        TfmRuleEditor editor(*dm, window->Edits());
+        for (const auto &[text, catid] : {std::pair{"", food}, std::pair{"shop", 0}, std::pair{"shop", food},
+                                          std::pair{"shop", food}, std::pair{"shop", unused}}) {
+            editor.edText->setText(QLatin1String(text));
+            if (catid == 0)
+                editor.cbCategory->setCurrentIndex(-1);
+            else
+                editor.cbCategory->selectCategory(catid);
+            editor.AddClick();
+        }
+        editor.Reload();
+        for (const char *notes : {"card shop", "bakery"}) {
+            editor.edTry->setText(QLatin1String(notes));
+            editor.TryClick();
+        }
+        for (int r = 0; r < editor.Rules->rowCount(); ++r)
+            editor.SelectRule(editor.Rules->index(r, 0).data(Qt::UserRole).toInt());
+        dm->Connection().execute(QStringLiteral("DELETE FROM catimle"));
+        editor.DeleteClick();
+        ui.messages.clear();
+    }
+
     void budgetFileManager()
     {
         TBudgetFile *missing = dm->AddBudgetFile(QDir(dir).filePath(QStringLiteral("gone.tlwf")), QStringLiteral("Gone"));
@@ -520,6 +550,7 @@ TEST_F(LanguageKeys, EveryEnglishTextIsShownBySomeWindowOrNamedWithItsReason)
     openMainWindowPages();
     amountMessages();
     importTexts();
+    ruleEditor();
     printReports();
     askMainWindowQuestions();
     fileCommands();

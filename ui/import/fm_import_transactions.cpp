@@ -7,6 +7,7 @@
 #include "import/parse_utils.h"
 #include "import/statement_file.h"
 #include "import_list_model.h"
+#include "ui/fm_rule_editor.h"
 #include "ui/fm_transaction.h"
 #include "ui/widgets/category_icon.h"
 #include "ui/widgets/named.h"
@@ -119,6 +120,7 @@ TfmImportTransactions::TfmImportTransactions(Tdm &dm, QWidget *parent)
     Button1 = named(new QPushButton(this), "Button1");
     Button1->setDefault(true);
     Button2 = named(new QPushButton(this), "Button2");
+    btRules = named(new QPushButton(this), "btRules");
 
     auto *top = new QHBoxLayout;
     top->addWidget(edFileName, 1);
@@ -131,6 +133,7 @@ TfmImportTransactions::TfmImportTransactions(Tdm &dm, QWidget *parent)
     bottom->addWidget(laQIFDateFormat);
     bottom->addWidget(cbQIFDateFormat);
     bottom->addStretch();
+    bottom->addWidget(btRules);
     bottom->addWidget(Button1);
     bottom->addWidget(Button2);
     auto *layout = new QVBoxLayout(this);
@@ -159,6 +162,7 @@ TfmImportTransactions::TfmImportTransactions(Tdm &dm, QWidget *parent)
     connect(btReadFile, &QPushButton::clicked, this, [this] { ShowFile(edFileName->text()); });
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btRules, &QPushButton::clicked, this, &TfmImportTransactions::btRulesClick);
     connect(ckSelectAll, &QCheckBox::clicked, this, [this](bool checked) {
         m_session.SetSelectAll(checked);
         m_model->refreshAll();
@@ -198,6 +202,7 @@ TfmImportTransactions::TfmImportTransactions(Tdm &dm, QWidget *parent)
     Texts().text(21008, [this](const QString &v) { cbQIFDateFormat->setItemText(1, v); });
     caption(21009, Label1);
     caption(21010, btReadFile);
+    caption(21061, btRules);
     m_columnTitles = QStringList(TImportListModel::colCount, QString());
     const std::pair<quint16, int> titles[] = {
         {21011, TImportListModel::colAccount}, {21012, TImportListModel::colDate}, {21013, TImportListModel::colCategory},
@@ -247,6 +252,12 @@ void TfmImportTransactions::Open()
 qint32 TfmImportTransactions::Finish(bool accepted)
 {
     qint32 tid = 0;
+    // A cancelled import keeps what it learned (as a step of its own in the history).
+    if (!accepted && !m_loading) {
+        m_session.KeepLearnedRules();
+        if (!m_session.StoreError.isEmpty())
+            m_dm.Ui().MessageDlg(m_session.StoreError, TDataModuleUi::mtError, TDataModuleUi::mbOK);
+    }
     if (accepted && !m_loading) {
         // The main window keeps painting while a long statement goes in; no input reaches it meanwhile.
         m_session.StoreProgress = [](int) { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
@@ -297,7 +308,7 @@ void TfmImportTransactions::setLoading(bool loading)
 {
     m_loading = loading;
     for (QWidget *w : std::initializer_list<QWidget *>{edFileName, btBrowse, btReadFile, cbQIFDateFormat, ckSelectAll,
-                                                       ckLearn, Button1, Button2, lvImport})
+                                                       ckLearn, Button1, Button2, lvImport, btRules})
         w->setEnabled(!loading);
     if (loading)
         setCursor(Qt::BusyCursor);
@@ -567,6 +578,18 @@ void TfmImportTransactions::lvImportDblClick(int row)
     if (!EditTransaction(record))
         return;
     m_session.RecordEdited(row);
+    m_model->refreshAll();
+}
+
+void TfmImportTransactions::btRulesClick()
+{
+    if (m_loading)
+        return;
+    // What this import learned so far is written first, so that the editor shows it.
+    m_session.KeepLearnedRules();
+    TLedgerEdits edits(m_dm);
+    TfmRuleEditor::ShowRuleEditor(m_dm, edits, this);
+    m_session.RulesChanged();
     m_model->refreshAll();
 }
 

@@ -54,6 +54,8 @@ public:
     qint32 AddImportedTransactions();
     // The category menu's choice for the selected row.
     void SetCategoryItem(qint32 catid);
+    // Opens the rule editor; the entries without category take the rules as they are after it.
+    void btRulesClick();
     // Rebuilds the category menu (expense, then income categories, then "Add New Category").
     void pmCategoryPopup();
     // Opens the entry of the row in the transaction editor.
@@ -80,6 +82,7 @@ public:
     QLineEdit *edFileName;
     QToolButton *btBrowse;
     QPushButton *btReadFile;
+    QPushButton *btRules; // the editor of the learned category rules
     QLabel *Label1;
     QTabWidget *pcImport;
     QWidget *tsImportedTransactions, *tsImportFileSource;
