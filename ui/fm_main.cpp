@@ -30,6 +30,8 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTextCharFormat>
+#include <QTimer>
+#include <QWindow>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -329,6 +331,40 @@ bool TfmMain::event(QEvent *event)
     return QMainWindow::event(event);
 }
 
+void TfmMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (FFitToWorkArea)
+        fitToWorkArea();
+    // A desktop that prevents focus stealing may never activate the window: the
+    // first activation's work still runs, once, after the window is on screen.
+    if (FViews.ActiveFirstTime)
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible())
+                FormActivate();
+        });
+}
+
+void TfmMain::fitToWorkArea()
+{
+    if (isMaximized() || isFullScreen())
+        return;
+    const QScreen *shown = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!shown)
+        return;
+    const QRect work = shown->availableGeometry();
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QSize room(work.width() - frame.left() - frame.right(), work.height() - frame.top() - frame.bottom());
+    if (width() > room.width() || height() > room.height())
+        resize(qMin(width(), room.width()), qMin(height(), room.height()));
+    QRect outer(pos(), QSize(width() + frame.left() + frame.right(), height() + frame.top() + frame.bottom()));
+    outer.moveRight(qMin(outer.right(), work.right()));
+    outer.moveBottom(qMin(outer.bottom(), work.bottom()));
+    outer.moveLeft(qMax(outer.left(), work.left()));
+    outer.moveTop(qMax(outer.top(), work.top()));
+    move(outer.topLeft());
+}
+
 void TfmMain::FormActivate()
 {
     if (!FViews.ActiveFirstTime)
@@ -410,11 +446,9 @@ void TfmMain::readSettings()
         const QScreen *screen = QGuiApplication::primaryScreen();
         const QRect work = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
         on = NetbookModeForWorkArea(work.height());
-        if (work.height() < height())
-            resize(width(), work.height());
-        if (y() < 0)
-            move(x(), 0);
+        FFitToWorkArea = true;
     }
+    FFitToWorkArea = FFitToWorkArea || on;
     SetNetbookMode(on);
 }
 

@@ -327,6 +327,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -369,6 +370,8 @@ private:
     QLineEdit *searchBoxOfPage(int page) const;
     TDataGrid *gridOfPage(int page) const;
     void restorePlacement();
+    // Keeps the window and its frame inside the screen's work area.
+    void fitToWorkArea();
     void savePlacement();
     void readSettings();
     void writeSettings();
@@ -385,6 +388,8 @@ private:
     bool FNetbookMode = false;
     bool FClosed = false;
     bool FCalendarFromViews = false;
+    // The size was chosen for the screen, not restored: the frame must fit too.
+    bool FFitToWorkArea = false;
     // Height of the lower categories panel, applied once the splitter has its size.
     int FCategoriesBottomHeight = 201;
     bool FCategoriesBottomApplied = false;

@@ -177,6 +177,52 @@ TEST_F(MainWindowTest, NetbookModeMovesTheTotalsToTheBottom)
     EXPECT_EQ(settings->readInteger(IniConstants::Netbook, -1), 0);
 }
 
+// Without activation (a desktop that prevents focus stealing) the first
+// activation's work still runs once; a later activation does not repeat it.
+TEST_F(MainWindowTest, FirstActivationWorkRunsOnceWithoutActivation)
+{
+    struct TNoActivation : QObject
+    {
+        bool block = true;
+        bool eventFilter(QObject *, QEvent *e) override { return block && e->type() == QEvent::WindowActivate; }
+    } noActivation;
+    window = std::make_unique<TfmMain>(*dm);
+    int approvals = 0;
+    window->ApproveTransactions = [&approvals](qint32) {
+        ++approvals;
+        return TApprovalResult();
+    };
+    window->installEventFilter(&noActivation);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QTest::qWait(20);
+    EXPECT_EQ(approvals, 1);
+    EXPECT_FALSE(window->Views().ActiveFirstTime);
+    noActivation.block = false;
+    window->activateWindow();
+    QTest::qWait(20);
+    EXPECT_EQ(approvals, 1);
+}
+
+// A netbook window as tall as the work area is made lower: its frame stays on the screen too.
+TEST_F(MainWindowTest, NetbookWindowFitsTheWorkAreaWithItsFrame)
+{
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    settings->writeInteger(IniConstants::Netbook, 1);
+    settings->writeInteger(QStringLiteral("fmMain\\Left"), work.left());
+    settings->writeInteger(QStringLiteral("fmMain\\Top"), work.top());
+    settings->writeInteger(QStringLiteral("fmMain\\Width"), qMin(900, work.width()));
+    settings->writeInteger(QStringLiteral("fmMain\\Height"), work.height());
+    TfmMain &w = open();
+    EXPECT_TRUE(w.NetbookMode());
+    QTest::qWait(20);
+    EXPECT_GT(w.frameGeometry().height(), w.geometry().height()) << "the frame is known";
+    // The height is what a netbook lacks; the width cannot go below the window's minimum.
+    const QRect frame = w.frameGeometry();
+    EXPECT_TRUE(frame.top() >= work.top() && frame.bottom() <= work.bottom())
+        << QDebug::toString(w.frameGeometry()).toStdString() << " in " << QDebug::toString(work).toStdString();
+}
+
 TEST_F(MainWindowTest, CtrlFFocusesTheSearchBoxOfThePage)
 {
     TfmMain &w = open();
