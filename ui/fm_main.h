@@ -79,6 +79,17 @@ public:
     QMenu *mnEdit = nullptr;
     QAction *Undo1 = nullptr, *Redo1 = nullptr;
 
+    // ---- commands of the page in view ----------------------------------------------------
+    // Delete: the selected rows of the page in view (on the categories page, of the grid
+    // that has the focus).
+    void DeleteInViewClick();
+    // Print: the report or chart of the page in view.
+    void PrintInViewClick();
+    // Moves the shown month by that many months, to the same day where it exists.
+    void ShowOtherMonth(int months);
+    // F10: the menu bar takes the keyboard, its first menu open.
+    void FocusMenuBar();
+
     // ---- refresh model (forwarded to the views controller) ---------------------------
     // Every change ends here, so the Edit menu follows the history too.
     void MarkDirty(int mask, bool refreshNow, bool force)
@@ -465,6 +476,8 @@ private:
     QMenu *pmCategoryReports = nullptr;
     QAction *Backup1 = nullptr, *Compact1 = nullptr, *SaveAs1 = nullptr, *SetPassword1 = nullptr,
             *Connect1 = nullptr;
+    QAction *mnNewTransaction = nullptr, *mnDelete = nullptr, *mnSearch = nullptr, *mnPrint = nullptr,
+            *mnPreviousMonth = nullptr, *mnNextMonth = nullptr, *mnImport = nullptr;
 
     TMessageText msgBackupDone{u"TfmMain", 29111};
     TMessageText msgToday{u"TfmMain", 29002};

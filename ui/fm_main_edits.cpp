@@ -54,6 +54,17 @@ void TfmMain::buildEditMenu(QMenuBar *bar)
     Redo1->setObjectName(QStringLiteral("Redo1"));
     Redo1->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     connect(Redo1, &QAction::triggered, this, &TfmMain::RedoClick);
+    mnEdit->addSeparator();
+    mnNewTransaction = menuItem(mnEdit, "mnNewTransaction", 29160, [this] { sbAddNewTransactionClick(); });
+    mnNewTransaction->setShortcut(QKeySequence::New);
+    // Delete belongs to the pages: in the quick entry it stays the fields' own key.
+    mnDelete = menuItem(mnEdit, "mnDelete", 29161, [this] { DeleteInViewClick(); });
+    mnDelete->setShortcut(QKeySequence(Qt::Key_Delete));
+    mnDelete->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    pcMain->addAction(mnDelete);
+    mnEdit->addSeparator();
+    mnSearch = menuItem(mnEdit, "mnSearch", 29162, [this] { focusSearchBox(); });
+    mnSearch->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     connect(mnEdit, &QMenu::aboutToShow, this, &TfmMain::updateEditMenu);
     // Texts follow the language: the File menu's caption comes with every language pass.
     Texts().text(29031, [this](const QString &) { updateEditMenu(); });

@@ -68,19 +68,26 @@ void TfmMain::buildMenu()
     SaveAs1 = menuItem(File1, "SaveAs1", 29060, [this] { SaveCopyClick(); });
     SetPassword1 = menuItem(File1, "SetPassword1", 29062, [this] { SetPasswordClick(); });
     File1->addSeparator();
-    menuItem(File1, "Exit1", 29024, [this] { close(); });
+    mnPrint = menuItem(File1, "mnPrint", 29167, [this] { PrintInViewClick(); });
+    mnPrint->setShortcut(QKeySequence::Print);
+    File1->addSeparator();
+    menuItem(File1, "Exit1", 29024, [this] { close(); })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(File1, &QMenu::aboutToShow, this, &TfmMain::fileMenuOpening);
 
     buildEditMenu(bar);
 
     QMenu *View1 = menu("View1", 29076);
     const std::pair<const char *, quint16> pages[] = {
-        {"Transactions1", 29075}, {"Schedule1", 29055}, {"Categories1", 29012}, {"Overview1", 29051}};
+        {"Transactions1", 29163}, {"Schedule1", 29164}, {"Categories1", 29165}, {"Overview1", 29166}};
     for (int tag = 0; tag < 4; ++tag)
         menuItem(View1, pages[tag].first, pages[tag].second, [this, tag] { ShowPage(tag); });
     View1->addSeparator();
-    mnNetbook = menuItem(View1, "mnNetbook", 0, [this] { SetNetbookMode(!FNetbookMode); });
-    mnNetbook->setText(QStringLiteral("Netbook"));
+    mnPreviousMonth = menuItem(View1, "mnPreviousMonth", 29168, [this] { ShowOtherMonth(-1); });
+    mnPreviousMonth->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp));
+    mnNextMonth = menuItem(View1, "mnNextMonth", 29169, [this] { ShowOtherMonth(1); });
+    mnNextMonth->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown));
+    View1->addSeparator();
+    mnNetbook = menuItem(View1, "mnNetbook", 29170, [this] { SetNetbookMode(!FNetbookMode); });
     mnNetbook->setCheckable(true);
     connect(View1, &QMenu::aboutToShow, this, [this] { mnNetbook->setChecked(FNetbookMode); });
 
@@ -101,7 +108,8 @@ void TfmMain::buildMenu()
     });
 
     QMenu *mnTools = menu("mnTools", 29072);
-    menuItem(mnTools, "ImportfromaBankStatement1", 29040, [this] { sbImportTransactionsClick(); });
+    mnImport = menuItem(mnTools, "ImportfromaBankStatement1", 29040, [this] { sbImportTransactionsClick(); });
+    mnImport->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
     menuItem(mnTools, "ExporttoCSV1", 29030)->setVisible(false);
     menuItem(mnTools, "DeleteAllTransactions1", 29021, [this] { DeleteAllTransactionsClick(); });
 
@@ -132,8 +140,9 @@ void TfmMain::buildMenu()
     });
 
     CategoryReportsMenu(); // translated with the other menus
-    auto *find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
-    connect(find, &QShortcut::activated, this, &TfmMain::focusSearchBox);
+    // Desktops whose style gives F10 no meaning still open the menu bar with it.
+    auto *menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, &TfmMain::FocusMenuBar);
 
     initFileCommands();
 
@@ -256,6 +265,54 @@ void TfmMain::DeleteAllTransactionsClick()
         ReloadDatabaseViews(); // the backup closed the file: every view reads it afresh
     else if (r.outcome == TBulkDelete::Deleted)
         MarkDirty(rmAll, true, false);
+}
+
+void TfmMain::FocusMenuBar()
+{
+    QMenuBar *bar = menuBar();
+    for (QAction *a : bar->actions())
+        if (a->isVisible() && a->isEnabled()) {
+            bar->setFocus(Qt::MenuBarFocusReason);
+            bar->setActiveAction(a);
+            return;
+        }
+}
+
+void TfmMain::ShowOtherMonth(int months)
+{
+    FViews.CalendarClick(FViews.calendarDate().addMonths(months));
+}
+
+void TfmMain::DeleteInViewClick()
+{
+    switch (shownPage()) {
+    case TMainViews::pgTransactions: btTransactionDeleteClick(); break;
+    case TMainViews::pgRecurring: sbDeleteScheduleClick(); break;
+    case TMainViews::pgCategories:
+        if (grTransCat->hasFocus()) {
+            if (FDm.CheckConnection())
+                sbTransCatDeleteClick();
+        } else {
+            btCategoryDeleteClick();
+        }
+        break;
+    default: break;
+    }
+}
+
+void TfmMain::PrintInViewClick()
+{
+    switch (shownPage()) {
+    case TMainViews::pgTransactions: sbPrintTransactionsClick(); break;
+    case TMainViews::pgCategories: sbPrintCategoriesClick(); break;
+    case TMainViews::pgOverview:
+        if (pcCharts->currentIndex() == 0)
+            sbPrintOverviewClick();
+        else
+            sbPrintExpensesOverviewClick();
+        break;
+    default: break;
+    }
 }
 
 // ---- grid colours --------------------------------------------------------------------------

@@ -104,8 +104,7 @@ void TfmMain::buildRecurringPage()
                 return false;
             sbDeleteScheduleClick();
             return true;
-        },
-        QEvent::KeyRelease);
+        });
 
     // The search box filters also without a budget file.
     connect(edSearchSchedule, &QLineEdit::textChanged, this,

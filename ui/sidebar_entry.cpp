@@ -127,10 +127,7 @@ void TfmMain::buildQuickEntry()
     amount->setObjectName(QStringLiteral("edAmount"));
     edAmount = amount;
     form->addRow(label("laAmount"), amount);
-    connect(amount, &TCalcEdit::enterPressed, this, [this] {
-        btAddTransaction->click();
-        cbCategory->setFocus(Qt::OtherFocusReason);
-    });
+    connect(amount, &TCalcEdit::enterPressed, this, [this] { btAddTransaction->click(); });
     col->addLayout(form);
 
     btAddTransaction = new QPushButton(tsAddTransaction);
@@ -280,7 +277,10 @@ void TfmMain::btAddTransactionClick()
     TTransaction record;
     FDm.AssignTransaction(record, SelectedTransactionType(), edNotes->toPlainText(), value,
                           cbCategory->currentIndex(), edDate->date());
-    AddTransaction(record);
+    // By Enter or by the button, the next receipt starts at its category: a month
+    // of them is typed without the mouse.
+    if (AddTransaction(record) > 0)
+        cbCategory->setFocus(Qt::OtherFocusReason);
 }
 
 qint32 TfmMain::AddTransaction(TTransaction &record)
