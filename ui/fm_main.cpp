@@ -24,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
@@ -79,7 +80,7 @@ TfmMain::TfmMain(Tdm &dm, QWidget *parent)
         searchBoxLook(box);
         connect(box, &QLineEdit::textChanged, this, [this, box] { searchBoxLook(box); });
     }
-    updateTransactionActions();
+    UpdateCommandStates();
     readSettings();
     pcCharts->setCurrentIndex(0);
     UpdateCaption();
@@ -166,6 +167,15 @@ QWidget *TfmMain::addPage(const char *name)
     auto *col = new QVBoxLayout(w);
     col->setContentsMargins(2, 2, 2, 2);
     return w;
+}
+
+void TfmMain::shareAction(QToolButton *button, QAction *action, quint16 toolbarKey)
+{
+    button->setDefaultAction(action);
+    Texts().text(toolbarKey, [button, action](const QString &v) {
+        action->setIconText(v);
+        button->setAccessibleName(QString(v).remove(QLatin1Char('&')));
+    });
 }
 
 QToolButton *TfmMain::addToolButton(QToolBar *bar, const char *name, quint16 key, std::function<void()> click)
@@ -258,6 +268,7 @@ void TfmMain::connectViews()
             g->setUpdatesEnabled(true);
         RefreshAllCombos();
         UpdateCaption();
+        UpdateCommandStates();
     });
 }
 
@@ -322,6 +333,56 @@ void TfmMain::pcMainChange()
     pcAdd->setCurrentWidget(page == TMainViews::pgRecurring ? tsAddSchedule : tsAddTransaction);
     FViews.setShownPage(page);
     FViews.RefreshDirtyViews(false);
+    UpdateCommandStates();
+}
+
+bool TfmMain::ChangesAllowed() const
+{
+    return !(FDm.CheckConnection() && FDm.IsReadOnly());
+}
+
+void TfmMain::UpdateCommandStates()
+{
+    if (!mnDelete)
+        return; // still being built
+    const bool open = FDm.CheckConnection();
+    const bool edit = ChangesAllowed();
+    const int page = shownPage();
+    const TMemoryTable &t = FDm.tmTransactions();
+    const bool transaction = open && !t.Eof() && t.fieldByName(QStringLiteral("tid")).toLongLong() > 0;
+
+    // Transactions page and the Edit menu's New Transaction.
+    New1->setEnabled(edit && EditTransaction);
+    Edit1->setEnabled(edit && transaction && EditTransaction);
+    Delete1->setEnabled(edit && transaction);
+    Recur1->setEnabled(edit && transaction && EditSchedule);
+    mnChangeCategoryTo->setEnabled(edit && transaction);
+    // Recurring page.
+    for (QAction *a : {New3, Edit4, Delete4, Process1, ProcessasToday1})
+        a->setEnabled(edit);
+    // Categories page.
+    for (QAction *a : {New2, Edit3, Delete3, Edit2, Delete2})
+        a->setEnabled(edit);
+    for (QWidget *w : {static_cast<QWidget *>(sbNewCategory), static_cast<QWidget *>(sbTransCatSetCategory)})
+        w->setEnabled(edit);
+    mnChangeCategoryToTransCat->setEnabled(edit);
+    // Quick entry: what is typed there could not be stored.
+    btAddTransaction->setEnabled(edit);
+    btAddSchedule->setEnabled(edit);
+    mnAddNewCategory->setEnabled(edit);
+    // Menus.
+    for (QAction *a : {mnImport, DeleteAllTransactions1, Restore1, mnCategoriesSetup})
+        a->setEnabled(edit);
+    for (QAction *a : {Compact1, SetPassword1})
+        a->setEnabled(open && edit);
+    for (QAction *a : {Backup1, SaveAs1})
+        a->setEnabled(open);
+    mnDelete->setEnabled(page == TMainViews::pgTransactions   ? Delete1->isEnabled()
+                         : page == TMainViews::pgRecurring  ? Delete4->isEnabled()
+                         : page == TMainViews::pgCategories ? Delete3->isEnabled() || Delete2->isEnabled()
+                                                            : false);
+    mnPrint->setEnabled(page != TMainViews::pgRecurring);
+    updateEditMenu();
 }
 
 bool TfmMain::event(QEvent *event)

@@ -79,6 +79,15 @@ public:
     QMenu *mnEdit = nullptr;
     QAction *Undo1 = nullptr, *Redo1 = nullptr;
 
+    // ---- which commands are offered -----------------------------------------------------
+    // The one owner of the commands' enabled states, from whether a file is open, whether
+    // it may be changed, the current rows and the page in view. Menus, toolbars and popups
+    // share one QAction per command; the quick entry's buttons follow the same decision.
+    void UpdateCommandStates();
+    // Changes are not refused: no file is open (the commands offer one) or the open one
+    // may be written.
+    bool ChangesAllowed() const;
+
     // ---- commands of the page in view ----------------------------------------------------
     // Delete: the selected rows of the page in view (on the categories page, of the grid
     // that has the focus).
@@ -363,6 +372,9 @@ private:
     QWidget *addPage(const char *name);
     // A page toolbar's button, named and captioned from the language file (key 0: no caption).
     QToolButton *addToolButton(QToolBar *bar, const char *name, quint16 key, std::function<void()> click);
+    // The button runs the command's action and follows its enabled state; its caption
+    // comes from toolbarKey.
+    void shareAction(QToolButton *button, QAction *action, quint16 toolbarKey);
     QLineEdit *addSearchBox(QToolBar *bar, const char *name);
     // Down and Enter in the search box move to its grid.
     void searchBoxLeadsTo(QLineEdit *box, QWidget *grid);
@@ -372,7 +384,6 @@ private:
     void cbCategorySelect(int index);
     void pmCategoryEditPopup();
     void paintCalendarDays();
-    void updateTransactionActions();
     void searchBoxLook(QLineEdit *box);
     // The current row of the transactions grid, when there is one.
     bool currentTransaction(TTransaction &record);
@@ -476,7 +487,9 @@ private:
     QMenu *pmCategoryReports = nullptr;
     QAction *Backup1 = nullptr, *Compact1 = nullptr, *SaveAs1 = nullptr, *SetPassword1 = nullptr,
             *Connect1 = nullptr;
-    QAction *mnNewTransaction = nullptr, *mnDelete = nullptr, *mnSearch = nullptr, *mnPrint = nullptr,
+    QAction *Restore1 = nullptr, *DeleteAllTransactions1 = nullptr, *mnCategoriesSetup = nullptr;
+    QAction *New2 = nullptr, *Edit3 = nullptr, *Delete3 = nullptr, *Edit2 = nullptr, *Delete2 = nullptr;
+    QAction *mnDelete = nullptr, *mnSearch = nullptr, *mnPrint = nullptr,
             *mnPreviousMonth = nullptr, *mnNextMonth = nullptr, *mnImport = nullptr;
 
     TMessageText msgBackupDone{u"TfmMain", 29111};

@@ -70,8 +70,8 @@ void TfmMain::buildCategoriesPage()
     menuItem(pmNewCategory, "Income1", 29041, [this] { Income1Click(2); });
     sbNewCategory->setMenu(pmNewCategory);
     sbNewCategory->setPopupMode(QToolButton::InstantPopup);
-    btCategoryEdit = addToolButton(ToolBar1, "btCategoryEdit", 29025, [this] { btCategoryEditClick(); });
-    btCategoryDelete = addToolButton(ToolBar1, "btCategoryDelete", 29020, [this] { btCategoryDeleteClick(); });
+    btCategoryEdit = addToolButton(ToolBar1, "btCategoryEdit", 0, {});
+    btCategoryDelete = addToolButton(ToolBar1, "btCategoryDelete", 0, {});
     ToolBar1->addSeparator();
     edSearchCategories = addSearchBox(ToolBar1, "edSearchCategories");
     edSearchCategories->setMaximumWidth(200);
@@ -124,14 +124,14 @@ void TfmMain::buildCategoriesPage()
     ToolBar3 = new QToolBar(paCategoriesBottomGrid);
     ToolBar3->setObjectName(QStringLiteral("ToolBar3"));
     ToolBar3->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    sbTransCatEdit = addToolButton(ToolBar3, "sbTransCatEdit", 29025, [this] { sbTransCatEditClick(); });
+    sbTransCatEdit = addToolButton(ToolBar3, "sbTransCatEdit", 0, {});
     sbTransCatSetCategory = addToolButton(ToolBar3, "sbTransCatSetCategory", 29061, {});
     pmSetCategory = new QMenu(this);
     pmSetCategory->setObjectName(QStringLiteral("pmSetCategory"));
     connect(pmSetCategory, &QMenu::aboutToShow, this, [this] { pmSetCategoryPopup(pmSetCategory); });
     sbTransCatSetCategory->setMenu(pmSetCategory);
     sbTransCatSetCategory->setPopupMode(QToolButton::InstantPopup);
-    sbTransCatDelete = addToolButton(ToolBar3, "sbTransCatDelete", 29020, [this] { sbTransCatDeleteClick(); });
+    sbTransCatDelete = addToolButton(ToolBar3, "sbTransCatDelete", 0, {});
     gridColumn->addWidget(ToolBar3);
     grTransCat = new TDataGrid(QStringLiteral("grTransCat"), paCategoriesBottomGrid);
     grTransCat->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -164,9 +164,11 @@ void TfmMain::buildCategoriesPage()
     // Popup menus.
     pmCategoriesGrid = new QMenu(this);
     pmCategoriesGrid->setObjectName(QStringLiteral("pmCategoriesGrid"));
-    menuItem(pmCategoriesGrid, "New2", 29045, [this] { Income1Click(1); });
-    menuItem(pmCategoriesGrid, "Edit3", 29025, [this] { btCategoryEditClick(); });
-    menuItem(pmCategoriesGrid, "Delete3", 29020, [this] { btCategoryDeleteClick(); });
+    New2 = menuItem(pmCategoriesGrid, "New2", 29045, [this] { Income1Click(1); });
+    Edit3 = menuItem(pmCategoriesGrid, "Edit3", 29025, [this] { btCategoryEditClick(); });
+    shareAction(btCategoryEdit, Edit3, 29025);
+    Delete3 = menuItem(pmCategoriesGrid, "Delete3", 29020, [this] { btCategoryDeleteClick(); });
+    shareAction(btCategoryDelete, Delete3, 29020);
     pmCategoriesGrid->addSeparator();
     menuItem(pmCategoriesGrid, "ChangeBackground3", 29014, [this] { GridColor1Click(); });
     pmCategoriesGrid->addSeparator();
@@ -187,8 +189,10 @@ void TfmMain::buildCategoriesPage()
     mnChangeCategoryToTransCat->setObjectName(QStringLiteral("mnChangeCategoryToTransCat"));
     Texts().property(29015, mnChangeCategoryToTransCat->menuAction(), "text");
     pmTransCatCategory->addSeparator();
-    menuItem(pmTransCatCategory, "Edit2", 29025, [this] { sbTransCatEditClick(); });
-    menuItem(pmTransCatCategory, "Delete2", 29020, [this] { sbTransCatDeleteClick(); });
+    Edit2 = menuItem(pmTransCatCategory, "Edit2", 29025, [this] { sbTransCatEditClick(); });
+    shareAction(sbTransCatEdit, Edit2, 29025);
+    Delete2 = menuItem(pmTransCatCategory, "Delete2", 29020, [this] { sbTransCatDeleteClick(); });
+    shareAction(sbTransCatDelete, Delete2, 29020);
     pmTransCatCategory->addSeparator();
     menuItem(pmTransCatCategory, "ChangeBackground2", 29014, [this] { GridColor1Click(); });
     grTransCat->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -213,7 +217,7 @@ void TfmMain::buildCategoriesPage()
     new TKeyHook(grTransCat, [this](QKeyEvent *key) {
         if (key->key() != Qt::Key_Delete || key->modifiers() != Qt::NoModifier)
             return false;
-        if (FDm.CheckConnection())
+        if (FDm.CheckConnection() && Delete2->isEnabled())
             sbTransCatDeleteClick();
         return true;
     });

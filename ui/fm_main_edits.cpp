@@ -37,9 +37,10 @@ void TfmMain::updateEditMenu()
     // "&Undo Delete 3 Transactions": the mnemonic stays on the first letter.
     const QString undoWord = FDm.DmText(kUndo), redoWord = FDm.DmText(kRedo);
     Undo1->setText(undo.isEmpty() ? undoWord : QStringLiteral("&") + undo);
-    Undo1->setEnabled(!undo.isEmpty());
+    // A file that may not be changed offers its history to nobody.
+    Undo1->setEnabled(!undo.isEmpty() && ChangesAllowed());
     Redo1->setText(redo.isEmpty() ? redoWord : QStringLiteral("&") + redo);
-    Redo1->setEnabled(!redo.isEmpty());
+    Redo1->setEnabled(!redo.isEmpty() && ChangesAllowed());
 }
 
 void TfmMain::buildEditMenu(QMenuBar *bar)
@@ -55,8 +56,7 @@ void TfmMain::buildEditMenu(QMenuBar *bar)
     Redo1->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     connect(Redo1, &QAction::triggered, this, &TfmMain::RedoClick);
     mnEdit->addSeparator();
-    mnNewTransaction = menuItem(mnEdit, "mnNewTransaction", 29160, [this] { sbAddNewTransactionClick(); });
-    mnNewTransaction->setShortcut(QKeySequence::New);
+    mnEdit->addAction(New1); // the transactions page's command
     // Delete belongs to the pages: in the quick entry it stays the fields' own key.
     mnDelete = menuItem(mnEdit, "mnDelete", 29161, [this] { DeleteInViewClick(); });
     mnDelete->setShortcut(QKeySequence(Qt::Key_Delete));

@@ -63,7 +63,7 @@ void TfmMain::buildMenu()
     N5->setVisible(false);
     Connect1 = menuItem(File1, "Connect1", 29048, [this] { ReloadDatabaseViews(); });
     Backup1 = menuItem(File1, "Backup1", 29010, [this] { BackupClick(); });
-    menuItem(File1, "Restore1", 29058, [this] { RestoreClick(); });
+    Restore1 = menuItem(File1, "Restore1", 29058, [this] { RestoreClick(); });
     Compact1 = menuItem(File1, "Compact1", 29017, [this] { CompactClick(); });
     SaveAs1 = menuItem(File1, "SaveAs1", 29060, [this] { SaveCopyClick(); });
     SetPassword1 = menuItem(File1, "SetPassword1", 29062, [this] { SetPasswordClick(); });
@@ -100,7 +100,7 @@ void TfmMain::buildMenu()
     menuItem(mnLanguage, "mnAddEditTranslation", 29139, [this] { AddEditTranslationClick(); });
     mnLanguage->addSeparator();
     connect(mnLanguage, &QMenu::aboutToShow, this, &TfmMain::RebuildLanguageMenu);
-    menuItem(Settings1, "mnCategoriesSetup", 29140, [this] {
+    mnCategoriesSetup = menuItem(Settings1, "mnCategoriesSetup", 29140, [this] {
         if (FDm.CategoriesInitialSetup()) {
             RefreshAllCombos();
             MarkDirty(rfCategories, true, false);
@@ -110,8 +110,9 @@ void TfmMain::buildMenu()
     QMenu *mnTools = menu("mnTools", 29072);
     mnImport = menuItem(mnTools, "ImportfromaBankStatement1", 29040, [this] { sbImportTransactionsClick(); });
     mnImport->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    shareAction(sbImportTransactions, mnImport, 29039);
     menuItem(mnTools, "ExporttoCSV1", 29030)->setVisible(false);
-    menuItem(mnTools, "DeleteAllTransactions1", 29021, [this] { DeleteAllTransactionsClick(); });
+    DeleteAllTransactions1 = menuItem(mnTools, "DeleteAllTransactions1", 29021, [this] { DeleteAllTransactionsClick(); });
 
     QMenu *Help1 = menu("Help1", 29036);
     menuItem(Help1, "OnlineHelp1", 29047, [] { OpenWebPage(TWebPage::OnlineHelp); });
@@ -247,10 +248,8 @@ void TfmMain::buildTexts()
 
 void TfmMain::fileMenuOpening()
 {
-    const bool connected = FDm.CheckConnection();
-    for (QAction *a : {Backup1, Compact1, SaveAs1, SetPassword1})
-        a->setEnabled(connected);
-    Connect1->setVisible(!connected);
+    UpdateCommandStates();
+    Connect1->setVisible(!FDm.CheckConnection());
 }
 
 void TfmMain::DeleteAllTransactionsClick()

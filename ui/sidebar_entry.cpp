@@ -107,6 +107,7 @@ void TfmMain::buildQuickEntry()
             AddCategoryToComboBox();
     });
     mnAddNewCategory->setObjectName(QStringLiteral("mnAddNewCategory"));
+    connect(pmCategoryEdit, &QMenu::aboutToShow, this, &TfmMain::pmCategoryEditPopup);
 
     edNotes = new QPlainTextEdit(tsAddTransaction);
     edNotes->setObjectName(QStringLiteral("edNotes"));
@@ -252,8 +253,8 @@ void TfmMain::pmCategoryEditPopup()
 {
     const int index = cbCategory->currentIndex();
     const bool category = index > 0 && index < cbCategory->count() - 1;
-    mnEditCategory->setEnabled(category);
-    mnDeleteCategory->setEnabled(category);
+    mnEditCategory->setEnabled(category && ChangesAllowed());
+    mnDeleteCategory->setEnabled(category && ChangesAllowed());
 }
 
 bool TfmMain::ConfirmAmount(Money value)
@@ -328,7 +329,7 @@ qint32 TfmMain::AddCategory(int type)
 qint32 TfmMain::AddCategoryToComboBox()
 {
     TCategoryCombo *combo = categoryCombo();
-    const qint32 id = OpenManagerIfDisconnected() ? AddCategory(SelectedTransactionType()) : 0;
+    const qint32 id = OpenManagerIfDisconnected() && ChangesAllowed() ? AddCategory(SelectedTransactionType()) : 0;
     if (id <= 0) {
         if (lastFirstItemIndex >= 0 && lastFirstItemIndex < combo->count())
             combo->setCurrentIndex(lastFirstItemIndex);

@@ -247,7 +247,7 @@ TEST_F(MainWindowTest, StandardShortcutsAreMenuItems)
     TfmMain &w = open();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     const std::pair<const char *, QKeySequence> shown[] = {
-        {"mnNewTransaction", QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {"New1", QKeySequence(Qt::CTRL | Qt::Key_N)},
         {"ImportfromaBankStatement1", QKeySequence(Qt::CTRL | Qt::Key_I)},
         {"mnPrint", QKeySequence(Qt::CTRL | Qt::Key_P)},
         {"mnSearch", QKeySequence(Qt::CTRL | Qt::Key_F)},
@@ -264,8 +264,11 @@ TEST_F(MainWindowTest, StandardShortcutsAreMenuItems)
         QAction *a = action(name);
         ASSERT_NE(a, nullptr) << name;
         EXPECT_TRUE(a->shortcuts().contains(keys)) << name << " " << keys.toString().toStdString();
-        auto *menu = qobject_cast<QMenu *>(a->parent());
-        EXPECT_TRUE(menu && w.menuBar()->actions().contains(menu->menuAction())) << name << " is in a main menu";
+        bool inMainMenu = false;
+        for (QObject *o : a->associatedObjects())
+            if (auto *menu = qobject_cast<QMenu *>(o))
+                inMainMenu = inMainMenu || w.menuBar()->actions().contains(menu->menuAction());
+        EXPECT_TRUE(inMainMenu) << name;
     }
 
     // Pressed with the focus in the grid.
@@ -567,7 +570,7 @@ TEST_F(MainWindowTest, EveryMenuItemWorksOrIsDisabled)
                               "Transactions1", "Schedule1", "Categories1", "Overview1", "mnNetbook", "GridColor1",
                               "mnBackupSettings", "mnCategoriesSetup", "About1", "DeleteAllTransactions1",
                               "Checkforupdates1", "OnlineHelp1", "Documentation1", "SubmitBugReport1",
-                              "ImportfromaBankStatement1", "mnAddEditTranslation", "mnNewTransaction", "mnDelete",
+                              "ImportfromaBankStatement1", "mnAddEditTranslation", "New1", "mnDelete",
                               "mnSearch", "mnPrint", "mnPreviousMonth", "mnNextMonth"};
     QStringList enabled, seen;
     std::function<void(QMenu *)> walk = [&](QMenu *menu) {
