@@ -112,13 +112,13 @@ void TfmMain::buildSideBar()
     paHelp = panel("paHelp", paSideBar);
     auto *help = new QHBoxLayout(paHelp);
     help->setContentsMargins(0, 0, 0, 0);
-    BitBtn2 = new QPushButton(paHelp);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    connect(BitBtn2, &QPushButton::clicked, this, [] { OpenWebPage(TWebPage::OnlineHelp); });
+    btOnlineHelp = new QPushButton(paHelp);
+    btOnlineHelp->setObjectName(QStringLiteral("BitBtn2"));
+    connect(btOnlineHelp, &QPushButton::clicked, this, [] { OpenWebPage(TWebPage::OnlineHelp); });
     sbClose = new QToolButton(paHelp);
     sbClose->setObjectName(QStringLiteral("sbClose"));
     sbClose->setText(QStringLiteral("x"));
-    help->addWidget(BitBtn2, 1);
+    help->addWidget(btOnlineHelp, 1);
     help->addWidget(sbClose);
     connect(sbClose, &QToolButton::clicked, this, [this] {
         paHelp->hide();
@@ -352,16 +352,16 @@ void TfmMain::UpdateCommandStates()
     const bool transaction = open && !t.Eof() && t.fieldByName(QStringLiteral("tid")).toLongLong() > 0;
 
     // Transactions page and the Edit menu's New Transaction.
-    New1->setEnabled(edit && EditTransaction);
-    Edit1->setEnabled(edit && transaction && EditTransaction);
-    Delete1->setEnabled(edit && transaction);
-    Recur1->setEnabled(edit && transaction && EditSchedule);
+    actNewTransaction->setEnabled(edit && EditTransaction);
+    actEditTransaction->setEnabled(edit && transaction && EditTransaction);
+    actDeleteTransaction->setEnabled(edit && transaction);
+    actMakeRecurring->setEnabled(edit && transaction && EditSchedule);
     mnChangeCategoryTo->setEnabled(edit && transaction);
     // Recurring page.
-    for (QAction *a : {New3, Edit4, Delete4, Process1, ProcessasToday1})
+    for (QAction *a : {actNewRecurring, actEditRecurring, actDeleteRecurring, actProcessRecurring, actProcessRecurringToday})
         a->setEnabled(edit);
     // Categories page.
-    for (QAction *a : {New2, Edit3, Delete3, Edit2, Delete2})
+    for (QAction *a : {actNewCategory, actEditCategory, actDeleteCategory, actEditCategoryTransaction, actDeleteCategoryTransaction})
         a->setEnabled(edit);
     for (QWidget *w : {static_cast<QWidget *>(sbNewCategory), static_cast<QWidget *>(sbTransCatSetCategory)})
         w->setEnabled(edit);
@@ -371,15 +371,15 @@ void TfmMain::UpdateCommandStates()
     btAddSchedule->setEnabled(edit);
     mnAddNewCategory->setEnabled(edit);
     // Menus.
-    for (QAction *a : {mnImport, DeleteAllTransactions1, Restore1, mnCategoriesSetup})
+    for (QAction *a : {mnImport, actBulkDelete, actRestore, mnCategoriesSetup})
         a->setEnabled(edit);
-    for (QAction *a : {Compact1, SetPassword1})
+    for (QAction *a : {actCompact, actSetPassword})
         a->setEnabled(open && edit);
-    for (QAction *a : {Backup1, SaveAs1})
+    for (QAction *a : {actBackup, actSaveCopy})
         a->setEnabled(open);
-    mnDelete->setEnabled(page == TMainViews::pgTransactions   ? Delete1->isEnabled()
-                         : page == TMainViews::pgRecurring  ? Delete4->isEnabled()
-                         : page == TMainViews::pgCategories ? Delete3->isEnabled() || Delete2->isEnabled()
+    mnDelete->setEnabled(page == TMainViews::pgTransactions   ? actDeleteTransaction->isEnabled()
+                         : page == TMainViews::pgRecurring  ? actDeleteRecurring->isEnabled()
+                         : page == TMainViews::pgCategories ? actDeleteCategory->isEnabled() || actDeleteCategoryTransaction->isEnabled()
                                                             : false);
     mnPrint->setEnabled(page != TMainViews::pgRecurring);
     updateEditMenu();

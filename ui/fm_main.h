@@ -77,7 +77,7 @@ public:
     void UndoClick();
     void RedoClick();
     QMenu *mnEdit = nullptr;
-    QAction *Undo1 = nullptr, *Redo1 = nullptr;
+    QAction *actUndo = nullptr, *actRedo = nullptr;
 
     // ---- which commands are offered -----------------------------------------------------
     // The one owner of the commands' enabled states, from whether a file is open, whether
@@ -138,7 +138,7 @@ public:
     // Custom colours A to D offered by the colour dialog; empty where a grid keeps the default.
     static std::array<std::optional<TColor>, 4> GridCustomColors(TColor transactions, TColor schedule,
                                                                  TColor categories);
-    void GridColor1Click();
+    void GridColorClick();
     // The colour dialog; replaced by tests. nullopt when cancelled.
     std::function<std::optional<TColor>(TColor current, const std::array<std::optional<TColor>, 4> &custom)>
         ChooseColor;
@@ -251,7 +251,7 @@ public:
     // ---- categories page (fm_main_categories.cpp) -------------------------------------------
     void buildCategoriesPage();
     // A new category of that type (1 expense, 2 income) from the page; the grid moves to it.
-    void Income1Click(int type);
+    void NewCategoryClick(int type);
     void btCategoryEditClick();
     void btCategoryDeleteClick();
     // Month, Year and 12 Months: the category's transactions over that view range.
@@ -269,7 +269,7 @@ public:
     qint32 CurrentSummaryCategory() const;
     // The list of a category's transactions; replaced by tests.
     std::function<void(int viewRange, qint32 catid, const QDate &date)> ShowTransactionView;
-    QToolBar *ToolBar1 = nullptr, *ToolBar3 = nullptr;
+    QToolBar *tbCategories = nullptr, *tbCategoryTransactions = nullptr;
     QToolButton *sbNewCategory = nullptr, *btCategoryEdit = nullptr, *btCategoryDelete = nullptr,
                 *sbPrintCategories = nullptr, *sbShowTransactionsThisMonth = nullptr,
                 *sbShowTransactionsThisYear = nullptr, *btLast12Months = nullptr, *sbTransCatEdit = nullptr,
@@ -277,8 +277,8 @@ public:
     QMenu *pmNewCategory = nullptr, *pmSetCategory = nullptr, *pmCategoriesGrid = nullptr,
           *pmTransCatCategory = nullptr, *mnChangeCategoryToTransCat = nullptr;
     QWidget *paCategoriesBottomGrid = nullptr;
-    QSplitter *Splitter2 = nullptr;
-    TCategoryTrendChart *Chart1 = nullptr;
+    QSplitter *spCategoryBottom = nullptr;
+    TCategoryTrendChart *chCategoryTrend = nullptr;
 
     // ---- overview charts page (fm_main_charts.cpp) ------------------------------------------
     void buildChartsPage();
@@ -311,10 +311,10 @@ public:
     void sbPrintTransactionsClick();
     // The category reports: the summary of the grid, by group (year to date, twelve months), by colour.
     void sbPrintCategoriesClick();
-    void Summary1Click() { sbPrintCategoriesClick(); }
-    void CategoriesSummary1Click();
-    void SummarybyGrouplast12months1Click();
-    void ColorGroupSummary1Click();
+    void PrintCategorySummaryClick() { sbPrintCategoriesClick(); }
+    void PrintCategoriesByGroupYearToDateClick();
+    void PrintCategoriesByGroupTwelveMonthsClick();
+    void PrintCategoriesByColorClick();
     // pmCategoryReports: the four category reports, for the categories page's Print button.
     QMenu *CategoryReportsMenu();
     // Shows a made report; the preview window unless replaced (tests, pictures).
@@ -421,7 +421,7 @@ private:
     QWidget *paSideBar = nullptr;
     QCalendarWidget *mcActivityCalendar = nullptr;
     QWidget *paHelp = nullptr;
-    QPushButton *BitBtn2 = nullptr;
+    QPushButton *btOnlineHelp = nullptr;
     QToolButton *sbClose = nullptr;
     QStackedWidget *pcAdd = nullptr;
     QWidget *tsAddTransaction = nullptr;
@@ -458,12 +458,12 @@ private:
     QToolButton *sbAddNewTransaction = nullptr, *btTransactionEdit = nullptr, *btTransactionDelete = nullptr,
                 *sbMakeRecurring = nullptr, *sbPrintTransactions = nullptr, *sbImportTransactions = nullptr;
     QMenu *pmTransCategory = nullptr, *mnChangeCategoryTo = nullptr;
-    QAction *New1 = nullptr, *Edit1 = nullptr, *Delete1 = nullptr, *Recur1 = nullptr;
+    QAction *actNewTransaction = nullptr, *actEditTransaction = nullptr, *actDeleteTransaction = nullptr, *actMakeRecurring = nullptr;
     // recurring page
     QToolButton *sbAddNewSchedule = nullptr, *sbEditSchedule = nullptr, *sbDeleteSchedule = nullptr,
                 *sbScheduleProcess = nullptr, *sbScheduleProcessToday = nullptr;
     QMenu *pmSchedule = nullptr;
-    QAction *New3 = nullptr, *Edit4 = nullptr, *Delete4 = nullptr, *Process1 = nullptr, *ProcessasToday1 = nullptr;
+    QAction *actNewRecurring = nullptr, *actEditRecurring = nullptr, *actDeleteRecurring = nullptr, *actProcessRecurring = nullptr, *actProcessRecurringToday = nullptr;
     TMessageText msgProcessToday{u"TfmMain", 29110};
     TMessageText msgDeleteSelected{u"TfmMain", 29088};
 
@@ -485,10 +485,10 @@ private:
     QList<QAction *> FLanguageItems;
     QAction *mnNetbook = nullptr;
     QMenu *pmCategoryReports = nullptr;
-    QAction *Backup1 = nullptr, *Compact1 = nullptr, *SaveAs1 = nullptr, *SetPassword1 = nullptr,
-            *Connect1 = nullptr;
-    QAction *Restore1 = nullptr, *DeleteAllTransactions1 = nullptr, *mnCategoriesSetup = nullptr;
-    QAction *New2 = nullptr, *Edit3 = nullptr, *Delete3 = nullptr, *Edit2 = nullptr, *Delete2 = nullptr;
+    QAction *actBackup = nullptr, *actCompact = nullptr, *actSaveCopy = nullptr, *actSetPassword = nullptr,
+            *actOpenCurrent = nullptr;
+    QAction *actRestore = nullptr, *actBulkDelete = nullptr, *mnCategoriesSetup = nullptr;
+    QAction *actNewCategory = nullptr, *actEditCategory = nullptr, *actDeleteCategory = nullptr, *actEditCategoryTransaction = nullptr, *actDeleteCategoryTransaction = nullptr;
     QAction *mnDelete = nullptr, *mnSearch = nullptr, *mnPrint = nullptr,
             *mnPreviousMonth = nullptr, *mnNextMonth = nullptr, *mnImport = nullptr;
 

@@ -81,20 +81,20 @@ void TfmMain::buildRecurringPage()
         shareAction(button, a, key);
         return a;
     };
-    New3 = command("New3", 29045, &TfmMain::sbAddNewScheduleClick, sbAddNewSchedule);
-    Edit4 = command("Edit4", 29025, &TfmMain::sbEditScheduleClick, sbEditSchedule);
-    Delete4 = command("Delete4", 29020, &TfmMain::sbDeleteScheduleClick, sbDeleteSchedule);
+    actNewRecurring = command("New3", 29045, &TfmMain::sbAddNewScheduleClick, sbAddNewSchedule);
+    actEditRecurring = command("Edit4", 29025, &TfmMain::sbEditScheduleClick, sbEditSchedule);
+    actDeleteRecurring = command("Delete4", 29020, &TfmMain::sbDeleteScheduleClick, sbDeleteSchedule);
     pmSchedule->addSeparator();
-    Process1 = command("Process1", 29053, &TfmMain::sbScheduleProcessClick, sbScheduleProcess);
-    ProcessasToday1 = command("ProcessasToday1", 29054, &TfmMain::sbScheduleProcessTodayClick, sbScheduleProcessToday);
+    actProcessRecurring = command("Process1", 29053, &TfmMain::sbScheduleProcessClick, sbScheduleProcess);
+    actProcessRecurringToday = command("ProcessasToday1", 29054, &TfmMain::sbScheduleProcessTodayClick, sbScheduleProcessToday);
     pmSchedule->addSeparator();
-    menuItem(pmSchedule, "ChangeBackground4", 29014, [this] { GridColor1Click(); });
+    menuItem(pmSchedule, "ChangeBackground4", 29014, [this] { GridColorClick(); });
     grSchedule->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grSchedule, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { pmSchedule->exec(grSchedule->viewport()->mapToGlobal(pos)); });
 
     connect(grSchedule, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
-        if (index.isValid() && Edit4->isEnabled())
+        if (index.isValid() && actEditRecurring->isEnabled())
             sbEditScheduleClick();
     });
     new TKeyHook(
@@ -102,7 +102,7 @@ void TfmMain::buildRecurringPage()
         [this](QKeyEvent *key) {
             if (key->key() != Qt::Key_Delete || key->modifiers() != Qt::NoModifier)
                 return false;
-            if (Delete4->isEnabled())
+            if (actDeleteRecurring->isEnabled())
                 sbDeleteScheduleClick();
             return true;
         });

@@ -78,14 +78,14 @@ void TfmMain::buildTransactionsPage()
         return a;
     };
     // New is also the Edit menu's "New Transaction".
-    New1 = command("New1", 29160, &TfmMain::sbAddNewTransactionClick, sbAddNewTransaction, 29045);
-    New1->setShortcut(QKeySequence::New);
-    Edit1 = command("Edit1", 29025, &TfmMain::btTransactionEditClick, btTransactionEdit, 29025);
-    Delete1 = command("Delete1", 29020, &TfmMain::btTransactionDeleteClick, btTransactionDelete, 29020);
+    actNewTransaction = command("New1", 29160, &TfmMain::sbAddNewTransactionClick, sbAddNewTransaction, 29045);
+    actNewTransaction->setShortcut(QKeySequence::New);
+    actEditTransaction = command("Edit1", 29025, &TfmMain::btTransactionEditClick, btTransactionEdit, 29025);
+    actDeleteTransaction = command("Delete1", 29020, &TfmMain::btTransactionDeleteClick, btTransactionDelete, 29020);
     pmTransCategory->addSeparator();
-    Recur1 = command("Recur1", 29056, &TfmMain::sbMakeRecurringClick, sbMakeRecurring, 29056);
+    actMakeRecurring = command("Recur1", 29056, &TfmMain::sbMakeRecurringClick, sbMakeRecurring, 29056);
     pmTransCategory->addSeparator();
-    menuItem(pmTransCategory, "ChangeBackground1", 29014, [this] { GridColor1Click(); });
+    menuItem(pmTransCategory, "ChangeBackground1", 29014, [this] { GridColorClick(); });
     grTransactions->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grTransactions, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         pmTransCategoryPopup();
@@ -93,13 +93,13 @@ void TfmMain::buildTransactionsPage()
     });
 
     connect(grTransactions, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
-        if (index.isValid() && Edit1->isEnabled())
+        if (index.isValid() && actEditTransaction->isEnabled())
             btTransactionEditClick();
     });
     new TKeyHook(grTransactions, [this](QKeyEvent *key) {
         if (key->key() != Qt::Key_Delete || key->modifiers() != Qt::NoModifier)
             return false;
-        if (Delete1->isEnabled())
+        if (actDeleteTransaction->isEnabled())
             btTransactionDeleteClick();
         return true;
     });
