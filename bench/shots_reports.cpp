@@ -42,10 +42,10 @@ const TShotRegistration reports("reports", [](TShotSession &s) {
     s.fmMain.ShowPage(0);
     shoot("transactions", [&] { s.fmMain.sbPrintTransactionsClick(); });
     s.fmMain.ShowPage(2);
-    shoot("categories-simple", [&] { s.fmMain.Summary1Click(); });
-    shoot("categories", [&] { s.fmMain.CategoriesSummary1Click(); });
-    shoot("categories-12months", [&] { s.fmMain.SummarybyGrouplast12months1Click(); });
-    shoot("categories-group", [&] { s.fmMain.ColorGroupSummary1Click(); });
+    shoot("categories-simple", [&] { s.fmMain.PrintCategorySummaryClick(); });
+    shoot("categories", [&] { s.fmMain.PrintCategoriesByGroupYearToDateClick(); });
+    shoot("categories-12months", [&] { s.fmMain.PrintCategoriesByGroupTwelveMonthsClick(); });
+    shoot("categories-group", [&] { s.fmMain.PrintCategoriesByColorClick(); });
 
     // The preview window of the transactions list.
     s.fmMain.ShowPage(0);

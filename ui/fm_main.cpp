@@ -24,12 +24,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTextCharFormat>
+#include <QTimer>
+#include <QWindow>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -77,7 +80,7 @@ TfmMain::TfmMain(Tdm &dm, QWidget *parent)
         searchBoxLook(box);
         connect(box, &QLineEdit::textChanged, this, [this, box] { searchBoxLook(box); });
     }
-    updateTransactionActions();
+    UpdateCommandStates();
     readSettings();
     pcCharts->setCurrentIndex(0);
     UpdateCaption();
@@ -109,13 +112,13 @@ void TfmMain::buildSideBar()
     paHelp = panel("paHelp", paSideBar);
     auto *help = new QHBoxLayout(paHelp);
     help->setContentsMargins(0, 0, 0, 0);
-    BitBtn2 = new QPushButton(paHelp);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    connect(BitBtn2, &QPushButton::clicked, this, [] { OpenWebPage(TWebPage::OnlineHelp); });
+    btOnlineHelp = new QPushButton(paHelp);
+    btOnlineHelp->setObjectName(QStringLiteral("BitBtn2"));
+    connect(btOnlineHelp, &QPushButton::clicked, this, [] { OpenWebPage(TWebPage::OnlineHelp); });
     sbClose = new QToolButton(paHelp);
     sbClose->setObjectName(QStringLiteral("sbClose"));
     sbClose->setText(QStringLiteral("x"));
-    help->addWidget(BitBtn2, 1);
+    help->addWidget(btOnlineHelp, 1);
     help->addWidget(sbClose);
     connect(sbClose, &QToolButton::clicked, this, [this] {
         paHelp->hide();
@@ -164,6 +167,15 @@ QWidget *TfmMain::addPage(const char *name)
     auto *col = new QVBoxLayout(w);
     col->setContentsMargins(2, 2, 2, 2);
     return w;
+}
+
+void TfmMain::shareAction(QToolButton *button, QAction *action, quint16 toolbarKey)
+{
+    button->setDefaultAction(action);
+    Texts().text(toolbarKey, [button, action](const QString &v) {
+        action->setIconText(v);
+        button->setAccessibleName(QString(v).remove(QLatin1Char('&')));
+    });
 }
 
 QToolButton *TfmMain::addToolButton(QToolBar *bar, const char *name, quint16 key, std::function<void()> click)
@@ -256,6 +268,7 @@ void TfmMain::connectViews()
             g->setUpdatesEnabled(true);
         RefreshAllCombos();
         UpdateCaption();
+        UpdateCommandStates();
     });
 }
 
@@ -320,6 +333,56 @@ void TfmMain::pcMainChange()
     pcAdd->setCurrentWidget(page == TMainViews::pgRecurring ? tsAddSchedule : tsAddTransaction);
     FViews.setShownPage(page);
     FViews.RefreshDirtyViews(false);
+    UpdateCommandStates();
+}
+
+bool TfmMain::ChangesAllowed() const
+{
+    return !(FDm.CheckConnection() && FDm.IsReadOnly());
+}
+
+void TfmMain::UpdateCommandStates()
+{
+    if (!mnDelete)
+        return; // still being built
+    const bool open = FDm.CheckConnection();
+    const bool edit = ChangesAllowed();
+    const int page = shownPage();
+    const TMemoryTable &t = FDm.tmTransactions();
+    const bool transaction = open && !t.Eof() && t.fieldByName(QStringLiteral("tid")).toLongLong() > 0;
+
+    // Transactions page and the Edit menu's New Transaction.
+    actNewTransaction->setEnabled(edit && EditTransaction);
+    actEditTransaction->setEnabled(edit && transaction && EditTransaction);
+    actDeleteTransaction->setEnabled(edit && transaction);
+    actMakeRecurring->setEnabled(edit && transaction && EditSchedule);
+    mnChangeCategoryTo->setEnabled(edit && transaction);
+    // Recurring page.
+    for (QAction *a : {actNewRecurring, actEditRecurring, actDeleteRecurring, actProcessRecurring, actProcessRecurringToday})
+        a->setEnabled(edit);
+    // Categories page.
+    for (QAction *a : {actNewCategory, actEditCategory, actDeleteCategory, actEditCategoryTransaction, actDeleteCategoryTransaction})
+        a->setEnabled(edit);
+    for (QWidget *w : {static_cast<QWidget *>(sbNewCategory), static_cast<QWidget *>(sbTransCatSetCategory)})
+        w->setEnabled(edit);
+    mnChangeCategoryToTransCat->setEnabled(edit);
+    // Quick entry: what is typed there could not be stored.
+    btAddTransaction->setEnabled(edit);
+    btAddSchedule->setEnabled(edit);
+    mnAddNewCategory->setEnabled(edit);
+    // Menus.
+    for (QAction *a : {mnImport, actBulkDelete, actRestore, mnCategoriesSetup})
+        a->setEnabled(edit);
+    for (QAction *a : {actCompact, actSetPassword})
+        a->setEnabled(open && edit);
+    for (QAction *a : {actBackup, actSaveCopy})
+        a->setEnabled(open);
+    mnDelete->setEnabled(page == TMainViews::pgTransactions   ? actDeleteTransaction->isEnabled()
+                         : page == TMainViews::pgRecurring  ? actDeleteRecurring->isEnabled()
+                         : page == TMainViews::pgCategories ? actDeleteCategory->isEnabled() || actDeleteCategoryTransaction->isEnabled()
+                                                            : false);
+    mnPrint->setEnabled(page != TMainViews::pgRecurring);
+    updateEditMenu();
 }
 
 bool TfmMain::event(QEvent *event)
@@ -327,6 +390,40 @@ bool TfmMain::event(QEvent *event)
     if (event->type() == QEvent::WindowActivate && FViews.ActiveFirstTime)
         FormActivate();
     return QMainWindow::event(event);
+}
+
+void TfmMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (FFitToWorkArea)
+        fitToWorkArea();
+    // A desktop that prevents focus stealing may never activate the window: the
+    // first activation's work still runs, once, after the window is on screen.
+    if (FViews.ActiveFirstTime)
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible())
+                FormActivate();
+        });
+}
+
+void TfmMain::fitToWorkArea()
+{
+    if (isMaximized() || isFullScreen())
+        return;
+    const QScreen *shown = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!shown)
+        return;
+    const QRect work = shown->availableGeometry();
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QSize room(work.width() - frame.left() - frame.right(), work.height() - frame.top() - frame.bottom());
+    if (width() > room.width() || height() > room.height())
+        resize(qMin(width(), room.width()), qMin(height(), room.height()));
+    QRect outer(pos(), QSize(width() + frame.left() + frame.right(), height() + frame.top() + frame.bottom()));
+    outer.moveRight(qMin(outer.right(), work.right()));
+    outer.moveBottom(qMin(outer.bottom(), work.bottom()));
+    outer.moveLeft(qMax(outer.left(), work.left()));
+    outer.moveTop(qMax(outer.top(), work.top()));
+    move(outer.topLeft());
 }
 
 void TfmMain::FormActivate()
@@ -410,11 +507,9 @@ void TfmMain::readSettings()
         const QScreen *screen = QGuiApplication::primaryScreen();
         const QRect work = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
         on = NetbookModeForWorkArea(work.height());
-        if (work.height() < height())
-            resize(width(), work.height());
-        if (y() < 0)
-            move(x(), 0);
+        FFitToWorkArea = true;
     }
+    FFitToWorkArea = FFitToWorkArea || on;
     SetNetbookMode(on);
 }
 

@@ -77,7 +77,27 @@ public:
     void UndoClick();
     void RedoClick();
     QMenu *mnEdit = nullptr;
-    QAction *Undo1 = nullptr, *Redo1 = nullptr;
+    QAction *actUndo = nullptr, *actRedo = nullptr;
+
+    // ---- which commands are offered -----------------------------------------------------
+    // The one owner of the commands' enabled states, from whether a file is open, whether
+    // it may be changed, the current rows and the page in view. Menus, toolbars and popups
+    // share one QAction per command; the quick entry's buttons follow the same decision.
+    void UpdateCommandStates();
+    // Changes are not refused: no file is open (the commands offer one) or the open one
+    // may be written.
+    bool ChangesAllowed() const;
+
+    // ---- commands of the page in view ----------------------------------------------------
+    // Delete: the selected rows of the page in view (on the categories page, of the grid
+    // that has the focus).
+    void DeleteInViewClick();
+    // Print: the report or chart of the page in view.
+    void PrintInViewClick();
+    // Moves the shown month by that many months, to the same day where it exists.
+    void ShowOtherMonth(int months);
+    // F10: the menu bar takes the keyboard, its first menu open.
+    void FocusMenuBar();
 
     // ---- refresh model (forwarded to the views controller) ---------------------------
     // Every change ends here, so the Edit menu follows the history too.
@@ -118,7 +138,7 @@ public:
     // Custom colours A to D offered by the colour dialog; empty where a grid keeps the default.
     static std::array<std::optional<TColor>, 4> GridCustomColors(TColor transactions, TColor schedule,
                                                                  TColor categories);
-    void GridColor1Click();
+    void GridColorClick();
     // The colour dialog; replaced by tests. nullopt when cancelled.
     std::function<std::optional<TColor>(TColor current, const std::array<std::optional<TColor>, 4> &custom)>
         ChooseColor;
@@ -231,7 +251,7 @@ public:
     // ---- categories page (fm_main_categories.cpp) -------------------------------------------
     void buildCategoriesPage();
     // A new category of that type (1 expense, 2 income) from the page; the grid moves to it.
-    void Income1Click(int type);
+    void NewCategoryClick(int type);
     void btCategoryEditClick();
     void btCategoryDeleteClick();
     // Month, Year and 12 Months: the category's transactions over that view range.
@@ -249,7 +269,7 @@ public:
     qint32 CurrentSummaryCategory() const;
     // The list of a category's transactions; replaced by tests.
     std::function<void(int viewRange, qint32 catid, const QDate &date)> ShowTransactionView;
-    QToolBar *ToolBar1 = nullptr, *ToolBar3 = nullptr;
+    QToolBar *tbCategories = nullptr, *tbCategoryTransactions = nullptr;
     QToolButton *sbNewCategory = nullptr, *btCategoryEdit = nullptr, *btCategoryDelete = nullptr,
                 *sbPrintCategories = nullptr, *sbShowTransactionsThisMonth = nullptr,
                 *sbShowTransactionsThisYear = nullptr, *btLast12Months = nullptr, *sbTransCatEdit = nullptr,
@@ -257,8 +277,8 @@ public:
     QMenu *pmNewCategory = nullptr, *pmSetCategory = nullptr, *pmCategoriesGrid = nullptr,
           *pmTransCatCategory = nullptr, *mnChangeCategoryToTransCat = nullptr;
     QWidget *paCategoriesBottomGrid = nullptr;
-    QSplitter *Splitter2 = nullptr;
-    TCategoryTrendChart *Chart1 = nullptr;
+    QSplitter *spCategoryBottom = nullptr;
+    TCategoryTrendChart *chCategoryTrend = nullptr;
 
     // ---- overview charts page (fm_main_charts.cpp) ------------------------------------------
     void buildChartsPage();
@@ -291,10 +311,10 @@ public:
     void sbPrintTransactionsClick();
     // The category reports: the summary of the grid, by group (year to date, twelve months), by colour.
     void sbPrintCategoriesClick();
-    void Summary1Click() { sbPrintCategoriesClick(); }
-    void CategoriesSummary1Click();
-    void SummarybyGrouplast12months1Click();
-    void ColorGroupSummary1Click();
+    void PrintCategorySummaryClick() { sbPrintCategoriesClick(); }
+    void PrintCategoriesByGroupYearToDateClick();
+    void PrintCategoriesByGroupTwelveMonthsClick();
+    void PrintCategoriesByColorClick();
     // pmCategoryReports: the four category reports, for the categories page's Print button.
     QMenu *CategoryReportsMenu();
     // Shows a made report; the preview window unless replaced (tests, pictures).
@@ -327,6 +347,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -351,6 +372,9 @@ private:
     QWidget *addPage(const char *name);
     // A page toolbar's button, named and captioned from the language file (key 0: no caption).
     QToolButton *addToolButton(QToolBar *bar, const char *name, quint16 key, std::function<void()> click);
+    // The button runs the command's action and follows its enabled state; its caption
+    // comes from toolbarKey.
+    void shareAction(QToolButton *button, QAction *action, quint16 toolbarKey);
     QLineEdit *addSearchBox(QToolBar *bar, const char *name);
     // Down and Enter in the search box move to its grid.
     void searchBoxLeadsTo(QLineEdit *box, QWidget *grid);
@@ -360,7 +384,6 @@ private:
     void cbCategorySelect(int index);
     void pmCategoryEditPopup();
     void paintCalendarDays();
-    void updateTransactionActions();
     void searchBoxLook(QLineEdit *box);
     // The current row of the transactions grid, when there is one.
     bool currentTransaction(TTransaction &record);
@@ -369,6 +392,8 @@ private:
     QLineEdit *searchBoxOfPage(int page) const;
     TDataGrid *gridOfPage(int page) const;
     void restorePlacement();
+    // Keeps the window and its frame inside the screen's work area.
+    void fitToWorkArea();
     void savePlacement();
     void readSettings();
     void writeSettings();
@@ -385,6 +410,8 @@ private:
     bool FNetbookMode = false;
     bool FClosed = false;
     bool FCalendarFromViews = false;
+    // The size was chosen for the screen, not restored: the frame must fit too.
+    bool FFitToWorkArea = false;
     // Height of the lower categories panel, applied once the splitter has its size.
     int FCategoriesBottomHeight = 201;
     bool FCategoriesBottomApplied = false;
@@ -394,7 +421,7 @@ private:
     QWidget *paSideBar = nullptr;
     QCalendarWidget *mcActivityCalendar = nullptr;
     QWidget *paHelp = nullptr;
-    QPushButton *BitBtn2 = nullptr;
+    QPushButton *btOnlineHelp = nullptr;
     QToolButton *sbClose = nullptr;
     QStackedWidget *pcAdd = nullptr;
     QWidget *tsAddTransaction = nullptr;
@@ -431,12 +458,12 @@ private:
     QToolButton *sbAddNewTransaction = nullptr, *btTransactionEdit = nullptr, *btTransactionDelete = nullptr,
                 *sbMakeRecurring = nullptr, *sbPrintTransactions = nullptr, *sbImportTransactions = nullptr;
     QMenu *pmTransCategory = nullptr, *mnChangeCategoryTo = nullptr;
-    QAction *New1 = nullptr, *Edit1 = nullptr, *Delete1 = nullptr, *Recur1 = nullptr;
+    QAction *actNewTransaction = nullptr, *actEditTransaction = nullptr, *actDeleteTransaction = nullptr, *actMakeRecurring = nullptr;
     // recurring page
     QToolButton *sbAddNewSchedule = nullptr, *sbEditSchedule = nullptr, *sbDeleteSchedule = nullptr,
                 *sbScheduleProcess = nullptr, *sbScheduleProcessToday = nullptr;
     QMenu *pmSchedule = nullptr;
-    QAction *New3 = nullptr, *Edit4 = nullptr, *Delete4 = nullptr, *Process1 = nullptr, *ProcessasToday1 = nullptr;
+    QAction *actNewRecurring = nullptr, *actEditRecurring = nullptr, *actDeleteRecurring = nullptr, *actProcessRecurring = nullptr, *actProcessRecurringToday = nullptr;
     TMessageText msgProcessToday{u"TfmMain", 29110};
     TMessageText msgDeleteSelected{u"TfmMain", 29088};
 
@@ -458,8 +485,12 @@ private:
     QList<QAction *> FLanguageItems;
     QAction *mnNetbook = nullptr;
     QMenu *pmCategoryReports = nullptr;
-    QAction *Backup1 = nullptr, *Compact1 = nullptr, *SaveAs1 = nullptr, *SetPassword1 = nullptr,
-            *Connect1 = nullptr;
+    QAction *actBackup = nullptr, *actCompact = nullptr, *actSaveCopy = nullptr, *actSetPassword = nullptr,
+            *actOpenCurrent = nullptr;
+    QAction *actRestore = nullptr, *actBulkDelete = nullptr, *mnCategoriesSetup = nullptr;
+    QAction *actNewCategory = nullptr, *actEditCategory = nullptr, *actDeleteCategory = nullptr, *actEditCategoryTransaction = nullptr, *actDeleteCategoryTransaction = nullptr;
+    QAction *mnDelete = nullptr, *mnSearch = nullptr, *mnPrint = nullptr,
+            *mnPreviousMonth = nullptr, *mnNextMonth = nullptr, *mnImport = nullptr;
 
     TMessageText msgBackupDone{u"TfmMain", 29111};
     TMessageText msgToday{u"TfmMain", 29002};

@@ -59,38 +59,38 @@ void TfmMain::buildCategoriesPage()
 {
     auto *page = static_cast<QVBoxLayout *>(tsTransactionsByCategory->layout());
 
-    // ToolBar1
-    ToolBar1 = new QToolBar(tsTransactionsByCategory);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    sbNewCategory = addToolButton(ToolBar1, "sbNewCategory", 29045, {});
+    // tbCategories
+    tbCategories = new QToolBar(tsTransactionsByCategory);
+    tbCategories->setObjectName(QStringLiteral("ToolBar1"));
+    tbCategories->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    sbNewCategory = addToolButton(tbCategories, "sbNewCategory", 29045, {});
     pmNewCategory = new QMenu(this);
     pmNewCategory->setObjectName(QStringLiteral("pmNewCategory"));
-    menuItem(pmNewCategory, "Expense1", 29027, [this] { Income1Click(1); });
-    menuItem(pmNewCategory, "Income1", 29041, [this] { Income1Click(2); });
+    menuItem(pmNewCategory, "Expense1", 29027, [this] { NewCategoryClick(1); });
+    menuItem(pmNewCategory, "Income1", 29041, [this] { NewCategoryClick(2); });
     sbNewCategory->setMenu(pmNewCategory);
     sbNewCategory->setPopupMode(QToolButton::InstantPopup);
-    btCategoryEdit = addToolButton(ToolBar1, "btCategoryEdit", 29025, [this] { btCategoryEditClick(); });
-    btCategoryDelete = addToolButton(ToolBar1, "btCategoryDelete", 29020, [this] { btCategoryDeleteClick(); });
-    ToolBar1->addSeparator();
-    edSearchCategories = addSearchBox(ToolBar1, "edSearchCategories");
+    btCategoryEdit = addToolButton(tbCategories, "btCategoryEdit", 0, {});
+    btCategoryDelete = addToolButton(tbCategories, "btCategoryDelete", 0, {});
+    tbCategories->addSeparator();
+    edSearchCategories = addSearchBox(tbCategories, "edSearchCategories");
     edSearchCategories->setMaximumWidth(200);
     Texts().property(29129, edSearchCategories, "placeholderText");
-    ToolBar1->addSeparator();
-    sbPrintCategories = addToolButton(ToolBar1, "sbPrintCategories", 29052, [this] { sbPrintCategoriesClick(); });
+    tbCategories->addSeparator();
+    sbPrintCategories = addToolButton(tbCategories, "sbPrintCategories", 29052, [this] { sbPrintCategoriesClick(); });
     // The arrow offers the other category reports, which no other control reaches.
     sbPrintCategories->setMenu(CategoryReportsMenu());
     sbPrintCategories->setPopupMode(QToolButton::MenuButtonPopup);
-    ToolBar1->addSeparator();
-    sbShowTransactionsThisMonth = addToolButton(ToolBar1, "sbShowTransactionsThisMonth", 29043,
+    tbCategories->addSeparator();
+    sbShowTransactionsThisMonth = addToolButton(tbCategories, "sbShowTransactionsThisMonth", 29043,
                                                 [this] { sbShowTransactionsClick(TfmTransactionView::vrMonth); });
-    sbShowTransactionsThisYear = addToolButton(ToolBar1, "sbShowTransactionsThisYear", 29077,
+    sbShowTransactionsThisYear = addToolButton(tbCategories, "sbShowTransactionsThisYear", 29077,
                                                [this] { sbShowTransactionsClick(TfmTransactionView::vrYear); });
-    btLast12Months = addToolButton(ToolBar1, "btLast12Months", 0,
+    btLast12Months = addToolButton(tbCategories, "btLast12Months", 0,
                                    [this] { sbShowTransactionsClick(TfmTransactionView::vrTwelveMonths); });
     btLast12Months->setText(QStringLiteral("12 Months"));
     btLast12Months->setAccessibleName(btLast12Months->text());
-    page->addWidget(ToolBar1);
+    page->addWidget(tbCategories);
 
     // Splitter1: the summary above, the lower panel below.
     spCategories = new QSplitter(Qt::Vertical, tsTransactionsByCategory);
@@ -110,47 +110,47 @@ void TfmMain::buildCategoriesPage()
     paCategoriesBottom->setObjectName(QStringLiteral("paCategoriesBottom"));
     auto *bottom = new QHBoxLayout(paCategoriesBottom);
     bottom->setContentsMargins(0, 0, 0, 0);
-    Splitter2 = new QSplitter(Qt::Horizontal, paCategoriesBottom);
-    Splitter2->setObjectName(QStringLiteral("Splitter2"));
-    Splitter2->setAccessibleName(QStringLiteral("Transactions and trend"));
-    Splitter2->setChildrenCollapsible(false);
-    bottom->addWidget(Splitter2);
-    paCategoriesBottomGrid = new QWidget(Splitter2);
+    spCategoryBottom = new QSplitter(Qt::Horizontal, paCategoriesBottom);
+    spCategoryBottom->setObjectName(QStringLiteral("Splitter2"));
+    spCategoryBottom->setAccessibleName(QStringLiteral("Transactions and trend"));
+    spCategoryBottom->setChildrenCollapsible(false);
+    bottom->addWidget(spCategoryBottom);
+    paCategoriesBottomGrid = new QWidget(spCategoryBottom);
     paCategoriesBottomGrid->setObjectName(QStringLiteral("paCategoriesBottomGrid"));
     paCategoriesBottomGrid->setAccessibleName(QStringLiteral("Transactions of the category"));
     auto *gridColumn = new QVBoxLayout(paCategoriesBottomGrid);
     gridColumn->setContentsMargins(0, 0, 0, 0);
     gridColumn->setSpacing(0);
-    ToolBar3 = new QToolBar(paCategoriesBottomGrid);
-    ToolBar3->setObjectName(QStringLiteral("ToolBar3"));
-    ToolBar3->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    sbTransCatEdit = addToolButton(ToolBar3, "sbTransCatEdit", 29025, [this] { sbTransCatEditClick(); });
-    sbTransCatSetCategory = addToolButton(ToolBar3, "sbTransCatSetCategory", 29061, {});
+    tbCategoryTransactions = new QToolBar(paCategoriesBottomGrid);
+    tbCategoryTransactions->setObjectName(QStringLiteral("ToolBar3"));
+    tbCategoryTransactions->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    sbTransCatEdit = addToolButton(tbCategoryTransactions, "sbTransCatEdit", 0, {});
+    sbTransCatSetCategory = addToolButton(tbCategoryTransactions, "sbTransCatSetCategory", 29061, {});
     pmSetCategory = new QMenu(this);
     pmSetCategory->setObjectName(QStringLiteral("pmSetCategory"));
     connect(pmSetCategory, &QMenu::aboutToShow, this, [this] { pmSetCategoryPopup(pmSetCategory); });
     sbTransCatSetCategory->setMenu(pmSetCategory);
     sbTransCatSetCategory->setPopupMode(QToolButton::InstantPopup);
-    sbTransCatDelete = addToolButton(ToolBar3, "sbTransCatDelete", 29020, [this] { sbTransCatDeleteClick(); });
-    gridColumn->addWidget(ToolBar3);
+    sbTransCatDelete = addToolButton(tbCategoryTransactions, "sbTransCatDelete", 0, {});
+    gridColumn->addWidget(tbCategoryTransactions);
     grTransCat = new TDataGrid(QStringLiteral("grTransCat"), paCategoriesBottomGrid);
     grTransCat->setSelectionMode(QAbstractItemView::ExtendedSelection);
     grTransCat->setTable(&FDm.quTransCat().table());
     arrangeColumns(grTransCat, TransCatColumns, int(std::size(TransCatColumns)));
     grTransCat->setStretchField(QStringLiteral("notes"));
     gridColumn->addWidget(grTransCat, 1);
-    Splitter2->addWidget(paCategoriesBottomGrid);
-    Chart1 = new TCategoryTrendChart(Splitter2);
-    Splitter2->addWidget(Chart1);
-    Splitter2->setStretchFactor(0, 1);
-    Splitter2->setStretchFactor(1, 0);
+    spCategoryBottom->addWidget(paCategoriesBottomGrid);
+    chCategoryTrend = new TCategoryTrendChart(spCategoryBottom);
+    spCategoryBottom->addWidget(chCategoryTrend);
+    spCategoryBottom->setStretchFactor(0, 1);
+    spCategoryBottom->setStretchFactor(1, 0);
     // The chart's width is kept across runs; the first layout applies the stored one.
     if (TSettingsStore *s = FDm.Storage()) {
         const int width = qMax(50, s->readInteger(IniConstants::Chart1Width, 178));
-        Splitter2->setSizes({1000, width});
-        connect(Splitter2, &QSplitter::splitterMoved, this, [this] {
+        spCategoryBottom->setSizes({1000, width});
+        connect(spCategoryBottom, &QSplitter::splitterMoved, this, [this] {
             if (TSettingsStore *st = FDm.Storage())
-                st->writeInteger(IniConstants::Chart1Width, Chart1->width());
+                st->writeInteger(IniConstants::Chart1Width, chCategoryTrend->width());
         });
     }
 
@@ -164,15 +164,17 @@ void TfmMain::buildCategoriesPage()
     // Popup menus.
     pmCategoriesGrid = new QMenu(this);
     pmCategoriesGrid->setObjectName(QStringLiteral("pmCategoriesGrid"));
-    menuItem(pmCategoriesGrid, "New2", 29045, [this] { Income1Click(1); });
-    menuItem(pmCategoriesGrid, "Edit3", 29025, [this] { btCategoryEditClick(); });
-    menuItem(pmCategoriesGrid, "Delete3", 29020, [this] { btCategoryDeleteClick(); });
+    actNewCategory = menuItem(pmCategoriesGrid, "New2", 29045, [this] { NewCategoryClick(1); });
+    actEditCategory = menuItem(pmCategoriesGrid, "Edit3", 29025, [this] { btCategoryEditClick(); });
+    shareAction(btCategoryEdit, actEditCategory, 29025);
+    actDeleteCategory = menuItem(pmCategoriesGrid, "Delete3", 29020, [this] { btCategoryDeleteClick(); });
+    shareAction(btCategoryDelete, actDeleteCategory, 29020);
     pmCategoriesGrid->addSeparator();
-    menuItem(pmCategoriesGrid, "ChangeBackground3", 29014, [this] { GridColor1Click(); });
+    menuItem(pmCategoriesGrid, "ChangeBackground3", 29014, [this] { GridColorClick(); });
     pmCategoriesGrid->addSeparator();
-    menuItem(pmCategoriesGrid, "MonthlyYTDSummary1", 29069, [this] { CategoriesSummary1Click(); })->setVisible(false);
-    menuItem(pmCategoriesGrid, "SummarybyColor1", 29068, [this] { ColorGroupSummary1Click(); })->setVisible(false);
-    menuItem(pmCategoriesGrid, "MonthlySummary1", 29067, [this] { Summary1Click(); });
+    menuItem(pmCategoriesGrid, "MonthlyYTDSummary1", 29069, [this] { PrintCategoriesByGroupYearToDateClick(); })->setVisible(false);
+    menuItem(pmCategoriesGrid, "SummarybyColor1", 29068, [this] { PrintCategoriesByColorClick(); })->setVisible(false);
+    menuItem(pmCategoriesGrid, "MonthlySummary1", 29067, [this] { PrintCategorySummaryClick(); });
     pmCategoriesGrid->addSeparator();
     menuItem(pmCategoriesGrid, "Showallforthismonth1", 29064, [this] { sbShowTransactionsThisMonth->click(); });
     menuItem(pmCategoriesGrid, "Showallforthisyear1", 29065, [this] { sbShowTransactionsThisYear->click(); });
@@ -187,10 +189,12 @@ void TfmMain::buildCategoriesPage()
     mnChangeCategoryToTransCat->setObjectName(QStringLiteral("mnChangeCategoryToTransCat"));
     Texts().property(29015, mnChangeCategoryToTransCat->menuAction(), "text");
     pmTransCatCategory->addSeparator();
-    menuItem(pmTransCatCategory, "Edit2", 29025, [this] { sbTransCatEditClick(); });
-    menuItem(pmTransCatCategory, "Delete2", 29020, [this] { sbTransCatDeleteClick(); });
+    actEditCategoryTransaction = menuItem(pmTransCatCategory, "Edit2", 29025, [this] { sbTransCatEditClick(); });
+    shareAction(sbTransCatEdit, actEditCategoryTransaction, 29025);
+    actDeleteCategoryTransaction = menuItem(pmTransCatCategory, "Delete2", 29020, [this] { sbTransCatDeleteClick(); });
+    shareAction(sbTransCatDelete, actDeleteCategoryTransaction, 29020);
     pmTransCatCategory->addSeparator();
-    menuItem(pmTransCatCategory, "ChangeBackground2", 29014, [this] { GridColor1Click(); });
+    menuItem(pmTransCatCategory, "ChangeBackground2", 29014, [this] { GridColorClick(); });
     grTransCat->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grTransCat, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         pmSetCategoryPopup(mnChangeCategoryToTransCat);
@@ -213,7 +217,7 @@ void TfmMain::buildCategoriesPage()
     new TKeyHook(grTransCat, [this](QKeyEvent *key) {
         if (key->key() != Qt::Key_Delete || key->modifiers() != Qt::NoModifier)
             return false;
-        if (FDm.CheckConnection())
+        if (FDm.CheckConnection() && actDeleteCategoryTransaction->isEnabled())
             sbTransCatDeleteClick();
         return true;
     });
@@ -240,7 +244,7 @@ qint32 TfmMain::CurrentSummaryCategory() const
     return qint32(t.fieldByName(kCatid).toLongLong());
 }
 
-void TfmMain::Income1Click(int type)
+void TfmMain::NewCategoryClick(int type)
 {
     if (!OpenManagerIfDisconnected())
         return;
@@ -298,12 +302,12 @@ void TfmMain::grCategoriesDblClick(const QModelIndex &index)
 void TfmMain::dsCategoriesTotalDataChange()
 {
     if (!FDm.CheckConnection()) {
-        Chart1->clearSeries();
+        chCategoryTrend->clearSeries();
         return;
     }
     const TMemoryTable &t = FDm.quCategories().table();
     const qint32 catid = t.recordCount() == 0 || t.Eof() ? -1 : CurrentSummaryCategory();
-    Chart1->setTrend(CategoryTrend(FDm, catid, FViews.calendarDate()));
+    chCategoryTrend->setTrend(CategoryTrend(FDm, catid, FViews.calendarDate()));
     if (catid < 0 || shownPage() != TMainViews::pgCategories)
         return;
     const int type = int(t.fieldByName(QStringLiteral("ctypeid")).toLongLong());

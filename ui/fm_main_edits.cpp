@@ -36,24 +36,35 @@ void TfmMain::updateEditMenu()
     }
     // "&Undo Delete 3 Transactions": the mnemonic stays on the first letter.
     const QString undoWord = FDm.DmText(kUndo), redoWord = FDm.DmText(kRedo);
-    Undo1->setText(undo.isEmpty() ? undoWord : QStringLiteral("&") + undo);
-    Undo1->setEnabled(!undo.isEmpty());
-    Redo1->setText(redo.isEmpty() ? redoWord : QStringLiteral("&") + redo);
-    Redo1->setEnabled(!redo.isEmpty());
+    actUndo->setText(undo.isEmpty() ? undoWord : QStringLiteral("&") + undo);
+    // A file that may not be changed offers its history to nobody.
+    actUndo->setEnabled(!undo.isEmpty() && ChangesAllowed());
+    actRedo->setText(redo.isEmpty() ? redoWord : QStringLiteral("&") + redo);
+    actRedo->setEnabled(!redo.isEmpty() && ChangesAllowed());
 }
 
 void TfmMain::buildEditMenu(QMenuBar *bar)
 {
     mnEdit = bar->addMenu(QString());
     mnEdit->setObjectName(QStringLiteral("mnEdit"));
-    Undo1 = mnEdit->addAction(QString());
-    Undo1->setObjectName(QStringLiteral("Undo1"));
-    Undo1->setShortcut(QKeySequence::Undo);
-    connect(Undo1, &QAction::triggered, this, &TfmMain::UndoClick);
-    Redo1 = mnEdit->addAction(QString());
-    Redo1->setObjectName(QStringLiteral("Redo1"));
-    Redo1->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-    connect(Redo1, &QAction::triggered, this, &TfmMain::RedoClick);
+    actUndo = mnEdit->addAction(QString());
+    actUndo->setObjectName(QStringLiteral("Undo1"));
+    actUndo->setShortcut(QKeySequence::Undo);
+    connect(actUndo, &QAction::triggered, this, &TfmMain::UndoClick);
+    actRedo = mnEdit->addAction(QString());
+    actRedo->setObjectName(QStringLiteral("Redo1"));
+    actRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    connect(actRedo, &QAction::triggered, this, &TfmMain::RedoClick);
+    mnEdit->addSeparator();
+    mnEdit->addAction(actNewTransaction); // the transactions page's command
+    // Delete belongs to the pages: in the quick entry it stays the fields' own key.
+    mnDelete = menuItem(mnEdit, "mnDelete", 29161, [this] { DeleteInViewClick(); });
+    mnDelete->setShortcut(QKeySequence(Qt::Key_Delete));
+    mnDelete->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    pcMain->addAction(mnDelete);
+    mnEdit->addSeparator();
+    mnSearch = menuItem(mnEdit, "mnSearch", 29162, [this] { focusSearchBox(); });
+    mnSearch->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     connect(mnEdit, &QMenu::aboutToShow, this, &TfmMain::updateEditMenu);
     // Texts follow the language: the File menu's caption comes with every language pass.
     Texts().text(29031, [this](const QString &) { updateEditMenu(); });

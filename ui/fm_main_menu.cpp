@@ -56,73 +56,82 @@ void TfmMain::buildMenu()
         return m;
     };
 
-    QMenu *File1 = menu("File1", 29031);
-    QAction *mnOpenManager = menuItem(File1, "mnOpenManager", 29049, [this] { OpenManagerClick(); });
-    QAction *N5 = File1->addSeparator();
-    N5->setObjectName(QStringLiteral("N5"));
+    QMenu *fileMenu = menu("File1", 29031);
+    QAction *mnOpenManager = menuItem(fileMenu, "mnOpenManager", 29049, [this] { OpenManagerClick(); });
+    QAction *fileManagerSeparator = fileMenu->addSeparator();
+    fileManagerSeparator->setObjectName(QStringLiteral("N5"));
     mnOpenManager->setVisible(false);
-    N5->setVisible(false);
-    Connect1 = menuItem(File1, "Connect1", 29048, [this] { ReloadDatabaseViews(); });
-    Backup1 = menuItem(File1, "Backup1", 29010, [this] { BackupClick(); });
-    menuItem(File1, "Restore1", 29058, [this] { RestoreClick(); });
-    Compact1 = menuItem(File1, "Compact1", 29017, [this] { CompactClick(); });
-    SaveAs1 = menuItem(File1, "SaveAs1", 29060, [this] { SaveCopyClick(); });
-    SetPassword1 = menuItem(File1, "SetPassword1", 29062, [this] { SetPasswordClick(); });
-    File1->addSeparator();
-    menuItem(File1, "Exit1", 29024, [this] { close(); });
-    connect(File1, &QMenu::aboutToShow, this, &TfmMain::fileMenuOpening);
+    fileManagerSeparator->setVisible(false);
+    actOpenCurrent = menuItem(fileMenu, "Connect1", 29048, [this] { ReloadDatabaseViews(); });
+    actBackup = menuItem(fileMenu, "Backup1", 29010, [this] { BackupClick(); });
+    actRestore = menuItem(fileMenu, "Restore1", 29058, [this] { RestoreClick(); });
+    actCompact = menuItem(fileMenu, "Compact1", 29017, [this] { CompactClick(); });
+    actSaveCopy = menuItem(fileMenu, "SaveAs1", 29060, [this] { SaveCopyClick(); });
+    actSetPassword = menuItem(fileMenu, "SetPassword1", 29062, [this] { SetPasswordClick(); });
+    fileMenu->addSeparator();
+    mnPrint = menuItem(fileMenu, "mnPrint", 29167, [this] { PrintInViewClick(); });
+    mnPrint->setShortcut(QKeySequence::Print);
+    fileMenu->addSeparator();
+    menuItem(fileMenu, "Exit1", 29024, [this] { close(); })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(fileMenu, &QMenu::aboutToShow, this, &TfmMain::fileMenuOpening);
 
     buildEditMenu(bar);
 
-    QMenu *View1 = menu("View1", 29076);
+    QMenu *viewMenu = menu("View1", 29076);
     const std::pair<const char *, quint16> pages[] = {
-        {"Transactions1", 29075}, {"Schedule1", 29055}, {"Categories1", 29012}, {"Overview1", 29051}};
+        {"Transactions1", 29163}, {"Schedule1", 29164}, {"Categories1", 29165}, {"Overview1", 29166}};
     for (int tag = 0; tag < 4; ++tag)
-        menuItem(View1, pages[tag].first, pages[tag].second, [this, tag] { ShowPage(tag); });
-    View1->addSeparator();
-    mnNetbook = menuItem(View1, "mnNetbook", 0, [this] { SetNetbookMode(!FNetbookMode); });
-    mnNetbook->setText(QStringLiteral("Netbook"));
+        menuItem(viewMenu, pages[tag].first, pages[tag].second, [this, tag] { ShowPage(tag); });
+    viewMenu->addSeparator();
+    mnPreviousMonth = menuItem(viewMenu, "mnPreviousMonth", 29168, [this] { ShowOtherMonth(-1); });
+    mnPreviousMonth->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp));
+    mnNextMonth = menuItem(viewMenu, "mnNextMonth", 29169, [this] { ShowOtherMonth(1); });
+    mnNextMonth->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown));
+    viewMenu->addSeparator();
+    mnNetbook = menuItem(viewMenu, "mnNetbook", 29170, [this] { SetNetbookMode(!FNetbookMode); });
     mnNetbook->setCheckable(true);
-    connect(View1, &QMenu::aboutToShow, this, [this] { mnNetbook->setChecked(FNetbookMode); });
+    connect(viewMenu, &QMenu::aboutToShow, this, [this] { mnNetbook->setChecked(FNetbookMode); });
 
-    QMenu *Settings1 = menu("Settings1", 29063);
-    menuItem(Settings1, "GridColor1", 29034, [this] { GridColor1Click(); });
-    menuItem(Settings1, "mnBackupSettings", 29011, [this] { BackupSettingsClick(); });
-    mnLanguage = Settings1->addMenu(QString());
+    QMenu *settingsMenu = menu("Settings1", 29063);
+    menuItem(settingsMenu, "GridColor1", 29034, [this] { GridColorClick(); });
+    menuItem(settingsMenu, "mnBackupSettings", 29011, [this] { BackupSettingsClick(); });
+    mnLanguage = settingsMenu->addMenu(QString());
     mnLanguage->setObjectName(QStringLiteral("mnLanguage"));
     Texts().property(29138, mnLanguage->menuAction(), "text");
     menuItem(mnLanguage, "mnAddEditTranslation", 29139, [this] { AddEditTranslationClick(); });
     mnLanguage->addSeparator();
     connect(mnLanguage, &QMenu::aboutToShow, this, &TfmMain::RebuildLanguageMenu);
-    menuItem(Settings1, "mnCategoriesSetup", 29140, [this] {
+    mnCategoriesSetup = menuItem(settingsMenu, "mnCategoriesSetup", 29140, [this] {
         if (FDm.CategoriesInitialSetup()) {
             RefreshAllCombos();
             MarkDirty(rfCategories, true, false);
         }
     });
-    menuItem(Settings1, "mnRuleEditor", 29150, [this] {
+    menuItem(settingsMenu, "mnRuleEditor", 29150, [this] {
         if (OpenManagerIfDisconnected()) // the editor tells of failures itself; the Edit menu follows its changes
             TfmRuleEditor::ShowRuleEditor(FDm, FEdits, this, [this](const TEditResult &) { updateEditMenu(); });
     });
 
     QMenu *mnTools = menu("mnTools", 29072);
-    menuItem(mnTools, "ImportfromaBankStatement1", 29040, [this] { sbImportTransactionsClick(); });
+    mnImport = menuItem(mnTools, "ImportfromaBankStatement1", 29040, [this] { sbImportTransactionsClick(); });
+    mnImport->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    shareAction(sbImportTransactions, mnImport, 29039);
     menuItem(mnTools, "ExporttoCSV1", 29030)->setVisible(false);
-    menuItem(mnTools, "DeleteAllTransactions1", 29021, [this] { DeleteAllTransactionsClick(); });
+    actBulkDelete = menuItem(mnTools, "DeleteAllTransactions1", 29021, [this] { DeleteAllTransactionsClick(); });
 
-    QMenu *Help1 = menu("Help1", 29036);
-    menuItem(Help1, "OnlineHelp1", 29047, [] { OpenWebPage(TWebPage::OnlineHelp); });
-    menuItem(Help1, "Documentation1", 29022, [this] {
+    QMenu *helpMenu = menu("Help1", 29036);
+    menuItem(helpMenu, "OnlineHelp1", 29047, [] { OpenWebPage(TWebPage::OnlineHelp); });
+    menuItem(helpMenu, "Documentation1", 29022, [this] {
         QWidget *focus = QApplication::focusWidget();
         TfmHelp::ShowHelpFor(focus && window()->isAncestorOf(focus) ? focus : this);
     })->setShortcut(QKeySequence(Qt::Key_F1));
-    menuItem(Help1, "SubmitBugReport1", 29066, [] { OpenWebPage(TWebPage::Feedback); });
-    menuItem(Help1, "Checkforupdates1", 29016, [this] {
+    menuItem(helpMenu, "SubmitBugReport1", 29066, [] { OpenWebPage(TWebPage::Feedback); });
+    menuItem(helpMenu, "Checkforupdates1", 29016, [this] {
         if (FDm.Storage())
             RunUpdateCheck(this, *FDm.Storage(), FDm.LaunchCounter, false, false);
     });
-    Help1->addSeparator();
-    menuItem(Help1, "About1", 29003, [this] {
+    helpMenu->addSeparator();
+    menuItem(helpMenu, "About1", 29003, [this] {
         QMessageBox box(QMessageBox::Information, QStringLiteral("Tallowby"),
                         QStringLiteral("Tallowby\n%1").arg(ProgramVersion()), QMessageBox::Ok, this);
         box.setTextFormat(Qt::PlainText);
@@ -137,8 +146,9 @@ void TfmMain::buildMenu()
     });
 
     CategoryReportsMenu(); // translated with the other menus
-    auto *find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
-    connect(find, &QShortcut::activated, this, &TfmMain::focusSearchBox);
+    // Desktops whose style gives F10 no meaning still open the menu bar with it.
+    auto *menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, &TfmMain::FocusMenuBar);
 
     initFileCommands();
 
@@ -172,17 +182,17 @@ void TfmMain::buildTexts()
         QLabel *l = findChild<QLabel *>(QLatin1String(name));
         Texts().property(key, l, "text");
     };
-    caption(29050, BitBtn2);
+    caption(29050, btOnlineHelp);
     // A caption too long for the sidebar is shortened, and whole in the tool tip.
     Texts().text(29050, [this](const QString &v) {
-        BitBtn2->setText(v);
-        const int padding = BitBtn2->sizeHint().width() - BitBtn2->fontMetrics().horizontalAdvance(v);
+        btOnlineHelp->setText(v);
+        const int padding = btOnlineHelp->sizeHint().width() - btOnlineHelp->fontMetrics().horizontalAdvance(v);
         const QMargins margins = paSideBar->layout()->contentsMargins();
         const int room = paSideBar->width() - margins.left() - margins.right() - sbClose->sizeHint().width()
                          - qMax(0, paHelp->layout()->spacing()) - padding;
-        const QString shown = BitBtn2->fontMetrics().elidedText(v, Qt::ElideRight, room);
-        BitBtn2->setText(shown);
-        BitBtn2->setToolTip(shown == v ? QString() : v);
+        const QString shown = btOnlineHelp->fontMetrics().elidedText(v, Qt::ElideRight, room);
+        btOnlineHelp->setText(shown);
+        btOnlineHelp->setToolTip(shown == v ? QString() : v);
     });
     caption(29037, sbClose, "toolTip");
     label(29004, "laActualSidebar");
@@ -243,10 +253,8 @@ void TfmMain::buildTexts()
 
 void TfmMain::fileMenuOpening()
 {
-    const bool connected = FDm.CheckConnection();
-    for (QAction *a : {Backup1, Compact1, SaveAs1, SetPassword1})
-        a->setEnabled(connected);
-    Connect1->setVisible(!connected);
+    UpdateCommandStates();
+    actOpenCurrent->setVisible(!FDm.CheckConnection());
 }
 
 void TfmMain::DeleteAllTransactionsClick()
@@ -261,6 +269,54 @@ void TfmMain::DeleteAllTransactionsClick()
         ReloadDatabaseViews(); // the backup closed the file: every view reads it afresh
     else if (r.outcome == TBulkDelete::Deleted)
         MarkDirty(rmAll, true, false);
+}
+
+void TfmMain::FocusMenuBar()
+{
+    QMenuBar *bar = menuBar();
+    for (QAction *a : bar->actions())
+        if (a->isVisible() && a->isEnabled()) {
+            bar->setFocus(Qt::MenuBarFocusReason);
+            bar->setActiveAction(a);
+            return;
+        }
+}
+
+void TfmMain::ShowOtherMonth(int months)
+{
+    FViews.CalendarClick(FViews.calendarDate().addMonths(months));
+}
+
+void TfmMain::DeleteInViewClick()
+{
+    switch (shownPage()) {
+    case TMainViews::pgTransactions: btTransactionDeleteClick(); break;
+    case TMainViews::pgRecurring: sbDeleteScheduleClick(); break;
+    case TMainViews::pgCategories:
+        if (grTransCat->hasFocus()) {
+            if (FDm.CheckConnection())
+                sbTransCatDeleteClick();
+        } else {
+            btCategoryDeleteClick();
+        }
+        break;
+    default: break;
+    }
+}
+
+void TfmMain::PrintInViewClick()
+{
+    switch (shownPage()) {
+    case TMainViews::pgTransactions: sbPrintTransactionsClick(); break;
+    case TMainViews::pgCategories: sbPrintCategoriesClick(); break;
+    case TMainViews::pgOverview:
+        if (pcCharts->currentIndex() == 0)
+            sbPrintOverviewClick();
+        else
+            sbPrintExpensesOverviewClick();
+        break;
+    default: break;
+    }
 }
 
 // ---- grid colours --------------------------------------------------------------------------
@@ -281,7 +337,7 @@ std::array<std::optional<TColor>, 4> TfmMain::GridCustomColors(TColor transactio
     return {DefaultAlternateRowColor, differing(transactions), differing(schedule), differing(categories)};
 }
 
-void TfmMain::GridColor1Click()
+void TfmMain::GridColorClick()
 {
     TDataGrid *grid = GridColorTarget();
     const auto custom = GridCustomColors(grTransactions->alternateRowColor(), grSchedule->alternateRowColor(),

@@ -34,17 +34,15 @@ void TfmMain::buildRecurringPage()
     auto *bar = new QToolBar(tsSchedule);
     bar->setObjectName(QStringLiteral("ToolBar4"));
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    auto button = [this, bar](const char *name, quint16 key, void (TfmMain::*click)()) {
-        return addToolButton(bar, name, key, [this, click] { (this->*click)(); });
-    };
-    sbAddNewSchedule = button("sbAddNewSchedule", 29045, &TfmMain::sbAddNewScheduleClick);
-    sbEditSchedule = button("sbEditSchedule", 29025, &TfmMain::sbEditScheduleClick);
-    sbDeleteSchedule = button("sbDeleteSchedule", 29020, &TfmMain::sbDeleteScheduleClick);
+    // Buttons of commands get their action below.
+    sbAddNewSchedule = addToolButton(bar, "sbAddNewSchedule", 0, {});
+    sbEditSchedule = addToolButton(bar, "sbEditSchedule", 0, {});
+    sbDeleteSchedule = addToolButton(bar, "sbDeleteSchedule", 0, {});
     bar->addSeparator();
     edSearchSchedule = addSearchBox(bar, "edSearchSchedule");
     bar->addSeparator();
-    sbScheduleProcess = button("sbScheduleProcess", 29053, &TfmMain::sbScheduleProcessClick);
-    sbScheduleProcessToday = button("sbScheduleProcessToday", 29054, &TfmMain::sbScheduleProcessTodayClick);
+    sbScheduleProcess = addToolButton(bar, "sbScheduleProcess", 0, {});
+    sbScheduleProcessToday = addToolButton(bar, "sbScheduleProcessToday", 0, {});
     page->addWidget(bar);
 
     grSchedule = new TDataGrid(QStringLiteral("grSchedule"), tsSchedule);
@@ -78,23 +76,25 @@ void TfmMain::buildRecurringPage()
     // The grid's popup menu.
     pmSchedule = new QMenu(this);
     pmSchedule->setObjectName(QStringLiteral("pmSchedule"));
-    auto twin = [this](const char *name, quint16 key, QToolButton *button) {
-        return menuItem(pmSchedule, name, key, [button] { button->click(); });
+    auto command = [this](const char *name, quint16 key, void (TfmMain::*click)(), QToolButton *button) {
+        QAction *a = menuItem(pmSchedule, name, key, [this, click] { (this->*click)(); });
+        shareAction(button, a, key);
+        return a;
     };
-    New3 = twin("New3", 29045, sbAddNewSchedule);
-    Edit4 = twin("Edit4", 29025, sbEditSchedule);
-    Delete4 = twin("Delete4", 29020, sbDeleteSchedule);
+    actNewRecurring = command("New3", 29045, &TfmMain::sbAddNewScheduleClick, sbAddNewSchedule);
+    actEditRecurring = command("Edit4", 29025, &TfmMain::sbEditScheduleClick, sbEditSchedule);
+    actDeleteRecurring = command("Delete4", 29020, &TfmMain::sbDeleteScheduleClick, sbDeleteSchedule);
     pmSchedule->addSeparator();
-    Process1 = twin("Process1", 29053, sbScheduleProcess);
-    ProcessasToday1 = twin("ProcessasToday1", 29054, sbScheduleProcessToday);
+    actProcessRecurring = command("Process1", 29053, &TfmMain::sbScheduleProcessClick, sbScheduleProcess);
+    actProcessRecurringToday = command("ProcessasToday1", 29054, &TfmMain::sbScheduleProcessTodayClick, sbScheduleProcessToday);
     pmSchedule->addSeparator();
-    menuItem(pmSchedule, "ChangeBackground4", 29014, [this] { GridColor1Click(); });
+    menuItem(pmSchedule, "ChangeBackground4", 29014, [this] { GridColorClick(); });
     grSchedule->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grSchedule, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { pmSchedule->exec(grSchedule->viewport()->mapToGlobal(pos)); });
 
     connect(grSchedule, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
-        if (index.isValid())
+        if (index.isValid() && actEditRecurring->isEnabled())
             sbEditScheduleClick();
     });
     new TKeyHook(
@@ -102,10 +102,10 @@ void TfmMain::buildRecurringPage()
         [this](QKeyEvent *key) {
             if (key->key() != Qt::Key_Delete || key->modifiers() != Qt::NoModifier)
                 return false;
-            sbDeleteScheduleClick();
+            if (actDeleteRecurring->isEnabled())
+                sbDeleteScheduleClick();
             return true;
-        },
-        QEvent::KeyRelease);
+        });
 
     // The search box filters also without a budget file.
     connect(edSearchSchedule, &QLineEdit::textChanged, this,

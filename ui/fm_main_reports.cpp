@@ -54,19 +54,19 @@ void TfmMain::sbPrintCategoriesClick()
                        ReportDataset(FDm, TReportTemplate::CategoriesSimple));
 }
 
-void TfmMain::CategoriesSummary1Click()
+void TfmMain::PrintCategoriesByGroupYearToDateClick()
 {
     PrintPreviewReport(titleOf(FDm, TReportTemplate::Categories), QStringLiteral("REP_CATEGORIES"),
                        ReportDataset(FDm, TReportTemplate::Categories));
 }
 
-void TfmMain::SummarybyGrouplast12months1Click()
+void TfmMain::PrintCategoriesByGroupTwelveMonthsClick()
 {
     PrintPreviewReport(titleOf(FDm, TReportTemplate::Categories12Months), QStringLiteral("REP_CATEGORIES_12MONTHS"),
                        ReportDataset(FDm, TReportTemplate::Categories12Months));
 }
 
-void TfmMain::ColorGroupSummary1Click()
+void TfmMain::PrintCategoriesByColorClick()
 {
     PrintPreviewReport(titleOf(FDm, TReportTemplate::CategoriesGroup), QStringLiteral("REP_CATEGORIES_GROUP"),
                        ReportDataset(FDm, TReportTemplate::CategoriesGroup));
@@ -78,9 +78,9 @@ QMenu *TfmMain::CategoryReportsMenu()
         return pmCategoryReports;
     pmCategoryReports = new QMenu(this);
     pmCategoryReports->setObjectName(QStringLiteral("pmCategoryReports"));
-    menuItem(pmCategoryReports, "Summary1", 29067, [this] { Summary1Click(); });
-    menuItem(pmCategoryReports, "CategoriesSummary1", 29071, [this] { CategoriesSummary1Click(); });
-    menuItem(pmCategoryReports, "SummarybyGrouplast12months1", 29070, [this] { SummarybyGrouplast12months1Click(); });
-    menuItem(pmCategoryReports, "ColorGroupSummary1", 29068, [this] { ColorGroupSummary1Click(); });
+    menuItem(pmCategoryReports, "Summary1", 29067, [this] { PrintCategorySummaryClick(); });
+    menuItem(pmCategoryReports, "CategoriesSummary1", 29071, [this] { PrintCategoriesByGroupYearToDateClick(); });
+    menuItem(pmCategoryReports, "SummarybyGrouplast12months1", 29070, [this] { PrintCategoriesByGroupTwelveMonthsClick(); });
+    menuItem(pmCategoryReports, "ColorGroupSummary1", 29068, [this] { PrintCategoriesByColorClick(); });
     return pmCategoryReports;
 }

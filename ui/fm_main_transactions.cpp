@@ -30,15 +30,16 @@ void TfmMain::buildTransactionsPage()
     auto button = [this, bar](const char *name, quint16 key, void (TfmMain::*click)()) {
         return addToolButton(bar, name, key, [this, click] { (this->*click)(); });
     };
-    sbAddNewTransaction = button("sbAddNewTransaction", 29045, &TfmMain::sbAddNewTransactionClick);
-    btTransactionEdit = button("btTransactionEdit", 29025, &TfmMain::btTransactionEditClick);
-    btTransactionDelete = button("btTransactionDelete", 29020, &TfmMain::btTransactionDeleteClick);
-    sbMakeRecurring = button("sbMakeRecurring", 29056, &TfmMain::sbMakeRecurringClick);
+    // Buttons of commands get their action below.
+    sbAddNewTransaction = addToolButton(bar, "sbAddNewTransaction", 0, {});
+    btTransactionEdit = addToolButton(bar, "btTransactionEdit", 0, {});
+    btTransactionDelete = addToolButton(bar, "btTransactionDelete", 0, {});
+    sbMakeRecurring = addToolButton(bar, "sbMakeRecurring", 0, {});
     bar->addSeparator();
     edSearchTransactions = addSearchBox(bar, "edSearchTransactions");
     bar->addSeparator();
     sbPrintTransactions = button("sbPrintTransactions", 29052, &TfmMain::sbPrintTransactionsClick);
-    sbImportTransactions = button("sbImportTransactions", 29039, &TfmMain::sbImportTransactionsClick);
+    sbImportTransactions = addToolButton(bar, "sbImportTransactions", 0, {}); // the Tools menu's action
     page->addWidget(bar);
 
     grTransactions = new TDataGrid(QStringLiteral("grTransactions"), tsAllTransactions);
@@ -70,16 +71,21 @@ void TfmMain::buildTransactionsPage()
     mnChangeCategoryTo->setObjectName(QStringLiteral("mnChangeCategoryTo"));
     Texts().property(29015, mnChangeCategoryTo->menuAction(), "text");
     pmTransCategory->addSeparator();
-    auto twin = [this](const char *name, quint16 key, QToolButton *button) {
-        return menuItem(pmTransCategory, name, key, [button] { button->click(); });
+    auto command = [this](const char *name, quint16 key, void (TfmMain::*click)(), QToolButton *button,
+                          quint16 toolbarKey) {
+        QAction *a = menuItem(pmTransCategory, name, key, [this, click] { (this->*click)(); });
+        shareAction(button, a, toolbarKey);
+        return a;
     };
-    New1 = twin("New1", 29045, sbAddNewTransaction);
-    Edit1 = twin("Edit1", 29025, btTransactionEdit);
-    Delete1 = twin("Delete1", 29020, btTransactionDelete);
+    // New is also the Edit menu's "New Transaction".
+    actNewTransaction = command("New1", 29160, &TfmMain::sbAddNewTransactionClick, sbAddNewTransaction, 29045);
+    actNewTransaction->setShortcut(QKeySequence::New);
+    actEditTransaction = command("Edit1", 29025, &TfmMain::btTransactionEditClick, btTransactionEdit, 29025);
+    actDeleteTransaction = command("Delete1", 29020, &TfmMain::btTransactionDeleteClick, btTransactionDelete, 29020);
     pmTransCategory->addSeparator();
-    Recur1 = twin("Recur1", 29056, sbMakeRecurring);
+    actMakeRecurring = command("Recur1", 29056, &TfmMain::sbMakeRecurringClick, sbMakeRecurring, 29056);
     pmTransCategory->addSeparator();
-    menuItem(pmTransCategory, "ChangeBackground1", 29014, [this] { GridColor1Click(); });
+    menuItem(pmTransCategory, "ChangeBackground1", 29014, [this] { GridColorClick(); });
     grTransactions->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grTransactions, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         pmTransCategoryPopup();
@@ -87,13 +93,14 @@ void TfmMain::buildTransactionsPage()
     });
 
     connect(grTransactions, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
-        if (index.isValid() && btTransactionEdit->isEnabled())
+        if (index.isValid() && actEditTransaction->isEnabled())
             btTransactionEditClick();
     });
     new TKeyHook(grTransactions, [this](QKeyEvent *key) {
         if (key->key() != Qt::Key_Delete || key->modifiers() != Qt::NoModifier)
             return false;
-        btTransactionDeleteClick();
+        if (actDeleteTransaction->isEnabled())
+            btTransactionDeleteClick();
         return true;
     });
 
@@ -107,13 +114,13 @@ void TfmMain::buildTransactionsPage()
     // Commands that need a current row follow it.
     TMemoryTable *table = &FDm.tmTransactions();
     connect(table, &TMemoryTable::currentRowChanged, this, [this] {
-        updateTransactionActions();
+        UpdateCommandStates();
         RefreshDaySummary();
     });
-    connect(table, &QAbstractItemModel::modelReset, this, &TfmMain::updateTransactionActions);
-    connect(table, &QAbstractItemModel::layoutChanged, this, &TfmMain::updateTransactionActions);
-    connect(table, &QAbstractItemModel::rowsRemoved, this, &TfmMain::updateTransactionActions);
-    connect(table, &QAbstractItemModel::rowsInserted, this, &TfmMain::updateTransactionActions);
+    connect(table, &QAbstractItemModel::modelReset, this, &TfmMain::UpdateCommandStates);
+    connect(table, &QAbstractItemModel::layoutChanged, this, &TfmMain::UpdateCommandStates);
+    connect(table, &QAbstractItemModel::rowsRemoved, this, &TfmMain::UpdateCommandStates);
+    connect(table, &QAbstractItemModel::rowsInserted, this, &TfmMain::UpdateCommandStates);
     EditTransaction = [this](TTransaction &record) {
         return TfmTransaction::EditTransaction(FDm, record, this, [this](TfmTransaction &editor) {
             editor.AddCategory = [this](int type) {
@@ -136,21 +143,6 @@ void TfmMain::searchBoxLook(QLineEdit *box)
         f.setItalic(box->text().isEmpty());
         box->setFont(f);
     }
-}
-
-void TfmMain::updateTransactionActions()
-{
-    const TMemoryTable &t = FDm.tmTransactions();
-    const bool row = !t.Eof() && t.fieldByName(QStringLiteral("tid")).toLongLong() > 0;
-    sbAddNewTransaction->setEnabled(bool(EditTransaction));
-    btTransactionEdit->setEnabled(row && EditTransaction);
-    btTransactionDelete->setEnabled(row);
-    New1->setEnabled(sbAddNewTransaction->isEnabled());
-    Edit1->setEnabled(btTransactionEdit->isEnabled());
-    Delete1->setEnabled(row);
-    sbMakeRecurring->setEnabled(row && EditSchedule);
-    Recur1->setEnabled(sbMakeRecurring->isEnabled());
-    mnChangeCategoryTo->setEnabled(row);
 }
 
 bool TfmMain::currentTransaction(TTransaction &record)
@@ -227,7 +219,7 @@ int TfmMain::DeleteSelectedTransactions(TDataGrid *grid)
 
 void TfmMain::pmTransCategoryPopup()
 {
-    updateTransactionActions();
+    UpdateCommandStates();
     mnChangeCategoryTo->clear();
     const TMemoryTable &t = FDm.tmTransactions();
     int type = t.Eof() ? 0 : int(t.fieldByName(QStringLiteral("typeid")).toLongLong());

@@ -107,6 +107,7 @@ void TfmMain::buildQuickEntry()
             AddCategoryToComboBox();
     });
     mnAddNewCategory->setObjectName(QStringLiteral("mnAddNewCategory"));
+    connect(pmCategoryEdit, &QMenu::aboutToShow, this, &TfmMain::pmCategoryEditPopup);
 
     edNotes = new QPlainTextEdit(tsAddTransaction);
     edNotes->setObjectName(QStringLiteral("edNotes"));
@@ -127,10 +128,7 @@ void TfmMain::buildQuickEntry()
     amount->setObjectName(QStringLiteral("edAmount"));
     edAmount = amount;
     form->addRow(label("laAmount"), amount);
-    connect(amount, &TCalcEdit::enterPressed, this, [this] {
-        btAddTransaction->click();
-        cbCategory->setFocus(Qt::OtherFocusReason);
-    });
+    connect(amount, &TCalcEdit::enterPressed, this, [this] { btAddTransaction->click(); });
     col->addLayout(form);
 
     btAddTransaction = new QPushButton(tsAddTransaction);
@@ -255,8 +253,8 @@ void TfmMain::pmCategoryEditPopup()
 {
     const int index = cbCategory->currentIndex();
     const bool category = index > 0 && index < cbCategory->count() - 1;
-    mnEditCategory->setEnabled(category);
-    mnDeleteCategory->setEnabled(category);
+    mnEditCategory->setEnabled(category && ChangesAllowed());
+    mnDeleteCategory->setEnabled(category && ChangesAllowed());
 }
 
 bool TfmMain::ConfirmAmount(Money value)
@@ -280,7 +278,10 @@ void TfmMain::btAddTransactionClick()
     TTransaction record;
     FDm.AssignTransaction(record, SelectedTransactionType(), edNotes->toPlainText(), value,
                           cbCategory->currentIndex(), edDate->date());
-    AddTransaction(record);
+    // By Enter or by the button, the next receipt starts at its category: a month
+    // of them is typed without the mouse.
+    if (AddTransaction(record) > 0)
+        cbCategory->setFocus(Qt::OtherFocusReason);
 }
 
 qint32 TfmMain::AddTransaction(TTransaction &record)
@@ -328,7 +329,7 @@ qint32 TfmMain::AddCategory(int type)
 qint32 TfmMain::AddCategoryToComboBox()
 {
     TCategoryCombo *combo = categoryCombo();
-    const qint32 id = OpenManagerIfDisconnected() ? AddCategory(SelectedTransactionType()) : 0;
+    const qint32 id = OpenManagerIfDisconnected() && ChangesAllowed() ? AddCategory(SelectedTransactionType()) : 0;
     if (id <= 0) {
         if (lastFirstItemIndex >= 0 && lastFirstItemIndex < combo->count())
             combo->setCurrentIndex(lastFirstItemIndex);

@@ -33,6 +33,9 @@ int TGuiUi::MessageDlg(const QString &text, TMsgType type, TMsgButtons buttons)
                 : type == mtConfirmation ? QMessageBox::Question
                                          : QMessageBox::Information);
     box.setStandardButtons(buttons == mbYesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
+    // A question asked as a warning is about losing data: Enter must not say Yes.
+    if (buttons == mbYesNo && type == mtWarning)
+        box.setDefaultButton(QMessageBox::No);
     const int r = box.exec();
     return r == QMessageBox::Yes ? mrYes : r == QMessageBox::No ? mrNo : mrOk;
 }

@@ -4,6 +4,8 @@
 #include "i18n/translator.h"
 
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 // A start-up question asked in a right-to-left language reads right to left,
@@ -31,4 +33,23 @@ TEST(GuiUi, StartUpQuestionsFollowTheLanguageDirection)
     }
     ParlexTranslator().SetLanguage(QStringLiteral("en"));
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
+// Enter in a warning question (the one before a bulk delete) answers No.
+TEST(GuiUi, WarningQuestionsDefaultToNo)
+{
+    TGuiUi ui;
+    QPushButton *shownDefault = nullptr, *no = nullptr;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        shownDefault = box->defaultButton();
+        no = qobject_cast<QPushButton *>(box->button(QMessageBox::No));
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    const int answer = ui.MessageDlg(QStringLiteral("Delete?"), TDataModuleUi::mtWarning, TDataModuleUi::mbYesNo);
+    EXPECT_EQ(answer, TDataModuleUi::mrNo);
+    ASSERT_NE(no, nullptr);
+    EXPECT_EQ(shownDefault, no);
 }

@@ -38,7 +38,7 @@ const TKeyBlock kBlocks[] = {
     {"TfmWelcome", 26001, 26018},
     {"TfmSchedule", 27001, 27017},
     {"TfmTransaction", 28001, 28010},
-    {"TfmMain", 29002, 29159},
+    {"TfmMain", 29002, 29199},
     {"TDM", 30001, 30189},
     {"TfmSelfUpdate", 31001, 31007},
     {"TfmSelfTranslate", 32001, 32014},
@@ -191,7 +191,7 @@ TEST_F(EnglishFile, ProgramNameKeysHaveOnePlaceholder)
 {
     const struct { const char *section; quint16 key; const char *shown; } keys[] = {
         {"TfmWelcome", 26001, "Welcome to Tallowby!"},
-        {"TfmMain", 29003, "About Tallowby"},
+        {"TfmMain", 29003, "&About Tallowby"},
         {"TfmMain", 29127, "Tallowby Files"},
     };
     for (const auto &k : keys) {

@@ -207,7 +207,7 @@ TEST_F(CategoriesPage, NewAndDeleteMoveTheSummaryToTheRightRow)
         record.FName = QStringLiteral("Books");
         return 1;
     };
-    window->Income1Click(1);
+    window->NewCategoryClick(1);
     const int books = summaryRow(QStringLiteral("Books"));
     ASSERT_GE(books, 0);
     EXPECT_EQ(summary()->currentIndex().row(), books);

@@ -383,10 +383,45 @@ TEST_F(FileMenuTest, ReadOnlyFileIsViewedAndNeverReplaced)
     EXPECT_TRUE(ui.messages.contains(file + QStringLiteral(" is read-only; opened read-only"))) << ui.messages.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(shownRows(), 2);
 
+    // Every command that would change the file is greyed, wherever it is offered;
+    // viewing, reports, charts, export and print stay.
+    const char *greyed[] = {"New1", "Edit1", "Delete1", "Recur1", "mnChangeCategoryTo", "New3", "Edit4", "Delete4",
+                            "Process1", "ProcessasToday1", "New2", "Edit3", "Delete3", "Edit2", "Delete2",
+                            "mnChangeCategoryToTransCat", "Undo1", "Redo1", "ImportfromaBankStatement1",
+                            "DeleteAllTransactions1", "Compact1", "Restore1", "SetPassword1", "mnCategoriesSetup",
+                            "mnDelete", "mnAddNewCategory", "mnEditCategory", "mnDeleteCategory"};
+    const char *offered[] = {"Transactions1", "Schedule1", "Categories1", "Overview1", "mnPrint", "Backup1", "SaveAs1",
+                             "mnSearch", "mnPreviousMonth", "mnNextMonth", "GridColor1", "ChangeBackground1",
+                             "About1", "Exit1"};
+    auto actionEnabled = [this](const char *name) {
+        QAction *a = window->findChild<QAction *>(QLatin1String(name));
+        if (!a)
+            if (auto *m = window->findChild<QMenu *>(QLatin1String(name)))
+                a = m->menuAction();
+        EXPECT_NE(a, nullptr) << name;
+        return a && a->isEnabled();
+    };
+    for (QMenu *m : window->findChildren<QMenu *>())
+        Q_EMIT m->aboutToShow();
+    for (const char *name : greyed)
+        EXPECT_FALSE(actionEnabled(name)) << name;
+    for (const char *name : offered)
+        EXPECT_TRUE(actionEnabled(name)) << name;
+    const char *greyedWidgets[] = {"sbAddNewTransaction", "btTransactionEdit", "btTransactionDelete", "sbMakeRecurring",
+                                   "sbImportTransactions", "sbAddNewSchedule", "sbEditSchedule", "sbDeleteSchedule",
+                                   "sbScheduleProcess", "sbScheduleProcessToday", "sbNewCategory", "btCategoryEdit",
+                                   "btCategoryDelete", "sbTransCatEdit", "sbTransCatSetCategory", "sbTransCatDelete",
+                                   "btAddTransaction", "btAddSchedule"};
+    for (const char *name : greyedWidgets)
+        EXPECT_FALSE(window->findChild<QWidget *>(QLatin1String(name))->isEnabled()) << name;
+    for (const char *name : {"sbPrintTransactions", "sbPrintCategories", "sbShowTransactionsThisMonth", "grTransactions"})
+        EXPECT_TRUE(window->findChild<QWidget *>(QLatin1String(name))->isEnabled()) << name;
+
+    // The commands themselves still refuse, saying why.
     ui.messages.clear();
-    run("Compact1");
+    window->CompactClick();
     chosenFiles << file; // restore the file onto itself: refused before anything
-    run("Restore1");
+    window->RestoreClick();
     EXPECT_EQ(ui.messages, (QStringList{file + QStringLiteral(" is read-only; it was not compacted"),
                                         QStringLiteral("The database was not restored.\n%1 is the budget file itself").arg(file)}));
     QFile f(file);
@@ -394,4 +429,11 @@ TEST_F(FileMenuTest, ReadOnlyFileIsViewedAndNeverReplaced)
     EXPECT_EQ(f.readAll(), before);
     EXPECT_EQ(shownRows(), 2);
     QFile::setPermissions(file, perms);
+
+    // Writable again: the same commands come back.
+    window->ReloadDatabaseViews();
+    ASSERT_FALSE(dm->IsReadOnly());
+    for (const char *name : {"New1", "Edit1", "Delete1", "Compact1", "Restore1", "ImportfromaBankStatement1", "mnDelete"})
+        EXPECT_TRUE(actionEnabled(name)) << name;
+    EXPECT_TRUE(window->findChild<QWidget *>(QStringLiteral("btAddTransaction"))->isEnabled());
 }

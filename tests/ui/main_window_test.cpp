@@ -11,6 +11,7 @@
 #include "ui/fm_schedule.h"
 #include "ui/fm_transaction.h"
 #include "ui/widgets/data_grid.h"
+#include "ui/reports/render/report_document.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -177,6 +178,52 @@ TEST_F(MainWindowTest, NetbookModeMovesTheTotalsToTheBottom)
     EXPECT_EQ(settings->readInteger(IniConstants::Netbook, -1), 0);
 }
 
+// Without activation (a desktop that prevents focus stealing) the first
+// activation's work still runs once; a later activation does not repeat it.
+TEST_F(MainWindowTest, FirstActivationWorkRunsOnceWithoutActivation)
+{
+    struct TNoActivation : QObject
+    {
+        bool block = true;
+        bool eventFilter(QObject *, QEvent *e) override { return block && e->type() == QEvent::WindowActivate; }
+    } noActivation;
+    window = std::make_unique<TfmMain>(*dm);
+    int approvals = 0;
+    window->ApproveTransactions = [&approvals](qint32) {
+        ++approvals;
+        return TApprovalResult();
+    };
+    window->installEventFilter(&noActivation);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QTest::qWait(20);
+    EXPECT_EQ(approvals, 1);
+    EXPECT_FALSE(window->Views().ActiveFirstTime);
+    noActivation.block = false;
+    window->activateWindow();
+    QTest::qWait(20);
+    EXPECT_EQ(approvals, 1);
+}
+
+// A netbook window as tall as the work area is made lower: its frame stays on the screen too.
+TEST_F(MainWindowTest, NetbookWindowFitsTheWorkAreaWithItsFrame)
+{
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    settings->writeInteger(IniConstants::Netbook, 1);
+    settings->writeInteger(QStringLiteral("fmMain\\Left"), work.left());
+    settings->writeInteger(QStringLiteral("fmMain\\Top"), work.top());
+    settings->writeInteger(QStringLiteral("fmMain\\Width"), qMin(900, work.width()));
+    settings->writeInteger(QStringLiteral("fmMain\\Height"), work.height());
+    TfmMain &w = open();
+    EXPECT_TRUE(w.NetbookMode());
+    QTest::qWait(20);
+    EXPECT_GT(w.frameGeometry().height(), w.geometry().height()) << "the frame is known";
+    // The height is what a netbook lacks; the width cannot go below the window's minimum.
+    const QRect frame = w.frameGeometry();
+    EXPECT_TRUE(frame.top() >= work.top() && frame.bottom() <= work.bottom())
+        << QDebug::toString(w.frameGeometry()).toStdString() << " in " << QDebug::toString(work).toStdString();
+}
+
 TEST_F(MainWindowTest, CtrlFFocusesTheSearchBoxOfThePage)
 {
     TfmMain &w = open();
@@ -192,6 +239,197 @@ TEST_F(MainWindowTest, CtrlFFocusesTheSearchBoxOfThePage)
     QWidget *before = QApplication::focusWidget();
     QTest::keyClick(&w, Qt::Key_F, Qt::ControlModifier);
     EXPECT_EQ(QApplication::focusWidget(), before);
+}
+
+// The standard keys are shown in the menus and reach their commands from the keyboard.
+TEST_F(MainWindowTest, StandardShortcutsAreMenuItems)
+{
+    TfmMain &w = open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    const std::pair<const char *, QKeySequence> shown[] = {
+        {"New1", QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {"ImportfromaBankStatement1", QKeySequence(Qt::CTRL | Qt::Key_I)},
+        {"mnPrint", QKeySequence(Qt::CTRL | Qt::Key_P)},
+        {"mnSearch", QKeySequence(Qt::CTRL | Qt::Key_F)},
+        {"Exit1", QKeySequence(Qt::CTRL | Qt::Key_Q)},
+        {"Undo1", QKeySequence(Qt::CTRL | Qt::Key_Z)},
+        {"Redo1", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
+        {"Redo1", QKeySequence(Qt::CTRL | Qt::Key_Y)},
+        {"mnDelete", QKeySequence(Qt::Key_Delete)},
+        {"Documentation1", QKeySequence(Qt::Key_F1)},
+        {"mnPreviousMonth", QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
+        {"mnNextMonth", QKeySequence(Qt::CTRL | Qt::Key_PageDown)},
+    };
+    for (const auto &[name, keys] : shown) {
+        QAction *a = action(name);
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_TRUE(a->shortcuts().contains(keys)) << name << " " << keys.toString().toStdString();
+        bool inMainMenu = false;
+        for (QObject *o : a->associatedObjects())
+            if (auto *menu = qobject_cast<QMenu *>(o))
+                inMainMenu = inMainMenu || w.menuBar()->actions().contains(menu->menuAction());
+        EXPECT_TRUE(inMainMenu) << name;
+    }
+
+    // Pressed with the focus in the grid.
+    TDataGrid *g = grid("grTransactions");
+    g->setFocus();
+    int edits = 0, imports = 0;
+    w.EditTransaction = [&edits](TTransaction &) { return ++edits, false; };
+    w.ImportStatement = [&imports] { return ++imports, 0; };
+    QStringList printed;
+    w.ShowReport = [&printed](const TReportDocument &) { printed << QStringLiteral("report"); };
+    QTest::keyClick(g, Qt::Key_N, Qt::ControlModifier);
+    QTest::keyClick(g, Qt::Key_I, Qt::ControlModifier);
+    QTest::keyClick(g, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(edits, 1);
+    EXPECT_EQ(imports, 1);
+    EXPECT_EQ(printed.size(), 1);
+    auto month = [this] { return child<QCalendarWidget>("mcActivityCalendar")->selectedDate(); };
+    const QDate start = month();
+    ASSERT_EQ(start.month(), 5);
+    g->setFocus();
+    QTest::keyClick(g, Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(month(), start.addMonths(-1));
+    EXPECT_EQ(column(grid("grTransactions"), QStringLiteral("notes")), QStringList(3, QStringLiteral("april")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(month(), start.addMonths(1));
+
+    // Delete takes the page's selected row after the question; in the quick entry it is the field's key.
+    w.GoToDate(QDate(2024, 5, 15));
+    g->setFocus();
+    g->setCurrentIndex(g->model()->index(0, 1));
+    const int rows = g->model()->rowCount();
+    ui.answer = TDataModuleUi::mrYes;
+    auto *notes = child<QWidget>("edNotes");
+    notes->setFocus();
+    QTest::keyClick(notes, Qt::Key_Delete);
+    EXPECT_EQ(g->model()->rowCount(), rows);
+    g->setFocus();
+    QTest::keyClick(g, Qt::Key_Delete);
+    EXPECT_EQ(g->model()->rowCount(), rows - 1);
+    EXPECT_EQ(ui.messages, QStringList{QStringLiteral("Delete selected transaction(s)?")});
+
+    QTest::keyClick(g, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(w.isVisible());
+}
+
+// Alt and a menu's letter open it; F10 gives the menu bar the keyboard on every style.
+TEST_F(MainWindowTest, MenusOpenFromTheKeyboard)
+{
+    TfmMain &w = open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    auto *file = w.findChild<QMenu *>(QStringLiteral("File1"));
+    auto *help = w.findChild<QMenu *>(QStringLiteral("Help1"));
+    grid("grTransactions")->setFocus();
+    QTest::keyClick(grid("grTransactions"), Qt::Key_H, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([help] { return help->isVisible(); }, 1000));
+    help->close();
+    EXPECT_TRUE(QTest::qWaitFor([help] { return !help->isVisible(); }, 1000));
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    grid("grTransactions")->setFocus();
+    QTest::keyClick(grid("grTransactions"), Qt::Key_F10);
+    EXPECT_TRUE(QTest::qWaitFor([file] { return file->isVisible(); }, 1000));
+    EXPECT_EQ(w.menuBar()->activeAction(), file->menuAction());
+    file->close();
+}
+
+// Every menu of the main window gives each of its items its own letter, in every language.
+TEST_F(MainWindowTest, MenuMnemonicsDifferWithinEachMenuInEveryLanguage)
+{
+    TfmMain &w = open();
+    auto mnemonic = [](QString text) {
+        text.replace(QStringLiteral("&&"), QString());
+        const int at = text.indexOf(QLatin1Char('&'));
+        return at >= 0 && at + 1 < text.size() ? text.at(at + 1).toLower() : QChar();
+    };
+    QStringList problems;
+    auto check = [&](const QString &language, const QString &menu, const QList<QAction *> &items) {
+        QHash<QChar, QString> taken;
+        for (QAction *a : items) {
+            if (a->isSeparator() || !a->isVisible() || a->objectName().isEmpty())
+                continue; // the languages of the language menu are named in their own words
+            const QChar m = mnemonic(a->text());
+            if (m.isNull())
+                problems << QStringLiteral("%1 %2: no letter in \"%3\"").arg(language, menu, a->text());
+            else if (taken.contains(m))
+                problems << QStringLiteral("%1 %2: \"%3\" and \"%4\"").arg(language, menu, taken[m], a->text());
+            else
+                taken.insert(m, a->text());
+        }
+    };
+    QStringList codes;
+    for (const TLanguageMenuItem &item : ParlexTranslator().GetLanguageMenuItems())
+        codes << item.Code;
+    ASSERT_GE(codes.size(), 27);
+    for (const QString &code : codes) {
+        w.SwitchLanguage(code);
+        ASSERT_EQ(ParlexTranslator().GetLanguage(), code);
+        check(code, QStringLiteral("menu bar"), w.menuBar()->actions());
+        std::function<void(QMenu *)> walk = [&](QMenu *menu) {
+            Q_EMIT menu->aboutToShow();
+            check(code, menu->objectName(), menu->actions());
+            for (QAction *a : menu->actions())
+                if (a->menu() && a->isVisible())
+                    walk(a->menu());
+        };
+        for (QAction *top : w.menuBar()->actions())
+            walk(top->menu());
+    }
+    w.SwitchLanguage(QStringLiteral("en"));
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+}
+
+// Three receipts typed into the quick entry without the mouse: after each, the
+// focus is back on the category.
+TEST_F(MainWindowTest, QuickEntryTakesThreeTransactionsFromTheKeyboard)
+{
+    TfmMain &w = open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    auto *category = child<QWidget>("cbCategory");
+    category->setFocus();
+    const std::pair<const char *, const char *> receipts[] = {{"bread", "3.20"}, {"cheese", "7.45"}, {"tea", "2"}};
+    auto key = [](Qt::Key k, const QString &text = {}) {
+        if (text.isEmpty())
+            QTest::keyClick(QApplication::focusWidget(), k);
+        else
+            QTest::keyClicks(QApplication::focusWidget(), text);
+    };
+    int i = 0;
+    for (auto [notes, amount] : receipts) {
+        SCOPED_TRACE(notes);
+        EXPECT_EQ(QApplication::focusWidget(), category);
+        key(Qt::Key_unknown, QStringLiteral("Fo"));
+        key(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), child<QWidget>("edNotes"));
+        key(Qt::Key_unknown, QLatin1String(notes));
+        key(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), child<QWidget>("edAmount"));
+        key(Qt::Key_unknown, QLatin1String(amount));
+        // The first by Enter, the others by the button reached with Tab and pressed with Space.
+        if (i++ == 0) {
+            key(Qt::Key_Return);
+        } else {
+            key(Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), child<QWidget>("btAddTransaction"));
+            key(Qt::Key_Space);
+        }
+    }
+    EXPECT_EQ(QApplication::focusWidget(), category);
+    const QDate day = child<QDateEdit>("edDate")->date();
+    TMemoryTable &t = dm->tmTransactions();
+    QStringList added;
+    for (int r = 0; r < t.rowCount(); ++r)
+        if (t.value(r, QStringLiteral("tdate")).toDate() == day
+            && QStringList({"bread", "cheese", "tea"}).contains(t.value(r, QStringLiteral("notes")).toString()))
+            added << t.value(r, QStringLiteral("notes")).toString() + QLatin1Char(' ')
+                         + t.value(r, QStringLiteral("name")).toString();
+    added.sort();
+    EXPECT_EQ(added, (QStringList{"bread Food", "cheese Food", "tea Food"}));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(u'\n').toStdString();
 }
 
 TEST_F(MainWindowTest, TypingInAGridStartsASearch)
@@ -332,7 +570,8 @@ TEST_F(MainWindowTest, EveryMenuItemWorksOrIsDisabled)
                               "Transactions1", "Schedule1", "Categories1", "Overview1", "mnNetbook", "GridColor1",
                               "mnBackupSettings", "mnCategoriesSetup", "About1", "DeleteAllTransactions1",
                               "Checkforupdates1", "OnlineHelp1", "Documentation1", "SubmitBugReport1",
-                              "ImportfromaBankStatement1", "mnAddEditTranslation"};
+                              "ImportfromaBankStatement1", "mnAddEditTranslation", "New1", "mnDelete",
+                              "mnSearch", "mnPrint", "mnPreviousMonth", "mnNextMonth"};
     QStringList enabled, seen;
     std::function<void(QMenu *)> walk = [&](QMenu *menu) {
         Q_EMIT menu->aboutToShow();
