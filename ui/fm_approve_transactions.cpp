@@ -1,4 +1,5 @@
 #include "fm_approve_transactions.h"
+#include "widgets/button_row.h"
 #include "widgets/named.h"
 #include "widgets/theme_colors.h"
 
@@ -53,15 +54,15 @@ TfmApproveTransactions::TfmApproveTransactions(TdmSchedule &dm, TApproval &appro
     Panel1 = named(new QWidget(this), "Panel1");
     Panel1->setFixedHeight(38);
     ckSelectAll = named(new QCheckBox(Panel1), "ckSelectAll");
-    Button1 = named(new QPushButton(Panel1), "Button1");
+    auto *buttons = NewButtonRow(Panel1);
+    Button1 = AddRowButton(buttons, QDialogButtonBox::AcceptRole, "Button1");
     Button1->setDefault(true);
-    Button2 = named(new QPushButton(Panel1), "Button2");
+    Button2 = AddRowButton(buttons, QDialogButtonBox::RejectRole, "Button2");
     auto *bottom = new QHBoxLayout(Panel1);
     bottom->setContentsMargins(4, 0, 4, 0);
     bottom->addWidget(ckSelectAll);
     bottom->addStretch();
-    bottom->addWidget(Button1);
-    bottom->addWidget(Button2);
+    bottom->addWidget(buttons);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

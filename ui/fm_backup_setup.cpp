@@ -1,4 +1,5 @@
 #include "fm_backup_setup.h"
+#include "widgets/button_row.h"
 #include "widgets/named.h"
 
 #include <QDir>
@@ -28,8 +29,9 @@ TfmBackupSetup::TfmBackupSetup(QWidget *parent)
     // Typing cannot leave the range: a negative count would delete every older backup.
     udNumber->setRange(0, TdmStore::MaxHistories);
     udNumber->setSingleStep(1);
-    Button1 = named(new QPushButton(this), "Button1");
-    Button2 = named(new QPushButton(this), "Button2");
+    auto *buttons = NewButtonRow(this);
+    Button1 = AddRowButton(buttons, QDialogButtonBox::AcceptRole, "Button1");
+    Button2 = AddRowButton(buttons, QDialogButtonBox::RejectRole, "Button2");
     Button1->setDefault(true);
     Label1->setBuddy(edLocation);
     Label2->setBuddy(edSuffix);
@@ -53,13 +55,9 @@ TfmBackupSetup::TfmBackupSetup(QWidget *parent)
     form->addRow(Label1, location);
     form->addRow(Label2, edSuffix);
     form->addRow(Label3, udNumber);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
     edLocation->setMinimumWidth(320);
 
     auto labelled = [this](quint16 key, QLabel *label, QWidget *edit) {

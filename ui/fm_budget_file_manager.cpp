@@ -1,4 +1,5 @@
 #include "fm_budget_file_manager.h"
+#include "widgets/button_row.h"
 #include "widgets/named.h"
 
 #include "base/dm_ui.h"
@@ -33,7 +34,8 @@ TfmBudgetFileManager::TfmBudgetFileManager(TdmStore &dm, QWidget *parent)
     btEdit = named(new QPushButton(this), "btEdit");
     btDelete = named(new QPushButton(this), "btDelete");
     cbMarkDefault = named(new QCheckBox(this), "cbMarkDefault");
-    btOpenSelected = named(new QPushButton(this), "btOpenSelected");
+    auto *buttons = NewButtonRow(this);
+    btOpenSelected = AddRowButton(buttons, QDialogButtonBox::AcceptRole, "btOpenSelected");
     btOpenSelected->setDefault(true);
 
     connect(btAdd, &QPushButton::clicked, this, &TfmBudgetFileManager::btAddClick);
@@ -57,7 +59,7 @@ TfmBudgetFileManager::TfmBudgetFileManager(TdmStore &dm, QWidget *parent)
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(cbMarkDefault);
     bottom->addStretch();
-    bottom->addWidget(btOpenSelected);
+    bottom->addWidget(buttons);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
     layout->addLayout(middle, 1);

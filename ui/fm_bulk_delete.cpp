@@ -1,4 +1,5 @@
 #include "fm_bulk_delete.h"
+#include "widgets/button_row.h"
 #include "widgets/date_direction.h"
 #include "widgets/named.h"
 
@@ -25,8 +26,10 @@ TfmBulkDelete::TfmBulkDelete(QWidget *parent) : QDialog(parent), TTranslatableOb
     }
     Label2->setBuddy(DateTimePicker1);
     Label3->setBuddy(DateTimePicker2);
-    Button1 = named(new QPushButton(this), "Button1");
-    Button2 = named(new QPushButton(this), "Button2");
+    auto *buttons = NewButtonRow(this);
+    Button1 = AddRowButton(buttons, QDialogButtonBox::AcceptRole, "Button1");
+    Button1->setDefault(true);
+    Button2 = AddRowButton(buttons, QDialogButtonBox::RejectRole, "Button2");
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -35,14 +38,10 @@ TfmBulkDelete::TfmBulkDelete(QWidget *parent) : QDialog(parent), TTranslatableOb
     dates->addWidget(DateTimePicker1, 0, 1);
     dates->addWidget(Label3, 1, 0);
     dates->addWidget(DateTimePicker2, 1, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
     layout->addLayout(dates);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     auto caption = [this](quint16 key, QWidget *w, QWidget *accessible) {

@@ -1,4 +1,5 @@
 #include "fm_db_password.h"
+#include "widgets/button_row.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,23 +21,18 @@ TfmDBPassword::TfmDBPassword(bool again, QWidget *parent)
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setEchoMode(QLineEdit::Password);
     Label1->setBuddy(Edit1);
-    Button1 = new QPushButton(this);
-    Button1->setObjectName(QStringLiteral("Button1"));
+    auto *buttons = NewButtonRow(this);
+    Button1 = AddRowButton(buttons, QDialogButtonBox::AcceptRole, "Button1");
     Button1->setDefault(true);
-    Button2 = new QPushButton(this);
-    Button2->setObjectName(QStringLiteral("Button2"));
+    Button2 = AddRowButton(buttons, QDialogButtonBox::RejectRole, "Button2");
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(laWrong);
     layout->addWidget(Label1);
     layout->addWidget(Edit1);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     Texts()

@@ -1,4 +1,5 @@
 #include "fm_replace_deleting_category.h"
+#include "widgets/button_row.h"
 #include "widgets/category_combo.h"
 #include "widgets/named.h"
 
@@ -27,25 +28,22 @@ TfmReplaceDeletingCategory::TfmReplaceDeletingCategory(TdmCategories &dm, std::f
     Label2 = named(new QLabel(this), "Label2");
     cbCategory = named(new TCategoryCombo(dm, 1, this), "cbCategory");
     Label2->setBuddy(cbCategory);
-    btOk = named(new QPushButton(this), "btOk");
+    auto *buttons = NewButtonRow(this);
+    btOk = AddRowButton(buttons, QDialogButtonBox::AcceptRole, "btOk");
     btOk->setDefault(true);
-    btCancel = named(new QPushButton(this), "btCancel");
+    btCancel = AddRowButton(buttons, QDialogButtonBox::RejectRole, "btCancel");
     connect(btOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(cbCategory, &QComboBox::currentIndexChanged, this, &TfmReplaceDeletingCategory::cbCategoryChange);
     connect(cbCategory, &TCategoryCombo::addNewChosen, this, &TfmReplaceDeletingCategory::addNewChosen);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btOk);
-    buttons->addWidget(btCancel);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
     layout->addWidget(laCategoryToBeDeleted);
     layout->addWidget(Label4);
     layout->addWidget(Label2);
     layout->addWidget(cbCategory);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
     Label4->setMinimumWidth(320);
 
     auto caption = [this](quint16 key, QWidget *w, QWidget *accessible) {

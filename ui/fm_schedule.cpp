@@ -3,6 +3,7 @@
 
 #include "base/clock.h"
 #include "ledger/dm_schedule.h"
+#include "widgets/button_row.h"
 #include "widgets/calc_edit.h"
 #include "widgets/category_combo.h"
 #include "widgets/date_direction.h"
@@ -68,9 +69,10 @@ TfmSchedule::TfmSchedule(TdmSchedule &dm, QWidget *parent)
     Label4 = named(new QLabel(this), "Label4");
     edAmount = named(new TCalcEdit(this), "edAmount");
     ckScheduleHold = named(new QCheckBox(this), "ckScheduleHold");
-    btSaveAndProcess = named(new QPushButton(this), "btSaveAndProcess");
-    btSave = named(new QPushButton(this), "btSave");
-    btCancel = named(new QPushButton(this), "btCancel");
+    auto *buttons = NewButtonRow(this);
+    btSaveAndProcess = AddRowButton(buttons, QDialogButtonBox::AcceptRole, "btSaveAndProcess");
+    btSave = AddRowButton(buttons, QDialogButtonBox::AcceptRole, "btSave");
+    btCancel = AddRowButton(buttons, QDialogButtonBox::RejectRole, "btCancel");
     btSaveAndProcess->setDefault(true);
     laDate->setBuddy(edDate);
     laScheduleType->setBuddy(cbScheduleType);
@@ -109,15 +111,10 @@ TfmSchedule::TfmSchedule(TdmSchedule &dm, QWidget *parent)
     fields->addWidget(edAmount, 5, 1);
     fields->addWidget(ckScheduleHold, 6, 1);
     fields->setColumnMinimumWidth(1, 240);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btSaveAndProcess);
-    buttons->addWidget(btSave);
-    buttons->addWidget(btCancel);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(types);
     layout->addLayout(fields);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(rbOutFlow, &QRadioButton::clicked, this, [this] { TypeClicked(1); });

@@ -1,4 +1,5 @@
 #include "fm_self_update.h"
+#include "widgets/button_row.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,18 +40,16 @@ TfmSelfUpdate::TfmSelfUpdate(QWidget *parent)
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setVisible(false);
-    btUpdate = new QPushButton(this);
-    btUpdate->setObjectName(QStringLiteral("btUpdate"));
+    auto *buttonRow = NewButtonRow(this);
+    btUpdate = AddRowButton(buttonRow, QDialogButtonBox::AcceptRole, "btUpdate");
     btUpdate->setDefault(true);
-    btLater = new QPushButton(this);
-    btLater->setObjectName(QStringLiteral("btLater"));
+    btLater = AddRowButton(buttonRow, QDialogButtonBox::RejectRole, "btLater");
     connect(btUpdate, &QPushButton::clicked, this, &TfmSelfUpdate::UpdateClick);
     connect(btLater, &QPushButton::clicked, this, &TfmSelfUpdate::reject);
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(www, 1);
-    buttons->addWidget(btUpdate);
-    buttons->addWidget(btLater);
+    buttons->addWidget(buttonRow);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(laVersion);
     layout->addWidget(laDescription);

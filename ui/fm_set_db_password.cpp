@@ -1,4 +1,5 @@
 #include "fm_set_db_password.h"
+#include "widgets/button_row.h"
 #include "widgets/named.h"
 
 #include "message_box.h"
@@ -18,8 +19,9 @@ TfmSetDBPassword::TfmSetDBPassword(QWidget *parent)
     Label3 = named(new QLabel(this), "Label3");
     Edit1 = named(new QLineEdit(this), "Edit1");
     Edit2 = named(new QLineEdit(this), "Edit2");
-    Button1 = named(new QPushButton(this), "Button1");
-    Button2 = named(new QPushButton(this), "Button2");
+    auto *buttons = NewButtonRow(this);
+    Button1 = AddRowButton(buttons, QDialogButtonBox::AcceptRole, "Button1");
+    Button2 = AddRowButton(buttons, QDialogButtonBox::RejectRole, "Button2");
     for (QLineEdit *e : {Edit1, Edit2})
         e->setEchoMode(QLineEdit::Password);
     for (QLabel *l : {Label1, Label3})
@@ -36,14 +38,10 @@ TfmSetDBPassword::TfmSetDBPassword(QWidget *parent)
     connect(Button1, &QPushButton::clicked, this, &TfmSetDBPassword::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
     auto *layout = new QVBoxLayout(this);
     for (QWidget *w : std::initializer_list<QWidget *>{Label1, Edit1, Label2, Edit2, Label3})
         layout->addWidget(w);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
     setMinimumWidth(360);
 
     auto labelled = [this](quint16 key, QLabel *label, QLineEdit *edit) {

@@ -3,6 +3,7 @@
 
 #include "base/clock.h"
 #include "ledger/dm_transactions.h"
+#include "widgets/button_row.h"
 #include "widgets/calc_edit.h"
 #include "widgets/category_combo.h"
 #include "widgets/date_direction.h"
@@ -45,9 +46,10 @@ TfmTransaction::TfmTransaction(TdmTransactions &dm, QWidget *parent)
     edNotes->setFixedHeight(edNotes->fontMetrics().lineSpacing() * 3 + 10);
     Label4 = named(new QLabel(this), "Label4");
     edAmount = named(new TCalcEdit(this), "edAmount");
-    btSave = named(new QPushButton(this), "btSave");
+    auto *buttons = NewButtonRow(this);
+    btSave = AddRowButton(buttons, QDialogButtonBox::AcceptRole, "btSave");
     btSave->setDefault(true);
-    btCancel = named(new QPushButton(this), "btCancel");
+    btCancel = AddRowButton(buttons, QDialogButtonBox::RejectRole, "btCancel");
     laDate->setBuddy(edDate);
     laSecond->setBuddy(cbCategory);
     Label5->setBuddy(edNotes);
@@ -69,14 +71,10 @@ TfmTransaction::TfmTransaction(TdmTransactions &dm, QWidget *parent)
     fields->addWidget(Label4, 3, 0);
     fields->addWidget(edAmount, 3, 1);
     fields->setColumnMinimumWidth(1, 220);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btSave);
-    buttons->addWidget(btCancel);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(types);
     layout->addLayout(fields);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(rbOutFlow, &QRadioButton::clicked, this, [this] { TypeClicked(1); });

@@ -1,4 +1,5 @@
 #include "fm_transaction_view.h"
+#include "widgets/button_row.h"
 
 #include "fm_transaction.h"
 #include "import/data_module.h"
@@ -86,11 +87,10 @@ TfmTransactionView::TfmTransactionView(Tdm &dm, QWidget *parent)
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setAccessibleName(QStringLiteral("Buttons"));
-    Button1 = new QPushButton(Panel1);
-    Button1->setObjectName(QStringLiteral("Button1"));
+    auto *buttons = NewButtonRow(Panel1);
+    Button1 = AddRowButton(buttons, QDialogButtonBox::RejectRole, "Button1");
     auto *panel = new QHBoxLayout(Panel1);
-    panel->addStretch();
-    panel->addWidget(Button1);
+    panel->addWidget(buttons);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 6);
     layout->addWidget(ToolBar2);

@@ -1,4 +1,5 @@
 #include "fm_welcome.h"
+#include "widgets/button_row.h"
 #include "widgets/named.h"
 
 #include "budget_file_filter.h"
@@ -35,8 +36,9 @@ TfmWelcome::TfmWelcome(QWidget *parent) : QDialog(parent), TTranslatableObject(Q
     sbDatabase = named(new QToolButton(this), "sbDatabase");
     Label3 = named(new QLabel(this), "Label3");
     edAlias = named(new QLineEdit(this), "edAlias");
-    btProceed = named(new QPushButton(this), "btProceed");
-    btExit = named(new QPushButton(this), "btExit");
+    auto *buttons = NewButtonRow(this);
+    btProceed = AddRowButton(buttons, QDialogButtonBox::AcceptRole, "btProceed");
+    btExit = AddRowButton(buttons, QDialogButtonBox::RejectRole, "btExit");
     sbBackup->setText(QStringLiteral("..."));
     sbDatabase->setText(QStringLiteral("..."));
     laBackup->setBuddy(edBackup);
@@ -95,11 +97,7 @@ TfmWelcome::TfmWelcome(QWidget *parent) : QDialog(parent), TTranslatableObject(Q
     layout->addLayout(fileRow(edDatabase, sbDatabase));
     layout->addWidget(Label3);
     layout->addWidget(edAlias);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btProceed);
-    buttons->addWidget(btExit);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
 
     auto labelled = [this](quint16 key, QLabel *label, std::initializer_list<QWidget *> edits) {
         const QList<QWidget *> targets(edits);
