@@ -35,10 +35,10 @@ TfmSchedule::TfmSchedule(TdmSchedule &dm, QWidget *parent)
     : QDialog(parent), TTranslatableObject(QStringLiteral("TfmSchedule")), FDm(dm)
 {
     setObjectName(QStringLiteral("fmSchedule"));
-    Shape1 = named(new QFrame(this), "Shape1");
-    Shape1->setFixedSize(16, 16);
-    Shape1->setStyleSheet(QStringLiteral("background: #00ffff; border: 1px solid #008080; border-radius: 4px;"));
-    Shape1->setAccessibleName(QStringLiteral("Recurring transaction"));
+    shMarker = named(new QFrame(this), "Shape1");
+    shMarker->setFixedSize(16, 16);
+    shMarker->setStyleSheet(QStringLiteral("background: #00ffff; border: 1px solid #008080; border-radius: 4px;"));
+    shMarker->setAccessibleName(QStringLiteral("Recurring transaction"));
     rbOutFlow = named(new QRadioButton(this), "rbOutFlow");
     rbInFlow = named(new QRadioButton(this), "rbInFlow");
     rbRefund = named(new QRadioButton(this), "rbRefund");
@@ -48,25 +48,25 @@ TfmSchedule::TfmSchedule(TdmSchedule &dm, QWidget *parent)
     edDate->setCalendarPopup(true);
     KeepDateLeftToRight(edDate);
     edDate->setDate(TClock::today());
-    SpeedButton1 = named(new QToolButton(this), "SpeedButton1");
-    Label1 = named(new QLabel(this), "Label1");
+    btToday = named(new QToolButton(this), "SpeedButton1");
+    laEndDate = named(new QLabel(this), "Label1");
     ckEndDate = named(new QCheckBox(this), "ckEndDate");
     edDateEnd = named(new QDateEdit(this), "edDateEnd");
     edDateEnd->setCalendarPopup(true);
     KeepDateLeftToRight(edDateEnd);
     edDateEnd->setDate(TClock::today());
-    Label2 = named(new QLabel(this), "Label2");
+    laNoEndDate = named(new QLabel(this), "Label2");
     laScheduleType = named(new QLabel(this), "laScheduleType");
     cbScheduleType = named(new QComboBox(this), "cbScheduleType");
     cbScheduleType->addItems(dm.ScheduleTypes());
     cbScheduleType->setMaxVisibleItems(12);
-    laSecond = named(new QLabel(this), "laSecond");
+    laCategory = named(new QLabel(this), "laSecond");
     cbCategory = named(new TCategoryCombo(dm, 1, this), "cbCategory");
-    Label5 = named(new QLabel(this), "Label5");
+    laNotes = named(new QLabel(this), "Label5");
     edNotes = named(new QPlainTextEdit(this), "edNotes");
     edNotes->setTabChangesFocus(true);
     edNotes->setFixedHeight(edNotes->fontMetrics().lineSpacing() * 3 + 10);
-    Label4 = named(new QLabel(this), "Label4");
+    laAmount = named(new QLabel(this), "Label4");
     edAmount = named(new TCalcEdit(this), "edAmount");
     ckScheduleHold = named(new QCheckBox(this), "ckScheduleHold");
     auto *buttons = NewButtonRow(this);
@@ -76,38 +76,38 @@ TfmSchedule::TfmSchedule(TdmSchedule &dm, QWidget *parent)
     btSaveAndProcess->setDefault(true);
     laDate->setBuddy(edDate);
     laScheduleType->setBuddy(cbScheduleType);
-    laSecond->setBuddy(cbCategory);
-    Label5->setBuddy(edNotes);
-    Label4->setBuddy(edAmount);
+    laCategory->setBuddy(cbCategory);
+    laNotes->setBuddy(edNotes);
+    laAmount->setBuddy(edAmount);
 
     auto *types = new QHBoxLayout;
-    types->addWidget(Shape1);
+    types->addWidget(shMarker);
     types->addSpacing(6);
     for (QRadioButton *rb : {rbOutFlow, rbInFlow, rbRefund})
         types->addWidget(rb);
     types->addStretch();
     auto *start = new QHBoxLayout;
     start->addWidget(edDate, 1);
-    start->addWidget(SpeedButton1);
+    start->addWidget(btToday);
     // The end date picker and "no end date" share one place.
     auto *endPlace = new QStackedLayout;
     endPlace->addWidget(edDateEnd);
-    endPlace->addWidget(Label2);
+    endPlace->addWidget(laNoEndDate);
     auto *end = new QHBoxLayout;
     end->addWidget(ckEndDate);
     end->addLayout(endPlace, 1);
     auto *fields = new QGridLayout;
     fields->addWidget(laDate, 0, 0);
     fields->addLayout(start, 0, 1);
-    fields->addWidget(Label1, 1, 0);
+    fields->addWidget(laEndDate, 1, 0);
     fields->addLayout(end, 1, 1);
     fields->addWidget(laScheduleType, 2, 0);
     fields->addWidget(cbScheduleType, 2, 1);
-    fields->addWidget(laSecond, 3, 0);
+    fields->addWidget(laCategory, 3, 0);
     fields->addWidget(cbCategory, 3, 1);
-    fields->addWidget(Label5, 4, 0, Qt::AlignTop);
+    fields->addWidget(laNotes, 4, 0, Qt::AlignTop);
     fields->addWidget(edNotes, 4, 1);
-    fields->addWidget(Label4, 5, 0);
+    fields->addWidget(laAmount, 5, 0);
     fields->addWidget(edAmount, 5, 1);
     fields->addWidget(ckScheduleHold, 6, 1);
     fields->setColumnMinimumWidth(1, 240);
@@ -123,7 +123,7 @@ TfmSchedule::TfmSchedule(TdmSchedule &dm, QWidget *parent)
     connect(ckEndDate, &QCheckBox::clicked, this, &TfmSchedule::ckEndDateClick);
     connect(edDate, &QDateEdit::dateChanged, this, &TfmSchedule::UpdateButtons);
     connect(edDateEnd, &QDateEdit::dateChanged, this, &TfmSchedule::UpdateButtons);
-    connect(SpeedButton1, &QToolButton::clicked, this, &TfmSchedule::SpeedButton1Click);
+    connect(btToday, &QToolButton::clicked, this, &TfmSchedule::TodayClick);
     connect(btSave, &QPushButton::clicked, this, [this] { SaveClicked(srSave); });
     connect(btSaveAndProcess, &QPushButton::clicked, this, [this] { SaveClicked(srSaveAndProcess); });
     connect(btCancel, &QPushButton::clicked, this, [this] { done(srCancel); });
@@ -139,14 +139,14 @@ TfmSchedule::TfmSchedule(TdmSchedule &dm, QWidget *parent)
     };
     Texts().property(27001, this, "windowTitle");
     caption(27002, laDate, edDate);
-    caption(27003, laSecond, cbCategory);
-    caption(27004, Label4, edAmount);
-    caption(27005, Label5, edNotes);
+    caption(27003, laCategory, cbCategory);
+    caption(27004, laAmount, edAmount);
+    caption(27005, laNotes, edNotes);
     caption(27006, laScheduleType, cbScheduleType);
-    caption(27007, Label1, ckEndDate);
+    caption(27007, laEndDate, ckEndDate);
     Texts().property(27007, edDateEnd, "accessibleName");
-    caption(27008, Label2, Label2);
-    caption(27009, SpeedButton1, SpeedButton1);
+    caption(27008, laNoEndDate, laNoEndDate);
+    caption(27009, btToday, btToday);
     caption(27010, btSave, btSave);
     caption(27011, btCancel, btCancel);
     caption(27012, rbOutFlow, rbOutFlow);
@@ -183,7 +183,7 @@ void TfmSchedule::LoadSchedule(TSchedule &record)
     ckEndDate->setChecked(record.FEndDate.isValid());
     edDateEnd->setDate(record.FEndDate.isValid() ? record.FEndDate : today);
     edDateEnd->setVisible(ckEndDate->isChecked());
-    Label2->setVisible(!ckEndDate->isChecked());
+    laNoEndDate->setVisible(!ckEndDate->isChecked());
     if (record.FTransactionType <= 0 || record.FTransactionType > 3)
         record.FTransactionType = 1;
     // A refund stays a refund: it keeps its expense category and its inflow.
@@ -244,11 +244,11 @@ void TfmSchedule::ckEndDateClick()
     if (ckEndDate->isChecked() && edDateEnd->date() > today)
         edDateEnd->setDate(today);
     edDateEnd->setVisible(ckEndDate->isChecked());
-    Label2->setVisible(!ckEndDate->isChecked());
+    laNoEndDate->setVisible(!ckEndDate->isChecked());
     UpdateButtons();
 }
 
-void TfmSchedule::SpeedButton1Click()
+void TfmSchedule::TodayClick()
 {
     edDate->setDate(TClock::today());
     UpdateButtons();

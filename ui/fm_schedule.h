@@ -49,18 +49,18 @@ public:
     // "Save && Process" only for a start date that has come and is not after the end date.
     void UpdateButtons();
     void ckEndDateClick();
-    void SpeedButton1Click();
+    void TodayClick();
     // Both save buttons: a zero amount is confirmed first.
     void SaveClicked(int result);
 
     std::function<bool()> ConfirmZeroAmount;
     std::function<qint32(int type)> AddCategory;
 
-    QFrame *Shape1;
+    QFrame *shMarker;
     QRadioButton *rbOutFlow, *rbInFlow, *rbRefund;
-    QLabel *laDate, *Label1, *Label2, *laScheduleType, *laSecond, *Label5, *Label4;
+    QLabel *laDate, *laEndDate, *laNoEndDate, *laScheduleType, *laCategory, *laNotes, *laAmount;
     QDateEdit *edDate, *edDateEnd;
-    QToolButton *SpeedButton1;
+    QToolButton *btToday;
     QCheckBox *ckEndDate, *ckScheduleHold;
     QComboBox *cbScheduleType;
     TCategoryCombo *cbCategory;

@@ -37,9 +37,9 @@ TfmSelfUpdate::TfmSelfUpdate(QWidget *parent)
     www->setTextFormat(Qt::RichText);
     www->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     connect(www, &QLabel::linkActivated, this, [](const QString &link) { OpenURL(QUrl(link)); });
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setVisible(false);
+    pbDownload = new QProgressBar(this);
+    pbDownload->setObjectName(QStringLiteral("ProgressBar1"));
+    pbDownload->setVisible(false);
     auto *buttonRow = NewButtonRow(this);
     btUpdate = AddRowButton(buttonRow, QDialogButtonBox::AcceptRole, "btUpdate");
     btUpdate->setDefault(true);
@@ -54,7 +54,7 @@ TfmSelfUpdate::TfmSelfUpdate(QWidget *parent)
     layout->addWidget(laVersion);
     layout->addWidget(laDescription);
     layout->addWidget(meDescription);
-    layout->addWidget(ProgressBar1);
+    layout->addWidget(pbDownload);
     layout->addLayout(buttons);
 
     Texts()
@@ -81,7 +81,7 @@ void TfmSelfUpdate::Load(const QString &version, const QString &description, con
     www->setAccessibleName(downloadPage.toString());
     btUpdate->setVisible(canInstall);
     btUpdate->setEnabled(canInstall);
-    ProgressBar1->setVisible(false);
+    pbDownload->setVisible(false);
     FProceed = std::move(proceed);
     FCancelled = false;
     FLastError.clear();
@@ -89,12 +89,12 @@ void TfmSelfUpdate::Load(const QString &version, const QString &description, con
 
 void TfmSelfUpdate::ShowProgress(int percent)
 {
-    ProgressBar1->setVisible(true);
+    pbDownload->setVisible(true);
     if (percent < 0) {
-        ProgressBar1->setRange(0, 0); // length unknown: busy
+        pbDownload->setRange(0, 0); // length unknown: busy
     } else {
-        ProgressBar1->setRange(0, 100);
-        ProgressBar1->setValue(qMin(percent, 100));
+        pbDownload->setRange(0, 100);
+        pbDownload->setValue(qMin(percent, 100));
     }
 }
 

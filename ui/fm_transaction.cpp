@@ -24,10 +24,10 @@ TfmTransaction::TfmTransaction(TdmTransactions &dm, QWidget *parent)
     : QDialog(parent), TTranslatableObject(QStringLiteral("TfmTransaction")), FDm(dm)
 {
     setObjectName(QStringLiteral("fmTransaction"));
-    Shape1 = named(new QFrame(this), "Shape1");
-    Shape1->setFixedSize(16, 16);
-    Shape1->setStyleSheet(QStringLiteral("background: #00ff00; border: 1px solid #008000; border-radius: 4px;"));
-    Shape1->setAccessibleName(QStringLiteral("Transaction"));
+    shMarker = named(new QFrame(this), "Shape1");
+    shMarker->setFixedSize(16, 16);
+    shMarker->setStyleSheet(QStringLiteral("background: #00ff00; border: 1px solid #008000; border-radius: 4px;"));
+    shMarker->setAccessibleName(QStringLiteral("Transaction"));
     rbOutFlow = named(new QRadioButton(this), "rbOutFlow");
     rbInFlow = named(new QRadioButton(this), "rbInFlow");
     rbRefund = named(new QRadioButton(this), "rbRefund");
@@ -37,26 +37,26 @@ TfmTransaction::TfmTransaction(TdmTransactions &dm, QWidget *parent)
     edDate->setCalendarPopup(true);
     KeepDateLeftToRight(edDate);
     edDate->setDate(TClock::today());
-    laSecond = named(new QLabel(this), "laSecond");
+    laCategory = named(new QLabel(this), "laSecond");
     cbCategory = named(new TCategoryCombo(dm, 1, this), "cbCategory");
-    Label5 = named(new QLabel(this), "Label5");
+    laNotes = named(new QLabel(this), "Label5");
     edNotes = named(new QPlainTextEdit(this), "edNotes");
     edNotes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     edNotes->setTabChangesFocus(true);
     edNotes->setFixedHeight(edNotes->fontMetrics().lineSpacing() * 3 + 10);
-    Label4 = named(new QLabel(this), "Label4");
+    laAmount = named(new QLabel(this), "Label4");
     edAmount = named(new TCalcEdit(this), "edAmount");
     auto *buttons = NewButtonRow(this);
     btSave = AddRowButton(buttons, QDialogButtonBox::AcceptRole, "btSave");
     btSave->setDefault(true);
     btCancel = AddRowButton(buttons, QDialogButtonBox::RejectRole, "btCancel");
     laDate->setBuddy(edDate);
-    laSecond->setBuddy(cbCategory);
-    Label5->setBuddy(edNotes);
-    Label4->setBuddy(edAmount);
+    laCategory->setBuddy(cbCategory);
+    laNotes->setBuddy(edNotes);
+    laAmount->setBuddy(edAmount);
 
     auto *types = new QHBoxLayout;
-    types->addWidget(Shape1);
+    types->addWidget(shMarker);
     types->addSpacing(6);
     for (QRadioButton *rb : {rbOutFlow, rbInFlow, rbRefund})
         types->addWidget(rb);
@@ -64,11 +64,11 @@ TfmTransaction::TfmTransaction(TdmTransactions &dm, QWidget *parent)
     auto *fields = new QGridLayout;
     fields->addWidget(laDate, 0, 0);
     fields->addWidget(edDate, 0, 1);
-    fields->addWidget(laSecond, 1, 0);
+    fields->addWidget(laCategory, 1, 0);
     fields->addWidget(cbCategory, 1, 1);
-    fields->addWidget(Label5, 2, 0, Qt::AlignTop);
+    fields->addWidget(laNotes, 2, 0, Qt::AlignTop);
     fields->addWidget(edNotes, 2, 1);
-    fields->addWidget(Label4, 3, 0);
+    fields->addWidget(laAmount, 3, 0);
     fields->addWidget(edAmount, 3, 1);
     fields->setColumnMinimumWidth(1, 220);
     auto *layout = new QVBoxLayout(this);
@@ -98,9 +98,9 @@ TfmTransaction::TfmTransaction(TdmTransactions &dm, QWidget *parent)
     };
     Texts().property(28001, this, "windowTitle");
     caption(28002, laDate, edDate);
-    caption(28003, laSecond, cbCategory);
-    caption(28004, Label4, edAmount);
-    caption(28005, Label5, edNotes);
+    caption(28003, laCategory, cbCategory);
+    caption(28004, laAmount, edAmount);
+    caption(28005, laNotes, edNotes);
     caption(28006, btSave, btSave);
     caption(28007, btCancel, btCancel);
     caption(28008, rbOutFlow, rbOutFlow);

@@ -48,9 +48,9 @@ public:
     // Runs the category editor for a new category of the type; returns its id, 0 or less when none.
     std::function<qint32(int type)> AddCategory;
 
-    QFrame *Shape1;
+    QFrame *shMarker;
     QRadioButton *rbOutFlow, *rbInFlow, *rbRefund;
-    QLabel *laDate, *laSecond, *Label5, *Label4;
+    QLabel *laDate, *laCategory, *laNotes, *laAmount;
     QDateEdit *edDate;
     TCategoryCombo *cbCategory;
     QPlainTextEdit *edNotes;

@@ -54,14 +54,14 @@ TEST_F(ScheduleEditorTest, SaveAndProcessOnlyForAStartDateThatHasCome)
         EXPECT_EQ(editor->btSaveAndProcess->isDefault(), c.enabled);
         EXPECT_EQ(editor->btSave->isDefault(), !c.enabled);
         EXPECT_EQ(editor->edDateEnd->isVisibleTo(editor.get()), c.end.isValid());
-        EXPECT_EQ(editor->Label2->isVisibleTo(editor.get()), !c.end.isValid());
+        EXPECT_EQ(editor->laNoEndDate->isVisibleTo(editor.get()), !c.end.isValid());
     }
     // "Today" brings a later start back to today.
     editor->edDate->setDate(QDate(2024, 6, 1));
     editor->ckEndDate->setChecked(false);
     editor->ckEndDateClick();
     EXPECT_FALSE(editor->btSaveAndProcess->isEnabled());
-    editor->SpeedButton1->click();
+    editor->btToday->click();
     EXPECT_EQ(editor->edDate->date(), QDate(2024, 5, 15));
     EXPECT_TRUE(editor->btSaveAndProcess->isEnabled());
 }
