@@ -22,6 +22,7 @@
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <iterator>
 
 namespace {
 
@@ -89,6 +90,12 @@ TfmSchedule::TfmSchedule(TdmSchedule &dm, QWidget *parent)
     layout->addWidget(fields);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    // The editor's own rows sit between the fields: Tab goes down the window as it is shown.
+    QWidget *const tabOrder[] = {edDate,     btToday, ckEndDate,      edDateEnd,        cbScheduleType, cbCategory,
+                                 edNotes,    edAmount, ckScheduleHold, btSaveAndProcess, btSave,         btCancel};
+    for (size_t i = 1; i < std::size(tabOrder); ++i)
+        QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
     connect(ckEndDate, &QCheckBox::clicked, this, &TfmSchedule::ckEndDateClick);
     connect(edDate, &QDateEdit::dateChanged, this, &TfmSchedule::UpdateButtons);

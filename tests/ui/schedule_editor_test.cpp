@@ -213,4 +213,30 @@ TEST_F(ScheduleEditorTest, NothingOverlapsInEveryLanguageAndFontSize)
     EXPECT_TRUE(ParlexTranslator().SetLanguage(language));
 }
 
+TEST_F(ScheduleEditorTest, TabGoesDownTheWindow)
+{
+    TSchedule s;
+    s.FDate = QDate(2024, 5, 1);
+    s.FEndDate = QDate(2024, 12, 31);
+    s.FScheduleType = stMonthly;
+    editor->LoadSchedule(s);
+    const QList<QWidget *> expected{editor->rbOutFlow, editor->edDate,        editor->btToday,  editor->ckEndDate,
+                                    editor->edDateEnd, editor->cbScheduleType, editor->cbCategory, editor->edNotes,
+                                    editor->edAmount,  editor->ckScheduleHold, editor->btSaveAndProcess,
+                                    editor->btSave,    editor->btCancel};
+    QList<QWidget *> reached;
+    QWidget *w = expected.first();
+    do {
+        if (expected.contains(w) && !reached.contains(w))
+            reached << w;
+        w = w->nextInFocusChain();
+    } while (w != expected.first());
+    QStringList names, expectedNames;
+    for (QWidget *r : reached)
+        names << r->objectName();
+    for (QWidget *e : expected)
+        expectedNames << e->objectName();
+    EXPECT_EQ(names, expectedNames);
+}
+
 } // namespace
