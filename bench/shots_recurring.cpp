@@ -31,6 +31,21 @@ const TShotRegistration editor("recurring-editor", [](TShotSession &s) {
     return s.saveModal(QStringLiteral("recurring-editor"), [&] { TfmSchedule::EditSchedule(s.dm, record, &s.fmMain); });
 });
 
+const TShotRegistration editorNoEnd("recurring-editor-no-end-date", [](TShotSession &s) {
+    // "no end date" in the place of the end date picker.
+    TSchedule record;
+    TMemoryTable &t = s.dm.tmSchedule();
+    for (int row = 0; row < t.recordCount(); ++row) {
+        t.setCurrentRow(row);
+        if (t.fieldByName(QStringLiteral("tend")).isNull())
+            break;
+    }
+    s.dm.FillSchedule(record);
+    record.FEndDate = QDate();
+    return s.saveModal(QStringLiteral("recurring-editor-no-end-date"),
+                       [&] { TfmSchedule::EditSchedule(s.dm, record, &s.fmMain); });
+});
+
 const TShotRegistration approval("approve-transactions", [](TShotSession &s) {
     // The dialog on the ledger's due occurrences; nothing is entered.
     TApproval list(s.dm);

@@ -1,4 +1,5 @@
 #include "fm_approve_transactions.h"
+#include "widgets/button_row.h"
 #include "widgets/named.h"
 #include "widgets/theme_colors.h"
 
@@ -50,34 +51,34 @@ TfmApproveTransactions::TfmApproveTransactions(TdmSchedule &dm, TApproval &appro
     lvApprove->header()->setStretchLastSection(true);
     lvApprove->headerItem()->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
     lvApprove->headerItem()->setTextAlignment(4, Qt::AlignRight | Qt::AlignVCenter);
-    Panel1 = named(new QWidget(this), "Panel1");
-    Panel1->setFixedHeight(38);
-    ckSelectAll = named(new QCheckBox(Panel1), "ckSelectAll");
-    Button1 = named(new QPushButton(Panel1), "Button1");
-    Button1->setDefault(true);
-    Button2 = named(new QPushButton(Panel1), "Button2");
-    auto *bottom = new QHBoxLayout(Panel1);
+    pnButtons = named(new QWidget(this), "Panel1");
+    pnButtons->setFixedHeight(38);
+    ckSelectAll = named(new QCheckBox(pnButtons), "ckSelectAll");
+    auto *buttons = NewButtonRow(pnButtons);
+    btProceed = AddRowButton(buttons, QDialogButtonBox::AcceptRole, "Button1");
+    btProceed->setDefault(true);
+    btCancel = AddRowButton(buttons, QDialogButtonBox::RejectRole, "Button2");
+    auto *bottom = new QHBoxLayout(pnButtons);
     bottom->setContentsMargins(4, 0, 4, 0);
     bottom->addWidget(ckSelectAll);
     bottom->addStretch();
-    bottom->addWidget(Button1);
-    bottom->addWidget(Button2);
+    bottom->addWidget(buttons);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(lvApprove, 1);
-    layout->addWidget(Panel1);
+    layout->addWidget(pnButtons);
     resize(640, 320);
 
     connect(ckSelectAll, &QCheckBox::clicked, this, &TfmApproveTransactions::ckSelectAllClick);
-    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btProceed, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(lvApprove, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem *item) { EditRow(lvApprove->indexOfTopLevelItem(item)); });
 
     Texts().property(11001, this, "windowTitle");
-    Texts().text(11002, [this](const QString &v) { Button1->setText(v); Button1->setAccessibleName(v); });
-    Texts().text(11003, [this](const QString &v) { Button2->setText(v); Button2->setAccessibleName(v); });
+    Texts().text(11002, [this](const QString &v) { btProceed->setText(v); btProceed->setAccessibleName(v); });
+    Texts().text(11003, [this](const QString &v) { btCancel->setText(v); btCancel->setAccessibleName(v); });
     Texts().text(11004, [this](const QString &v) { ckSelectAll->setText(v); ckSelectAll->setAccessibleName(v); });
     for (int column = 0; column < 6; ++column)
         Texts().text(quint16(11005 + column), [this, column](const QString &v) {

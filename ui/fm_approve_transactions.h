@@ -48,9 +48,9 @@ public:
     std::function<bool(TTransaction &record)> EditTransaction;
 
     QTreeWidget *lvApprove;
-    QWidget *Panel1;
+    QWidget *pnButtons;
     QCheckBox *ckSelectAll;
-    QPushButton *Button1, *Button2;
+    QPushButton *btProceed, *btCancel;
 
 private:
     void fillRow(QTreeWidgetItem *item, const TTransaction &record);

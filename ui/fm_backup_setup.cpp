@@ -1,4 +1,5 @@
 #include "fm_backup_setup.h"
+#include "widgets/button_row.h"
 #include "widgets/named.h"
 
 #include <QDir>
@@ -17,9 +18,9 @@ TfmBackupSetup::TfmBackupSetup(QWidget *parent)
     : QDialog(parent), TTranslatableObject(QStringLiteral("TfmBackupSetup"))
 {
     setObjectName(QStringLiteral("fmBackupSetup"));
-    Label1 = named(new QLabel(this), "Label1");
-    Label2 = named(new QLabel(this), "Label2");
-    Label3 = named(new QLabel(this), "Label3");
+    laLocation = named(new QLabel(this), "Label1");
+    laSuffix = named(new QLabel(this), "Label2");
+    laHistoryCopies = named(new QLabel(this), "Label3");
     edLocation = named(new QLineEdit(this), "edLocation");
     sbLocation = named(new QToolButton(this), "sbLocation");
     sbLocation->setText(QStringLiteral("..."));
@@ -28,38 +29,35 @@ TfmBackupSetup::TfmBackupSetup(QWidget *parent)
     // Typing cannot leave the range: a negative count would delete every older backup.
     udNumber->setRange(0, TdmStore::MaxHistories);
     udNumber->setSingleStep(1);
-    Button1 = named(new QPushButton(this), "Button1");
-    Button2 = named(new QPushButton(this), "Button2");
-    Button1->setDefault(true);
-    Label1->setBuddy(edLocation);
-    Label2->setBuddy(edSuffix);
-    Label3->setBuddy(udNumber);
+    auto *buttons = NewButtonRow(this);
+    btSave = AddRowButton(buttons, QDialogButtonBox::AcceptRole, "Button1");
+    btCancel = AddRowButton(buttons, QDialogButtonBox::RejectRole, "Button2");
+    btSave->setDefault(true);
+    laLocation->setBuddy(edLocation);
+    laSuffix->setBuddy(edSuffix);
+    laHistoryCopies->setBuddy(udNumber);
 
     ChooseFolder = [this](const QString &start) {
-        return QFileDialog::getExistingDirectory(this, Label1->text(), start);
+        return QFileDialog::getExistingDirectory(this, laLocation->text(), start);
     };
     connect(sbLocation, &QToolButton::clicked, this, [this] {
         const QString folder = ChooseFolder(edLocation->text());
         if (!folder.isEmpty())
             edLocation->setText(QDir::toNativeSeparators(folder));
     });
-    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btSave, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *location = new QHBoxLayout;
     location->addWidget(edLocation, 1);
     location->addWidget(sbLocation);
     auto *form = new QFormLayout;
-    form->addRow(Label1, location);
-    form->addRow(Label2, edSuffix);
-    form->addRow(Label3, udNumber);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    form->addRow(laLocation, location);
+    form->addRow(laSuffix, edSuffix);
+    form->addRow(laHistoryCopies, udNumber);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
     edLocation->setMinimumWidth(320);
 
     auto labelled = [this](quint16 key, QLabel *label, QWidget *edit) {
@@ -69,10 +67,10 @@ TfmBackupSetup::TfmBackupSetup(QWidget *parent)
         });
     };
     Texts().property(12001, this, "windowTitle");
-    labelled(12002, Label1, edLocation);
-    labelled(12003, Label2, edSuffix);
-    labelled(12004, Label3, udNumber);
-    Texts().property(12005, Button1, "text").property(12006, Button2, "text");
+    labelled(12002, laLocation, edLocation);
+    labelled(12003, laSuffix, edSuffix);
+    labelled(12004, laHistoryCopies, udNumber);
+    Texts().property(12005, btSave, "text").property(12006, btCancel, "text");
     Texts().property(12002, sbLocation, "accessibleName");
     StartTranslation();
 }

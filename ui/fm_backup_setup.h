@@ -29,10 +29,10 @@ public:
     // The folder dialog of the browse button; replaced by tests. Empty when cancelled.
     std::function<QString(const QString &start)> ChooseFolder;
 
-    QLabel *Label1, *Label2, *Label3;
+    QLabel *laLocation, *laSuffix, *laHistoryCopies;
     QLineEdit *edLocation;
     QToolButton *sbLocation;
     QLineEdit *edSuffix;
     QSpinBox *udNumber;
-    QPushButton *Button1, *Button2;
+    QPushButton *btSave, *btCancel;
 };

@@ -1,4 +1,5 @@
 #include "fm_budget_file_manager.h"
+#include "widgets/button_row.h"
 #include "widgets/named.h"
 
 #include "base/dm_ui.h"
@@ -19,21 +20,22 @@ TfmBudgetFileManager::TfmBudgetFileManager(TdmStore &dm, QWidget *parent)
     : QDialog(parent), TTranslatableObject(QStringLiteral("TfmBudgetFileManager")), FDm(dm)
 {
     setObjectName(QStringLiteral("fmBudgetFileManager"));
-    Label1 = named(new QLabel(this), "Label1");
-    ListView1 = named(new QTreeWidget(this), "ListView1");
-    ListView1->setColumnCount(2);
-    ListView1->setRootIsDecorated(false);
-    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ListView1->header()->resizeSection(0, 150);
-    ListView1->header()->resizeSection(1, 220);
-    Label1->setBuddy(ListView1);
+    laBudgetFiles = named(new QLabel(this), "Label1");
+    lvBudgetFiles = named(new QTreeWidget(this), "ListView1");
+    lvBudgetFiles->setColumnCount(2);
+    lvBudgetFiles->setRootIsDecorated(false);
+    lvBudgetFiles->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvBudgetFiles->setSelectionMode(QAbstractItemView::SingleSelection);
+    lvBudgetFiles->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvBudgetFiles->header()->resizeSection(0, 150);
+    lvBudgetFiles->header()->resizeSection(1, 220);
+    laBudgetFiles->setBuddy(lvBudgetFiles);
     btAdd = named(new QPushButton(this), "btAdd");
     btEdit = named(new QPushButton(this), "btEdit");
     btDelete = named(new QPushButton(this), "btDelete");
     cbMarkDefault = named(new QCheckBox(this), "cbMarkDefault");
-    btOpenSelected = named(new QPushButton(this), "btOpenSelected");
+    auto *buttons = NewButtonRow(this);
+    btOpenSelected = AddRowButton(buttons, QDialogButtonBox::AcceptRole, "btOpenSelected");
     btOpenSelected->setDefault(true);
 
     connect(btAdd, &QPushButton::clicked, this, &TfmBudgetFileManager::btAddClick);
@@ -41,8 +43,8 @@ TfmBudgetFileManager::TfmBudgetFileManager(TdmStore &dm, QWidget *parent)
     connect(btDelete, &QPushButton::clicked, this, &TfmBudgetFileManager::btDeleteClick);
     connect(btOpenSelected, &QPushButton::clicked, this, &TfmBudgetFileManager::btOpenSelectedClick);
     connect(cbMarkDefault, &QCheckBox::clicked, this, &TfmBudgetFileManager::cbMarkDefaultClick);
-    connect(ListView1, &QTreeWidget::itemSelectionChanged, this, &TfmBudgetFileManager::updateDefaultBox);
-    connect(ListView1, &QTreeWidget::itemDoubleClicked, this, [this] {
+    connect(lvBudgetFiles, &QTreeWidget::itemSelectionChanged, this, &TfmBudgetFileManager::updateDefaultBox);
+    connect(lvBudgetFiles, &QTreeWidget::itemDoubleClicked, this, [this] {
         if (SelectedBudgetFile())
             btOpenSelectedClick();
     });
@@ -52,29 +54,29 @@ TfmBudgetFileManager::TfmBudgetFileManager(TdmStore &dm, QWidget *parent)
         side->addWidget(b);
     side->addStretch();
     auto *middle = new QHBoxLayout;
-    middle->addWidget(ListView1, 1);
+    middle->addWidget(lvBudgetFiles, 1);
     middle->addLayout(side);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(cbMarkDefault);
     bottom->addStretch();
-    bottom->addWidget(btOpenSelected);
+    bottom->addWidget(buttons);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(Label1);
+    layout->addWidget(laBudgetFiles);
     layout->addLayout(middle, 1);
     layout->addLayout(bottom);
     resize(560, 300);
 
     Texts()
         .property(13001, this, "windowTitle")
-        .property(13002, Label1, "text")
+        .property(13002, laBudgetFiles, "text")
         .property(13003, btAdd, "text")
         .property(13004, btDelete, "text")
         .property(13005, btOpenSelected, "text")
-        .text(13006, [this](const QString &v) { ListView1->headerItem()->setText(0, v); })
-        .text(13007, [this](const QString &v) { ListView1->headerItem()->setText(1, v); })
+        .text(13006, [this](const QString &v) { lvBudgetFiles->headerItem()->setText(0, v); })
+        .text(13007, [this](const QString &v) { lvBudgetFiles->headerItem()->setText(1, v); })
         .property(13008, btEdit, "text")
         .property(13009, cbMarkDefault, "text")
-        .text(13002, [this](const QString &v) { ListView1->setAccessibleName(QString(v).remove(QLatin1Char(':'))); })
+        .text(13002, [this](const QString &v) { lvBudgetFiles->setAccessibleName(QString(v).remove(QLatin1Char(':'))); })
         .message(msgDeleteFile)
         .message(msgLocked)
         .message(msgMissing);
@@ -92,25 +94,25 @@ TBudgetFile *TfmBudgetFileManager::GetBudgetFile(TdmStore &dm, TBudgetFile *curr
 
 void TfmBudgetFileManager::UpdateBudgetFilesView(const TBudgetFile *selected)
 {
-    const QSignalBlocker blocker(ListView1);
-    ListView1->clear();
+    const QSignalBlocker blocker(lvBudgetFiles);
+    lvBudgetFiles->clear();
     QTreeWidgetItem *select = nullptr;
     for (const auto &entry : FDm.GetBudgetFileList()) {
-        auto *item = new QTreeWidgetItem(ListView1, {entry->Alias, entry->FileName});
+        auto *item = new QTreeWidgetItem(lvBudgetFiles, {entry->Alias, entry->FileName});
         item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void *>(entry.get())));
         if (entry.get() == selected)
             select = item;
     }
     if (!select)
-        select = ListView1->topLevelItem(0);
+        select = lvBudgetFiles->topLevelItem(0);
     if (select)
-        ListView1->setCurrentItem(select);
+        lvBudgetFiles->setCurrentItem(select);
     updateDefaultBox();
 }
 
 TBudgetFile *TfmBudgetFileManager::SelectedBudgetFile() const
 {
-    const QList<QTreeWidgetItem *> items = ListView1->selectedItems();
+    const QList<QTreeWidgetItem *> items = lvBudgetFiles->selectedItems();
     return items.isEmpty() ? nullptr : static_cast<TBudgetFile *>(items.first()->data(0, Qt::UserRole).value<void *>());
 }
 

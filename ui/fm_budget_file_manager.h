@@ -29,8 +29,8 @@ public:
     void btDeleteClick();
     void btOpenSelectedClick();
 
-    QLabel *Label1;
-    QTreeWidget *ListView1;
+    QLabel *laBudgetFiles;
+    QTreeWidget *lvBudgetFiles;
     QPushButton *btAdd, *btEdit, *btDelete, *btOpenSelected;
     QCheckBox *cbMarkDefault;
 

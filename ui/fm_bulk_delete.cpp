@@ -1,4 +1,5 @@
 #include "fm_bulk_delete.h"
+#include "widgets/button_row.h"
 #include "widgets/date_direction.h"
 #include "widgets/named.h"
 
@@ -14,35 +15,33 @@
 TfmBulkDelete::TfmBulkDelete(QWidget *parent) : QDialog(parent), TTranslatableObject(QStringLiteral("TfmBulkDelete"))
 {
     setObjectName(QStringLiteral("fmBulkDelete"));
-    Label1 = named(new QLabel(this), "Label1");
-    Label2 = named(new QLabel(this), "Label2");
-    Label3 = named(new QLabel(this), "Label3");
-    DateTimePicker1 = named(new QDateEdit(this), "DateTimePicker1");
-    DateTimePicker2 = named(new QDateEdit(this), "DateTimePicker2");
-    for (QDateEdit *d : {DateTimePicker1, DateTimePicker2}) {
+    laSelect = named(new QLabel(this), "Label1");
+    laFrom = named(new QLabel(this), "Label2");
+    laTo = named(new QLabel(this), "Label3");
+    edFromDate = named(new QDateEdit(this), "DateTimePicker1");
+    edToDate = named(new QDateEdit(this), "DateTimePicker2");
+    for (QDateEdit *d : {edFromDate, edToDate}) {
         d->setCalendarPopup(true);
         KeepDateLeftToRight(d);
     }
-    Label2->setBuddy(DateTimePicker1);
-    Label3->setBuddy(DateTimePicker2);
-    Button1 = named(new QPushButton(this), "Button1");
-    Button2 = named(new QPushButton(this), "Button2");
-    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    laFrom->setBuddy(edFromDate);
+    laTo->setBuddy(edToDate);
+    auto *buttons = NewButtonRow(this);
+    btDelete = AddRowButton(buttons, QDialogButtonBox::AcceptRole, "Button1");
+    btDelete->setDefault(true);
+    btCancel = AddRowButton(buttons, QDialogButtonBox::RejectRole, "Button2");
+    connect(btDelete, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *dates = new QGridLayout;
-    dates->addWidget(Label2, 0, 0);
-    dates->addWidget(DateTimePicker1, 0, 1);
-    dates->addWidget(Label3, 1, 0);
-    dates->addWidget(DateTimePicker2, 1, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    dates->addWidget(laFrom, 0, 0);
+    dates->addWidget(edFromDate, 0, 1);
+    dates->addWidget(laTo, 1, 0);
+    dates->addWidget(edToDate, 1, 1);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(Label1);
+    layout->addWidget(laSelect);
     layout->addLayout(dates);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     auto caption = [this](quint16 key, QWidget *w, QWidget *accessible) {
@@ -52,11 +51,11 @@ TfmBulkDelete::TfmBulkDelete(QWidget *parent) : QDialog(parent), TTranslatableOb
         });
     };
     Texts().property(14001, this, "windowTitle");
-    caption(14002, Label1, Label1);
-    caption(14003, Label2, DateTimePicker1);
-    caption(14004, Label3, DateTimePicker2);
-    caption(14005, Button1, Button1);
-    caption(14006, Button2, Button2);
+    caption(14002, laSelect, laSelect);
+    caption(14003, laFrom, edFromDate);
+    caption(14004, laTo, edToDate);
+    caption(14005, btDelete, btDelete);
+    caption(14006, btCancel, btCancel);
     StartTranslation();
 }
 
@@ -66,15 +65,15 @@ void TfmBulkDelete::LoadRange(const QDate &EarliestDate)
     auto fits = [](QDateEdit *picker, const QDate &d) {
         return d.isValid() && d >= picker->minimumDate() && d <= picker->maximumDate();
     };
-    const QDate first = fits(DateTimePicker1, EarliestDate) ? EarliestDate : today;
-    DateTimePicker1->setDate(first);
+    const QDate first = fits(edFromDate, EarliestDate) ? EarliestDate : today;
+    edFromDate->setDate(first);
     const QDate yearEnd(first.year(), 12, 31);
-    DateTimePicker2->setDate(fits(DateTimePicker2, yearEnd) ? yearEnd : today);
+    edToDate->setDate(fits(edToDate, yearEnd) ? yearEnd : today);
 }
 
 TBulkDeleteRange TfmBulkDelete::Range() const
 {
-    return {false, DateTimePicker1->date(), DateTimePicker2->date()};
+    return {false, edFromDate->date(), edToDate->date()};
 }
 
 TBulkDeleteRange TfmBulkDelete::GetBulkDeleteRange(const QDate &EarliestDate, QWidget *parent)

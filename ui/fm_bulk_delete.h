@@ -28,7 +28,7 @@ public:
     // The pickers' days; ok stays false.
     TBulkDeleteRange Range() const;
 
-    QLabel *Label1, *Label2, *Label3;
-    QDateEdit *DateTimePicker1, *DateTimePicker2;
-    QPushButton *Button1, *Button2;
+    QLabel *laSelect, *laFrom, *laTo;
+    QDateEdit *edFromDate, *edToDate;
+    QPushButton *btDelete, *btCancel;
 };

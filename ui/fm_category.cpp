@@ -1,5 +1,6 @@
 #include "fm_category.h"
 #include "message_box.h"
+#include "widgets/button_row.h"
 #include "widgets/color_shape.h"
 #include "widgets/named.h"
 #include "widgets/paint_color.h"
@@ -53,11 +54,12 @@ TfmCategory::TfmCategory(QWidget *parent) : QDialog(parent), TTranslatableObject
     laColor->setBuddy(ckColor);
     shColor = new TColorShape(this);
     ColorGroup = new TPresetColorGrid(this);
-    btSaveAndAddAnother = named(new QPushButton(this), "btSaveAndAddAnother");
+    auto *buttons = NewButtonRow(this);
+    btSaveAndAddAnother = AddRowButton(buttons, QDialogButtonBox::ActionRole, "btSaveAndAddAnother");
     btSaveAndAddAnother->setProperty(kTag, 1);
-    btOk = named(new QPushButton(this), "btOk");
+    btOk = AddRowButton(buttons, QDialogButtonBox::AcceptRole, "btOk");
     btOk->setDefault(true);
-    btCancel = named(new QPushButton(this), "btCancel");
+    btCancel = AddRowButton(buttons, QDialogButtonBox::RejectRole, "btCancel");
 
     connect(btSaveAndAddAnother, &QPushButton::clicked, this, [this] { SaveClick(1); });
     connect(btOk, &QPushButton::clicked, this, [this] { SaveClick(0); });
@@ -80,15 +82,10 @@ TfmCategory::TfmCategory(QWidget *parent) : QDialog(parent), TTranslatableObject
     form->addWidget(shColor, 2, 2);
     form->addWidget(ColorGroup, 3, 1, 1, 3);
     form->setColumnStretch(3, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(btSaveAndAddAnother);
-    buttons->addStretch();
-    buttons->addWidget(btOk);
-    buttons->addWidget(btCancel);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(types);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     auto caption = [this](quint16 key, QWidget *w, QWidget *accessible) {

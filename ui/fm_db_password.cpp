@@ -1,4 +1,5 @@
 #include "fm_db_password.h"
+#include "widgets/button_row.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,39 +15,34 @@ TfmDBPassword::TfmDBPassword(bool again, QWidget *parent)
     laWrong->setObjectName(QStringLiteral("laWrong"));
     laWrong->setWordWrap(true);
     laWrong->setVisible(again);
-    Label1 = new QLabel(this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setEchoMode(QLineEdit::Password);
-    Label1->setBuddy(Edit1);
-    Button1 = new QPushButton(this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setDefault(true);
-    Button2 = new QPushButton(this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    laPassword = new QLabel(this);
+    laPassword->setObjectName(QStringLiteral("Label1"));
+    edPassword = new QLineEdit(this);
+    edPassword->setObjectName(QStringLiteral("Edit1"));
+    edPassword->setEchoMode(QLineEdit::Password);
+    laPassword->setBuddy(edPassword);
+    auto *buttons = NewButtonRow(this);
+    btOk = AddRowButton(buttons, QDialogButtonBox::AcceptRole, "Button1");
+    btOk->setDefault(true);
+    btCancel = AddRowButton(buttons, QDialogButtonBox::RejectRole, "Button2");
+    connect(btOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(laWrong);
-    layout->addWidget(Label1);
-    layout->addWidget(Edit1);
-    layout->addLayout(buttons);
+    layout->addWidget(laPassword);
+    layout->addWidget(edPassword);
+    layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     Texts()
         .property(17001, this, "windowTitle")
-        .property(17002, Label1, "text")
-        .property(17003, Button1, "text")
-        .property(17004, Button2, "text")
+        .property(17002, laPassword, "text")
+        .property(17003, btOk, "text")
+        .property(17004, btCancel, "text")
         .property(17005, laWrong, "text");
     StartTranslation();
-    Edit1->setAccessibleName(Label1->text());
+    edPassword->setAccessibleName(laPassword->text());
 }
 
 bool TfmDBPassword::GetPassword(QString *password, bool again, QWidget *parent)
@@ -54,6 +50,6 @@ bool TfmDBPassword::GetPassword(QString *password, bool again, QWidget *parent)
     TfmDBPassword dialog(again, parent);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    *password = dialog.Edit1->text();
+    *password = dialog.edPassword->text();
     return true;
 }

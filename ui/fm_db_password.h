@@ -21,8 +21,8 @@ public:
     static bool GetPassword(QString *password, bool again, QWidget *parent = nullptr);
 
     QLabel *laWrong;
-    QLabel *Label1;
-    QLineEdit *Edit1;
-    QPushButton *Button1;
-    QPushButton *Button2;
+    QLabel *laPassword;
+    QLineEdit *edPassword;
+    QPushButton *btOk;
+    QPushButton *btCancel;
 };

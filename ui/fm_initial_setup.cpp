@@ -1,4 +1,5 @@
 #include "fm_initial_setup.h"
+#include "widgets/button_row.h"
 
 #include "i18n/builtin_languages.h"
 #include "message_box.h"
@@ -40,11 +41,10 @@ TfmInitialSetup::TfmInitialSetup(const QString &expenseName, QWidget *parent)
     ckSelectAll = new QCheckBox(this);
     ckSelectAll->setObjectName(QStringLiteral("ckSelectAll"));
     ckSelectAll->setChecked(true);
-    btAddSelected = new QPushButton(this);
-    btAddSelected->setObjectName(QStringLiteral("btAddSelected"));
+    auto *buttonRow = NewButtonRow(this);
+    btAddSelected = AddRowButton(buttonRow, QDialogButtonBox::AcceptRole, "btAddSelected");
     btAddSelected->setDefault(true);
-    btClose = new QPushButton(this);
-    btClose->setObjectName(QStringLiteral("btClose"));
+    btClose = AddRowButton(buttonRow, QDialogButtonBox::RejectRole, "btClose");
 
     Inform = [this](const QString &text) { ShowMessage(parentWidget(), text); };
     connect(ckSelectAll, &QCheckBox::toggled, this, [this](bool on) {
@@ -57,8 +57,7 @@ TfmInitialSetup::TfmInitialSetup(const QString &expenseName, QWidget *parent)
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(ckSelectAll);
     buttons->addStretch();
-    buttons->addWidget(btAddSelected);
-    buttons->addWidget(btClose);
+    buttons->addWidget(buttonRow);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(lvCategories, 1);
     layout->addLayout(buttons);

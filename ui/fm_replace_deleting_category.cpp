@@ -1,4 +1,5 @@
 #include "fm_replace_deleting_category.h"
+#include "widgets/button_row.h"
 #include "widgets/category_combo.h"
 #include "widgets/named.h"
 
@@ -15,38 +16,35 @@ TfmReplaceDeletingCategory::TfmReplaceDeletingCategory(TdmCategories &dm, std::f
       FAddCategory(std::move(addCategory))
 {
     setObjectName(QStringLiteral("fmReplaceDeletingCategory"));
-    Label1 = named(new QLabel(this), "Label1");
+    laDeletingCaption = named(new QLabel(this), "Label1");
     laCategoryToBeDeleted = named(new QLabel(this), "laCategoryToBeDeleted");
     laCategoryToBeDeleted->setTextFormat(Qt::PlainText);
     QFont bold = laCategoryToBeDeleted->font();
     bold.setBold(true);
     bold.setPointSize(12);
     laCategoryToBeDeleted->setFont(bold);
-    Label4 = named(new QLabel(this), "Label4");
-    Label4->setWordWrap(true);
-    Label2 = named(new QLabel(this), "Label2");
+    laExplanation = named(new QLabel(this), "Label4");
+    laExplanation->setWordWrap(true);
+    laReplacement = named(new QLabel(this), "Label2");
     cbCategory = named(new TCategoryCombo(dm, 1, this), "cbCategory");
-    Label2->setBuddy(cbCategory);
-    btOk = named(new QPushButton(this), "btOk");
+    laReplacement->setBuddy(cbCategory);
+    auto *buttons = NewButtonRow(this);
+    btOk = AddRowButton(buttons, QDialogButtonBox::AcceptRole, "btOk");
     btOk->setDefault(true);
-    btCancel = named(new QPushButton(this), "btCancel");
+    btCancel = AddRowButton(buttons, QDialogButtonBox::RejectRole, "btCancel");
     connect(btOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(cbCategory, &QComboBox::currentIndexChanged, this, &TfmReplaceDeletingCategory::cbCategoryChange);
     connect(cbCategory, &TCategoryCombo::addNewChosen, this, &TfmReplaceDeletingCategory::addNewChosen);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btOk);
-    buttons->addWidget(btCancel);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(Label1);
+    layout->addWidget(laDeletingCaption);
     layout->addWidget(laCategoryToBeDeleted);
-    layout->addWidget(Label4);
-    layout->addWidget(Label2);
+    layout->addWidget(laExplanation);
+    layout->addWidget(laReplacement);
     layout->addWidget(cbCategory);
-    layout->addLayout(buttons);
-    Label4->setMinimumWidth(320);
+    layout->addWidget(buttons);
+    laExplanation->setMinimumWidth(320);
 
     auto caption = [this](quint16 key, QWidget *w, QWidget *accessible) {
         Texts().text(key, [w, accessible](const QString &v) {
@@ -55,7 +53,7 @@ TfmReplaceDeletingCategory::TfmReplaceDeletingCategory(TdmCategories &dm, std::f
         });
     };
     Texts().property(18001, this, "windowTitle");
-    caption(18002, Label1, Label1);
+    caption(18002, laDeletingCaption, laDeletingCaption);
     // The placeholder stands until a category is loaded; then the label shows, and is read as, its name.
     Texts().text(18004, [this](const QString &v) {
         if (FLoaded)
@@ -66,8 +64,8 @@ TfmReplaceDeletingCategory::TfmReplaceDeletingCategory(TdmCategories &dm, std::f
     Texts().text(18002, [this](const QString &v) {
         laCategoryToBeDeleted->setAccessibleDescription(QString(v).remove(QLatin1Char('&')).remove(QLatin1Char(':')));
     });
-    caption(18005, Label4, Label4);
-    caption(18003, Label2, cbCategory);
+    caption(18005, laExplanation, laExplanation);
+    caption(18003, laReplacement, cbCategory);
     caption(18006, btOk, btOk);
     caption(18007, btCancel, btCancel);
     Texts().message(msgUnknownCategory);

@@ -35,7 +35,7 @@ public:
     int categoryType = 1;
     int lastFirstItemIndex = 0;
 
-    QLabel *Label1, *laCategoryToBeDeleted, *Label4, *Label2;
+    QLabel *laDeletingCaption, *laCategoryToBeDeleted, *laExplanation, *laReplacement;
     TCategoryCombo *cbCategory;
     QPushButton *btOk, *btCancel;
 

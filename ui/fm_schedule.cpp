@@ -1,16 +1,18 @@
 #include "fm_schedule.h"
-#include "widgets/named.h"
-
-#include "base/clock.h"
-#include "ledger/dm_schedule.h"
+#include "widgets/button_row.h"
 #include "widgets/calc_edit.h"
 #include "widgets/category_combo.h"
 #include "widgets/date_direction.h"
+#include "widgets/named.h"
+#include "widgets/transaction_fields.h"
+
+#include "base/clock.h"
+#include "ledger/dm_schedule.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QGridLayout>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -18,10 +20,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedLayout>
-#include <QTextCursor>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -34,104 +35,76 @@ TfmSchedule::TfmSchedule(TdmSchedule &dm, QWidget *parent)
     : QDialog(parent), TTranslatableObject(QStringLiteral("TfmSchedule")), FDm(dm)
 {
     setObjectName(QStringLiteral("fmSchedule"));
-    Shape1 = named(new QFrame(this), "Shape1");
-    Shape1->setFixedSize(16, 16);
-    Shape1->setStyleSheet(QStringLiteral("background: #00ffff; border: 1px solid #008080; border-radius: 4px;"));
-    Shape1->setAccessibleName(QStringLiteral("Recurring transaction"));
-    rbOutFlow = named(new QRadioButton(this), "rbOutFlow");
-    rbInFlow = named(new QRadioButton(this), "rbInFlow");
-    rbRefund = named(new QRadioButton(this), "rbRefund");
-    rbOutFlow->setChecked(true);
-    laDate = named(new QLabel(this), "laDate");
-    edDate = named(new QDateEdit(this), "edDate");
-    edDate->setCalendarPopup(true);
-    KeepDateLeftToRight(edDate);
-    edDate->setDate(TClock::today());
-    SpeedButton1 = named(new QToolButton(this), "SpeedButton1");
-    Label1 = named(new QLabel(this), "Label1");
+    fields = new TTransactionFields(dm, this);
+    fields->setMaxNotes(MaxScheduleNotes);
+    shMarker = named(new QFrame(this), "Shape1");
+    shMarker->setFixedSize(16, 16);
+    shMarker->setStyleSheet(QStringLiteral("background: #00ffff; border: 1px solid #008080; border-radius: 4px;"));
+    shMarker->setAccessibleName(QStringLiteral("Recurring transaction"));
+    fields->setMarker(shMarker);
+    rbOutFlow = fields->rbOutFlow;
+    rbInFlow = fields->rbInFlow;
+    rbRefund = fields->rbRefund;
+    laDate = fields->laDate;
+    laCategory = fields->laCategory;
+    laNotes = fields->laNotes;
+    laAmount = fields->laAmount;
+    edDate = fields->edDate;
+    cbCategory = fields->cbCategory;
+    edNotes = fields->edNotes;
+    edAmount = fields->edAmount;
+    cbCategory->setMinimumWidth(240);
+
+    btToday = named(new QToolButton(this), "SpeedButton1");
+    fields->addBesideDate(btToday);
+    laEndDate = named(new QLabel(this), "Label1");
     ckEndDate = named(new QCheckBox(this), "ckEndDate");
     edDateEnd = named(new QDateEdit(this), "edDateEnd");
     edDateEnd->setCalendarPopup(true);
     KeepDateLeftToRight(edDateEnd);
     edDateEnd->setDate(TClock::today());
-    Label2 = named(new QLabel(this), "Label2");
+    laNoEndDate = named(new QLabel(this), "Label2");
+    // Only the stack shows and hides these two: a widget it does not show gets no place.
+    FEndPlace = new QStackedLayout;
+    FEndPlace->addWidget(edDateEnd);
+    FEndPlace->addWidget(laNoEndDate);
+    auto *end = new QHBoxLayout;
+    end->addWidget(ckEndDate);
+    end->addLayout(FEndPlace, 1);
+    fields->insertRowAfterDate(laEndDate, end);
     laScheduleType = named(new QLabel(this), "laScheduleType");
     cbScheduleType = named(new QComboBox(this), "cbScheduleType");
     cbScheduleType->addItems(dm.ScheduleTypes());
     cbScheduleType->setMaxVisibleItems(12);
-    laSecond = named(new QLabel(this), "laSecond");
-    cbCategory = named(new TCategoryCombo(dm, 1, this), "cbCategory");
-    Label5 = named(new QLabel(this), "Label5");
-    edNotes = named(new QPlainTextEdit(this), "edNotes");
-    edNotes->setTabChangesFocus(true);
-    edNotes->setFixedHeight(edNotes->fontMetrics().lineSpacing() * 3 + 10);
-    Label4 = named(new QLabel(this), "Label4");
-    edAmount = named(new TCalcEdit(this), "edAmount");
-    ckScheduleHold = named(new QCheckBox(this), "ckScheduleHold");
-    btSaveAndProcess = named(new QPushButton(this), "btSaveAndProcess");
-    btSave = named(new QPushButton(this), "btSave");
-    btCancel = named(new QPushButton(this), "btCancel");
-    btSaveAndProcess->setDefault(true);
-    laDate->setBuddy(edDate);
     laScheduleType->setBuddy(cbScheduleType);
-    laSecond->setBuddy(cbCategory);
-    Label5->setBuddy(edNotes);
-    Label4->setBuddy(edAmount);
+    fields->insertRowAfterDate(laScheduleType, cbScheduleType);
+    ckScheduleHold = named(new QCheckBox(this), "ckScheduleHold");
+    fields->addRow(nullptr, ckScheduleHold);
 
-    auto *types = new QHBoxLayout;
-    types->addWidget(Shape1);
-    types->addSpacing(6);
-    for (QRadioButton *rb : {rbOutFlow, rbInFlow, rbRefund})
-        types->addWidget(rb);
-    types->addStretch();
-    auto *start = new QHBoxLayout;
-    start->addWidget(edDate, 1);
-    start->addWidget(SpeedButton1);
-    // The end date picker and "no end date" share one place.
-    auto *endPlace = new QStackedLayout;
-    endPlace->addWidget(edDateEnd);
-    endPlace->addWidget(Label2);
-    auto *end = new QHBoxLayout;
-    end->addWidget(ckEndDate);
-    end->addLayout(endPlace, 1);
-    auto *fields = new QGridLayout;
-    fields->addWidget(laDate, 0, 0);
-    fields->addLayout(start, 0, 1);
-    fields->addWidget(Label1, 1, 0);
-    fields->addLayout(end, 1, 1);
-    fields->addWidget(laScheduleType, 2, 0);
-    fields->addWidget(cbScheduleType, 2, 1);
-    fields->addWidget(laSecond, 3, 0);
-    fields->addWidget(cbCategory, 3, 1);
-    fields->addWidget(Label5, 4, 0, Qt::AlignTop);
-    fields->addWidget(edNotes, 4, 1);
-    fields->addWidget(Label4, 5, 0);
-    fields->addWidget(edAmount, 5, 1);
-    fields->addWidget(ckScheduleHold, 6, 1);
-    fields->setColumnMinimumWidth(1, 240);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btSaveAndProcess);
-    buttons->addWidget(btSave);
-    buttons->addWidget(btCancel);
+    auto *buttons = NewButtonRow(this);
+    btSaveAndProcess = AddRowButton(buttons, QDialogButtonBox::AcceptRole, "btSaveAndProcess");
+    btSave = AddRowButton(buttons, QDialogButtonBox::AcceptRole, "btSave");
+    btCancel = AddRowButton(buttons, QDialogButtonBox::RejectRole, "btCancel");
+    btSaveAndProcess->setDefault(true);
     auto *layout = new QVBoxLayout(this);
-    layout->addLayout(types);
-    layout->addLayout(fields);
-    layout->addLayout(buttons);
+    layout->addWidget(fields);
+    layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(rbOutFlow, &QRadioButton::clicked, this, [this] { TypeClicked(1); });
-    connect(rbInFlow, &QRadioButton::clicked, this, [this] { TypeClicked(2); });
-    connect(rbRefund, &QRadioButton::clicked, this, [this] { TypeClicked(1); });
+    // The editor's own rows sit between the fields: Tab goes down the window as it is shown.
+    QWidget *const tabOrder[] = {edDate,     btToday, ckEndDate,      edDateEnd,        cbScheduleType, cbCategory,
+                                 edNotes,    edAmount, ckScheduleHold, btSaveAndProcess, btSave,         btCancel};
+    for (size_t i = 1; i < std::size(tabOrder); ++i)
+        QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
+
     connect(ckEndDate, &QCheckBox::clicked, this, &TfmSchedule::ckEndDateClick);
     connect(edDate, &QDateEdit::dateChanged, this, &TfmSchedule::UpdateButtons);
     connect(edDateEnd, &QDateEdit::dateChanged, this, &TfmSchedule::UpdateButtons);
-    connect(SpeedButton1, &QToolButton::clicked, this, &TfmSchedule::SpeedButton1Click);
+    connect(btToday, &QToolButton::clicked, this, &TfmSchedule::TodayClick);
     connect(btSave, &QPushButton::clicked, this, [this] { SaveClicked(srSave); });
     connect(btSaveAndProcess, &QPushButton::clicked, this, [this] { SaveClicked(srSaveAndProcess); });
     connect(btCancel, &QPushButton::clicked, this, [this] { done(srCancel); });
-    connect(edNotes, &QPlainTextEdit::textChanged, this, &TfmSchedule::limitNotes);
-    connect(cbCategory, &TCategoryCombo::addNewChosen, this, &TfmSchedule::addNewChosen);
+    fields->AddCategory = [this](int type) { return AddCategory ? AddCategory(type) : 0; };
     ConfirmZeroAmount = [this] { return askZeroAmount(); };
 
     auto caption = [this](quint16 key, QWidget *w, QWidget *accessible) {
@@ -142,14 +115,14 @@ TfmSchedule::TfmSchedule(TdmSchedule &dm, QWidget *parent)
     };
     Texts().property(27001, this, "windowTitle");
     caption(27002, laDate, edDate);
-    caption(27003, laSecond, cbCategory);
-    caption(27004, Label4, edAmount);
-    caption(27005, Label5, edNotes);
+    caption(27003, laCategory, cbCategory);
+    caption(27004, laAmount, edAmount);
+    caption(27005, laNotes, edNotes);
     caption(27006, laScheduleType, cbScheduleType);
-    caption(27007, Label1, ckEndDate);
+    caption(27007, laEndDate, ckEndDate);
     Texts().property(27007, edDateEnd, "accessibleName");
-    caption(27008, Label2, Label2);
-    caption(27009, SpeedButton1, SpeedButton1);
+    caption(27008, laNoEndDate, laNoEndDate);
+    caption(27009, btToday, btToday);
     caption(27010, btSave, btSave);
     caption(27011, btCancel, btCancel);
     caption(27012, rbOutFlow, rbOutFlow);
@@ -182,20 +155,13 @@ int TfmSchedule::EditSchedule(TdmSchedule &dm, TSchedule &record, QWidget *paren
 void TfmSchedule::LoadSchedule(TSchedule &record)
 {
     const QDate today = TClock::today();
-    edDate->setDate(record.FDate.isValid() ? record.FDate : today);
     ckEndDate->setChecked(record.FEndDate.isValid());
     edDateEnd->setDate(record.FEndDate.isValid() ? record.FEndDate : today);
-    edDateEnd->setVisible(ckEndDate->isChecked());
-    Label2->setVisible(!ckEndDate->isChecked());
+    showEndDate(ckEndDate->isChecked());
     if (record.FTransactionType <= 0 || record.FTransactionType > 3)
         record.FTransactionType = 1;
     // A refund stays a refund: it keeps its expense category and its inflow.
-    QRadioButton *rb = record.FTransactionType == 2 ? rbInFlow : record.FTransactionType == 3 ? rbRefund : rbOutFlow;
-    rb->setChecked(true);
-    TypeClicked(rb == rbInFlow ? 2 : 1);
-    cbCategory->setCurrentIndex(FDm.GetCategoryIndex(record.FTransactionType, record.FCategory));
-    edAmount->setValue(isInflowType(record.FTransactionType) ? record.FAmountIn : record.FAmountOut);
-    edNotes->setPlainText(record.FNotes);
+    fields->setValues(FieldValuesOf(record));
     ckScheduleHold->setChecked(record.FHold);
     const int position = record.FScheduleType >= 0 ? GetScheduleIndexById(record.FScheduleType) : -1;
     cbScheduleType->setCurrentIndex(position >= 0 && position < cbScheduleType->count()
@@ -206,30 +172,17 @@ void TfmSchedule::LoadSchedule(TSchedule &record)
 
 void TfmSchedule::StoreSchedule(TSchedule &record) const
 {
-    const QDate end = ckEndDate->isChecked() ? edDateEnd->date() : QDate();
-    FDm.AssignSchedule(record, edDate->date(), end, SelectedTransactionType(), cbScheduleType->currentIndex(),
-                       cbCategory->currentIndex(), edAmount->value(), edNotes->toPlainText(),
-                       ckScheduleHold->isChecked());
+    AssignFieldValues(fields->values(), record);
+    record.FEndDate = ckEndDate->isChecked() ? edDateEnd->date() : QDate();
+    record.FScheduleType = FDm.GetScheduleIdByIndex(cbScheduleType->currentIndex());
+    record.FHold = ckScheduleHold->isChecked();
+    // A refund chosen with "Unknown" is stored as the income it is.
+    FDm.FixTransactionType(record);
 }
 
 int TfmSchedule::SelectedTransactionType() const
 {
-    return rbInFlow->isChecked() ? 2 : rbRefund->isChecked() ? 3 : 1;
-}
-
-void TfmSchedule::TypeClicked(int tag)
-{
-    // Expense and refund share the expense list: the selection simply stays.
-    if (tag == lastItemType)
-        return;
-    lastItemIndex[tag] = cbCategory->currentIndex();
-    cbCategory->setKind(tag);
-    int position = lastItemType == 0 ? 0 : lastItemIndex[lastItemType];
-    lastItemType = tag;
-    if (position < 0)
-        position = 0;
-    if (position < cbCategory->count() && cbCategory->currentIndex() < 0)
-        cbCategory->setCurrentIndex(position);
+    return fields->selectedType();
 }
 
 void TfmSchedule::UpdateButtons()
@@ -246,12 +199,16 @@ void TfmSchedule::ckEndDateClick()
     const QDate today = TClock::today();
     if (ckEndDate->isChecked() && edDateEnd->date() > today)
         edDateEnd->setDate(today);
-    edDateEnd->setVisible(ckEndDate->isChecked());
-    Label2->setVisible(!ckEndDate->isChecked());
+    showEndDate(ckEndDate->isChecked());
     UpdateButtons();
 }
 
-void TfmSchedule::SpeedButton1Click()
+void TfmSchedule::showEndDate(bool shown)
+{
+    FEndPlace->setCurrentWidget(shown ? static_cast<QWidget *>(edDateEnd) : laNoEndDate);
+}
+
+void TfmSchedule::TodayClick()
 {
     edDate->setDate(TClock::today());
     UpdateButtons();
@@ -272,24 +229,4 @@ bool TfmSchedule::askZeroAmount()
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
-}
-
-void TfmSchedule::addNewChosen(int previousIndex)
-{
-    const qint32 id = AddCategory ? AddCategory(cbCategory->kind()) : 0;
-    if (id <= 0 || !cbCategory->selectCategory(id))
-        cbCategory->setCurrentIndex(previousIndex);
-}
-
-void TfmSchedule::limitNotes()
-{
-    const QString text = edNotes->toPlainText();
-    if (text.size() <= MaxScheduleNotes)
-        return;
-    QTextCursor cursor = edNotes->textCursor();
-    const int position = std::min(cursor.position(), MaxScheduleNotes);
-    edNotes->setPlainText(text.left(MaxScheduleNotes));
-    cursor = edNotes->textCursor();
-    cursor.setPosition(position);
-    edNotes->setTextCursor(cursor);
 }

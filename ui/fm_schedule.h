@@ -7,7 +7,6 @@
 #include "section_messages.h"
 
 #include <QDialog>
-#include <array>
 #include <functional>
 
 class QCheckBox;
@@ -18,11 +17,13 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QStackedLayout;
 class QToolButton;
 class TCalcEdit;
 class TCategoryCombo;
 class TdmSchedule;
 class TSchedule;
+class TTransactionFields;
 
 class TfmSchedule : public QDialog, public TTranslatableObject
 {
@@ -45,37 +46,40 @@ public:
     void StoreSchedule(TSchedule &record) const;
     // 1 expense, 2 income, 3 refund, as checked.
     int SelectedTransactionType() const;
-    void TypeClicked(int tag);
     // "Save && Process" only for a start date that has come and is not after the end date.
     void UpdateButtons();
     void ckEndDateClick();
-    void SpeedButton1Click();
+    void TodayClick();
     // Both save buttons: a zero amount is confirmed first.
     void SaveClicked(int result);
 
     std::function<bool()> ConfirmZeroAmount;
     std::function<qint32(int type)> AddCategory;
 
-    QFrame *Shape1;
+    QFrame *shMarker;
+    TTransactionFields *fields;
+    // The fields' own controls, for the owner and its tests.
     QRadioButton *rbOutFlow, *rbInFlow, *rbRefund;
-    QLabel *laDate, *Label1, *Label2, *laScheduleType, *laSecond, *Label5, *Label4;
-    QDateEdit *edDate, *edDateEnd;
-    QToolButton *SpeedButton1;
-    QCheckBox *ckEndDate, *ckScheduleHold;
-    QComboBox *cbScheduleType;
+    QLabel *laDate, *laCategory, *laNotes, *laAmount;
+    QDateEdit *edDate;
     TCategoryCombo *cbCategory;
     QPlainTextEdit *edNotes;
     TCalcEdit *edAmount;
+    // The recurring editor's own.
+    QLabel *laEndDate, *laNoEndDate, *laScheduleType;
+    QDateEdit *edDateEnd;
+    QToolButton *btToday;
+    QCheckBox *ckEndDate, *ckScheduleHold;
+    QComboBox *cbScheduleType;
     QPushButton *btSaveAndProcess, *btSave, *btCancel;
 
 private:
-    void addNewChosen(int previousIndex);
-    void limitNotes();
+    void showEndDate(bool shown);
     bool askZeroAmount();
 
     TdmSchedule &FDm;
-    std::array<int, 3> lastItemIndex{};
-    int lastItemType = 0;
+    // The end date picker and "no end date" share one place.
+    QStackedLayout *FEndPlace;
     TMessageText msgAmountNotSet{u"TfmMain", 29117};
     TSectionMessages FMainTexts{QStringLiteral("TfmMain"), {&msgAmountNotSet}};
     // The refund choice shares the transaction editor's caption.

@@ -1,4 +1,5 @@
 #include "fm_self_translate.h"
+#include "widgets/button_row.h"
 #include "message_box.h"
 #include "widgets/named.h"
 
@@ -61,7 +62,8 @@ TfmSelfTranslate::TfmSelfTranslate(TParlexTranslator &translator, QWidget *paren
     listTranslation->setSelectionBehavior(QAbstractItemView::SelectItems);
     listTranslation->setSelectionMode(QAbstractItemView::SingleSelection);
     laTranslation->setBuddy(listTranslation);
-    btSave = named(new QPushButton(this), "btSave");
+    auto *buttons = NewButtonRow(this);
+    btSave = AddRowButton(buttons, QDialogButtonBox::AcceptRole, "btSave");
     btSave->setDefault(true);
 
     connect(rbCreateNewTranslation, &QRadioButton::toggled, this, [this] { modeChanged(); });
@@ -84,14 +86,11 @@ TfmSelfTranslate::TfmSelfTranslate(TParlexTranslator &translator, QWidget *paren
     choice->addWidget(cbExistingLanguageLocale, 2, 1);
     choice->addWidget(btLoad, 2, 2);
     choice->setColumnStretch(1, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btSave);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(choice);
     layout->addWidget(laTranslation);
     layout->addWidget(listTranslation, 1);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
     resize(760, 560);
 
     Message = [this](const QString &text, QMessageBox::Icon icon) { ShowMessage(this, text, icon); };

@@ -1,4 +1,5 @@
 #include "fm_self_update.h"
+#include "widgets/button_row.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,26 +37,24 @@ TfmSelfUpdate::TfmSelfUpdate(QWidget *parent)
     www->setTextFormat(Qt::RichText);
     www->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     connect(www, &QLabel::linkActivated, this, [](const QString &link) { OpenURL(QUrl(link)); });
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setVisible(false);
-    btUpdate = new QPushButton(this);
-    btUpdate->setObjectName(QStringLiteral("btUpdate"));
+    pbDownload = new QProgressBar(this);
+    pbDownload->setObjectName(QStringLiteral("ProgressBar1"));
+    pbDownload->setVisible(false);
+    auto *buttonRow = NewButtonRow(this);
+    btUpdate = AddRowButton(buttonRow, QDialogButtonBox::AcceptRole, "btUpdate");
     btUpdate->setDefault(true);
-    btLater = new QPushButton(this);
-    btLater->setObjectName(QStringLiteral("btLater"));
+    btLater = AddRowButton(buttonRow, QDialogButtonBox::RejectRole, "btLater");
     connect(btUpdate, &QPushButton::clicked, this, &TfmSelfUpdate::UpdateClick);
     connect(btLater, &QPushButton::clicked, this, &TfmSelfUpdate::reject);
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(www, 1);
-    buttons->addWidget(btUpdate);
-    buttons->addWidget(btLater);
+    buttons->addWidget(buttonRow);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(laVersion);
     layout->addWidget(laDescription);
     layout->addWidget(meDescription);
-    layout->addWidget(ProgressBar1);
+    layout->addWidget(pbDownload);
     layout->addLayout(buttons);
 
     Texts()
@@ -82,7 +81,7 @@ void TfmSelfUpdate::Load(const QString &version, const QString &description, con
     www->setAccessibleName(downloadPage.toString());
     btUpdate->setVisible(canInstall);
     btUpdate->setEnabled(canInstall);
-    ProgressBar1->setVisible(false);
+    pbDownload->setVisible(false);
     FProceed = std::move(proceed);
     FCancelled = false;
     FLastError.clear();
@@ -90,12 +89,12 @@ void TfmSelfUpdate::Load(const QString &version, const QString &description, con
 
 void TfmSelfUpdate::ShowProgress(int percent)
 {
-    ProgressBar1->setVisible(true);
+    pbDownload->setVisible(true);
     if (percent < 0) {
-        ProgressBar1->setRange(0, 0); // length unknown: busy
+        pbDownload->setRange(0, 0); // length unknown: busy
     } else {
-        ProgressBar1->setRange(0, 100);
-        ProgressBar1->setValue(qMin(percent, 100));
+        pbDownload->setRange(0, 100);
+        pbDownload->setValue(qMin(percent, 100));
     }
 }
 

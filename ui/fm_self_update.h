@@ -41,7 +41,7 @@ public:
     QLabel *laDescription;
     QPlainTextEdit *meDescription;
     QLabel *www;
-    QProgressBar *ProgressBar1;
+    QProgressBar *pbDownload;
     QPushButton *btUpdate;
     QPushButton *btLater;
 

@@ -1,4 +1,5 @@
 #include "fm_set_db_password.h"
+#include "widgets/button_row.h"
 #include "widgets/named.h"
 
 #include "message_box.h"
@@ -13,37 +14,34 @@ TfmSetDBPassword::TfmSetDBPassword(QWidget *parent)
     : QDialog(parent), TTranslatableObject(QStringLiteral("TfmSetDBPassword"))
 {
     setObjectName(QStringLiteral("fmSetDBPassword"));
-    Label1 = named(new QLabel(this), "Label1");
-    Label2 = named(new QLabel(this), "Label2");
-    Label3 = named(new QLabel(this), "Label3");
-    Edit1 = named(new QLineEdit(this), "Edit1");
-    Edit2 = named(new QLineEdit(this), "Edit2");
-    Button1 = named(new QPushButton(this), "Button1");
-    Button2 = named(new QPushButton(this), "Button2");
-    for (QLineEdit *e : {Edit1, Edit2})
+    laPassword = named(new QLabel(this), "Label1");
+    laConfirm = named(new QLabel(this), "Label2");
+    laWarning = named(new QLabel(this), "Label3");
+    edPassword = named(new QLineEdit(this), "Edit1");
+    edConfirm = named(new QLineEdit(this), "Edit2");
+    auto *buttons = NewButtonRow(this);
+    btSet = AddRowButton(buttons, QDialogButtonBox::AcceptRole, "Button1");
+    btCancel = AddRowButton(buttons, QDialogButtonBox::RejectRole, "Button2");
+    for (QLineEdit *e : {edPassword, edConfirm})
         e->setEchoMode(QLineEdit::Password);
-    for (QLabel *l : {Label1, Label3})
+    for (QLabel *l : {laPassword, laWarning})
         l->setWordWrap(true);
-    Label1->setBuddy(Edit1);
-    Label2->setBuddy(Edit2);
-    QFont bold = Label3->font();
+    laPassword->setBuddy(edPassword);
+    laConfirm->setBuddy(edConfirm);
+    QFont bold = laWarning->font();
     bold.setBold(true);
-    Label3->setFont(bold);
-    Label3->setStyleSheet(QStringLiteral("color: red"));
-    Button1->setDefault(true);
+    laWarning->setFont(bold);
+    laWarning->setStyleSheet(QStringLiteral("color: red"));
+    btSet->setDefault(true);
 
     Inform = [this](const QString &text) { ShowMessage(this, text); };
-    connect(Button1, &QPushButton::clicked, this, &TfmSetDBPassword::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btSet, &QPushButton::clicked, this, &TfmSetDBPassword::SetClick);
+    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
     auto *layout = new QVBoxLayout(this);
-    for (QWidget *w : std::initializer_list<QWidget *>{Label1, Edit1, Label2, Edit2, Label3})
+    for (QWidget *w : std::initializer_list<QWidget *>{laPassword, edPassword, laConfirm, edConfirm, laWarning})
         layout->addWidget(w);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
     setMinimumWidth(360);
 
     auto labelled = [this](quint16 key, QLabel *label, QLineEdit *edit) {
@@ -53,19 +51,19 @@ TfmSetDBPassword::TfmSetDBPassword(QWidget *parent)
         });
     };
     Texts().property(22001, this, "windowTitle");
-    labelled(22002, Label1, Edit1);
-    labelled(22003, Label2, Edit2);
+    labelled(22002, laPassword, edPassword);
+    labelled(22003, laConfirm, edConfirm);
     Texts()
-        .property(22004, Label3, "text")
-        .property(22005, Button1, "text")
-        .property(22006, Button2, "text")
+        .property(22004, laWarning, "text")
+        .property(22005, btSet, "text")
+        .property(22006, btCancel, "text")
         .message(msgNoMatch);
     StartTranslation();
 }
 
-void TfmSetDBPassword::Button1Click()
+void TfmSetDBPassword::SetClick()
 {
-    if (Edit1->text() != Edit2->text()) {
+    if (edPassword->text() != edConfirm->text()) {
         Inform(msgNoMatch.text());
         return;
     }
@@ -77,6 +75,6 @@ bool TfmSetDBPassword::GetPassword(QString *password, QWidget *parent)
     TfmSetDBPassword dialog(parent);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    *password = dialog.Edit1->text();
+    *password = dialog.edPassword->text();
     return true;
 }

@@ -17,7 +17,7 @@ public:
     explicit TfmSetDBPassword(QWidget *parent = nullptr);
 
     // Closes with OK when both entries match; otherwise says so and stays.
-    void Button1Click();
+    void SetClick();
     // Both entries empty at the start. On OK the new password (empty: remove
     // the protection) goes to password and the result is true.
     static bool GetPassword(QString *password, QWidget *parent = nullptr);
@@ -25,8 +25,8 @@ public:
     // Shows a message; replaced by tests.
     std::function<void(const QString &text)> Inform;
 
-    QLabel *Label1, *Label2, *Label3;
-    QLineEdit *Edit1, *Edit2;
-    QPushButton *Button1, *Button2;
+    QLabel *laPassword, *laConfirm, *laWarning;
+    QLineEdit *edPassword, *edConfirm;
+    QPushButton *btSet, *btCancel;
     TMessageText msgNoMatch{u"TfmSetDBPassword", 22007};
 };

@@ -1,95 +1,61 @@
 #include "fm_transaction.h"
-#include "widgets/named.h"
-
-#include "base/clock.h"
-#include "ledger/dm_transactions.h"
+#include "widgets/button_row.h"
 #include "widgets/calc_edit.h"
 #include "widgets/category_combo.h"
-#include "widgets/date_direction.h"
+#include "widgets/named.h"
+#include "widgets/transaction_fields.h"
+
+#include "ledger/dm_transactions.h"
 
 #include <QDateEdit>
-#include <algorithm>
-#include <QGridLayout>
-#include <QHBoxLayout>
+#include <QFrame>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTextCursor>
 #include <QVBoxLayout>
 
 TfmTransaction::TfmTransaction(TdmTransactions &dm, QWidget *parent)
     : QDialog(parent), TTranslatableObject(QStringLiteral("TfmTransaction")), FDm(dm)
 {
     setObjectName(QStringLiteral("fmTransaction"));
-    Shape1 = named(new QFrame(this), "Shape1");
-    Shape1->setFixedSize(16, 16);
-    Shape1->setStyleSheet(QStringLiteral("background: #00ff00; border: 1px solid #008000; border-radius: 4px;"));
-    Shape1->setAccessibleName(QStringLiteral("Transaction"));
-    rbOutFlow = named(new QRadioButton(this), "rbOutFlow");
-    rbInFlow = named(new QRadioButton(this), "rbInFlow");
-    rbRefund = named(new QRadioButton(this), "rbRefund");
-    rbOutFlow->setChecked(true);
-    laDate = named(new QLabel(this), "laDate");
-    edDate = named(new QDateEdit(this), "edDate");
-    edDate->setCalendarPopup(true);
-    KeepDateLeftToRight(edDate);
-    edDate->setDate(TClock::today());
-    laSecond = named(new QLabel(this), "laSecond");
-    cbCategory = named(new TCategoryCombo(dm, 1, this), "cbCategory");
-    Label5 = named(new QLabel(this), "Label5");
-    edNotes = named(new QPlainTextEdit(this), "edNotes");
+    fields = new TTransactionFields(dm, this);
+    shMarker = named(new QFrame(this), "Shape1");
+    shMarker->setFixedSize(16, 16);
+    shMarker->setStyleSheet(QStringLiteral("background: #00ff00; border: 1px solid #008000; border-radius: 4px;"));
+    shMarker->setAccessibleName(QStringLiteral("Transaction"));
+    fields->setMarker(shMarker);
+    rbOutFlow = fields->rbOutFlow;
+    rbInFlow = fields->rbInFlow;
+    rbRefund = fields->rbRefund;
+    laDate = fields->laDate;
+    laCategory = fields->laCategory;
+    laNotes = fields->laNotes;
+    laAmount = fields->laAmount;
+    edDate = fields->edDate;
+    cbCategory = fields->cbCategory;
+    edNotes = fields->edNotes;
+    edAmount = fields->edAmount;
     edNotes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    edNotes->setTabChangesFocus(true);
-    edNotes->setFixedHeight(edNotes->fontMetrics().lineSpacing() * 3 + 10);
-    Label4 = named(new QLabel(this), "Label4");
-    edAmount = named(new TCalcEdit(this), "edAmount");
-    btSave = named(new QPushButton(this), "btSave");
+    cbCategory->setMinimumWidth(220);
+    auto *buttons = NewButtonRow(this);
+    btSave = AddRowButton(buttons, QDialogButtonBox::AcceptRole, "btSave");
     btSave->setDefault(true);
-    btCancel = named(new QPushButton(this), "btCancel");
-    laDate->setBuddy(edDate);
-    laSecond->setBuddy(cbCategory);
-    Label5->setBuddy(edNotes);
-    Label4->setBuddy(edAmount);
+    btCancel = AddRowButton(buttons, QDialogButtonBox::RejectRole, "btCancel");
 
-    auto *types = new QHBoxLayout;
-    types->addWidget(Shape1);
-    types->addSpacing(6);
-    for (QRadioButton *rb : {rbOutFlow, rbInFlow, rbRefund})
-        types->addWidget(rb);
-    types->addStretch();
-    auto *fields = new QGridLayout;
-    fields->addWidget(laDate, 0, 0);
-    fields->addWidget(edDate, 0, 1);
-    fields->addWidget(laSecond, 1, 0);
-    fields->addWidget(cbCategory, 1, 1);
-    fields->addWidget(Label5, 2, 0, Qt::AlignTop);
-    fields->addWidget(edNotes, 2, 1);
-    fields->addWidget(Label4, 3, 0);
-    fields->addWidget(edAmount, 3, 1);
-    fields->setColumnMinimumWidth(1, 220);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btSave);
-    buttons->addWidget(btCancel);
     auto *layout = new QVBoxLayout(this);
-    layout->addLayout(types);
-    layout->addLayout(fields);
-    layout->addLayout(buttons);
+    layout->addWidget(fields);
+    layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(rbOutFlow, &QRadioButton::clicked, this, [this] { TypeClicked(1); });
-    connect(rbInFlow, &QRadioButton::clicked, this, [this] { TypeClicked(2); });
-    connect(rbRefund, &QRadioButton::clicked, this, [this] { TypeClicked(1); });
     connect(btSave, &QPushButton::clicked, this, &TfmTransaction::SaveClicked);
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(edNotes, &QPlainTextEdit::textChanged, this, &TfmTransaction::limitNotes);
-    connect(edAmount, &TCalcEdit::enterPressed, this, [this] {
+    connect(fields, &TTransactionFields::amountEntered, this, [this] {
         btSave->click();
         cbCategory->setFocus();
     });
-    connect(cbCategory, &TCategoryCombo::addNewChosen, this, &TfmTransaction::addNewChosen);
+    fields->AddCategory = [this](int type) { return AddCategory ? AddCategory(type) : 0; };
     ConfirmZeroAmount = [this] { return askZeroAmount(); };
 
     auto caption = [this](quint16 key, QWidget *w, QWidget *accessible) {
@@ -100,9 +66,9 @@ TfmTransaction::TfmTransaction(TdmTransactions &dm, QWidget *parent)
     };
     Texts().property(28001, this, "windowTitle");
     caption(28002, laDate, edDate);
-    caption(28003, laSecond, cbCategory);
-    caption(28004, Label4, edAmount);
-    caption(28005, Label5, edNotes);
+    caption(28003, laCategory, cbCategory);
+    caption(28004, laAmount, edAmount);
+    caption(28005, laNotes, edNotes);
     caption(28006, btSave, btSave);
     caption(28007, btCancel, btCancel);
     caption(28008, rbOutFlow, rbOutFlow);
@@ -128,57 +94,20 @@ bool TfmTransaction::EditTransaction(TdmTransactions &dm, TTransaction &record, 
 
 void TfmTransaction::LoadTransaction(TTransaction &record)
 {
-    const QDate date = record.FDate;
-    edDate->setDate(date.isValid() && date >= edDate->minimumDate() && date <= edDate->maximumDate()
-                        ? date
-                        : TClock::today());
     FDm.FixTransactionType(record);
-    FKeptCategory = 0;
-    cbCategory->setPlaceholderText(QString());
-    QRadioButton *rb = record.FTransactionType == 2 ? rbInFlow : record.FTransactionType == 3 ? rbRefund : rbOutFlow;
-    rb->setChecked(true);
-    TypeClicked(rb == rbInFlow ? 2 : 1);
-    const int type = SelectedTransactionType();
-    const int index = FDm.GetCategoryIndex(type, record.FCategory);
-    cbCategory->setCurrentIndex(index);
-    if (index < 0 && record.FCategory > 0) {
-        // Not in the list of its type: the record keeps it unless the user picks another.
-        FKeptCategory = record.FCategory;
-        cbCategory->setPlaceholderText(FDm.GetCategoryNameById(0, record.FCategory));
-    }
-    edAmount->setValue(type == 2 || type == 3 ? record.FAmountIn : record.FAmountOut);
-    edNotes->setPlainText(record.FNotes);
+    fields->setValues(FieldValuesOf(record));
 }
 
 void TfmTransaction::StoreTransaction(TTransaction &record) const
 {
-    const int type = SelectedTransactionType();
-    FDm.AssignTransaction(record, type, edNotes->toPlainText(), edAmount->value(), cbCategory->currentIndex(),
-                          edDate->date());
-    if (cbCategory->currentIndex() < 0 && FKeptCategory > 0)
-        record.FCategory = FKeptCategory;
+    AssignFieldValues(fields->values(), record);
+    // A refund chosen with "Unknown" is stored as the income it is.
+    FDm.FixTransactionType(record);
 }
 
 int TfmTransaction::SelectedTransactionType() const
 {
-    return rbInFlow->isChecked() ? 2 : rbRefund->isChecked() ? 3 : 1;
-}
-
-void TfmTransaction::TypeClicked(int tag)
-{
-    // Expense and refund share the expense list: the selection simply stays.
-    if (tag == lastItemType)
-        return;
-    lastItemIndex[tag] = cbCategory->currentIndex();
-    cbCategory->setKind(tag);
-    int position = lastItemType == 0 ? 0 : lastItemIndex[lastItemType];
-    lastItemType = tag;
-    if (FKeptCategory > 0 && cbCategory->selectCategory(FKeptCategory))
-        return;
-    if (position < 0)
-        position = 0;
-    if (position < cbCategory->count() && cbCategory->currentIndex() < 0)
-        cbCategory->setCurrentIndex(position);
+    return fields->selectedType();
 }
 
 void TfmTransaction::SaveClicked()
@@ -196,25 +125,4 @@ bool TfmTransaction::askZeroAmount()
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
-}
-
-void TfmTransaction::addNewChosen(int previousIndex)
-{
-    const int type = SelectedTransactionType();
-    const qint32 id = AddCategory ? AddCategory(type) : 0;
-    if (id <= 0 || !cbCategory->selectCategory(id))
-        cbCategory->setCurrentIndex(previousIndex);
-}
-
-void TfmTransaction::limitNotes()
-{
-    const QString text = edNotes->toPlainText();
-    if (text.size() <= MaxNotesLength)
-        return;
-    QTextCursor cursor = edNotes->textCursor();
-    const int position = std::min(cursor.position(), int(MaxNotesLength));
-    edNotes->setPlainText(text.left(MaxNotesLength));
-    cursor = edNotes->textCursor();
-    cursor.setPosition(position);
-    edNotes->setTextCursor(cursor);
 }

@@ -6,7 +6,6 @@
 #include "section_messages.h"
 
 #include <QDialog>
-#include <array>
 #include <functional>
 
 class QDateEdit;
@@ -19,6 +18,7 @@ class TCalcEdit;
 class TCategoryCombo;
 class TdmTransactions;
 class TTransaction;
+class TTransactionFields;
 
 class TfmTransaction : public QDialog, public TTranslatableObject
 {
@@ -38,8 +38,6 @@ public:
     void StoreTransaction(TTransaction &record) const;
     // 1 expense, 2 income, 3 refund, as checked.
     int SelectedTransactionType() const;
-    // A radio button's click: loads the category list of its kind.
-    void TypeClicked(int tag);
     // Save: asks about a zero amount, then accepts.
     void SaveClicked();
 
@@ -48,9 +46,11 @@ public:
     // Runs the category editor for a new category of the type; returns its id, 0 or less when none.
     std::function<qint32(int type)> AddCategory;
 
-    QFrame *Shape1;
+    QFrame *shMarker;
+    TTransactionFields *fields;
+    // The fields' own controls, for the owner and its tests.
     QRadioButton *rbOutFlow, *rbInFlow, *rbRefund;
-    QLabel *laDate, *laSecond, *Label5, *Label4;
+    QLabel *laDate, *laCategory, *laNotes, *laAmount;
     QDateEdit *edDate;
     TCategoryCombo *cbCategory;
     QPlainTextEdit *edNotes;
@@ -58,15 +58,9 @@ public:
     QPushButton *btSave, *btCancel;
 
 private:
-    void addNewChosen(int previousIndex);
-    void limitNotes();
     bool askZeroAmount();
 
     TdmTransactions &FDm;
-    std::array<int, 4> lastItemIndex{};
-    int lastItemType = 0;
-    // The record's category when its type's list lacks it; kept while nothing is selected.
-    qint32 FKeptCategory = 0;
     TMessageText msgAmountNotSet{u"TfmMain", 29118};
     TSectionMessages FMainTexts{QStringLiteral("TfmMain"), {&msgAmountNotSet}};
 };

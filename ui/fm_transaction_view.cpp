@@ -1,4 +1,5 @@
 #include "fm_transaction_view.h"
+#include "widgets/button_row.h"
 
 #include "fm_transaction.h"
 #include "import/data_module.h"
@@ -51,13 +52,13 @@ TfmTransactionView::TfmTransactionView(Tdm &dm, QWidget *parent)
         FTable->setLabel(QLatin1String(field), main.fields()[i].label);
     }
 
-    ToolBar2 = new QToolBar(this);
-    ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
-    ToolBar2->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    tbCommands = new QToolBar(this);
+    tbCommands->setObjectName(QStringLiteral("ToolBar2"));
+    tbCommands->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     auto tool = [this](const char *name) {
-        auto *b = new QToolButton(ToolBar2);
+        auto *b = new QToolButton(tbCommands);
         b->setObjectName(QLatin1String(name));
-        ToolBar2->addWidget(b);
+        tbCommands->addWidget(b);
         return b;
     };
     btTransactionEdit = tool("btTransactionEdit");
@@ -65,12 +66,12 @@ TfmTransactionView::TfmTransactionView(Tdm &dm, QWidget *parent)
     btPrint = tool("btPrint");
     btPrint->setText(QStringLiteral("Print"));
     btPrint->setAccessibleName(QStringLiteral("Print"));
-    ToolBar2->addSeparator();
-    edSearchTransactions = new QLineEdit(ToolBar2);
+    tbCommands->addSeparator();
+    edSearchTransactions = new QLineEdit(tbCommands);
     edSearchTransactions->setObjectName(QStringLiteral("edSearchTransactions"));
     edSearchTransactions->setClearButtonEnabled(true);
     edSearchTransactions->setMaximumWidth(200);
-    ToolBar2->addWidget(edSearchTransactions);
+    tbCommands->addWidget(edSearchTransactions);
 
     grTransactionsView = new TDataGrid(QStringLiteral("grTransactionsView"), this);
     grTransactionsView->setTable(FTable.get());
@@ -83,21 +84,20 @@ TfmTransactionView::TfmTransactionView(Tdm &dm, QWidget *parent)
         grTransactionsView->setColumnWidth(grTransactionsView->columnOfField(QLatin1String(field)), width);
     grTransactionsView->horizontalHeader()->setStretchLastSection(true);
 
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setAccessibleName(QStringLiteral("Buttons"));
-    Button1 = new QPushButton(Panel1);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    auto *panel = new QHBoxLayout(Panel1);
-    panel->addStretch();
-    panel->addWidget(Button1);
+    pnButtons = new QWidget(this);
+    pnButtons->setObjectName(QStringLiteral("Panel1"));
+    pnButtons->setAccessibleName(QStringLiteral("Buttons"));
+    auto *buttons = NewButtonRow(pnButtons);
+    btClose = AddRowButton(buttons, QDialogButtonBox::RejectRole, "Button1");
+    auto *panel = new QHBoxLayout(pnButtons);
+    panel->addWidget(buttons);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 6);
-    layout->addWidget(ToolBar2);
+    layout->addWidget(tbCommands);
     layout->addWidget(grTransactionsView, 1);
-    layout->addWidget(Panel1);
+    layout->addWidget(pnButtons);
 
-    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btClose, &QPushButton::clicked, this, &QDialog::accept);
     connect(btTransactionEdit, &QToolButton::clicked, this, &TfmTransactionView::EditClick);
     connect(btTransactionDelete, &QToolButton::clicked, this, &TfmTransactionView::DeleteClick);
     connect(btPrint, &QToolButton::clicked, this, &TfmTransactionView::PrintClick);
@@ -126,7 +126,7 @@ TfmTransactionView::TfmTransactionView(Tdm &dm, QWidget *parent)
     Texts().property(25001, this, "windowTitle");
     caption(25002, btTransactionEdit);
     caption(25003, btTransactionDelete);
-    caption(25004, Button1);
+    caption(25004, btClose);
     Texts().text(25005, &FUndefinedCategory);
     Texts().text(25001, [this](const QString &v) {
         if (!FCaption.isEmpty())

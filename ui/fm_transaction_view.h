@@ -55,11 +55,11 @@ public:
     // Asked before a deletion; true deletes. The default asks the data module's question.
     std::function<bool()> ConfirmDelete;
 
-    QToolBar *ToolBar2;
+    QToolBar *tbCommands;
     QToolButton *btTransactionEdit, *btTransactionDelete, *btPrint;
     QLineEdit *edSearchTransactions;
-    QWidget *Panel1;
-    QPushButton *Button1;
+    QWidget *pnButtons;
+    QPushButton *btClose;
     TDataGrid *grTransactionsView;
 
 private:

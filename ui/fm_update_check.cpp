@@ -1,4 +1,5 @@
 #include "fm_update_check.h"
+#include "widgets/button_row.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -20,23 +21,18 @@ TfmUpdateCheck::TfmUpdateCheck(QWidget *parent)
     ckDoQuietly->setObjectName(QStringLiteral("ckDoQuietly"));
     ckDoChecks = new QCheckBox(this);
     ckDoChecks->setObjectName(QStringLiteral("ckDoChecks"));
-    btCheck = new QPushButton(this);
-    btCheck->setObjectName(QStringLiteral("btCheck"));
+    auto *buttons = NewButtonRow(this);
+    btCheck = AddRowButton(buttons, QDialogButtonBox::AcceptRole, "btCheck");
     btCheck->setDefault(true);
-    btClose = new QPushButton(this);
-    btClose->setObjectName(QStringLiteral("btClose"));
+    btClose = AddRowButton(buttons, QDialogButtonBox::RejectRole, "btClose");
     connect(btCheck, &QPushButton::clicked, this, [this] { done(resCheck); });
     connect(btClose, &QPushButton::clicked, this, [this] { done(resClose); });
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btCheck);
-    buttons->addWidget(btClose);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(laMessage);
     layout->addWidget(ckDoQuietly);
     layout->addWidget(ckDoChecks);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     Texts()

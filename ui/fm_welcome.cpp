@@ -1,4 +1,5 @@
 #include "fm_welcome.h"
+#include "widgets/button_row.h"
 #include "widgets/named.h"
 
 #include "budget_file_filter.h"
@@ -19,35 +20,36 @@
 TfmWelcome::TfmWelcome(QWidget *parent) : QDialog(parent), TTranslatableObject(QStringLiteral("TfmWelcome"))
 {
     setObjectName(QStringLiteral("fmWelcome"));
-    Label2 = named(new QLabel(this), "Label2");
-    QFont bold = Label2->font();
+    laWelcome = named(new QLabel(this), "Label2");
+    QFont bold = laWelcome->font();
     bold.setBold(true);
-    Label2->setFont(bold);
-    Label4 = named(new QLabel(this), "Label4");
+    laWelcome->setFont(bold);
+    laChooseAction = named(new QLabel(this), "Label4");
     rbCreate = named(new QRadioButton(this), "rbCreate");
     rbUse = named(new QRadioButton(this), "rbUse");
     rbRestore = named(new QRadioButton(this), "rbRestore");
     laBackup = named(new QLabel(this), "laBackup");
     edBackup = named(new QLineEdit(this), "edBackup");
     sbBackup = named(new QToolButton(this), "sbBackup");
-    Label1 = named(new QLabel(this), "Label1");
+    laDatabase = named(new QLabel(this), "Label1");
     edDatabase = named(new QLineEdit(this), "edDatabase");
     sbDatabase = named(new QToolButton(this), "sbDatabase");
-    Label3 = named(new QLabel(this), "Label3");
+    laAlias = named(new QLabel(this), "Label3");
     edAlias = named(new QLineEdit(this), "edAlias");
-    btProceed = named(new QPushButton(this), "btProceed");
-    btExit = named(new QPushButton(this), "btExit");
+    auto *buttons = NewButtonRow(this);
+    btProceed = AddRowButton(buttons, QDialogButtonBox::AcceptRole, "btProceed");
+    btExit = AddRowButton(buttons, QDialogButtonBox::RejectRole, "btExit");
     sbBackup->setText(QStringLiteral("..."));
     sbDatabase->setText(QStringLiteral("..."));
     laBackup->setBuddy(edBackup);
-    Label1->setBuddy(edDatabase);
-    Label3->setBuddy(edAlias);
+    laDatabase->setBuddy(edDatabase);
+    laAlias->setBuddy(edAlias);
     btProceed->setDefault(true);
     edDatabase->setMinimumWidth(340);
 
     Inform = [this](const QString &text) { ShowMessage(this, text); };
     ChooseDatabaseFile = [this](bool save, const QString &current) {
-        QFileDialog dialog(this, Label1->text(), QFileInfo(current).absolutePath(), BudgetFileFilter());
+        QFileDialog dialog(this, laDatabase->text(), QFileInfo(current).absolutePath(), BudgetFileFilter());
         dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
         dialog.setDefaultSuffix(QLatin1String(BudgetFileSuffix));
@@ -85,21 +87,17 @@ TfmWelcome::TfmWelcome(QWidget *parent) : QDialog(parent), TTranslatableObject(Q
         return row;
     };
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(Label2);
-    layout->addWidget(Label4);
+    layout->addWidget(laWelcome);
+    layout->addWidget(laChooseAction);
     for (QRadioButton *rb : {rbCreate, rbUse, rbRestore})
         layout->addWidget(rb);
     layout->addWidget(laBackup);
     layout->addLayout(fileRow(edBackup, sbBackup));
-    layout->addWidget(Label1);
+    layout->addWidget(laDatabase);
     layout->addLayout(fileRow(edDatabase, sbDatabase));
-    layout->addWidget(Label3);
+    layout->addWidget(laAlias);
     layout->addWidget(edAlias);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btProceed);
-    buttons->addWidget(btExit);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
 
     auto labelled = [this](quint16 key, QLabel *label, std::initializer_list<QWidget *> edits) {
         const QList<QWidget *> targets(edits);
@@ -113,9 +111,9 @@ TfmWelcome::TfmWelcome(QWidget *parent) : QDialog(parent), TTranslatableObject(Q
         .text(26001, [this](const QString &v) {
             if (FDialogType == TWelcomeRequest::dtFirstStart)
                 setWindowTitle(v);
-            Label2->setText(v);
+            laWelcome->setText(v);
         })
-        .property(26004, Label4, "text")
+        .property(26004, laChooseAction, "text")
         .property(26006, rbCreate, "text")
         .property(26007, rbUse, "text")
         .property(26008, rbRestore, "text")
@@ -144,9 +142,9 @@ TfmWelcome::TfmWelcome(QWidget *parent) : QDialog(parent), TTranslatableObject(Q
         .message(msgFileExists)
         .message(msgFileMissing)
         .message(msgNoFolder);
-    labelled(26002, Label1, {edDatabase, sbDatabase});
+    labelled(26002, laDatabase, {edDatabase, sbDatabase});
     labelled(26003, laBackup, {edBackup, sbBackup});
-    labelled(26005, Label3, {edAlias});
+    labelled(26005, laAlias, {edAlias});
     StartTranslation();
     rbCreate->setChecked(true);
 }

@@ -37,7 +37,7 @@ public:
     std::function<QString(bool save, const QString &current)> ChooseDatabaseFile;
     std::function<QString(const QString &current)> ChooseBackupFile;
 
-    QLabel *Label2, *Label4, *laBackup, *Label1, *Label3;
+    QLabel *laWelcome, *laChooseAction, *laBackup, *laDatabase, *laAlias;
     QRadioButton *rbCreate, *rbUse, *rbRestore;
     QLineEdit *edBackup, *edDatabase, *edAlias;
     QToolButton *sbBackup, *sbDatabase;

@@ -138,7 +138,7 @@ TEST(BulkDeleteDialog, ProposesTheEarliestDayToTheEndOfItsYear)
     }
     TfmBulkDelete dialog;
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Delete Transactions"));
-    EXPECT_EQ(dialog.DateTimePicker1->accessibleName(), QStringLiteral("from"));
+    EXPECT_EQ(dialog.edFromDate->accessibleName(), QStringLiteral("from"));
     TClock::setFixed({});
 }
 

@@ -231,7 +231,7 @@ TEST_F(Replace, TheDeletedCategoryIsReadByItsName)
     EXPECT_EQ(dialog.laCategoryToBeDeleted->text(), QStringLiteral("Salary"));
     EXPECT_EQ(label->text(QAccessible::Name), QStringLiteral("Salary"));
     EXPECT_EQ(label->text(QAccessible::Description), QStringLiteral("Zu l\u00f6schende Kategorie"));
-    EXPECT_EQ(dialog.Label1->text(), QStringLiteral("Zu l\u00f6schende Kategorie:"));
+    EXPECT_EQ(dialog.laDeletingCaption->text(), QStringLiteral("Zu l\u00f6schende Kategorie:"));
     ASSERT_TRUE(ParlexTranslator().SetLanguage(QStringLiteral("en")));
     EXPECT_EQ(label->text(QAccessible::Description), QStringLiteral("Category to delete"));
     EXPECT_TRUE(ParlexTranslator().SetLanguage(language));

@@ -14,8 +14,8 @@ TEST(DBPassword, SaysWhyItIsBackOnlyAfterAFailedPassword)
 {
     TfmDBPassword first(false);
     EXPECT_EQ(first.windowTitle(), "Database is protected");
-    EXPECT_EQ(first.Label1->text(), "Please enter the password for your database:");
-    EXPECT_EQ(first.Edit1->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(first.laPassword->text(), "Please enter the password for your database:");
+    EXPECT_EQ(first.edPassword->echoMode(), QLineEdit::Password);
     EXPECT_TRUE(first.laWrong->isHidden());
 
     TfmDBPassword again(true);
@@ -34,9 +34,9 @@ TEST(DBPassword, ShowsTheCurrentLanguage)
     ASSERT_TRUE(translator.SwitchLanguage(QStringLiteral("de-de")));
     TfmDBPassword dialog(true);
     EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("Datenbank ist geschützt"));
-    EXPECT_EQ(dialog.Button2->text(), "Abbrechen");
+    EXPECT_EQ(dialog.btCancel->text(), "Abbrechen");
     EXPECT_EQ(dialog.laWrong->text(), "Falsches Passwort oder keine Haushaltsdatei.");
-    EXPECT_EQ(dialog.Button1->text(), "Ok"); // missing from the file: English
+    EXPECT_EQ(dialog.btOk->text(), "Ok"); // missing from the file: English
     TParlexTranslator::ResetInstance();
 }
 
@@ -54,8 +54,8 @@ TEST(DBPassword, ReturnsWhatWasTypedOnlyOnOk)
         QTimer::singleShot(0, [&] {
             auto *dialog = qobject_cast<TfmDBPassword *>(QApplication::activeModalWidget());
             ASSERT_TRUE(dialog);
-            dialog->Edit1->setText(QString::fromUtf8(c.typed));
-            (c.ok ? dialog->Button1 : dialog->Button2)->click();
+            dialog->edPassword->setText(QString::fromUtf8(c.typed));
+            (c.ok ? dialog->btOk : dialog->btCancel)->click();
         });
         EXPECT_EQ(TfmDBPassword::GetPassword(&password, false), c.result) << c.typed;
         EXPECT_EQ(password, QString::fromUtf8(c.password)) << c.typed;

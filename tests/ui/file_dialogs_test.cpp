@@ -252,7 +252,7 @@ TEST_F(ManagerTest, OpensOnTheCurrentFileAndMarksTheDefault)
     TfmBudgetFileManager m(*dm);
     m.UpdateBudgetFilesView(dm->CurrentBudgetFile);
     EXPECT_EQ(m.SelectedBudgetFile(), office);
-    EXPECT_EQ(m.ListView1->topLevelItemCount(), 3);
+    EXPECT_EQ(m.lvBudgetFiles->topLevelItemCount(), 3);
     EXPECT_FALSE(m.cbMarkDefault->isChecked());
     m.cbMarkDefault->click();
     EXPECT_EQ(settings->readString(IniConstants::DB), path("office.tlwf"));
@@ -417,12 +417,12 @@ TEST(SetDBPassword, ClosesOnlyWhenBothEntriesMatch)
         QStringList shown;
         dialog.Inform = [&](const QString &t) { shown << t; };
         dialog.show();
-        dialog.Edit1->setText(QLatin1String(c.first));
-        dialog.Edit2->setText(QLatin1String(c.second));
-        dialog.Button1Click();
+        dialog.edPassword->setText(QLatin1String(c.first));
+        dialog.edConfirm->setText(QLatin1String(c.second));
+        dialog.SetClick();
         EXPECT_EQ(dialog.isVisible(), !c.closes) << c.first << "/" << c.second;
         EXPECT_EQ(shown, c.closes ? QStringList() : QStringList{QStringLiteral("Passwords in both text boxes should match.")});
-        EXPECT_EQ(dialog.Edit1->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(dialog.edPassword->echoMode(), QLineEdit::Password);
     }
 }
 

@@ -417,9 +417,9 @@ struct LanguageKeys : ::testing::Test
         {
             TfmSetDBPassword d;
             d.Inform = [](const QString &) {};
-            d.Edit1->setText(QStringLiteral("a"));
-            d.Edit2->setText(QStringLiteral("b"));
-            d.Button1Click();
+            d.edPassword->setText(QStringLiteral("a"));
+            d.edConfirm->setText(QStringLiteral("b"));
+            d.SetClick();
         }
         {
             TfmReplaceDeletingCategory d(*dm, [](int) { return 0; });

@@ -707,8 +707,8 @@ TEST_F(MainWindowTest, LanguageMenuSwitchesTextsAndLayoutDirection)
         readsLeftToRight(schedule.edDate);
         readsLeftToRight(schedule.edDateEnd);
         TfmBulkDelete range;
-        readsLeftToRight(range.DateTimePicker1);
-        readsLeftToRight(range.DateTimePicker2);
+        readsLeftToRight(range.edFromDate);
+        readsLeftToRight(range.edToDate);
     }
 
     ASSERT_TRUE(choose("en"));

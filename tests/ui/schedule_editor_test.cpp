@@ -1,15 +1,20 @@
 #include "support/ui_budget_fixture.h"
+#include "i18n/translator.h"
 #include "ui/fm_schedule.h"
+#include "ui/widgets/transaction_fields.h"
 #include "ui/widgets/calc_edit.h"
 #include "ui/widgets/category_combo.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -54,14 +59,14 @@ TEST_F(ScheduleEditorTest, SaveAndProcessOnlyForAStartDateThatHasCome)
         EXPECT_EQ(editor->btSaveAndProcess->isDefault(), c.enabled);
         EXPECT_EQ(editor->btSave->isDefault(), !c.enabled);
         EXPECT_EQ(editor->edDateEnd->isVisibleTo(editor.get()), c.end.isValid());
-        EXPECT_EQ(editor->Label2->isVisibleTo(editor.get()), !c.end.isValid());
+        EXPECT_EQ(editor->laNoEndDate->isVisibleTo(editor.get()), !c.end.isValid());
     }
     // "Today" brings a later start back to today.
     editor->edDate->setDate(QDate(2024, 6, 1));
     editor->ckEndDate->setChecked(false);
     editor->ckEndDateClick();
     EXPECT_FALSE(editor->btSaveAndProcess->isEnabled());
-    editor->SpeedButton1->click();
+    editor->btToday->click();
     EXPECT_EQ(editor->edDate->date(), QDate(2024, 5, 15));
     EXPECT_TRUE(editor->btSaveAndProcess->isEnabled());
 }
@@ -147,6 +152,91 @@ TEST_F(ScheduleEditorTest, AZeroAmountNeedsAYesAndTheEndDateIsKept)
                                         }),
               int(TfmSchedule::srCancel));
     EXPECT_TRUE(other.FNotes.isEmpty());
+}
+
+TEST_F(ScheduleEditorTest, NothingOverlapsInEveryLanguageAndFontSize)
+{
+    const QString language = ParlexTranslator().GetLanguage();
+    const QFont font = QApplication::font();
+    const struct
+    {
+        const char *language;
+        int pointSize; // 0: the default
+        bool endDate;
+    } cases[] = {{"en", 0, false}, {"en", 20, false}, {"de-de", 0, false}, {"de-de", 20, false}, {"de-de", 20, true}};
+    for (const auto &c : cases) {
+        ASSERT_TRUE(ParlexTranslator().SetLanguage(QLatin1String(c.language)));
+        QFont f = font;
+        if (c.pointSize)
+            f.setPointSize(c.pointSize);
+        QApplication::setFont(f);
+        TfmSchedule dialog(*dm);
+        TSchedule s;
+        s.FDate = QDate(2024, 5, 1);
+        s.FEndDate = c.endDate ? QDate(2024, 12, 31) : QDate();
+        s.FScheduleType = stMonthly;
+        dialog.LoadSchedule(s);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        const std::string what = std::string(c.language) + " " + std::to_string(c.pointSize);
+        auto place = [&](QWidget *w) { return QRect(w->mapTo(&dialog, QPoint(0, 0)), w->size()); };
+
+        QLabel *noEnd = dialog.laNoEndDate;
+        EXPECT_EQ(noEnd->isVisible(), !c.endDate) << what;
+        EXPECT_EQ(dialog.edDateEnd->isVisible(), c.endDate) << what;
+        // "no end date" stands in the end date's row, after its check box, clear of the type buttons.
+        QWidget *endPlace = c.endDate ? static_cast<QWidget *>(dialog.edDateEnd) : noEnd;
+        EXPECT_GT(place(endPlace).left(), place(dialog.ckEndDate).right()) << what;
+        for (QWidget *w : std::initializer_list<QWidget *>{dialog.shMarker, dialog.rbOutFlow, dialog.rbInFlow,
+                                                           dialog.rbRefund})
+            EXPECT_FALSE(place(endPlace).intersects(place(w))) << what << ' ' << w->objectName().toStdString();
+
+        // Every control the user sees has a place of its own inside the window.
+        QList<QWidget *> shown;
+        for (QWidget *w : dialog.findChildren<QWidget *>()) {
+            QWidget *parent = w->parentWidget();
+            const bool control = parent == &dialog || parent == dialog.fields
+                                 || qobject_cast<QDialogButtonBox *>(parent);
+            if (control && w->isVisible() && !qobject_cast<QDialogButtonBox *>(w) && w != dialog.fields)
+                shown << w;
+        }
+        EXPECT_GE(shown.size(), 20) << what;
+        for (int i = 0; i < shown.size(); ++i) {
+            EXPECT_TRUE(dialog.rect().contains(place(shown[i]))) << what << ' ' << shown[i]->objectName().toStdString();
+            for (int j = i + 1; j < shown.size(); ++j)
+                EXPECT_FALSE(place(shown[i]).intersects(place(shown[j])))
+                    << what << ' ' << shown[i]->objectName().toStdString() << " over "
+                    << shown[j]->objectName().toStdString();
+        }
+    }
+    QApplication::setFont(font);
+    EXPECT_TRUE(ParlexTranslator().SetLanguage(language));
+}
+
+TEST_F(ScheduleEditorTest, TabGoesDownTheWindow)
+{
+    TSchedule s;
+    s.FDate = QDate(2024, 5, 1);
+    s.FEndDate = QDate(2024, 12, 31);
+    s.FScheduleType = stMonthly;
+    editor->LoadSchedule(s);
+    const QList<QWidget *> expected{editor->rbOutFlow, editor->edDate,        editor->btToday,  editor->ckEndDate,
+                                    editor->edDateEnd, editor->cbScheduleType, editor->cbCategory, editor->edNotes,
+                                    editor->edAmount,  editor->ckScheduleHold, editor->btSaveAndProcess,
+                                    editor->btSave,    editor->btCancel};
+    QList<QWidget *> reached;
+    QWidget *w = expected.first();
+    do {
+        if (expected.contains(w) && !reached.contains(w))
+            reached << w;
+        w = w->nextInFocusChain();
+    } while (w != expected.first());
+    QStringList names, expectedNames;
+    for (QWidget *r : reached)
+        names << r->objectName();
+    for (QWidget *e : expected)
+        expectedNames << e->objectName();
+    EXPECT_EQ(names, expectedNames);
 }
 
 } // namespace

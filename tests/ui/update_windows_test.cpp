@@ -81,7 +81,7 @@ int updateNow(TWindowSite &site, const std::function<void(TfmSelfUpdate &)> &mea
     EXPECT_EQ(window.laVersion->text(), QStringLiteral("New version 1.10 is available!"));
     EXPECT_EQ(window.meDescription->toPlainText(), QStringLiteral("Faster reports"));
     EXPECT_TRUE(window.www->text().contains(site.server.base().toString() + QStringLiteral("/download")));
-    EXPECT_FALSE(window.ProgressBar1->isVisible());
+    EXPECT_FALSE(window.pbDownload->isVisible());
     window.show();
     if (meanwhile)
         QTimer::singleShot(300, &window, [&] { meanwhile(window); });
@@ -102,7 +102,7 @@ TEST(UpdateWindows, LaterDuringTheDownloadCancelsIt)
     TWindowSite site;
     site.server.files[QStringLiteral("/downloads/tallowby.zip")].stallAfter = 5;
     bool barShown = false;
-    EXPECT_EQ(updateNow(site, [&](TfmSelfUpdate &w) { barShown = w.ProgressBar1->isVisible(); w.btLater->click(); }),
+    EXPECT_EQ(updateNow(site, [&](TfmSelfUpdate &w) { barShown = w.pbDownload->isVisible(); w.btLater->click(); }),
               QDialog::Rejected);
     EXPECT_TRUE(barShown);
     EXPECT_EQ(site.installed(), QByteArray("old program"));
@@ -120,10 +120,10 @@ TEST(UpdateWindows, ProgressBarIsBusyWithoutALength)
 {
     TfmSelfUpdate window;
     window.ShowProgress(-1);
-    EXPECT_EQ(window.ProgressBar1->maximum(), 0);
+    EXPECT_EQ(window.pbDownload->maximum(), 0);
     window.ShowProgress(250);
-    EXPECT_EQ(window.ProgressBar1->maximum(), 100);
-    EXPECT_EQ(window.ProgressBar1->value(), 100);
+    EXPECT_EQ(window.pbDownload->maximum(), 100);
+    EXPECT_EQ(window.pbDownload->value(), 100);
 }
 
 // Answers the modal windows of a check in turn and records what they showed.
