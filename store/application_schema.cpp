@@ -44,4 +44,13 @@ TApplicationSchema::TApplicationSchema()
     t->AddField(QStringLiteral("pattern"), ctString, 200);
     t->AddField(QStringLiteral("catid"), ctLongInteger);
     t->AddField(QStringLiteral("vorder"), ctLongInteger);
+
+    // Remembered CSV column mappings, found again by the file's header line.
+    t = AddTable(QStringLiteral("csvpreset"));
+    t->AddField(QStringLiteral("presetid"), ctAutoNumber);
+    t->AddField(QStringLiteral("name"), ctString, 63);
+    t->AddField(QStringLiteral("header"), ctString, 255);
+    t->AddField(QStringLiteral("colcount"), ctLongInteger);
+    t->AddField(QStringLiteral("mapping"), ctString, 200);
+    t->AddField(QStringLiteral("lastused"), ctDateTime);
 }
