@@ -34,6 +34,7 @@ struct Presets : LedgerFixture
             ++asked;
             offered = config->Presets ? config->Presets->Presets.size() : -1;
             *config = GuessCSVConfig(f, QStringLiteral(";"));
+            config->DateField = 0; // "Booked" is no name a date is guessed from
             config->Description1Field = 1;
             return config->complete;
         };
@@ -43,8 +44,12 @@ struct Presets : LedgerFixture
     {
         session = std::make_unique<TImportSession>(*dm);
         EXPECT_TRUE(session->ShowFile(statement)) << session->Error.toStdString();
-        if (store)
+        if (store) {
             session->AddImportedTransactions();
+            EXPECT_TRUE(session->StoreError.isEmpty()) << session->StoreError.toStdString();
+            for (const TImportEntry &e : session->Entries())
+                EXPECT_TRUE(e.checked) << e.record->FDate.toString().toStdString() << e.record->FNotes.toStdString();
+        }
         return *session;
     }
     QString dir;
@@ -145,6 +150,7 @@ TEST_F(Presets, AskingAgainForAKnownLayoutOffersItsPresetAndTheNewMappingReplace
         ++asked;
         current = config->Presets ? config->Presets->Current : QStringLiteral("none offered");
         *config = GuessCSVConfig(f, QStringLiteral(";"));
+        config->DateField = 0;
         config->Description1Field = -1; // the notes no longer wanted
         return true;
     };

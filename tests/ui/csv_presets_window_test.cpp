@@ -39,6 +39,7 @@ struct CsvPresetWindow : TUiBudgetFixture
             d.SetPresets(config->Presets);
             offered = d.cbPreset->isVisibleTo(&d) ? d.cbPreset->count() - 1 : -1;
             preselected = d.cbPreset->currentText();
+            d.cbDate->setCurrentIndex(1);
             d.cbDescription1->setCurrentIndex(2);
             *config = d.Config();
             return config->complete;
@@ -156,15 +157,21 @@ TEST_F(CsvPresetWindow, TheMappingDialogAppliesRenamesAndDeletesPresets)
     EXPECT_TRUE(d.Config().PresetName.isEmpty());
 
     d.cbPreset->setCurrentIndex(1);
-    d.AskPresetName = [](const QString &) { return QStringLiteral("Main account"); };
+    Q_EMIT d.cbPreset->activated(1);
+    QString prompt;
+    d.AskPresetName = [&prompt](const QString &text, const QString &) {
+        prompt = text;
+        return QStringLiteral("Main account");
+    };
     d.btRenamePreset->click();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(prompt, QStringLiteral("New name of the preset:"));
     EXPECT_EQ(d.cbPreset->currentText(), QStringLiteral("Main account"));
     EXPECT_TRUE(presets.Find(QStringLiteral("Main account")));
 
     bool confirmed = false;
-    d.ConfirmDeletePreset = [&confirmed](const QString &name) {
-        confirmed = name == QStringLiteral("Main account");
+    d.ConfirmDeletePreset = [&confirmed](const QString &question) {
+        confirmed = question == QStringLiteral("Delete the preset \"Main account\"?");
         return false;
     };
     d.btDeletePreset->click();

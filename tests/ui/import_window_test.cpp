@@ -605,7 +605,11 @@ TEST_F(CsvConfigTest, EveryMappingBoxIsNamedByItsLabel)
         SCOPED_TRACE(c.name);
         QAccessibleInterface *box = QAccessible::queryAccessibleInterface(c.box);
         ASSERT_NE(box, nullptr);
-        EXPECT_EQ(box->text(QAccessible::Name), QLatin1String(c.name));
+        // On Linux a combo box with items reads its current item as its name (the label
+        // comes through the buddy relation); an empty one reads its accessible name.
+        if (c.box->count() == 0)
+            EXPECT_EQ(box->text(QAccessible::Name), QLatin1String(c.name));
+        EXPECT_EQ(c.box->accessibleName(), QLatin1String(c.name));
         EXPECT_EQ(c.label->buddy(), c.box);
         EXPECT_EQ(c.label->text().remove(QLatin1Char(':')), QLatin1String(c.name));
     }

@@ -185,15 +185,15 @@ TfmCSVConfig::TfmCSVConfig(QWidget *parent) : QDialog(parent), TTranslatableObje
     });
     connect(btRenamePreset, &QPushButton::clicked, this, &TfmCSVConfig::RenamePreset);
     connect(btDeletePreset, &QPushButton::clicked, this, &TfmCSVConfig::DeletePreset);
-    AskPresetName = [this](const QString &name) {
+    AskPresetName = [this](const QString &prompt, const QString &name) {
         QInputDialog ask(this);
         ask.setObjectName(QStringLiteral("dlPresetName"));
-        ask.setLabelText(msgPresetName.text());
+        ask.setLabelText(prompt);
         ask.setTextValue(name);
         return ask.exec() == QDialog::Accepted ? ask.textValue() : QString();
     };
-    ConfirmDeletePreset = [this](const QString &name) {
-        QMessageBox box(QMessageBox::Question, QString(), msgDeletePreset.format({name}),
+    ConfirmDeletePreset = [this](const QString &question) {
+        QMessageBox box(QMessageBox::Question, QString(), question,
                         QMessageBox::Yes | QMessageBox::No, this);
         box.setTextFormat(Qt::PlainText);
         return box.exec() == QMessageBox::Yes;
@@ -409,7 +409,7 @@ void TfmCSVConfig::RenamePreset()
     if (!m_presets || cbPreset->currentIndex() <= 0 || !AskPresetName)
         return;
     const QString old = cbPreset->currentText();
-    const QString wanted = AskPresetName(old).trimmed();
+    const QString wanted = AskPresetName(msgPresetName.text(), old).trimmed();
     if (wanted.isEmpty() || wanted == old)
         return;
     QString error;
@@ -428,7 +428,7 @@ void TfmCSVConfig::DeletePreset()
     if (!m_presets || cbPreset->currentIndex() <= 0)
         return;
     const QString name = cbPreset->currentText();
-    if (ConfirmDeletePreset && !ConfirmDeletePreset(name))
+    if (ConfirmDeletePreset && !ConfirmDeletePreset(msgDeletePreset.format({name})))
         return;
     QString error;
     if (!m_presets->Delete || !m_presets->Delete(name, &error)) {

@@ -37,9 +37,10 @@ public:
     bool ApplyPreset(const QString &name);
     void RenamePreset();
     void DeletePreset();
-    // The new name for a preset, empty when cancelled; and whether to delete one. Replaced by tests.
-    std::function<QString(const QString &name)> AskPresetName;
-    std::function<bool(const QString &name)> ConfirmDeletePreset;
+    // The new name for a preset, empty when cancelled; and the answer to the
+    // question whether to delete one. Replaced by tests.
+    std::function<QString(const QString &prompt, const QString &name)> AskPresetName;
+    std::function<bool(const QString &question)> ConfirmDeletePreset;
 
     // Opens the file with the chosen separator, shows it and guesses the mapping;
     // false (after a message) when it cannot be opened.
