@@ -164,6 +164,7 @@ const TShotRegistration presetApplied("import-window-preset", [](TShotSession &s
                 "2024-02-03;City Power;88.10;\n");
     }
     TCSVConfig mapping = GuessCSVConfig(first, QStringLiteral(";"));
+    mapping.DateField = 0;
     mapping.Description1Field = 1;
     TCSVPresets presets(s.dm);
     const QString name = presets.Remember(mapping, first);
