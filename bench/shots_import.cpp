@@ -1,4 +1,6 @@
 // The statement import window, the CSV column mapping dialog and the loading window.
+#include "import/csv_presets.h"
+#include "import/csv_reader.h"
 #include "import/data_module.h"
 #include "shots.h"
 #include "ui/fm_main.h"
@@ -135,11 +137,48 @@ const TShotRegistration csvConfig("import-csv-mapping", [](TShotSession &s) {
             "02.02.2024;City Power;Invoice 4471;-88,10;R-3\n"
             "03.02.2024;Corner Cafe;;-4,80;R-4\n");
     f.close();
+    // Two presets kept from earlier statements, none of them for this header.
+    auto presets = std::make_shared<TCSVPresetChoices>();
+    for (const char *name : {"Giro account", "Credit card"}) {
+        TCSVPreset p;
+        p.Name = QLatin1String(name);
+        p.Separator = QLatin1Char(';');
+        presets->Presets << p;
+    }
     return s.saveModal(QStringLiteral("import-csv-mapping"), [&] {
-        TfmCSVConfig::GetCSVConfig(file, &s.fmMain, [](TfmCSVConfig &d) {
-            d.cbFieldSeparator->setCurrentText(QStringLiteral(";"));
-        });
+        TfmCSVConfig::GetCSVConfig(
+            file, &s.fmMain, [](TfmCSVConfig &d) { d.cbFieldSeparator->setCurrentText(QStringLiteral(";")); },
+            presets);
     });
+});
+
+const TShotRegistration presetApplied("import-window-preset", [](TShotSession &s) {
+    QTemporaryDir dir;
+    const QString first = dir.path() + QStringLiteral("/giro-2024-01.csv");
+    const QString second = dir.path() + QStringLiteral("/giro-2024-02.csv");
+    for (const QString &name : {first, second}) {
+        QFile f(name);
+        if (!f.open(QIODevice::WriteOnly))
+            return false;
+        f.write("Booked;Text;Debit;Credit\n2024-02-01;Bakery Sun;3.20;\n2024-02-02;Employer Ltd;;2500.00\n"
+                "2024-02-03;City Power;88.10;\n");
+    }
+    TCSVConfig mapping = GuessCSVConfig(first, QStringLiteral(";"));
+    mapping.DateField = 0;
+    mapping.Description1Field = 1;
+    TCSVPresets presets(s.dm);
+    const QString name = presets.Remember(mapping, first);
+    bool ok = false;
+    TfmImportTransactions::ShowForImport(s.dm, &s.fmMain, [&](TfmImportTransactions &w) {
+        w.ChooseFile = [second] { return second; };
+        w.resize(820, 420);
+        QObject::connect(&w, &TfmImportTransactions::loadFinished, &w, [&] {
+            ok = s.save(w, QStringLiteral("import-window-preset"));
+            w.Button2->click();
+        }, Qt::QueuedConnection);
+    });
+    presets.Delete(name);
+    return ok;
 });
 
 const TShotRegistration loading("import-loading", [](TShotSession &s) {

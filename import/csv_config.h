@@ -7,6 +7,8 @@
 
 #include "import/utils_csv.h"
 
+struct TCSVPresetChoices;
+
 // Column indexes are 0-based; -1 means "Do not use".
 // Which column holds what: 0-based indexes, -1 for "Do not use".
 struct TCSVGuess
@@ -29,6 +31,10 @@ struct TCSVConfig : TCSVGuess
     bool complete = false;
     // The opened data; the reader takes it over.
     std::shared_ptr<TCSVDataset> CSVDataset;
+    // The preset the mapping came from; empty when it was guessed or chosen by hand.
+    QString PresetName;
+    // For the mapping dialog: the presets it offers (none: it offers none).
+    std::shared_ptr<TCSVPresetChoices> Presets;
 };
 
 int GuessCSVColumn(const QStringList &columnNames, const QStringList &words);

@@ -5,6 +5,7 @@
 
 #include "import/ParsedTransaction.h"
 #include "import/csv_config.h"
+#include "import/csv_presets.h"
 #include "import/dm_import.h"
 #include "import/import_parser.h"
 #include "import/import_rows_writer.h"
@@ -84,6 +85,11 @@ void TImportSession::BeginFile()
     m_duplicateTwins.clear();
     Cancelled = false;
     Error.clear();
+    PresetApplied.clear();
+    PresetSaved.clear();
+    PresetNotSaved.clear();
+    m_csvMapping = TCSVConfig();
+    m_csvFile.clear();
     m_dm.LoadCategoryImportPatterns();
     // What was learned from an earlier file of this window still holds.
     for (const TRuleUse &r : m_learned)
@@ -95,13 +101,65 @@ TStatementRead TImportSession::ReadStatement(const QString &fileName, const TLoa
                                              std::vector<TParsedTransaction *> &delivered)
 {
     delivered.clear();
+    // The mapping is kept for the store, which remembers it as a preset.
+    const TCSVConfigProvider keep = [this, &csvProvider](const QString &file) {
+        TCSVConfig config = csvProvider ? csvProvider(file) : TCSVConfig();
+        if (config.complete) {
+            m_csvMapping = config;
+            m_csvMapping.Presets.reset();
+            m_csvFile = file;
+            PresetApplied = config.PresetName;
+        }
+        return config;
+    };
     return ImportStatementFile(
         fileName, DateOrder, m_parsed, [&delivered] { delivered.clear(); },
         [&delivered](TParsedTransaction *t) {
             if (t)
                 delivered.push_back(t);
         },
-        progress, csvProvider);
+        progress, keep);
+}
+
+TCSVConfig TImportSession::MapCSV(const QString &fileName, bool ask)
+{
+    TCSVPresets presets(m_dm);
+    const std::optional<TCSVPreset> match = UsePresets ? presets.Match(fileName) : std::nullopt;
+    if (match && !ask) {
+        const TCSVConfig config = CSVConfigFromPreset(*match, fileName);
+        if (config.complete)
+            return config;
+    }
+    TCSVConfig config;
+    if (UsePresets)
+        config.Presets = std::make_shared<TCSVPresetChoices>(presets.Choices(match ? match->Name : QString()));
+    if (!m_dm.Ui().GetCSVConfig(fileName, &config))
+        config.complete = false;
+    config.Presets.reset();
+    return config;
+}
+
+void TImportSession::keepCSVPreset()
+{
+    if (!m_csvMapping.complete || !m_csvMapping.CSVDataset)
+        return;
+    TCSVPresets presets(m_dm);
+    try {
+        // A preset chosen for a file of another header stays as it is: it was only borrowed.
+        if (!m_csvMapping.PresetName.isEmpty()) {
+            const std::optional<TCSVPreset> used = presets.Find(m_csvMapping.PresetName);
+            if (used && (used->Header != CSVPresetHeader(*m_csvMapping.CSVDataset)
+                         || used->Columns != m_csvMapping.CSVDataset->FieldCount())) {
+                if (presets.Touch(used->Name))
+                    PresetSaved = used->Name;
+                return;
+            }
+        }
+        PresetSaved = presets.Remember(m_csvMapping, m_csvFile, &PresetNotSaved);
+    } catch (const TDbError &e) {
+        // The statement is stored; a preset is a convenience that can be made next time.
+        PresetNotSaved = e.message();
+    }
 }
 
 bool TImportSession::ListParsed(const TStatementRead &read, const std::vector<TParsedTransaction *> &delivered)
@@ -239,12 +297,7 @@ void TImportSession::ListEnd()
 bool TImportSession::ShowFile(const QString &fileName)
 {
     BeginFile();
-    const TCSVConfigProvider askMapping = [this](const QString &file) {
-        TCSVConfig config;
-        if (!m_dm.Ui().GetCSVConfig(file, &config))
-            config.complete = false;
-        return config;
-    };
+    const TCSVConfigProvider askMapping = [this](const QString &file) { return MapCSV(file); };
     std::vector<TParsedTransaction *> delivered;
     const TStatementRead read = ReadStatement(
         fileName, [this](int loadmode, int progress) { return LoadingProgress(loadmode, progress); }, askMapping,
@@ -419,5 +472,6 @@ qint32 TImportSession::AddImportedTransactions()
     CountStored = stored;
     m_learned.clear();
     m_dm.LoadCategoryImportPatterns();
+    keepCSVPreset();
     return result.Id;
 }

@@ -62,6 +62,20 @@ public:
     size_t ListSome(const std::vector<TParsedTransaction *> &delivered, size_t from, size_t count);
     void ListEnd();
 
+    // CSV presets: a file with the header a preset was made for is mapped by it
+    // without asking, and the mapping of a stored CSV import is kept as a preset.
+    bool UsePresets = true;
+    // The mapping of a CSV file: the matching preset's (unless ask), else the
+    // user's answer through the mapping dialog, which is offered the presets.
+    // Not complete when the user cancelled.
+    TCSVConfig MapCSV(const QString &fileName, bool ask = false);
+    // The preset that mapped the file read last; empty when none did.
+    QString PresetApplied;
+    // The preset the last store kept the CSV mapping in; empty when none was kept
+    // (PresetNotSaved says why: read-only file, no header line).
+    QString PresetSaved;
+    QString PresetNotSaved;
+
     const std::vector<TImportEntry> &Entries() const { return m_entries; }
     std::vector<TImportEntry> &Entries() { return m_entries; }
 
@@ -113,7 +127,12 @@ private:
     void TryImportCallback(TParsedTransaction *parsed, const QSet<QString> &knownReferences);
     bool LoadingProgress(int loadmode, int progress);
 
+    void keepCSVPreset();
+
     TdmImport &m_dm;
+    // The CSV mapping the file read last was read with (no data when it was no CSV file).
+    TCSVConfig m_csvMapping;
+    QString m_csvFile;
     // The parsed statement of the loaded file; the records point into it, so it
     // is declared first and destroyed last.
     TParsedAccountRegistry m_parsed;

@@ -47,4 +47,13 @@ TApplicationSchema::TApplicationSchema()
     // How often a rule gave an imported entry its category, and the day it last did.
     t->AddField(QStringLiteral("matches"), ctLongInteger);
     t->AddField(QStringLiteral("lastused"), ctDateTime);
+
+    // Remembered CSV column mappings, found again by the file's header line.
+    t = AddTable(QStringLiteral("csvpreset"));
+    t->AddField(QStringLiteral("presetid"), ctAutoNumber);
+    t->AddField(QStringLiteral("name"), ctString, 63);
+    t->AddField(QStringLiteral("header"), ctString, 255);
+    t->AddField(QStringLiteral("colcount"), ctLongInteger);
+    t->AddField(QStringLiteral("mapping"), ctString, 200);
+    t->AddField(QStringLiteral("lastused"), ctDateTime);
 }

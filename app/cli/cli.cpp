@@ -119,7 +119,7 @@ QString checkCall(const TCliCommand &command, const TCliArgs &args)
     if (!args.error.isEmpty())
         return args.error;
     const QStringList names = argumentNames(command);
-    if (args.positional.size() != names.size())
+    if (args.positional.size() < names.size() || args.positional.size() > names.size() + command.optionWords)
         return QStringLiteral("wants %1 argument%2 (%3), got %4")
             .arg(names.size())
             .arg(names.size() == 1 ? QString() : QStringLiteral("s"), names.join(QLatin1Char(' ')))

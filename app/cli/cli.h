@@ -38,6 +38,9 @@ struct TCliCommand
     // The application object the command runs in; a plain QCoreApplication when unset
     // (a command that draws pages sets up a QGuiApplication of its own).
     std::function<std::unique_ptr<QCoreApplication>(int &argc, char **argv)> makeApplication;
+    // Words an option takes after its value ("--rename OLD NEW"): that many more
+    // arguments are let through, and the command checks them itself.
+    int optionWords = 0;
 };
 
 std::map<QString, TCliCommand> &cliCommands();

@@ -19,6 +19,11 @@ const QHash<QString, QString> &optionTexts()
                         "reads every date is used, and where both do, the locale's")},
         {QStringLiteral("--separator"), QStringLiteral("the CSV field separator, when it is not guessed right")},
         {QStringLiteral("--csv-map"), QStringLiteral("CSV columns by number, e.g. date=1,amount=3,notes=2")},
+        {QStringLiteral("import --preset"),
+         QStringLiteral("map the CSV columns with the preset NAME; without it a CSV whose header line a preset was "
+                        "made for is mapped by that preset")},
+        {QStringLiteral("presets --rename"), QStringLiteral("give the preset OLD the name NEW")},
+        {QStringLiteral("presets --delete"), QStringLiteral("delete the preset NAME")},
         {QStringLiteral("import --no-learn"), QStringLiteral("do not learn category patterns from this import")},
         {QStringLiteral("import --keep-duplicates"),
          QStringLiteral("store entries that repeat a ledger transaction (same amount and notes within three days) too")},

@@ -4,6 +4,7 @@
 
 #include "import/ParsedTransaction.h"
 #include "import/csv_mapping.h"
+#include "import/csv_presets.h"
 #include "import/dm_import.h"
 #include "import/import_parser.h"
 #include "import/import_session.h"
@@ -18,6 +19,7 @@ namespace {
 
 const QStringList kOptions{QStringLiteral("--dates"), QStringLiteral("--separator"), QStringLiteral("--csv-map"),
                            QStringLiteral("--password-env")};
+const QStringList kImportOptions = kOptions + QStringList{QStringLiteral("--preset")};
 
 // Without --dates the file's own dates decide, and where they read both ways the locale does.
 bool dateOrder(const TCliArgs &args, TDateOrderRequest *order)
@@ -65,24 +67,64 @@ int csvConfig(const TCliArgs &args, const QString &file, TCSVConfig *config)
     return cliOk;
 }
 
-// Checks the statement file, then its CSV columns (only for a .csv file).
-int prepareStatement(const TCliArgs &args, const QString &file, TCSVConfig *config)
+// Checks the statement file, then its CSV columns (only for a .csv file, and
+// unless the columns come later from a preset).
+int prepareStatement(const TCliArgs &args, const QString &file, TCSVConfig *config, bool columns = true)
 {
     const QString error = CheckStatementFile(file);
     if (!error.isEmpty()) {
         cliErr() << file << ": " << error << "\n";
         return cliFailed;
     }
-    if (UpperFileExtension(file) != QLatin1String("CSV"))
+    if (!columns || UpperFileExtension(file) != QLatin1String("CSV"))
         return cliOk;
     return csvConfig(args, file, config);
+}
+
+// The CSV columns of an import: the preset of --preset, or the preset made for
+// the file's header when the columns are not given on the command line, or the
+// guesses with --csv-map on top. --csv-map also applies over a named preset.
+int importCSVConfig(const TCliArgs &args, Tdm &dm, const QString &file, TCSVConfig *config)
+{
+    TCSVPresets presets(dm);
+    std::optional<TCSVPreset> preset;
+    if (args.has(QStringLiteral("--preset"))) {
+        preset = presets.Find(args.value(QStringLiteral("--preset")));
+        if (!preset) {
+            QStringList names;
+            for (const TCSVPreset &p : presets.List())
+                names << p.Name;
+            cliErr() << "no preset named \"" << args.value(QStringLiteral("--preset")) << "\"; "
+                     << (names.isEmpty() ? QStringLiteral("the budget file has no presets")
+                                         : QStringLiteral("presets: ") + names.join(QStringLiteral(", ")))
+                     << "\n";
+            return cliUsage;
+        }
+    } else if (!args.has(QStringLiteral("--csv-map")) && !args.has(QStringLiteral("--separator"))) {
+        preset = presets.Match(file);
+    }
+    if (!preset)
+        return csvConfig(args, file, config);
+    QString error;
+    *config = CSVConfigFromPreset(*preset, file, &error);
+    if (!config->complete) {
+        cliErr() << file << ": " << error << "\n";
+        return cliFailed;
+    }
+    if ((args.has(QStringLiteral("--csv-map")) && !ApplyCSVMapping(*config, args.value(QStringLiteral("--csv-map")), &error))
+        || !CheckCSVConfigForImport(*config, &error))
+        return cliRefuse(file + QStringLiteral(": ") + error);
+    if (!args.has(QStringLiteral("--json")))
+        cliOut() << "preset: " << preset->Name << '\n';
+    return cliOk;
 }
 
 // The command line's answers, with the CSV columns given on it.
 class TImportCliUi : public TCliUi
 {
 public:
-    explicit TImportCliUi(TCSVConfig csv) : m_csv(std::move(csv)) {}
+    explicit TImportCliUi(TCSVConfig csv = {}) : m_csv(std::move(csv)) {}
+    void SetCSVConfig(TCSVConfig csv) { m_csv = std::move(csv); }
     bool GetCSVConfig(const QString &, TCSVConfig *config) override
     {
         *config = m_csv;
@@ -179,14 +221,23 @@ int runImport(const TCliArgs &args)
     if (!dateOrder(args, &order))
         return cliUsage;
     TCSVConfig csv;
-    if (const int code = prepareStatement(args, statement, &csv); code != cliOk)
+    if (const int code = prepareStatement(args, statement, &csv, false); code != cliOk)
         return code;
-    TImportCliUi ui(csv);
+    TImportCliUi ui;
     Tdm dm(nullptr, &ui);
     if (!cliOpenLedger(dm, args, args.positional.first(), true))
         return cliFailed;
+    if (UpperFileExtension(statement) == QLatin1String("CSV")) {
+        if (const int code = importCSVConfig(args, dm, statement, &csv); code != cliOk)
+            return code;
+        ui.SetCSVConfig(csv);
+    } else if (args.has(QStringLiteral("--preset"))) {
+        return cliRefuse(QStringLiteral("--preset is for CSV statements"));
+    }
     dm.LoadLedgerData();
     TImportSession session(dm);
+    // The columns were settled above, presets included.
+    session.UsePresets = false;
     session.Learn = !args.has(QStringLiteral("--no-learn"));
     session.DateOrder = order;
     if (!session.ShowFile(statement)) {
@@ -214,6 +265,10 @@ int runImport(const TCliArgs &args)
                                               {QStringLiteral("date_unreadable"), session.CountDateUnreadable},
                                               {QStringLiteral("possible_duplicates"), session.CountPossibleDuplicates},
                                               {QStringLiteral("stored"), session.CountStored}};
+        if (!session.PresetApplied.isEmpty())
+            counts.insert(QStringLiteral("preset"), session.PresetApplied);
+        if (!session.PresetSaved.isEmpty())
+            counts.insert(QStringLiteral("preset_saved"), session.PresetSaved);
         if (datedFormat(statement) && session.Dates.HasDates()) {
             counts.insert(QStringLiteral("date_order"),
                           session.Dates.Order == TDateOrder::DayFirst ? QStringLiteral("dmy") : QStringLiteral("mdy"));
@@ -229,6 +284,8 @@ int runImport(const TCliArgs &args)
                  << "\npossible duplicates: " << session.CountPossibleDuplicates
                  << (args.has(QStringLiteral("--keep-duplicates")) ? " (stored)" : " (skipped)")
                  << "\nstored: " << session.CountStored << '\n';
+        if (!session.PresetSaved.isEmpty())
+            cliOut() << "preset saved: " << session.PresetSaved << '\n';
     }
     return cliOk;
 }
@@ -238,8 +295,8 @@ const TCliRegistration parse(QStringLiteral("parse"),
      kOptions, runParse});
 
 const TCliRegistration import(QStringLiteral("import"),
-    {QStringLiteral("import FILE STATEMENT [--dates mdy|dmy] [--separator C] [--csv-map KEY=COLUMN,...] [--no-learn] [--keep-duplicates] [--json] [--password-env VAR]"
+    {QStringLiteral("import FILE STATEMENT [--dates mdy|dmy] [--separator C] [--csv-map KEY=COLUMN,...] [--preset NAME] [--no-learn] [--keep-duplicates] [--json] [--password-env VAR]"
                     "  import a statement (- for standard input) into the budget file"),
-     kOptions, runImport, {QStringLiteral("--no-learn"), QStringLiteral("--keep-duplicates")}});
+     kImportOptions, runImport, {QStringLiteral("--no-learn"), QStringLiteral("--keep-duplicates")}});
 
 } // namespace

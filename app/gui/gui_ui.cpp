@@ -71,7 +71,7 @@ bool TGuiUi::InitialCategories(const std::function<bool(const QString &name)> &e
 
 bool TGuiUi::GetCSVConfig(const QString &fileName, TCSVConfig *config)
 {
-    *config = TfmCSVConfig::GetCSVConfig(fileName, QApplication::activeWindow());
+    *config = TfmCSVConfig::GetCSVConfig(fileName, QApplication::activeWindow(), {}, config->Presets);
     return config->complete;
 }
 

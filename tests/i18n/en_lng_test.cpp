@@ -28,7 +28,7 @@ const TKeyBlock kBlocks[] = {
     {"TfmBudgetFileManager", 13001, 13012},
     {"TfmBulkDelete", 14001, 14006},
     {"TfmCategory", 15001, 15015},
-    {"TfmCSVConfig", 16001, 16012},
+    {"TfmCSVConfig", 16001, 16024},
     {"TfmDBPassword", 17001, 17005},
     {"TfmReplaceDeletingCategory", 18001, 18008},
     {"TfmImportLoading", 20001, 20003},

@@ -575,7 +575,7 @@ TEST_F(CsvConfigTest, DebitAndCreditSelectTheTwoColumnMode)
     ASSERT_TRUE(d->PrepareView());
     d->show();
     EXPECT_TRUE(d->ckTwoAmounts->isChecked());
-    EXPECT_EQ(d->laAmountIn->text(), QStringLiteral("Credit (In)"));
+    EXPECT_EQ(d->laAmountIn->text(), QStringLiteral("Credit (In):"));
     EXPECT_TRUE(d->cbAmountOut->isVisible());
     EXPECT_TRUE(d->cbAmountOut->currentText().contains(QLatin1String("Debit"), Qt::CaseInsensitive));
     d->ckTwoAmounts->setChecked(false);
@@ -600,12 +600,19 @@ TEST_F(CsvConfigTest, EveryMappingBoxIsNamedByItsLabel)
         {d.cbDescription2, d.laDescription2, "Description 2"},
         {d.cbReference, d.Label6, "Reference"},
         {d.cbCategory, d.laCategory, "Category"},
+        {d.cbFieldSeparator, d.Label7, "Field Separator"},
+        {d.cbAmountOut, d.laAmountOut, "Debit (Out)"},
+        {d.cbPreset, d.laPreset, "Preset"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         QAccessibleInterface *box = QAccessible::queryAccessibleInterface(c.box);
         ASSERT_NE(box, nullptr);
-        EXPECT_EQ(box->text(QAccessible::Name), QLatin1String(c.name));
+        // On Linux a combo box with items reads its current item as its name (the label
+        // comes through the buddy relation); an empty one reads its accessible name.
+        if (c.box->count() == 0)
+            EXPECT_EQ(box->text(QAccessible::Name), QLatin1String(c.name));
+        EXPECT_EQ(c.box->accessibleName(), QLatin1String(c.name));
         EXPECT_EQ(c.label->buddy(), c.box);
         EXPECT_EQ(c.label->text().remove(QLatin1Char(':')), QLatin1String(c.name));
     }
@@ -714,6 +721,11 @@ TEST_F(ImportWindowInGerman, ColumnsTabHintMenuAndProgressAreTranslated)
     TfmCSVConfig csv;
     EXPECT_EQ(csv.laDescription2->text(), QStringLiteral("Beschreibung 2:"));
     EXPECT_EQ(csv.cbDescription2->accessibleName(), QStringLiteral("Beschreibung 2"));
+    EXPECT_EQ(csv.Label7->text(), QStringLiteral("Feldtrenner:"));
+    EXPECT_EQ(csv.cbFieldSeparator->accessibleName(), QStringLiteral("Feldtrenner"));
+    EXPECT_EQ(csv.ckTwoAmounts->text(), QStringLiteral("Haben/Soll"));
+    EXPECT_EQ(csv.laAmountOut->text(), QStringLiteral("Soll (Ausgang):"));
+    EXPECT_EQ(csv.cbAmountOut->accessibleName(), QStringLiteral("Soll (Ausgang)"));
 
     TfmImportLoading loading;
     loading.ShowProgress(7);

@@ -28,6 +28,8 @@
 #include "ui/fm_update_check.h"
 #include "ui/fm_welcome.h"
 #include "ui/import/fm_csv_config.h"
+#include "import/csv_presets.h"
+#include "import/csv_reader.h"
 #include "ui/import/fm_import_loading.h"
 #include "ui/import/fm_import_transactions.h"
 #include "ui/import/import_list_model.h"
@@ -494,6 +496,34 @@ struct LanguageKeys : ::testing::Test
                 list->index(r, 0).data(Qt::AccessibleDescriptionRole);
             w.Finish(true);
         }
+
+        // CSV presets: a file of a kept layout is mapped by its preset (the window
+        // names it); the mapping dialog renames and deletes presets, and refuses
+        // to proceed without data.
+        const QString csv = write("giro.csv", "Date;Text;Amount\n2021-01-02;RENT;-700.00\n");
+        TCSVPresets presets(*dm);
+        const QString preset = presets.Remember(GuessCSVConfig(csv, QStringLiteral(";")), csv);
+        {
+            TfmImportTransactions w(*dm);
+            w.Open();
+            QSignalSpy ended(&w, &TfmImportTransactions::loadFinished);
+            w.edFileName->setText(csv);
+            w.ShowFile(csv);
+            if (ended.isEmpty())
+                EXPECT_TRUE(ended.wait(10000));
+        }
+        TfmCSVConfig d;
+        d.ShowError = [](const QString &) {};
+        d.Proceed();
+        d.SetFileName(csv);
+        d.cbFieldSeparator->setCurrentText(QStringLiteral(";"));
+        d.PrepareView();
+        d.SetPresets(std::make_shared<TCSVPresetChoices>(presets.Choices(preset)));
+        d.AskPresetName = [](const QString &, const QString &) { return QString(); };
+        d.RenamePreset();
+        d.ConfirmDeletePreset = [](const QString &) { return true; };
+        d.DeletePreset();
+        EXPECT_TRUE(presets.List().isEmpty());
     }
 
     // The rule editor: its refusals, a conflict, both answers of a try, and a rule gone meanwhile.

@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -19,6 +20,9 @@
 
 static TMessageText msgDoNotUse(u"TfmCSVConfig", 16010);
 static TMessageText msgAmount(u"TfmCSVConfig", 16006);
+static TMessageText msgPresetName(u"TfmCSVConfig", 16021);
+static TMessageText msgDeletePreset(u"TfmCSVConfig", 16022);
+static TMessageText msgNotCSV(u"TfmCSVConfig", 16024);
 
 // The opened rows as the grid shows them, read from the data set on demand.
 class TCSVGridModel : public QAbstractTableModel
@@ -82,24 +86,24 @@ TfmCSVConfig::TfmCSVConfig(QWidget *parent) : QDialog(parent), TTranslatableObje
     cbDescription2 = combo("cbDescription2");
     cbReference = combo("cbReference");
     cbCategory = combo("cbCategory");
-    ckTwoAmounts = named(new QCheckBox(QStringLiteral("Credit/Debit"), this), "ckTwoAmounts");
-    ckTwoAmounts->setAccessibleName(QStringLiteral("Credit/Debit"));
+    ckTwoAmounts = named(new QCheckBox(this), "ckTwoAmounts");
+    cbPreset = combo("cbPreset");
+    laPreset = label("laPreset");
+    btRenamePreset = named(new QPushButton(this), "btRenamePreset");
+    btDeletePreset = named(new QPushButton(this), "btDeletePreset");
     Label1 = label("Label1");
     Label2 = label("Label2");
     Label4 = label("Label4");
     Label5 = label("Label5");
     Label6 = label("Label6");
     Label7 = label("Label7");
-    Label7->setText(QStringLiteral("Field Separator:"));
     laAmountIn = label("laAmountIn");
     laAmountOut = label("laAmountOut");
-    laAmountOut->setText(QStringLiteral("Debit (Out):"));
     laCategory = label("laCategory");
     laDescription2 = label("laDescription2");
     CSVGrid = named(new QTableView(this), "CSVGrid");
     CSVGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     CSVGrid->setWordWrap(false);
-    CSVGrid->setAccessibleName(QStringLiteral("CSV data"));
     m_grid = new TCSVGridModel(this);
     CSVGrid->setModel(m_grid);
     Button1 = named(new QPushButton(this), "Button1");
@@ -109,10 +113,15 @@ TfmCSVConfig::TfmCSVConfig(QWidget *parent) : QDialog(parent), TTranslatableObje
     const std::pair<QLabel *, QWidget *> buddies[] = {
         {Label7, cbFieldSeparator}, {Label1, cbDate},         {Label2, cbAccountNumber}, {Label5, cbCheckNumber},
         {laAmountIn, cbAmountIn},   {laAmountOut, cbAmountOut}, {Label4, cbDescription1}, {Label6, cbReference},
-        {laDescription2, cbDescription2}, {laCategory, cbCategory}};
+        {laDescription2, cbDescription2}, {laCategory, cbCategory}, {laPreset, cbPreset}};
     for (const auto &[l, w] : buddies)
         l->setBuddy(w);
 
+    auto *presetRow = new QHBoxLayout;
+    presetRow->addWidget(laPreset);
+    presetRow->addWidget(cbPreset, 1);
+    presetRow->addWidget(btRenamePreset);
+    presetRow->addWidget(btDeletePreset);
     auto *map = new QGridLayout;
     map->addWidget(Label7, 0, 0);
     map->addWidget(cbFieldSeparator, 0, 1);
@@ -140,6 +149,7 @@ TfmCSVConfig::TfmCSVConfig(QWidget *parent) : QDialog(parent), TTranslatableObje
     buttons->addWidget(Button1);
     buttons->addWidget(Button2);
     auto *layout = new QVBoxLayout(this);
+    layout->addLayout(presetRow);
     layout->addLayout(map);
     layout->addWidget(CSVGrid, 1);
     layout->addLayout(buttons);
@@ -152,9 +162,42 @@ TfmCSVConfig::TfmCSVConfig(QWidget *parent) : QDialog(parent), TTranslatableObje
     connect(Button1, &QPushButton::clicked, this, &TfmCSVConfig::Proceed);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     connect(ckTwoAmounts, &QCheckBox::toggled, this, &TfmCSVConfig::twoAmountsChanged);
-    connect(cbFieldSeparator, &QComboBox::activated, this, [this] { PrepareView(); });
+    // A mapping changed by hand is no longer the preset's.
+    connect(cbFieldSeparator, &QComboBox::activated, this, [this] {
+        PrepareView();
+        cbPreset->setCurrentIndex(0);
+        presetButtons();
+    });
     for (QComboBox *box : mappingBoxes())
-        connect(box, &QComboBox::activated, this, [this, box] { markUnused(box); });
+        connect(box, &QComboBox::activated, this, [this, box] {
+            markUnused(box);
+            cbPreset->setCurrentIndex(0);
+            presetButtons();
+        });
+    connect(ckTwoAmounts, &QCheckBox::clicked, this, [this] {
+        cbPreset->setCurrentIndex(0);
+        presetButtons();
+    });
+    connect(cbPreset, &QComboBox::activated, this, [this](int index) {
+        if (index > 0)
+            ApplyPreset(cbPreset->itemText(index));
+        presetButtons();
+    });
+    connect(btRenamePreset, &QPushButton::clicked, this, &TfmCSVConfig::RenamePreset);
+    connect(btDeletePreset, &QPushButton::clicked, this, &TfmCSVConfig::DeletePreset);
+    AskPresetName = [this](const QString &prompt, const QString &name) {
+        QInputDialog ask(this);
+        ask.setObjectName(QStringLiteral("dlPresetName"));
+        ask.setLabelText(prompt);
+        ask.setTextValue(name);
+        return ask.exec() == QDialog::Accepted ? ask.textValue() : QString();
+    };
+    ConfirmDeletePreset = [this](const QString &question) {
+        QMessageBox box(QMessageBox::Question, QString(), question,
+                        QMessageBox::Yes | QMessageBox::No, this);
+        box.setTextFormat(Qt::PlainText);
+        return box.exec() == QMessageBox::Yes;
+    };
 
     auto caption = [this](quint16 key, QWidget *w, QWidget *accessible) {
         Texts().text(key, [w, accessible](const QString &v) {
@@ -183,9 +226,25 @@ TfmCSVConfig::TfmCSVConfig(QWidget *parent) : QDialog(parent), TTranslatableObje
     });
     caption(16011, laCategory, cbCategory);
     caption(16012, laDescription2, cbDescription2);
+    caption(16013, Label7, cbFieldSeparator);
+    caption(16014, ckTwoAmounts, ckTwoAmounts);
+    caption(16015, laAmountOut, cbAmountOut);
+    Texts().text(16016, [this](const QString &v) {
+        m_creditText = v;
+        twoAmountsChanged();
+    });
+    caption(16017, laPreset, cbPreset);
+    Texts().text(16018, [this](const QString &v) {
+        m_noPreset = v;
+        if (cbPreset->count() > 0)
+            cbPreset->setItemText(0, v);
+    });
+    caption(16019, btRenamePreset, btRenamePreset);
+    caption(16020, btDeletePreset, btDeletePreset);
+    Texts().text(16023, [this](const QString &v) { CSVGrid->setAccessibleName(v); });
+    Texts().message(msgPresetName).message(msgDeletePreset).message(msgNotCSV);
     StartTranslation();
-    cbFieldSeparator->setAccessibleName(QStringLiteral("Field Separator"));
-    cbAmountOut->setAccessibleName(QStringLiteral("Debit (Out)"));
+    SetPresets(nullptr);
 
     // The locale's list separator is the first choice, added when the list lacks it.
     const QString local = QString(CSVListSeparator());
@@ -209,7 +268,8 @@ QList<QComboBox *> TfmCSVConfig::mappingBoxes() const
 void TfmCSVConfig::twoAmountsChanged()
 {
     const bool two = ckTwoAmounts->isChecked();
-    laAmountIn->setText(two ? QStringLiteral("Credit (In)") : (m_amountText.isEmpty() ? msgAmount.text() : m_amountText));
+    laAmountIn->setText(two ? m_creditText : (m_amountText.isEmpty() ? msgAmount.text() : m_amountText));
+    cbAmountIn->setAccessibleName(QString(laAmountIn->text()).remove(QLatin1Char(':')));
     laAmountOut->setVisible(two);
     cbAmountOut->setVisible(two);
 }
@@ -273,7 +333,112 @@ TCSVConfig TfmCSVConfig::Config() const
     c.CategoryField = cbCategory->currentIndex() - 1;
     c.CSVDataset = m_data;
     c.complete = bool(m_data);
+    if (cbPreset->currentIndex() > 0)
+        c.PresetName = cbPreset->currentText();
     return c;
+}
+
+void TfmCSVConfig::SetPresets(std::shared_ptr<TCSVPresetChoices> presets)
+{
+    m_presets = std::move(presets);
+    const bool offered = bool(m_presets);
+    for (QWidget *w : std::initializer_list<QWidget *>{laPreset, cbPreset, btRenamePreset, btDeletePreset})
+        w->setVisible(offered);
+    fillPresets(m_presets ? m_presets->Current : QString());
+    if (m_presets && !m_presets->Current.isEmpty())
+        ApplyPreset(m_presets->Current);
+}
+
+void TfmCSVConfig::fillPresets(const QString &current)
+{
+    cbPreset->clear();
+    cbPreset->addItem(m_noPreset);
+    if (m_presets)
+        for (const TCSVPreset &p : m_presets->Presets)
+            cbPreset->addItem(p.Name);
+    const int at = current.isEmpty() ? 0 : cbPreset->findText(current);
+    cbPreset->setCurrentIndex(std::max(0, at));
+    presetButtons();
+}
+
+void TfmCSVConfig::presetButtons()
+{
+    const bool chosen = cbPreset->currentIndex() > 0;
+    btRenamePreset->setEnabled(chosen);
+    btDeletePreset->setEnabled(chosen);
+}
+
+bool TfmCSVConfig::ApplyPreset(const QString &name)
+{
+    if (!m_presets)
+        return false;
+    const TCSVPreset *preset = nullptr;
+    for (const TCSVPreset &p : m_presets->Presets)
+        if (p.Name == name)
+            preset = &p;
+    if (!preset)
+        return false;
+    const QString choice = preset->Separator == u'\t' ? QStringLiteral("[Tab]") : QString(preset->Separator);
+    int at = cbFieldSeparator->findText(choice);
+    if (at < 0) {
+        cbFieldSeparator->addItem(choice);
+        at = cbFieldSeparator->count() - 1;
+    }
+    cbFieldSeparator->setCurrentIndex(at);
+    if (!PrepareView())
+        return false;
+    const TCSVGuess &g = preset->Mapping;
+    const std::pair<QComboBox *, int> fields[] = {
+        {cbDate, g.DateField},           {cbAccountNumber, g.AccountField},   {cbCheckNumber, g.CheckNumField},
+        {cbAmountOut, g.AmountOutField}, {cbAmountIn, g.AmountInField},       {cbDescription1, g.Description1Field},
+        {cbDescription2, g.Description2Field}, {cbReference, g.ReferenceField}, {cbCategory, g.CategoryField}};
+    // Columns the file lacks stay unused.
+    for (const auto &[box, field] : fields) {
+        box->setCurrentIndex(field + 1 < box->count() ? field + 1 : 0);
+        markUnused(box);
+    }
+    ckTwoAmounts->setChecked(g.TwoAmountFields);
+    twoAmountsChanged();
+    cbPreset->setCurrentIndex(std::max(0, cbPreset->findText(name)));
+    presetButtons();
+    return true;
+}
+
+void TfmCSVConfig::RenamePreset()
+{
+    if (!m_presets || cbPreset->currentIndex() <= 0 || !AskPresetName)
+        return;
+    const QString old = cbPreset->currentText();
+    const QString wanted = AskPresetName(msgPresetName.text(), old).trimmed();
+    if (wanted.isEmpty() || wanted == old)
+        return;
+    QString error;
+    if (!m_presets->Rename || !m_presets->Rename(old, wanted, &error)) {
+        if (ShowError)
+            ShowError(error);
+        return;
+    }
+    if (m_presets->Reload)
+        m_presets->Presets = m_presets->Reload();
+    fillPresets(wanted);
+}
+
+void TfmCSVConfig::DeletePreset()
+{
+    if (!m_presets || cbPreset->currentIndex() <= 0)
+        return;
+    const QString name = cbPreset->currentText();
+    if (ConfirmDeletePreset && !ConfirmDeletePreset(msgDeletePreset.format({name})))
+        return;
+    QString error;
+    if (!m_presets->Delete || !m_presets->Delete(name, &error)) {
+        if (ShowError)
+            ShowError(error);
+        return;
+    }
+    if (m_presets->Reload)
+        m_presets->Presets = m_presets->Reload();
+    fillPresets(QString());
 }
 
 void TfmCSVConfig::Proceed()
@@ -281,14 +446,15 @@ void TfmCSVConfig::Proceed()
     if (!m_data) {
         // Nothing could be opened with the chosen separator: there are no rows to map.
         if (ShowError)
-            ShowError(QStringLiteral("The file could not be opened as CSV data."));
+            ShowError(msgNotCSV.text());
         return;
     }
     accept();
 }
 
 TCSVConfig TfmCSVConfig::GetCSVConfig(const QString &fileName, QWidget *parent,
-                                      const std::function<void(TfmCSVConfig &)> &prepare)
+                                      const std::function<void(TfmCSVConfig &)> &prepare,
+                                      std::shared_ptr<TCSVPresetChoices> presets)
 {
     TfmCSVConfig dialog(parent);
     dialog.SetFileName(fileName);
@@ -296,6 +462,7 @@ TCSVConfig TfmCSVConfig::GetCSVConfig(const QString &fileName, QWidget *parent,
         prepare(dialog);
     if (!QFileInfo::exists(fileName) || !dialog.PrepareView())
         return {};
+    dialog.SetPresets(std::move(presets));
     if (dialog.exec() != QDialog::Accepted)
         return {};
     TCSVConfig c = dialog.Config();

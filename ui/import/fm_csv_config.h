@@ -4,6 +4,7 @@
 // touches the budget file.
 #include "i18n/translatable.h"
 #include "import/csv_config.h"
+#include "import/csv_presets.h"
 
 #include <QDialog>
 
@@ -27,7 +28,19 @@ public:
     // Shows the dialog for the file; config.complete is false when the file cannot
     // be opened or the user cancels.
     static TCSVConfig GetCSVConfig(const QString &fileName, QWidget *parent = nullptr,
-                                   const std::function<void(TfmCSVConfig &)> &prepare = {});
+                                   const std::function<void(TfmCSVConfig &)> &prepare = {},
+                                   std::shared_ptr<TCSVPresetChoices> presets = {});
+
+    // The presets offered (none: the preset row is hidden); the current one is applied.
+    void SetPresets(std::shared_ptr<TCSVPresetChoices> presets);
+    // Applies the preset of that name: its separator and its columns.
+    bool ApplyPreset(const QString &name);
+    void RenamePreset();
+    void DeletePreset();
+    // The new name for a preset, empty when cancelled; and the answer to the
+    // question whether to delete one. Replaced by tests.
+    std::function<QString(const QString &prompt, const QString &name)> AskPresetName;
+    std::function<bool(const QString &question)> ConfirmDeletePreset;
 
     // Opens the file with the chosen separator, shows it and guesses the mapping;
     // false (after a message) when it cannot be opened.
@@ -45,6 +58,9 @@ public:
     QComboBox *cbDate, *cbAccountNumber, *cbCheckNumber, *cbAmountIn, *cbAmountOut, *cbDescription1, *cbDescription2,
         *cbReference, *cbCategory;
     QCheckBox *ckTwoAmounts;
+    QComboBox *cbPreset;
+    QPushButton *btRenamePreset, *btDeletePreset;
+    QLabel *laPreset;
     QLabel *Label1, *Label2, *Label4, *Label5, *Label6, *Label7, *laAmountIn, *laAmountOut, *laCategory,
         *laDescription2;
     QTableView *CSVGrid;
@@ -54,10 +70,15 @@ private:
     QList<QComboBox *> mappingBoxes() const;
     void twoAmountsChanged();
     void markUnused(QComboBox *box);
+    void fillPresets(const QString &current);
+    void presetButtons();
 
     QString m_fileName;
     std::shared_ptr<TCSVDataset> m_data;
     TCSVGridModel *m_grid;
     QString m_doNotUse;
     QString m_amountText;
+    QString m_creditText;
+    QString m_noPreset;
+    std::shared_ptr<TCSVPresetChoices> m_presets;
 };

@@ -44,6 +44,7 @@
 static TMessageText msgDatesEitherWay(u"TfmImportTransactions", 21031);
 static TMessageText msgDatesUnread(u"TfmImportTransactions", 21032);
 static TMessageText msgDatesChosen(u"TfmImportTransactions", 21037);
+static TMessageText msgPresetApplied(u"TfmImportTransactions", 21041);
 
 TfmImportTransactions::TfmImportTransactions(Tdm &dm, QWidget *parent)
     : QDialog(parent), TTranslatableObject(QStringLiteral("TfmImportTransactions")), m_dm(dm), m_session(dm)
@@ -117,6 +118,18 @@ TfmImportTransactions::TfmImportTransactions(Tdm &dm, QWidget *parent)
     laDateOrderNotice->setFrameShape(QFrame::StyledPanel);
     laDateOrderNotice->setMargin(4);
     laDateOrderNotice->hide();
+    laPresetNotice = named(new QLabel(this), "laPresetNotice");
+    laPresetNotice->setTextFormat(Qt::PlainText);
+    laPresetNotice->setWordWrap(true);
+    btChangeMapping = named(new QPushButton(this), "btChangeMapping");
+    laPresetNotice->setBuddy(btChangeMapping);
+    auto *presetRow = new QWidget(this);
+    presetRow->setObjectName(QStringLiteral("paPresetNotice"));
+    auto *presetLayout = new QHBoxLayout(presetRow);
+    presetLayout->setContentsMargins(0, 0, 0, 0);
+    presetLayout->addWidget(laPresetNotice, 1);
+    presetLayout->addWidget(btChangeMapping);
+    presetRow->hide();
     Button1 = named(new QPushButton(this), "Button1");
     Button1->setDefault(true);
     Button2 = named(new QPushButton(this), "Button2");
@@ -140,6 +153,7 @@ TfmImportTransactions::TfmImportTransactions(Tdm &dm, QWidget *parent)
     layout->addLayout(top);
     layout->addWidget(Label1);
     layout->addWidget(laDateOrderNotice);
+    layout->addWidget(presetRow);
     layout->addWidget(pcImport, 1);
     layout->addLayout(bottom);
 
@@ -160,6 +174,7 @@ TfmImportTransactions::TfmImportTransactions(Tdm &dm, QWidget *parent)
 
     connect(btBrowse, &QToolButton::clicked, this, &TfmImportTransactions::browse);
     connect(btReadFile, &QPushButton::clicked, this, [this] { ShowFile(edFileName->text()); });
+    connect(btChangeMapping, &QPushButton::clicked, this, &TfmImportTransactions::ChangeMapping);
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     connect(btRules, &QPushButton::clicked, this, &TfmImportTransactions::btRulesClick);
@@ -219,7 +234,11 @@ TfmImportTransactions::TfmImportTransactions(Tdm &dm, QWidget *parent)
         edFileName->setAccessibleName(v);
     });
     Texts().text(21018, [this](const QString &v) { m_model->setAlreadyImportedHint(v); });
-    Texts().message(msgDatesEitherWay).message(msgDatesUnread).message(msgDatesChosen);
+    Texts().text(21042, [this](const QString &v) {
+        btChangeMapping->setText(v);
+        btChangeMapping->setAccessibleName(QString(v).remove(QLatin1Char('&')).remove(QStringLiteral("...")));
+    });
+    Texts().message(msgDatesEitherWay).message(msgDatesUnread).message(msgDatesChosen).message(msgPresetApplied);
     for (TMessageText *m : TImportListModel::Messages())
         Texts().message(*m);
     StartTranslation();
@@ -308,7 +327,7 @@ void TfmImportTransactions::setLoading(bool loading)
 {
     m_loading = loading;
     for (QWidget *w : std::initializer_list<QWidget *>{edFileName, btBrowse, btReadFile, cbQIFDateFormat, ckSelectAll,
-                                                       ckLearn, Button1, Button2, lvImport, btRules})
+                                                       ckLearn, Button1, Button2, lvImport, btRules, btChangeMapping})
         w->setEnabled(!loading);
     if (loading)
         setCursor(Qt::BusyCursor);
@@ -318,6 +337,21 @@ void TfmImportTransactions::setLoading(bool loading)
 
 void TfmImportTransactions::ShowFile(const QString &fileName) { loadFile(fileName, false); }
 
+void TfmImportTransactions::ChangeMapping()
+{
+    if (m_loading || m_loadedFile.isEmpty())
+        return;
+    loadFile(m_loadedFile, false, true);
+}
+
+void TfmImportTransactions::showPreset()
+{
+    const QString name = m_session.PresetApplied;
+    laPresetNotice->setText(name.isEmpty() ? QString() : msgPresetApplied.format({name}));
+    laPresetNotice->setAccessibleName(laPresetNotice->text());
+    laPresetNotice->parentWidget()->setVisible(!name.isEmpty() && m_loadExtension == QLatin1String("CSV"));
+}
+
 void TfmImportTransactions::dateOrderChosen(int index)
 {
     if (m_loading || m_loadedFile.isEmpty() || m_loadedFile != edFileName->text())
@@ -326,7 +360,7 @@ void TfmImportTransactions::dateOrderChosen(int index)
     loadFile(m_loadedFile, true);
 }
 
-void TfmImportTransactions::loadFile(const QString &fileName, bool keepMapping)
+void TfmImportTransactions::loadFile(const QString &fileName, bool keepMapping, bool askMapping)
 {
     if (m_loading)
         return;
@@ -337,6 +371,7 @@ void TfmImportTransactions::loadFile(const QString &fileName, bool keepMapping)
     }
     m_loadedFile = fileName;
     laDateOrderNotice->hide();
+    laPresetNotice->parentWidget()->hide();
     m_session.BeginFile();
     m_model->reload();
     m_sourceText.clear();
@@ -358,9 +393,13 @@ void TfmImportTransactions::loadFile(const QString &fileName, bool keepMapping)
     if (m_loadExtension == QLatin1String("CSV")) {
         if (keepMapping && m_loadedMapping) {
             csv = *m_loadedMapping;
-        } else if (!m_dm.Ui().GetCSVConfig(fileName, &csv) || !csv.complete || !csv.CSVDataset) {
-            Q_EMIT loadFinished();
-            return;
+        } else {
+            // A file of a known layout is mapped by its preset without asking.
+            csv = m_session.MapCSV(fileName, askMapping);
+            if (!csv.complete || !csv.CSVDataset) {
+                Q_EMIT loadFinished();
+                return;
+            }
         }
         m_loadedMapping = std::make_shared<TCSVConfig>(csv);
     }
@@ -453,6 +492,7 @@ void TfmImportTransactions::listingEnded()
     cbQIFDateFormat->setVisible(dated);
     if (dated)
         showDateOrder();
+    showPreset();
     for (int c = 0; c < TImportListModel::colCount - 1; ++c)
         if (c != TImportListModel::colCategory)
             lvImport->resizeColumnToContents(c);
@@ -551,6 +591,19 @@ bool TfmImportTransactions::eventFilter(QObject *watched, QEvent *event)
                 CategoryMenuAtRow();
                 return true;
             }
+            // Enter on the list ticks or unticks the entry, as Space does; it must
+            // not reach the dialog's default button and store the whole import.
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
+                const QModelIndex current = lvImport->currentIndex();
+                if (current.isValid() && !m_loading) {
+                    const QModelIndex box = m_model->index(current.row(), TImportListModel::colAccount);
+                    const bool checked = m_model->data(box, Qt::CheckStateRole).toInt() == Qt::Checked;
+                    m_model->setData(box, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+                }
+                return true;
+            }
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+                return true;
         }
         // The platform's own event for the Menu key would open the menu a second
         // time, at the mouse pointer: the key press above has opened it at the row.

@@ -49,6 +49,8 @@ public:
 
     // Starts reading the file; an empty name loads nothing. Ignored while a load runs.
     void ShowFile(const QString &fileName);
+    // The file shown again through the mapping dialog (the preset's mapping changed).
+    void ChangeMapping();
     bool IsLoading() const { return m_loading; }
     // Stores the checked entries in one database transaction; the last new id, 0 for none.
     qint32 AddImportedTransactions();
@@ -94,6 +96,9 @@ public:
     QComboBox *cbQIFDateFormat;
     // Says how the dates were read when the file's dates read both ways (or some in neither).
     QLabel *laDateOrderNotice;
+    // Names the CSV preset that mapped the file, with the way to change the mapping.
+    QLabel *laPresetNotice;
+    QPushButton *btChangeMapping;
     QPushButton *Button1, *Button2;
 
 Q_SIGNALS:
@@ -118,8 +123,10 @@ private:
         std::vector<TParsedTransaction *> Delivered;
     };
     void browse();
-    // Reads the file; the CSV mapping of the file shown last is kept when asked to.
-    void loadFile(const QString &fileName, bool keepMapping);
+    // Reads the file; the CSV mapping of the file shown last is kept when asked to,
+    // and the mapping dialog is shown even for a file a preset maps when askMapping.
+    void loadFile(const QString &fileName, bool keepMapping, bool askMapping = false);
+    void showPreset();
     // The user picked a date order in the box: the file is read again in it.
     void dateOrderChosen(int index);
     void showDateOrder();
