@@ -371,7 +371,7 @@ void TfmMain::UpdateCommandStates()
     btAddSchedule->setEnabled(edit);
     mnAddNewCategory->setEnabled(edit);
     // Menus.
-    for (QAction *a : {mnImport, actBulkDelete, actRestore, mnCategoriesSetup})
+    for (QAction *a : {mnImport, actBulkDelete, actRestore, mnCategoriesSetup, mnRuleEditor})
         a->setEnabled(edit);
     for (QAction *a : {actCompact, actSetPassword})
         a->setEnabled(open && edit);

@@ -487,7 +487,7 @@ private:
     QMenu *pmCategoryReports = nullptr;
     QAction *actBackup = nullptr, *actCompact = nullptr, *actSaveCopy = nullptr, *actSetPassword = nullptr,
             *actOpenCurrent = nullptr;
-    QAction *actRestore = nullptr, *actBulkDelete = nullptr, *mnCategoriesSetup = nullptr;
+    QAction *actRestore = nullptr, *actBulkDelete = nullptr, *mnCategoriesSetup = nullptr, *mnRuleEditor = nullptr;
     QAction *actNewCategory = nullptr, *actEditCategory = nullptr, *actDeleteCategory = nullptr, *actEditCategoryTransaction = nullptr, *actDeleteCategoryTransaction = nullptr;
     QAction *mnDelete = nullptr, *mnSearch = nullptr, *mnPrint = nullptr,
             *mnPreviousMonth = nullptr, *mnNextMonth = nullptr, *mnImport = nullptr;

@@ -107,7 +107,7 @@ void TfmMain::buildMenu()
             MarkDirty(rfCategories, true, false);
         }
     });
-    menuItem(settingsMenu, "mnRuleEditor", 29150, [this] {
+    mnRuleEditor = menuItem(settingsMenu, "mnRuleEditor", 29150, [this] {
         if (OpenManagerIfDisconnected()) // the editor tells of failures itself; the Edit menu follows its changes
             TfmRuleEditor::ShowRuleEditor(FDm, FEdits, this, [this](const TEditResult &) { updateEditMenu(); });
     });

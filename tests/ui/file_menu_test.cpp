@@ -388,7 +388,7 @@ TEST_F(FileMenuTest, ReadOnlyFileIsViewedAndNeverReplaced)
     const char *greyed[] = {"New1", "Edit1", "Delete1", "Recur1", "mnChangeCategoryTo", "New3", "Edit4", "Delete4",
                             "Process1", "ProcessasToday1", "New2", "Edit3", "Delete3", "Edit2", "Delete2",
                             "mnChangeCategoryToTransCat", "Undo1", "Redo1", "ImportfromaBankStatement1",
-                            "DeleteAllTransactions1", "Compact1", "Restore1", "SetPassword1", "mnCategoriesSetup",
+                            "DeleteAllTransactions1", "Compact1", "Restore1", "SetPassword1", "mnCategoriesSetup", "mnRuleEditor",
                             "mnDelete", "mnAddNewCategory", "mnEditCategory", "mnDeleteCategory"};
     const char *offered[] = {"Transactions1", "Schedule1", "Categories1", "Overview1", "mnPrint", "Backup1", "SaveAs1",
                              "mnSearch", "mnPreviousMonth", "mnNextMonth", "GridColor1", "ChangeBackground1",

@@ -568,7 +568,7 @@ TEST_F(MainWindowTest, EveryMenuItemWorksOrIsDisabled)
     TfmMain &w = open();
     const QStringList working{"Connect1", "Backup1", "Restore1", "Compact1", "SaveAs1", "SetPassword1", "Exit1",
                               "Transactions1", "Schedule1", "Categories1", "Overview1", "mnNetbook", "GridColor1",
-                              "mnBackupSettings", "mnCategoriesSetup", "About1", "DeleteAllTransactions1",
+                              "mnBackupSettings", "mnCategoriesSetup", "mnRuleEditor", "About1", "DeleteAllTransactions1",
                               "Checkforupdates1", "OnlineHelp1", "Documentation1", "SubmitBugReport1",
                               "ImportfromaBankStatement1", "mnAddEditTranslation", "New1", "mnDelete",
                               "mnSearch", "mnPrint", "mnPreviousMonth", "mnNextMonth"};

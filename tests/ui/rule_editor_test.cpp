@@ -181,7 +181,7 @@ TEST_F(RuleEditorTest, TheSettingsMenuAndTheImportWindowOpenIt)
     };
     QAction *item = main.findChild<QAction *>(QStringLiteral("mnRuleEditor"));
     ASSERT_TRUE(item);
-    EXPECT_EQ(item->text(), QStringLiteral("Category Rules..."));
+    EXPECT_EQ(item->text(), QStringLiteral("&Category Rules..."));
     QTimer::singleShot(50, closeEditor);
     item->trigger();
     EXPECT_EQ(seen, QStringList{QStringLiteral("1 Category Rules")});
