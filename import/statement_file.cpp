@@ -208,6 +208,9 @@ bool TStatementLineReader::Open(const QString &fileName, QString *error)
     m_whole.clear();
     m_bytes.clear();
     m_text.clear();
+    m_kept.clear();
+    m_keptWhole = false;
+    m_keptUpTo = 0;
     m_consumed = 0;
     m_atEnd = true; // nothing to hand out until the file is open
     if (!m_file.open(QIODevice::ReadOnly)) {
@@ -268,9 +271,11 @@ bool TStatementLineReader::Rewind()
     m_bytes.clear();
     m_text.clear();
     m_consumed = 0;
+    m_decoded = 0;
     m_error.clear();
     if (m_sequential) {
         m_text = m_whole;
+        keep(m_text);
         m_atEnd = true;
         return true;
     }
@@ -335,6 +340,7 @@ bool TStatementLineReader::decodeNextPiece()
     QByteArray piece;
     if (!readPiece(piece))
         return false;
+    const qsizetype had = m_text.size();
     switch (m_encoding) {
     case TEncoding::Utf8:
     case TEncoding::Utf8Bom:
@@ -348,20 +354,33 @@ bool TStatementLineReader::decodeNextPiece()
         m_text += DecodeWindows1252(piece);
         break;
     }
+    keep(QStringView(m_text).sliced(had));
     return true;
 }
 
-bool TStatementLineReader::NextLines(QList<QStringView> &lines)
+void TStatementLineReader::keep(QStringView decoded)
 {
-    lines.clear();
+    const qint64 from = m_decoded;
+    m_decoded += decoded.size();
+    // A reader that starts over decodes the same text again: it is kept once.
+    if (m_decoded <= m_keptUpTo || m_keptUpTo >= m_keepChars)
+        return;
+    const qsizetype skip = qsizetype(m_keptUpTo - from);
+    const qsizetype take = qsizetype(std::min<qint64>(decoded.size() - skip, m_keepChars - m_keptUpTo));
+    m_kept += decoded.sliced(skip, take);
+    m_keptUpTo += take;
+}
+
+bool TStatementLineReader::nextChunk(qsizetype &end)
+{
     m_text.remove(0, m_consumed);
     m_consumed = 0;
     for (;;) {
         const bool last = m_atEnd && m_bytes.isEmpty();
-        const qsizetype end = last ? m_text.size() : completeLinesEnd(m_text);
+        if (last && m_error.isEmpty() && m_keptUpTo >= m_decoded)
+            m_keptWhole = true;
+        end = last ? m_text.size() : completeLinesEnd(m_text);
         if (end > 0) {
-            forEachLine(QStringView(m_text).first(end),
-                        [&](qsizetype from, qsizetype length) { lines.append(QStringView(m_text).sliced(from, length)); });
             m_consumed = end;
             return true;
         }
@@ -370,4 +389,25 @@ bool TStatementLineReader::NextLines(QList<QStringView> &lines)
         if (!decodeNextPiece() && !m_error.isEmpty())
             return false;
     }
+}
+
+bool TStatementLineReader::NextLines(QList<QStringView> &lines)
+{
+    lines.clear();
+    qsizetype end = 0;
+    if (!nextChunk(end))
+        return false;
+    forEachLine(QStringView(m_text).first(end),
+                [&](qsizetype from, qsizetype length) { lines.append(QStringView(m_text).sliced(from, length)); });
+    return true;
+}
+
+bool TStatementLineReader::NextText(QStringView &text)
+{
+    text = QStringView();
+    qsizetype end = 0;
+    if (!nextChunk(end))
+        return false;
+    text = QStringView(m_text).first(end);
+    return true;
 }
