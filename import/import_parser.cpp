@@ -5,7 +5,8 @@
 #include "import/QIFParser.h"
 #include "import/parse_utils.h"
 #include "import/statement_file.h"
-#include "i18n/message_text.h"
+#include "i18n/message_format.h"
+#include "ledger/dm_categories.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -48,13 +49,13 @@ TStatementRead readStatementFile(const QString &fileName, TDateOrderChooser &dat
                                  const TLoadCallback &progress, const TCSVConfigProvider &csvProvider,
                                  const TStatementReadOptions &options);
 
-TMessageText msgNoSuchFile(u"TDM", 30190);
-TMessageText msgIsDirectory(u"TDM", 30191);
-TMessageText msgNotRegularFile(u"TDM", 30192);
-TMessageText msgCannotRead(u"TDM", 30193);
-TMessageText msgTooLarge(u"TDM", 30194);
-TMessageText msgNoTransactions(u"TDM", 30195);
-TMessageText msgNotAStatement(u"TDM", 30196);
+constexpr TDmText kNoSuchFile{30190, "no such file"};
+constexpr TDmText kIsDirectory{30191, "is a directory"};
+constexpr TDmText kNotRegularFile{30192, "not a regular file (a pipe, socket or device is no statement)"};
+constexpr TDmText kCannotRead{30193, "cannot read: %s"};
+constexpr TDmText kTooLarge{30194, "file too large: a statement file has at most %d MB"};
+constexpr TDmText kNoTransactions{30195, "no transactions found in this file"};
+constexpr TDmText kNotAStatement{30196, "no transactions found in this file: not an OFX, QIF or CSV statement"};
 
 void setProblem(TStatementRead &result, TStatementProblem problem, const QString &detail = QString())
 {
@@ -87,36 +88,43 @@ int ParseStatementLines(const QStringList &lines, const QString &fileName, TPars
     return readLines(readerFor(fileName), views, fileName, accounts, dates, reset, receiver, progress);
 }
 
-QString StatementProblemEnglish(TStatementProblem problem, const QString &detail)
+namespace {
+
+const TDmText &problemText(TStatementProblem problem)
 {
+    static const TDmText none;
     switch (problem) {
     case TStatementProblem::None: break;
-    case TStatementProblem::NoSuchFile: return QStringLiteral("no such file");
-    case TStatementProblem::IsDirectory: return QStringLiteral("is a directory");
-    case TStatementProblem::NotRegularFile:
-        return QStringLiteral("not a regular file (a pipe, socket or device is no statement)");
-    case TStatementProblem::CannotRead: return QStringLiteral("cannot read: %1").arg(detail);
-    case TStatementProblem::TooLarge: return StatementFileTooLarge();
-    case TStatementProblem::NoTransactions: return QStringLiteral("no transactions found in this file");
-    case TStatementProblem::NotAStatement:
-        return QStringLiteral("no transactions found in this file: not an OFX, QIF or CSV statement");
+    case TStatementProblem::NoSuchFile: return kNoSuchFile;
+    case TStatementProblem::IsDirectory: return kIsDirectory;
+    case TStatementProblem::NotRegularFile: return kNotRegularFile;
+    case TStatementProblem::CannotRead: return kCannotRead;
+    case TStatementProblem::TooLarge: return kTooLarge;
+    case TStatementProblem::NoTransactions: return kNoTransactions;
+    case TStatementProblem::NotAStatement: return kNotAStatement;
     }
-    return QString();
+    return none;
+}
+
+QString fillProblem(const QString &text, TStatementProblem problem, const QString &detail)
+{
+    if (problem == TStatementProblem::CannotRead)
+        return formatMessage(text, {detail});
+    if (problem == TStatementProblem::TooLarge)
+        return formatMessage(text, {int(kMaxStatementFileSize >> 20)});
+    return text;
+}
+
+} // namespace
+
+QString StatementProblemEnglish(TStatementProblem problem, const QString &detail)
+{
+    return fillProblem(QString::fromUtf8(problemText(problem).English), problem, detail);
 }
 
 QString StatementProblemText(TStatementProblem problem, const QString &detail)
 {
-    switch (problem) {
-    case TStatementProblem::None: break;
-    case TStatementProblem::NoSuchFile: return msgNoSuchFile.text();
-    case TStatementProblem::IsDirectory: return msgIsDirectory.text();
-    case TStatementProblem::NotRegularFile: return msgNotRegularFile.text();
-    case TStatementProblem::CannotRead: return msgCannotRead.format({detail});
-    case TStatementProblem::TooLarge: return msgTooLarge.format({int(kMaxStatementFileSize >> 20)});
-    case TStatementProblem::NoTransactions: return msgNoTransactions.text();
-    case TStatementProblem::NotAStatement: return msgNotAStatement.text();
-    }
-    return QString();
+    return fillProblem(DmTextOf(problemText(problem)), problem, detail);
 }
 
 TStatementProblem CheckStatementFileProblem(const QString &fileName, QString *detail)

@@ -83,12 +83,15 @@ void TImportSession::BeginFile()
     m_duplicateTwins.clear();
     Cancelled = false;
     Error.clear();
+    Problem = TStatementProblem::None;
+    ProblemDetail.clear();
     m_dm.LoadCategoryImportPatterns();
 }
 
 TStatementRead TImportSession::ReadStatement(const QString &fileName, const TLoadCallback &progress,
                                              const TCSVConfigProvider &csvProvider,
-                                             std::vector<TParsedTransaction *> &delivered)
+                                             std::vector<TParsedTransaction *> &delivered,
+                                             const TStatementReadOptions &options)
 {
     delivered.clear();
     return ImportStatementFile(
@@ -97,7 +100,7 @@ TStatementRead TImportSession::ReadStatement(const QString &fileName, const TLoa
             if (t)
                 delivered.push_back(t);
         },
-        progress, csvProvider);
+        progress, csvProvider, options);
 }
 
 bool TImportSession::ListParsed(const TStatementRead &read, const std::vector<TParsedTransaction *> &delivered)
@@ -117,6 +120,8 @@ bool TImportSession::ListBegin(const TStatementRead &read)
     Dates = read.Dates;
     Cancelled = read.Cancelled;
     Error = read.Error;
+    Problem = read.Problem;
+    ProblemDetail = read.ProblemDetail;
     return Error.isEmpty() && !Cancelled;
 }
 
