@@ -272,6 +272,15 @@ private:
         }
     }
 
+    // The record's texts wait here until it is delivered: packed once, not once per line.
+    enum TText { tPayee, tMemo, tCheckNum, tCategory, tAction, tTexts };
+    void keepText(TText which, QStringView value)
+    {
+        FTexts[which].resize(0);
+        FTexts[which].append(value);
+        FTransaction->MarkTouched();
+    }
+
     static TParsedAmount amountOf(QStringView text)
     {
         TParsedAmount amount = 0;
@@ -291,6 +300,8 @@ private:
         if (!FTransaction) {
             FTransaction = FAccount->NewTransaction();
             FSplitPart = nullptr;
+            for (QString &text : FTexts)
+                text.resize(0);
         }
         TParsedTransaction *t = FTransaction;
         const QStringView tag = tv.Tag;
@@ -307,24 +318,24 @@ private:
                 t->SetAmountIn(0);
             }
         } else if (code == u'M') {
-            t->SetMemo(tv.FullValue.toString());
+            keepText(tMemo, tv.FullValue);
         } else if (code == u'P') {
-            t->SetPayee(tv.Value.toString());
+            keepText(tPayee, tv.Value);
         } else if (code == u'N') {
             int number = 0;
             const QString value = tv.Value.toString();
             if (t->GetAccountType() == pakInvestment)
-                t->SetInvestmentAction(value);
+                keepText(tAction, value);
             else if (TryTextToInt(value, number))
-                t->SetCheckNum(value);
+                keepText(tCheckNum, value);
         } else if (code == u'L') {
-            t->SetRawCategory(tv.Value.toString());
+            keepText(tCategory, tv.Value);
         } else if (code == u'S') {
             t->SetSplitParent(true);
             TParsedTransaction *part = t->Account()->NewTransaction();
             if (t->Date().isValid())
                 part->SetDate(t->Date());
-            part->SetPayee(t->Payee());
+            part->SetPayee(FTexts[tPayee]);
             part->SetSplitPart(true);
             part->SetRawCategory(tv.Value.toString());
             t->AddSplit(part);
@@ -396,6 +407,8 @@ private:
     {
         TParsedTransaction *t = FTransaction;
         if (t && t->Touched()) {
+            t->SetTexts(FTexts[tPayee], FTexts[tMemo], FTexts[tCheckNum], QStringView(), FTexts[tCategory],
+                        FTexts[tAction]);
             ++FDelivered;
             Hand(t);
             if (withSplits && t->SplitParent()) {
@@ -440,6 +453,7 @@ private:
     TParsedAccount *FAccount = nullptr;
     TParsedTransaction *FTransaction = nullptr;
     TParsedTransaction *FSplitPart = nullptr;
+    QString FTexts[tTexts];
     TParsedCategory FCategoryEntry;
     int FDelivered = 0;
 };

@@ -5,8 +5,6 @@
 #include <QHash>
 
 #include <limits>
-#include <string_view>
-#include <unordered_map>
 
 #include "import/DateHelper.h"
 #include "import/date_order.h"
@@ -21,39 +19,6 @@ QStringView cellView(const TCSVRecord &row, int column)
 {
     return column >= 0 ? row.Cell(column).trimmed() : QStringView();
 }
-
-QString cellText(const TCSVRecord &row, int column)
-{
-    return column >= 0 ? cellView(row, column).toString() : QString();
-}
-
-// Payees, memos and categories repeat from row to row: equal texts share one
-// string instead of each row allocating its own copy. Keys view the pooled
-// strings themselves.
-class TTextPool
-{
-public:
-    QString Text(const TCSVRecord &row, int column)
-    {
-        if (column < 0)
-            return QString();
-        const QStringView cell = cellView(row, column);
-        if (cell.isEmpty())
-            return cell.toString();
-        const std::u16string_view key(cell.utf16(), size_t(cell.size()));
-        const auto it = m_texts.find(key);
-        if (it != m_texts.end())
-            return it->second;
-        if (m_texts.size() >= 8192)
-            m_texts.clear();
-        QString text = cell.toString();
-        const std::u16string_view own(reinterpret_cast<const char16_t *>(text.constData()), size_t(text.size()));
-        return m_texts.emplace(own, std::move(text)).first->second;
-    }
-
-private:
-    std::unordered_map<std::u16string_view, QString> m_texts;
-};
 
 bool rowIsEmpty(const TCSVRecord &row)
 {
@@ -147,7 +112,6 @@ int ReadCSVTransactions(TCSVConfig config, TStatementLineReader &text, const QSt
     TParsedAccount *account = accounts.Create(fileName);
     int delivered = 0;
     const QDate today = TClock::today();
-    TTextPool texts;
     TCSVRecordSplitter splitter(separator);
     bool header = hasHeader;
     bool restart = false;
@@ -191,12 +155,9 @@ int ReadCSVTransactions(TCSVConfig config, TStatementLineReader &text, const QSt
             t->SetTransactionType(1);
         }
 
-        t->SetPayee(texts.Text(row, config.Description1Field));
-        t->SetMemo(texts.Text(row, config.Description2Field));
-        t->SetCheckNum(cellText(row, config.CheckNumField));
-        t->SetReference(cellText(row, config.ReferenceField));
-        if (config.CategoryField >= 0)
-            t->SetRawCategory(texts.Text(row, config.CategoryField));
+        t->SetTexts(cellView(row, config.Description1Field), cellView(row, config.Description2Field),
+                    cellView(row, config.CheckNumField), cellView(row, config.ReferenceField),
+                    cellView(row, config.CategoryField));
 
         ++delivered;
         if (onItem)

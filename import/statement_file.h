@@ -76,6 +76,8 @@ private:
     QByteArray m_bytes;     // read but not yet decoded
     QString m_text;         // decoded; lines from m_consumed on are not handed out yet
     qsizetype m_consumed = 0;
+    QByteArray m_piece;       // the piece being decoded
+    QStringDecoder m_utf8;
     QStringDecoder m_decoder; // UTF-16 only: it carries a split character over
     QString m_whole;          // a pipe's whole text
     QString m_error;

@@ -235,8 +235,8 @@ bool TCSVRecordSplitter::Add(QStringView text, bool last, const std::function<bo
     qsizetype recordStart = 0;
     bool goOn = true;
     m_record.m_text = work;
-    m_record.m_cells.clear();
-    m_record.m_quoted.clear();
+    m_record.m_cells.resize(0);
+    m_record.m_quoted.resize(0);
     splitCSV(
         work, m_separator,
         [&](QStringView field) {
@@ -252,13 +252,14 @@ bool TCSVRecordSplitter::Add(QStringView text, bool last, const std::function<bo
             if (!last && end >= n && !byLineFeed)
                 return false; // the rest may go on in the next text
             goOn = onRecord(m_record);
-            m_record.m_cells.clear();
-            m_record.m_quoted.clear();
+            // Emptied, not freed: the next record reuses the room.
+            m_record.m_cells.resize(0);
+            m_record.m_quoted.resize(0);
             recordStart = end;
             return goOn;
         });
-    m_record.m_cells.clear();
-    m_record.m_quoted.clear();
+    m_record.m_cells.resize(0);
+    m_record.m_quoted.resize(0);
     m_record.m_text = QStringView();
     if (!goOn || last) {
         Clear();
