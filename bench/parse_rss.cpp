@@ -3,6 +3,8 @@
 // end). Each run is a process of its own, paired with an --empty run that does
 // the same without reading; prints the medians of VmHWM (peak) and of VmRSS
 // with the parsed model still held, and both per transaction above the empty run.
+// Any statement the import reads: OFX, QIF, or CSV with the guessed columns;
+// the file's own bytes per transaction are printed beside them.
 //
 // parse_rss --once STATEMENT | --once --empty: one run, one line of numbers.
 #include "import/ParsedTransaction.h"
@@ -93,7 +95,7 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString self = app.applicationFilePath();
-    std::printf("file\ttransactions\tMB\tVmHWM kB (empty)\tVmRSS kB (empty)\tpeak B/tx\theld B/tx\tparse CPU ms\n");
+    std::printf("file\ttransactions\tMB\tfile B/tx\tVmHWM kB (empty)\tVmRSS kB (empty)\tpeak B/tx\theld B/tx\tparse CPU ms\n");
     for (const QString &file : std::as_const(args)) {
         std::vector<qint64> hwm, rss, emptyHwm, emptyRss, peakPer, heldPer;
         std::vector<double> ms;
@@ -114,8 +116,8 @@ int main(int argc, char **argv)
             heldPer.push_back((full.rss - empty.rss) * 1024 / full.count);
             ms.push_back(full.ms);
         }
-        std::printf("%s\t%lld\t%.1f\t%lld (%lld)\t%lld (%lld)\t%lld\t%lld\t%.0f\n", qPrintable(QFileInfo(file).fileName()),
-                    count, QFileInfo(file).size() / 1e6, median(hwm), median(emptyHwm), median(rss), median(emptyRss),
+        std::printf("%s\t%lld\t%.1f\t%lld\t%lld (%lld)\t%lld (%lld)\t%lld\t%lld\t%.0f\n", qPrintable(QFileInfo(file).fileName()),
+                    count, QFileInfo(file).size() / 1e6, QFileInfo(file).size() / count, median(hwm), median(emptyHwm), median(rss), median(emptyRss),
                     median(peakPer), median(heldPer), median(ms));
         std::fflush(stdout);
     }

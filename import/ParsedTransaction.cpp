@@ -129,6 +129,20 @@ void TParsedTransaction::SetPayee(QStringView value) { setText(kPayee, value); }
 void TParsedTransaction::SetReference(QStringView value) { setText(kReference, value); }
 void TParsedTransaction::SetCheckNum(QStringView value) { setText(kCheckNum, value); }
 void TParsedTransaction::SetInvestmentAction(QStringView value) { setText(kInvestmentAction, value); }
+
+void TParsedTransaction::SetTexts(QStringView payee, QStringView memo, QStringView checkNum, QStringView reference,
+                                  QStringView rawCategory, QStringView action)
+{
+    QStringView texts[kTextFields];
+    texts[kRawCategory] = rawCategory;
+    texts[kMemo] = memo;
+    texts[kPayee] = payee;
+    texts[kReference] = reference;
+    texts[kCheckNum] = checkNum;
+    texts[kInvestmentAction] = action;
+    setAllTexts(texts);
+    FTouched = true;
+}
 void TParsedTransaction::SetSplitPart(bool value) { FSplitPart = value; FTouched = true; }
 void TParsedTransaction::SetSplitParent(bool value) { FSplitParent = value; FTouched = true; }
 void TParsedTransaction::SetSplitAmount(TParsedAmount value) { FSplitAmount = value; FTouched = true; }

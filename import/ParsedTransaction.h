@@ -64,6 +64,9 @@ public:
     void SetReference(QStringView value);
     void SetCheckNum(QStringView value);
     void SetInvestmentAction(QStringView value);
+    // Every text at once: they are packed once instead of once per text.
+    void SetTexts(QStringView payee, QStringView memo, QStringView checkNum, QStringView reference,
+                  QStringView rawCategory, QStringView investmentAction = {});
     // All six texts at once; marks the record touched when any is not empty.
     void SetTexts(const TParsedTexts &texts);
     void SetSplitPart(bool value);

@@ -6,6 +6,7 @@
 #include "import/ParsedTransaction.h"
 #include "import/ParserHelper.h"
 #include "import/parse_utils.h"
+#include "import/statement_file.h"
 
 namespace {
 
@@ -110,11 +111,55 @@ bool isCode(QStringView tag, char16_t code)
     return tag.size() == 1 && tag[0] == code;
 }
 
+// Where the reader's lines come from: batches, and back to the first line when
+// the date order changes.
+class TLineSource
+{
+public:
+    virtual ~TLineSource() = default;
+    virtual bool Next(QList<QStringView> &lines) = 0;
+    virtual bool Rewind() = 0;
+};
+
+class TListSource : public TLineSource
+{
+public:
+    explicit TListSource(const QList<QStringView> &lines) : m_lines(lines) {}
+    bool Next(QList<QStringView> &lines) override
+    {
+        if (m_given)
+            return false;
+        m_given = true;
+        lines = m_lines;
+        return true;
+    }
+    bool Rewind() override
+    {
+        m_given = false;
+        return true;
+    }
+
+private:
+    const QList<QStringView> &m_lines;
+    bool m_given = false;
+};
+
+class TFileSource : public TLineSource
+{
+public:
+    explicit TFileSource(TStatementLineReader &text) : m_text(text) {}
+    bool Next(QList<QStringView> &lines) override { return m_text.NextLines(lines); }
+    bool Rewind() override { return m_text.Rewind(); }
+
+private:
+    TStatementLineReader &m_text;
+};
+
 // One call's reading state.
 class Reader
 {
 public:
-    Reader(const QList<QStringView> &lines, const QString &fileName, TParsedAccountRegistry &accounts,
+    Reader(TLineSource &lines, const QString &fileName, TParsedAccountRegistry &accounts,
            TDateOrderChooser &dates, const TImportResetCallback &reset, const TImportMemorizedItemCallback &memorized,
            const TImportCategoryItemCallback &category, const TImportItemCallback &receiver,
            const TLoadCallback &progress)
@@ -127,15 +172,20 @@ public:
     int Run()
     {
         CallLoad(FProgress, lmStart, 0);
-        qsizetype i = 0;
-        while (i < FLines.size()) {
-            if (!CallLoad(FProgress, lmProgress, FDelivered))
-                break;
-            if (HandleLine(FLines.at(i))) {
-                i = 0; // the date format changed: read again from the top
-                continue;
+        QList<QStringView> lines;
+        bool stop = false;
+        while (!stop && FLines.Next(lines)) {
+            for (const QStringView line : std::as_const(lines)) {
+                if (!CallLoad(FProgress, lmProgress, FDelivered)) {
+                    stop = true;
+                    break;
+                }
+                if (HandleLine(line)) {
+                    // The date format changed: read again from the top.
+                    stop = !FLines.Rewind();
+                    break;
+                }
             }
-            ++i;
         }
         Finish();
         return FDelivered;
@@ -222,6 +272,15 @@ private:
         }
     }
 
+    // The record's texts wait here until it is delivered: packed once, not once per line.
+    enum TText { tPayee, tMemo, tCheckNum, tCategory, tAction, tTexts };
+    void keepText(TText which, QStringView value)
+    {
+        FTexts[which].resize(0);
+        FTexts[which].append(value);
+        FTransaction->MarkTouched();
+    }
+
     static TParsedAmount amountOf(QStringView text)
     {
         TParsedAmount amount = 0;
@@ -241,6 +300,8 @@ private:
         if (!FTransaction) {
             FTransaction = FAccount->NewTransaction();
             FSplitPart = nullptr;
+            for (QString &text : FTexts)
+                text.resize(0);
         }
         TParsedTransaction *t = FTransaction;
         const QStringView tag = tv.Tag;
@@ -257,24 +318,24 @@ private:
                 t->SetAmountIn(0);
             }
         } else if (code == u'M') {
-            t->SetMemo(tv.FullValue.toString());
+            keepText(tMemo, tv.FullValue);
         } else if (code == u'P') {
-            t->SetPayee(tv.Value.toString());
+            keepText(tPayee, tv.Value);
         } else if (code == u'N') {
             int number = 0;
             const QString value = tv.Value.toString();
             if (t->GetAccountType() == pakInvestment)
-                t->SetInvestmentAction(value);
+                keepText(tAction, value);
             else if (TryTextToInt(value, number))
-                t->SetCheckNum(value);
+                keepText(tCheckNum, value);
         } else if (code == u'L') {
-            t->SetRawCategory(tv.Value.toString());
+            keepText(tCategory, tv.Value);
         } else if (code == u'S') {
             t->SetSplitParent(true);
             TParsedTransaction *part = t->Account()->NewTransaction();
             if (t->Date().isValid())
                 part->SetDate(t->Date());
-            part->SetPayee(t->Payee());
+            part->SetPayee(FTexts[tPayee]);
             part->SetSplitPart(true);
             part->SetRawCategory(tv.Value.toString());
             t->AddSplit(part);
@@ -346,6 +407,8 @@ private:
     {
         TParsedTransaction *t = FTransaction;
         if (t && t->Touched()) {
+            t->SetTexts(FTexts[tPayee], FTexts[tMemo], FTexts[tCheckNum], QStringView(), FTexts[tCategory],
+                        FTexts[tAction]);
             ++FDelivered;
             Hand(t);
             if (withSplits && t->SplitParent()) {
@@ -376,7 +439,7 @@ private:
         CallLoad(FProgress, lmEnd, FDelivered);
     }
 
-    const QList<QStringView> &FLines;
+    TLineSource &FLines;
     const QString FFileName;
     TParsedAccountRegistry &FAccounts;
     TDateOrderChooser &FDates;
@@ -390,6 +453,7 @@ private:
     TParsedAccount *FAccount = nullptr;
     TParsedTransaction *FTransaction = nullptr;
     TParsedTransaction *FSplitPart = nullptr;
+    QString FTexts[tTexts];
     TParsedCategory FCategoryEntry;
     int FDelivered = 0;
 };
@@ -427,6 +491,17 @@ int TQIFParser::ParseLines(const QList<QStringView> &lines, const QString &fileN
                            const TImportCategoryItemCallback &category, const TImportItemCallback &receiver,
                            const TLoadCallback &progress)
 {
-    Reader reader(lines, fileName, accounts, dates, reset, memorized, category, receiver, progress);
+    TListSource source(lines);
+    Reader reader(source, fileName, accounts, dates, reset, memorized, category, receiver, progress);
+    return reader.Run();
+}
+
+int TQIFParser::ReadStatement(TStatementLineReader &text, const QString &fileName, TParsedAccountRegistry &accounts,
+                              TDateOrderChooser &dates, const TImportResetCallback &reset,
+                              const TImportMemorizedItemCallback &memorized, const TImportCategoryItemCallback &category,
+                              const TImportItemCallback &receiver, const TLoadCallback &progress)
+{
+    TFileSource source(text);
+    Reader reader(source, fileName, accounts, dates, reset, memorized, category, receiver, progress);
     return reader.Run();
 }

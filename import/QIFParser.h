@@ -5,6 +5,7 @@
 
 class TParsedAccountRegistry;
 class TDateOrderChooser;
+class TStatementLineReader;
 
 #include <QString>
 #include <QStringList>
@@ -40,4 +41,10 @@ public:
                           const TImportResetCallback &reset, const TImportMemorizedItemCallback &memorized,
                           const TImportCategoryItemCallback &category, const TImportItemCallback &receiver,
                           const TLoadCallback &progress);
+    // The same for an opened file, read in pieces: a change of date order
+    // rewinds the file rather than keeping its lines.
+    static int ReadStatement(TStatementLineReader &text, const QString &fileName, TParsedAccountRegistry &accounts,
+                             TDateOrderChooser &dates, const TImportResetCallback &reset,
+                             const TImportMemorizedItemCallback &memorized, const TImportCategoryItemCallback &category,
+                             const TImportItemCallback &receiver, const TLoadCallback &progress);
 };

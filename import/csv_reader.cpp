@@ -5,58 +5,26 @@
 #include <QHash>
 
 #include <limits>
-#include <string_view>
-#include <unordered_map>
 
 #include "import/DateHelper.h"
 #include "import/date_order.h"
 #include "import/ParsedTransaction.h"
 #include "import/ParserHelper.h"
+#include "import/statement_file.h"
 
 namespace {
 
 // The trimmed text of a mapped cell; empty when unmapped or missing in the row.
-QStringView cellView(const TCSVDataset &data, int row, int column)
+QStringView cellView(const TCSVRecord &row, int column)
 {
-    return column >= 0 ? data.CellView(row, column).trimmed() : QStringView();
+    return column >= 0 ? row.Cell(column).trimmed() : QStringView();
 }
 
-QString cellText(const TCSVDataset &data, int row, int column)
+bool rowIsEmpty(const TCSVRecord &row)
 {
-    return column >= 0 ? cellView(data, row, column).toString() : QString();
-}
-
-// Payees, memos and categories repeat from row to row: equal texts share one
-// string instead of each row allocating its own copy. Keys view the data set's
-// cells, which outlive the pool.
-class TTextPool
-{
-public:
-    QString Text(const TCSVDataset &data, int row, int column)
-    {
-        if (column < 0)
-            return QString();
-        const QStringView cell = cellView(data, row, column);
-        if (cell.isEmpty())
-            return cell.toString();
-        const std::u16string_view key(cell.utf16(), size_t(cell.size()));
-        const auto it = m_texts.find(key);
-        if (it != m_texts.end())
-            return it->second;
-        if (m_texts.size() >= 8192)
-            m_texts.clear();
-        return m_texts.emplace(key, cell.toString()).first->second;
-    }
-
-private:
-    std::unordered_map<std::u16string_view, QString> m_texts;
-};
-
-bool rowIsEmpty(const TCSVDataset &data, int row)
-{
-    const int count = data.CellCount(row);
+    const int count = row.CellCount();
     for (int c = 0; c < count; ++c) {
-        const QStringView cell = data.CellView(row, c);
+        const QStringView cell = row.Cell(c);
         // A printable ASCII first character is never white space: no need to trim.
         if (!cell.isEmpty() && cell.front().unicode() > u' ' && cell.front().unicode() < 0x7F)
             return false;
@@ -92,7 +60,8 @@ TParsedAmount saturatedDifference(TParsedAmount a, TParsedAmount b)
 
 TCSVConfig GuessCSVConfig(const QString &fileName, const QString &separator)
 {
-    std::shared_ptr<TCSVDataset> data = OpenCSVDataset(fileName, separator);
+    // The first lines name the columns; the reader takes the rows from the file.
+    std::shared_ptr<TCSVDataset> data = OpenCSVDataset(fileName, separator, nullptr, kCSVGuessChars);
     if (!data)
         return {};
     const TCSVGuess guess = GuessCSVMapping(data->FieldNames());
@@ -112,10 +81,27 @@ int ReadCSVTransactions(TCSVConfig config, const QString &fileName, TParsedAccou
                         TDateOrderChooser &dates, const TImportResetCallback &onReset,
                         const TImportItemCallback &onItem, const TLoadCallback &onLoad)
 {
+    if (!config.complete || !config.CSVDataset)
+        return 0;
+    TStatementLineReader text;
+    if (!text.Open(fileName))
+        return 0;
+    return ReadCSVTransactions(std::move(config), text, fileName, accounts, dates, onReset, onItem, onLoad);
+}
+
+int ReadCSVTransactions(TCSVConfig config, TStatementLineReader &text, const QString &fileName,
+                        TParsedAccountRegistry &accounts, TDateOrderChooser &dates,
+                        const TImportResetCallback &onReset, const TImportItemCallback &onItem,
+                        const TLoadCallback &onLoad)
+{
     // A mapping confirmed without data (the file could not be opened again) reads nothing.
     if (!config.complete || !config.CSVDataset)
         return 0;
-    const std::shared_ptr<TCSVDataset> data = std::move(config.CSVDataset);
+    // The data set gives the separator and the header decision; the rows come
+    // from the file, piece by piece.
+    const QChar separator = config.CSVDataset->Separator();
+    const bool hasHeader = config.CSVDataset->HasHeader();
+    config.CSVDataset.reset();
 
     CallLoad(onLoad, lmStart, 0);
     struct TEndGuard {
@@ -126,26 +112,31 @@ int ReadCSVTransactions(TCSVConfig config, const QString &fileName, TParsedAccou
     TParsedAccount *account = accounts.Create(fileName);
     int delivered = 0;
     const QDate today = TClock::today();
-    TTextPool texts;
+    TCSVRecordSplitter splitter(separator);
+    bool header = hasHeader;
+    bool restart = false;
+    bool cancelled = false;
 
-    for (int row = 0; row < data->RecordCount(); ++row) {
-        if (!CallLoad(onLoad, lmProgress, delivered))
-            break;
+    const auto onRow = [&](const TCSVRecord &row) {
+        if (header) {
+            header = false;
+            return true;
+        }
+        if (!CallLoad(onLoad, lmProgress, delivered)) {
+            cancelled = true;
+            return false;
+        }
         // A blank line (or a row of empty cells) holds no transaction.
-        if (rowIsEmpty(*data, row))
-            continue;
+        if (rowIsEmpty(row))
+            return true;
         TParsedTransaction *t = account->NewTransaction();
 
-        if (config.DateField >= 0 && data->HasCell(row, config.DateField)) {
-            const TDateOrderChooser::TRead r = dates.Read(data->CellView(row, config.DateField).trimmed());
+        if (config.DateField >= 0 && config.DateField < row.CellCount()) {
+            const TDateOrderChooser::TRead r = dates.Read(row.Cell(config.DateField).trimmed());
             if (r.Restart) {
-                // The file follows the other date order: start over with it.
                 account->DeleteTransaction(t);
-                delivered = 0;
-                if (onReset)
-                    onReset();
-                row = -1;
-                continue;
+                restart = true;
+                return false;
             }
             if (r.Ok)
                 t->SetDate(r.Date);
@@ -153,9 +144,8 @@ int ReadCSVTransactions(TCSVConfig config, const QString &fileName, TParsedAccou
                 t->SetUnreadableDate(today);
         }
 
-        const TParsedAmount credit = amountOf(cellView(*data, row, config.AmountInField));
-        const TParsedAmount debit =
-            config.TwoAmountFields ? amountOf(cellView(*data, row, config.AmountOutField)) : 0;
+        const TParsedAmount credit = amountOf(cellView(row, config.AmountInField));
+        const TParsedAmount debit = config.TwoAmountFields ? amountOf(cellView(row, config.AmountOutField)) : 0;
         const TParsedAmount d = saturatedDifference(credit, debit);
         if (d > 0) {
             t->SetAmountIn(d);
@@ -165,16 +155,34 @@ int ReadCSVTransactions(TCSVConfig config, const QString &fileName, TParsedAccou
             t->SetTransactionType(1);
         }
 
-        t->SetPayee(texts.Text(*data, row, config.Description1Field));
-        t->SetMemo(texts.Text(*data, row, config.Description2Field));
-        t->SetCheckNum(cellText(*data, row, config.CheckNumField));
-        t->SetReference(cellText(*data, row, config.ReferenceField));
-        if (config.CategoryField >= 0)
-            t->SetRawCategory(texts.Text(*data, row, config.CategoryField));
+        t->SetTexts(cellView(row, config.Description1Field), cellView(row, config.Description2Field),
+                    cellView(row, config.CheckNumField), cellView(row, config.ReferenceField),
+                    cellView(row, config.CategoryField));
 
         ++delivered;
         if (onItem)
             onItem(t);
+        return true;
+    };
+
+    for (;;) {
+        QStringView piece;
+        bool goOn = true;
+        while (goOn && text.NextText(piece))
+            goOn = splitter.Add(piece, false, onRow);
+        if (goOn && text.Error().isEmpty())
+            splitter.Add(QStringView(), true, onRow);
+        if (!restart || cancelled)
+            break;
+        // The file follows the other date order: start over with it, from the file.
+        restart = false;
+        delivered = 0;
+        if (onReset)
+            onReset();
+        splitter.Clear();
+        header = hasHeader;
+        if (!text.Rewind())
+            break;
     }
     if (!account->HasTransactions())
         accounts.Destroy(account);

@@ -9,14 +9,19 @@
 
 class TParsedAccountRegistry;
 class TDateOrderChooser;
+class TStatementLineReader;
 
 // Asks for the column mapping of a file (the mapping dialog in the program;
 // tests and the command line give their own answer).
 using TCSVConfigProvider = std::function<TCSVConfig(const QString &fileName)>;
 
+// How much of a file GuessCSVConfig reads to name its columns.
+inline constexpr qsizetype kCSVGuessChars = qsizetype(256) << 10;
+
 // The mapping the dialog proposes before the user changes anything: the file
 // opened with the separator (empty: the locale's list separator) and every
-// column guessed from its name. Not complete when the file cannot be opened.
+// column guessed from its name (from its first kCSVGuessChars characters).
+// Not complete when the file cannot be opened.
 TCSVConfig GuessCSVConfig(const QString &fileName, const QString &separator = QString());
 
 // Reads every data row of config's data into one account (file name = fileName)
@@ -33,6 +38,12 @@ int ReadCSVTransactions(TCSVConfig config, const QString &fileName, TParsedAccou
 int ReadCSVTransactions(TCSVConfig config, const QString &fileName, TParsedAccountRegistry &accounts,
                         TDateOrderChooser &dates, const TImportResetCallback &onReset,
                         const TImportItemCallback &onItem, const TLoadCallback &onLoad);
+// The same from an opened file, read piece by piece (the mapping's data set
+// gives only the separator and whether the first row is a header).
+int ReadCSVTransactions(TCSVConfig config, TStatementLineReader &text, const QString &fileName,
+                        TParsedAccountRegistry &accounts, TDateOrderChooser &dates,
+                        const TImportResetCallback &onReset, const TImportItemCallback &onItem,
+                        const TLoadCallback &onLoad);
 
 // Imports a .CSV file: 0 without doing anything when the file is missing or the
 // extension (upper-cased, no dot) is not "CSV". dateChoice 0 tries month first,

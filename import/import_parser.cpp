@@ -5,6 +5,8 @@
 #include "import/QIFParser.h"
 #include "import/parse_utils.h"
 #include "import/statement_file.h"
+#include "i18n/message_format.h"
+#include "ledger/dm_categories.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -42,26 +44,35 @@ int readLines(TReader reader, const QList<QStringView> &lines, const QString &fi
     return 0;
 }
 
-// Whether the lines are a statement of the reader's kind (an OFX file needs its
-// <OFX> tag; a QIF file has no mark of its own).
-bool isStatement(TReader reader, const QList<QStringView> &lines)
-{
-    switch (reader) {
-    case TReader::OFX:
-        return std::any_of(lines.begin(), lines.end(), [](QStringView l) { return OFXBodyStartInLine(l) >= 0; });
-    case TReader::QIF:
-        return true;
-    case TReader::None:
-        break;
-    }
-    return false;
-}
-
-const QString kNoTransactions = QStringLiteral("no transactions found in this file");
-
 TStatementRead readStatementFile(const QString &fileName, TDateOrderChooser &dates, TParsedAccountRegistry &accounts,
                                  const TImportResetCallback &reset, const TImportItemCallback &receiver,
-                                 const TLoadCallback &progress, const TCSVConfigProvider &csvProvider);
+                                 const TLoadCallback &progress, const TCSVConfigProvider &csvProvider,
+                                 const TStatementReadOptions &options);
+
+constexpr TDmText kNoSuchFile{30190, "no such file"};
+constexpr TDmText kIsDirectory{30191, "is a directory"};
+constexpr TDmText kNotRegularFile{30192, "not a regular file (a pipe, socket or device is no statement)"};
+constexpr TDmText kCannotRead{30193, "cannot read: %s"};
+constexpr TDmText kTooLarge{30194, "file too large: a statement file has at most %d MB"};
+constexpr TDmText kNoTransactions{30195, "no transactions found in this file"};
+constexpr TDmText kNotAStatement{30196, "no transactions found in this file: not an OFX, QIF or CSV statement"};
+
+void setProblem(TStatementRead &result, TStatementProblem problem, const QString &detail = QString())
+{
+    result.Problem = problem;
+    result.ProblemDetail = detail;
+    result.Error = StatementProblemEnglish(problem, detail);
+}
+
+// The reader's message is "cannot read: reason" or the size limit's.
+void setReaderProblem(TStatementRead &result, const QString &error)
+{
+    if (error == StatementFileTooLarge())
+        setProblem(result, TStatementProblem::TooLarge);
+    else
+        setProblem(result, TStatementProblem::CannotRead,
+                   error.startsWith(QLatin1String("cannot read: ")) ? error.mid(13) : error);
+}
 
 } // namespace
 
@@ -77,31 +88,81 @@ int ParseStatementLines(const QStringList &lines, const QString &fileName, TPars
     return readLines(readerFor(fileName), views, fileName, accounts, dates, reset, receiver, progress);
 }
 
-QString CheckStatementFile(const QString &fileName)
+namespace {
+
+const TDmText &problemText(TStatementProblem problem)
+{
+    static const TDmText none;
+    switch (problem) {
+    case TStatementProblem::None: break;
+    case TStatementProblem::NoSuchFile: return kNoSuchFile;
+    case TStatementProblem::IsDirectory: return kIsDirectory;
+    case TStatementProblem::NotRegularFile: return kNotRegularFile;
+    case TStatementProblem::CannotRead: return kCannotRead;
+    case TStatementProblem::TooLarge: return kTooLarge;
+    case TStatementProblem::NoTransactions: return kNoTransactions;
+    case TStatementProblem::NotAStatement: return kNotAStatement;
+    }
+    return none;
+}
+
+QString fillProblem(const QString &text, TStatementProblem problem, const QString &detail)
+{
+    if (problem == TStatementProblem::CannotRead)
+        return formatMessage(text, {detail});
+    if (problem == TStatementProblem::TooLarge)
+        return formatMessage(text, {int(kMaxStatementFileSize >> 20)});
+    return text;
+}
+
+} // namespace
+
+QString StatementProblemEnglish(TStatementProblem problem, const QString &detail)
+{
+    return fillProblem(QString::fromUtf8(problemText(problem).English), problem, detail);
+}
+
+QString StatementProblemText(TStatementProblem problem, const QString &detail)
+{
+    return fillProblem(DmTextOf(problemText(problem)), problem, detail);
+}
+
+TStatementProblem CheckStatementFileProblem(const QString &fileName, QString *detail)
 {
     const QFileInfo info(fileName);
     if (!info.exists())
-        return QStringLiteral("no such file");
+        return TStatementProblem::NoSuchFile;
     if (info.isDir())
-        return QStringLiteral("is a directory");
+        return TStatementProblem::IsDirectory;
     // Opening a pipe waits for a writer, a device may never end: only a file on disk
     // is a statement (a link to one is followed).
     if (!info.isFile())
-        return QStringLiteral("not a regular file (a pipe, socket or device is no statement)");
+        return TStatementProblem::NotRegularFile;
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("cannot read: %1").arg(file.errorString());
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (detail)
+            *detail = file.errorString();
+        return TStatementProblem::CannotRead;
+    }
     if (!file.isSequential() && file.size() > kMaxStatementFileSize)
-        return StatementFileTooLarge();
-    return QString();
+        return TStatementProblem::TooLarge;
+    return TStatementProblem::None;
+}
+
+QString CheckStatementFile(const QString &fileName)
+{
+    QString detail;
+    const TStatementProblem problem = CheckStatementFileProblem(fileName, &detail);
+    return StatementProblemEnglish(problem, detail);
 }
 
 TStatementRead ImportStatementFile(const QString &fileName, TDateOrderRequest dateOrder, TParsedAccountRegistry &accounts,
                                    const TImportResetCallback &reset, const TImportItemCallback &receiver,
-                                   const TLoadCallback &progress, const TCSVConfigProvider &csvProvider)
+                                   const TLoadCallback &progress, const TCSVConfigProvider &csvProvider,
+                                   const TStatementReadOptions &options)
 {
     TDateOrderChooser dates(dateOrder);
-    TStatementRead result = readStatementFile(fileName, dates, accounts, reset, receiver, progress, csvProvider);
+    TStatementRead result = readStatementFile(fileName, dates, accounts, reset, receiver, progress, csvProvider, options);
     result.Dates = dates.Decision();
     return result;
 }
@@ -110,61 +171,69 @@ namespace {
 
 TStatementRead readStatementFile(const QString &fileName, TDateOrderChooser &dates, TParsedAccountRegistry &accounts,
                                  const TImportResetCallback &reset, const TImportItemCallback &receiver,
-                                 const TLoadCallback &progress, const TCSVConfigProvider &csvProvider)
+                                 const TLoadCallback &progress, const TCSVConfigProvider &csvProvider,
+                                 const TStatementReadOptions &options)
 {
     TStatementRead result;
-    result.Error = CheckStatementFile(fileName);
-    if (!result.Error.isEmpty())
-        return result;
+    {
+        QString detail;
+        const TStatementProblem problem = CheckStatementFileProblem(fileName, &detail);
+        if (problem != TStatementProblem::None) {
+            setProblem(result, problem, detail);
+            return result;
+        }
+    }
     const TLoadCallback watched = [&](int loadmode, int number) {
         const bool goOn = CallLoad(progress, loadmode, number);
         if (loadmode == lmProgress && !goOn)
             result.Cancelled = true;
         return goOn;
     };
-    const QString extension = UpperFileExtension(fileName);
-    if (extension == QLatin1String("CSV")) {
-        bool confirmed = false;
-        const TCSVConfigProvider ask = [&](const QString &file) {
-            TCSVConfig config = csvProvider ? csvProvider(file) : TCSVConfig();
-            confirmed = config.complete;
-            return config;
-        };
-        result.Count = ImportCSVFile(fileName, extension, dates, accounts, reset, receiver, watched, ask);
-        result.Cancelled = result.Cancelled || !confirmed;
-        if (result.Count == 0 && !result.Cancelled)
-            result.Error = kNoTransactions;
+    const auto keepSource = [&](const TStatementLineReader &text) {
+        result.Source = text.KeptText();
+        result.SourceWhole = text.KeptWhole();
+    };
+    // Every reader takes the file piece by piece: the memory is that of the
+    // parsed entries, not of the file.
+    TStatementLineReader text(options.PieceBytes);
+    text.KeepText(options.KeepSourceChars);
+    QString openError;
+    if (!text.Open(fileName, &openError)) {
+        setReaderProblem(result, openError);
         return result;
     }
-    if (readerFor(fileName) == TReader::OFX) {
-        // Read piece by piece: the memory is that of the parsed entries, not of the file.
-        TStatementLineReader text;
-        if (!text.Open(fileName, &result.Error))
-            return result;
+    const QString extension = UpperFileExtension(fileName);
+    const TReader reader = readerFor(fileName);
+    bool bodyFound = true;
+    if (extension == QLatin1String("CSV")) {
+        const TCSVConfig config = csvProvider ? csvProvider(fileName) : TCSVConfig();
+        const bool confirmed = config.complete;
+        result.Count = ReadCSVTransactions(config, text, fileName, accounts, dates, reset, receiver, watched);
+        result.Cancelled = result.Cancelled || !confirmed;
+    } else if (reader == TReader::OFX) {
         TOFXStatementReader ofx(fileName, accounts, watched);
         QList<QStringView> lines;
         while (text.NextLines(lines) && ofx.AddLines(lines)) {
         }
         result.Count = ofx.Finish(receiver);
-        if (!text.Error().isEmpty() && !result.Cancelled) {
-            result.Error = text.Error();
-        } else if (result.Count == 0 && !result.Cancelled) {
-            result.Error = ofx.BodyFound() ? kNoTransactions
-                                           : kNoTransactions + QStringLiteral(": not an OFX, QIF or CSV statement");
+        bodyFound = ofx.BodyFound();
+    } else if (reader == TReader::QIF) {
+        result.Count =
+            TQIFParser::ReadStatement(text, fileName, accounts, dates, reset, nullptr, nullptr, receiver, watched);
+    } else {
+        // No reader for the extension: only the text, for showing it.
+        QList<QStringView> lines;
+        while (text.NextLines(lines)) {
         }
-        return result;
+        bodyFound = false;
     }
-    // The lines view the text, which lives until the reader is done.
-    QString text;
-    if (!ReadStatementText(fileName, text, &result.Error))
+    keepSource(text);
+    if (result.Cancelled)
         return result;
-    const QList<QStringView> lines = StatementLineViews(text);
-    const TReader reader = readerFor(fileName);
-    result.Count = readLines(reader, lines, fileName, accounts, dates, reset, receiver, watched);
-    if (result.Count == 0 && !result.Cancelled)
-        result.Error = isStatement(reader, lines)
-                           ? kNoTransactions
-                           : kNoTransactions + QStringLiteral(": not an OFX, QIF or CSV statement");
+    if (!text.Error().isEmpty())
+        setReaderProblem(result, text.Error());
+    else if (result.Count == 0)
+        setProblem(result, bodyFound ? TStatementProblem::NoTransactions : TStatementProblem::NotAStatement);
     return result;
 }
 

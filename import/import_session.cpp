@@ -90,6 +90,8 @@ void TImportSession::BeginFile()
     PresetNotSaved.clear();
     m_csvMapping = TCSVConfig();
     m_csvFile.clear();
+    Problem = TStatementProblem::None;
+    ProblemDetail.clear();
     m_dm.LoadCategoryImportPatterns();
     // What was learned from an earlier file of this window still holds.
     for (const TRuleUse &r : m_learned)
@@ -98,7 +100,8 @@ void TImportSession::BeginFile()
 
 TStatementRead TImportSession::ReadStatement(const QString &fileName, const TLoadCallback &progress,
                                              const TCSVConfigProvider &csvProvider,
-                                             std::vector<TParsedTransaction *> &delivered)
+                                             std::vector<TParsedTransaction *> &delivered,
+                                             const TStatementReadOptions &options)
 {
     delivered.clear();
     // The mapping is kept for the store, which remembers it as a preset.
@@ -118,7 +121,7 @@ TStatementRead TImportSession::ReadStatement(const QString &fileName, const TLoa
             if (t)
                 delivered.push_back(t);
         },
-        progress, keep);
+        progress, keep, options);
 }
 
 TCSVConfig TImportSession::MapCSV(const QString &fileName, bool ask)
@@ -179,6 +182,8 @@ bool TImportSession::ListBegin(const TStatementRead &read)
     Dates = read.Dates;
     Cancelled = read.Cancelled;
     Error = read.Error;
+    Problem = read.Problem;
+    ProblemDetail = read.ProblemDetail;
     return Error.isEmpty() && !Cancelled;
 }
 

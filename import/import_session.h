@@ -38,7 +38,11 @@ public:
     // How the dates of the next QIF or CSV file are read, and how the last one's were.
     TDateOrderRequest DateOrder = TDateOrderRequest::Automatic();
     TDateOrderDecision Dates;
-    QString Error;
+    QString Error; // in English (the command line's)
+    TStatementProblem Problem = TStatementProblem::None;
+    QString ProblemDetail;
+    // Error in the program's language.
+    QString ErrorText() const { return StatementProblemText(Problem, ProblemDetail); }
     bool Cancelled = false; // the last load was cancelled (progress, or the CSV mapping not confirmed)
 
     // Loads patterns, reads the file and lists its entries; false with Error set
@@ -53,7 +57,8 @@ public:
     // may use the session while it runs. A cancelled read lists nothing.
     void BeginFile();
     TStatementRead ReadStatement(const QString &fileName, const TLoadCallback &progress,
-                                 const TCSVConfigProvider &csvProvider, std::vector<TParsedTransaction *> &delivered);
+                                 const TCSVConfigProvider &csvProvider, std::vector<TParsedTransaction *> &delivered,
+                                 const TStatementReadOptions &options = {});
     bool ListParsed(const TStatementRead &read, const std::vector<TParsedTransaction *> &delivered);
     // ListParsed in steps, for a window that keeps painting: ListBegin (false when
     // nothing is to be listed: Error set, or cancelled), ListSome until all are

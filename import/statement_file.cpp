@@ -4,6 +4,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cstring>
 
 QString DecodeWindows1252(const QByteArray &bytes)
 {
@@ -208,6 +209,9 @@ bool TStatementLineReader::Open(const QString &fileName, QString *error)
     m_whole.clear();
     m_bytes.clear();
     m_text.clear();
+    m_kept.clear();
+    m_keptWhole = false;
+    m_keptUpTo = 0;
     m_consumed = 0;
     m_atEnd = true; // nothing to hand out until the file is open
     if (!m_file.open(QIODevice::ReadOnly)) {
@@ -268,14 +272,18 @@ bool TStatementLineReader::Rewind()
     m_bytes.clear();
     m_text.clear();
     m_consumed = 0;
+    m_decoded = 0;
     m_error.clear();
     if (m_sequential) {
         m_text = m_whole;
+        keep(m_text);
         m_atEnd = true;
         return true;
     }
     m_atEnd = false;
     m_read = m_dataStart;
+    // Stateless, with a mark kept as a character: as QString::fromUtf8 decodes (pieces end after an ASCII byte).
+    m_utf8 = QStringDecoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
     if (m_encoding == TEncoding::Utf16LE || m_encoding == TEncoding::Utf16BE)
         m_decoder = QStringDecoder(m_encoding == TEncoding::Utf16LE ? QStringConverter::Utf16LE
                                                                      : QStringConverter::Utf16BE,
@@ -319,49 +327,77 @@ bool TStatementLineReader::readPiece(QByteArray &piece)
             if (cut == 0)
                 continue; // no ASCII byte yet: read on
         }
-        if (cut == m_bytes.size()) {
-            piece.swap(m_bytes);
-            m_bytes.clear();
-        } else {
-            piece = m_bytes.first(cut);
-            m_bytes.remove(0, cut);
-        }
+        // Copied and moved within buffers that keep their room: no allocation per piece.
+        const qsizetype rest = m_bytes.size() - cut;
+        piece.resize(cut);
+        std::memcpy(piece.data(), m_bytes.constData(), size_t(cut));
+        if (rest > 0)
+            std::memmove(m_bytes.data(), m_bytes.constData() + cut, size_t(rest));
+        m_bytes.resize(rest);
         return true;
     }
 }
 
 bool TStatementLineReader::decodeNextPiece()
 {
-    QByteArray piece;
+    QByteArray &piece = m_piece;
     if (!readPiece(piece))
         return false;
+    const qsizetype had = m_text.size();
+    // Decoded into the text's own room: a piece never needs more characters than bytes.
+    m_text.resize(had + piece.size() + 1);
+    QChar *const out = m_text.data() + had;
+    QChar *end = out;
     switch (m_encoding) {
     case TEncoding::Utf8:
     case TEncoding::Utf8Bom:
-        m_text += QString::fromUtf8(piece);
+        end = m_utf8.appendToBuffer(out, piece);
         break;
     case TEncoding::Utf16LE:
     case TEncoding::Utf16BE:
-        m_text += m_decoder.decode(piece);
+        end = m_decoder.appendToBuffer(out, piece);
         break;
-    case TEncoding::Windows1252:
-        m_text += DecodeWindows1252(piece);
+    case TEncoding::Windows1252: {
+        const QString decoded = DecodeWindows1252(piece);
+        std::copy(decoded.constData(), decoded.constData() + decoded.size(), out);
+        end = out + decoded.size();
         break;
     }
+    }
+    m_text.resize(end - m_text.constData());
+    keep(QStringView(m_text).sliced(had));
     return true;
 }
 
-bool TStatementLineReader::NextLines(QList<QStringView> &lines)
+void TStatementLineReader::keep(QStringView decoded)
 {
-    lines.clear();
-    m_text.remove(0, m_consumed);
-    m_consumed = 0;
+    const qint64 from = m_decoded;
+    m_decoded += decoded.size();
+    // A reader that starts over decodes the same text again: it is kept once.
+    if (m_decoded <= m_keptUpTo || m_keptUpTo >= m_keepChars)
+        return;
+    const qsizetype skip = qsizetype(m_keptUpTo - from);
+    const qsizetype take = qsizetype(std::min<qint64>(decoded.size() - skip, m_keepChars - m_keptUpTo));
+    m_kept += decoded.sliced(skip, take);
+    m_keptUpTo += take;
+}
+
+bool TStatementLineReader::nextChunk(qsizetype &end)
+{
+    if (m_consumed > 0) {
+        // Moved down rather than removed: the text keeps its room for the next piece.
+        const qsizetype rest = m_text.size() - m_consumed;
+        if (rest > 0)
+            std::memmove(m_text.data(), m_text.constData() + m_consumed, size_t(rest) * sizeof(QChar));
+        m_text.resize(rest);
+        m_consumed = 0;
+    }
     for (;;) {
         const bool last = m_atEnd && m_bytes.isEmpty();
-        const qsizetype end = last ? m_text.size() : completeLinesEnd(m_text);
+        if (last && m_error.isEmpty() && m_keptUpTo >= m_decoded)
+            m_keptWhole = true;
+        end = last ? m_text.size() : completeLinesEnd(m_text);
         if (end > 0) {
-            forEachLine(QStringView(m_text).first(end),
-                        [&](qsizetype from, qsizetype length) { lines.append(QStringView(m_text).sliced(from, length)); });
             m_consumed = end;
             return true;
         }
@@ -370,4 +406,25 @@ bool TStatementLineReader::NextLines(QList<QStringView> &lines)
         if (!decodeNextPiece() && !m_error.isEmpty())
             return false;
     }
+}
+
+bool TStatementLineReader::NextLines(QList<QStringView> &lines)
+{
+    lines.clear();
+    qsizetype end = 0;
+    if (!nextChunk(end))
+        return false;
+    forEachLine(QStringView(m_text).first(end),
+                [&](qsizetype from, qsizetype length) { lines.append(QStringView(m_text).sliced(from, length)); });
+    return true;
+}
+
+bool TStatementLineReader::NextText(QStringView &text)
+{
+    text = QStringView();
+    qsizetype end = 0;
+    if (!nextChunk(end))
+        return false;
+    text = QStringView(m_text).first(end);
+    return true;
 }

@@ -44,6 +44,16 @@ public:
     // The next lines; they view a buffer that the next call reuses. False when
     // no line is left (or the file could not be read any more: see Error).
     bool NextLines(QList<QStringView> &lines);
+    // The next text, line ends included, up to the end of a complete line (the
+    // whole rest at the end of the file); it views a buffer that the next call
+    // reuses. False when no text is left.
+    bool NextText(QStringView &text);
+    // Keeps the first maxChars characters of the text as it is decoded (once,
+    // however often the reader starts over), for showing the file.
+    void KeepText(qsizetype maxChars) { m_keepChars = maxChars; }
+    QString KeptText() const { return m_kept; }
+    // The whole file's text was kept (false while it is not read to the end).
+    bool KeptWhole() const { return m_keptWhole; }
     // Back to the first line.
     bool Rewind();
     QString Error() const { return m_error; }
@@ -53,6 +63,8 @@ private:
     bool readPiece(QByteArray &piece);
     bool decodeNextPiece();
     bool failRead(QString *error);
+    bool nextChunk(qsizetype &end);
+    void keep(QStringView decoded);
 
     qsizetype m_pieceBytes;
     QFile m_file;
@@ -64,7 +76,14 @@ private:
     QByteArray m_bytes;     // read but not yet decoded
     QString m_text;         // decoded; lines from m_consumed on are not handed out yet
     qsizetype m_consumed = 0;
+    QByteArray m_piece;       // the piece being decoded
+    QStringDecoder m_utf8;
     QStringDecoder m_decoder; // UTF-16 only: it carries a split character over
     QString m_whole;          // a pipe's whole text
     QString m_error;
+    qsizetype m_keepChars = 0;
+    qint64 m_decoded = 0;     // characters decoded since the start of the file
+    qint64 m_keptUpTo = 0;    // characters of the file seen by keep()
+    QString m_kept;
+    bool m_keptWhole = false;
 };

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #include "import/ParserHelper.h"
 #include "import/statement_file.h"
 
@@ -44,7 +46,10 @@ QStringList TCSVDataset::Record(int row) const
 namespace {
 
 // Splits CSV text into fields: field(view) for each field (the view may point
-// into a scratch string, valid during the call), recordEnd() after each record.
+// into a scratch string, valid during the call), recordEnd(end) after each
+// record, end being where the next record starts and byLineFeed telling that
+// it ended with an LF (nothing that follows can belong to it); splitting stops
+// when it returns false.
 template <typename Field, typename RecordEnd>
 void splitCSV(QStringView text, QChar sep, Field &&onField, RecordEnd &&onRecordEnd)
 {
@@ -61,6 +66,7 @@ void splitCSV(QStringView text, QChar sep, Field &&onField, RecordEnd &&onRecord
     QString field;
     qsizetype i = 0;
     while (i < n) {
+        bool byLineFeed = false;
         for (;;) {
             qsizetype j = i;
             if (!blankIsSeparator)
@@ -109,14 +115,18 @@ void splitCSV(QStringView text, QChar sep, Field &&onField, RecordEnd &&onRecord
             }
             if (i < n && d[i] == u'\r') {
                 ++i;
-                if (i < n && d[i] == u'\n')
+                if (i < n && d[i] == u'\n') {
                     ++i;
+                    byLineFeed = true;
+                }
             } else if (i < n) {
                 ++i; // '\n'
+                byLineFeed = true;
             }
             break;
         }
-        onRecordEnd();
+        if (!onRecordEnd(i, byLineFeed))
+            return;
     }
 }
 
@@ -151,11 +161,12 @@ std::unique_ptr<TCSVDataset> TCSVDataset::FromText(QString &&source, QChar separ
                 data->m_quoted.append(field);
             }
         },
-        [&] {
+        [&](qsizetype, bool) {
             const qsizetype cells = data->m_cells.size();
             columns = std::max(columns, cells - first);
             first = cells;
             data->m_rowFirstField.append(cells);
+            return true;
         });
     if (data->m_rowFirstField.size() == 1)
         return data; // no lines: no columns
@@ -192,6 +203,84 @@ std::unique_ptr<TCSVDataset> TCSVDataset::FromText(QString &&source, QChar separ
     return data;
 }
 
+QStringView TCSVRecord::Cell(int column) const
+{
+    if (column < 0 || column >= CellCount())
+        return QStringView();
+    const TCell &cell = m_cells[column];
+    return cell.Quoted ? QStringView(m_quoted).sliced(cell.Start, cell.Size) : m_text.sliced(cell.Start, cell.Size);
+}
+
+QStringList TCSVRecord::Cells() const
+{
+    QStringList cells;
+    cells.reserve(CellCount());
+    for (int c = 0; c < CellCount(); ++c)
+        cells.append(Cell(c).toString());
+    return cells;
+}
+
+bool TCSVRecordSplitter::Add(QStringView text, bool last, const std::function<bool(const TCSVRecord &)> &onRecord)
+{
+    if (!m_pending.isEmpty())
+        m_pending.append(text);
+    // A record longer than what is pending (a quoted field over many lines) is
+    // split again only when the pending text has doubled: no quadratic work.
+    const bool usePending = !m_pending.isEmpty();
+    if (!last && usePending && m_pending.size() < m_retryAt)
+        return true;
+    const QStringView work = usePending ? QStringView(m_pending) : text;
+    const qsizetype n = work.size();
+    const char16_t *const begin = work.utf16();
+    qsizetype recordStart = 0;
+    bool goOn = true;
+    m_record.m_text = work;
+    m_record.m_cells.resize(0);
+    m_record.m_quoted.resize(0);
+    splitCSV(
+        work, m_separator,
+        [&](QStringView field) {
+            const char16_t *p = field.utf16();
+            if (p >= begin && p < begin + n) {
+                m_record.m_cells.append(TCSVRecord::TCell{p - begin, field.size(), false});
+            } else {
+                m_record.m_cells.append(TCSVRecord::TCell{m_record.m_quoted.size(), field.size(), true});
+                m_record.m_quoted.append(field);
+            }
+        },
+        [&](qsizetype end, bool byLineFeed) {
+            if (!last && end >= n && !byLineFeed)
+                return false; // the rest may go on in the next text
+            goOn = onRecord(m_record);
+            // Emptied, not freed: the next record reuses the room.
+            m_record.m_cells.resize(0);
+            m_record.m_quoted.resize(0);
+            recordStart = end;
+            return goOn;
+        });
+    m_record.m_cells.resize(0);
+    m_record.m_quoted.resize(0);
+    m_record.m_text = QStringView();
+    if (!goOn || last) {
+        Clear();
+        return goOn;
+    }
+    const qsizetype rest = n - recordStart;
+    if (usePending) {
+        m_pending.remove(0, recordStart);
+    } else if (rest > 0) {
+        m_pending = work.sliced(recordStart).toString();
+    }
+    m_retryAt = recordStart == 0 ? 2 * rest : 0;
+    return true;
+}
+
+void TCSVRecordSplitter::Clear()
+{
+    m_pending.clear();
+    m_retryAt = 0;
+}
+
 QChar CSVListSeparator()
 {
     return LocaleDecimalSeparator() == u',' ? u';' : u',';
@@ -212,9 +301,10 @@ QList<QStringList> SplitCSVRecords(QStringView text, QChar sep)
     QStringList fields;
     splitCSV(
         text, sep, [&](QStringView field) { fields.append(field.toString()); },
-        [&] {
+        [&](qsizetype, bool) {
             records.append(fields);
             fields.clear();
+            return true;
         });
     return records;
 }
@@ -277,14 +367,27 @@ bool CSVFirstLineIsData(QStringView line, QChar separator)
 }
 
 std::unique_ptr<TCSVDataset> OpenCSVDataset(const QString &fileName, const QString &separator,
-                                            QString *errorText)
+                                            QString *errorText, qsizetype maxChars)
 {
     QString text;
     QString error;
-    if (!ReadStatementText(fileName, text, &error)) {
-        if (errorText)
-            *errorText = error;
-        return nullptr;
+    if (maxChars < 0) {
+        if (!ReadStatementText(fileName, text, &error)) {
+            if (errorText)
+                *errorText = error;
+            return nullptr;
+        }
+    } else {
+        // Whole lines up to the limit: enough to name the columns of a long file.
+        TStatementLineReader reader(std::max<qsizetype>(4096, maxChars));
+        if (!reader.Open(fileName, &error)) {
+            if (errorText)
+                *errorText = error;
+            return nullptr;
+        }
+        QStringView piece;
+        while (text.size() < maxChars && reader.NextText(piece))
+            text += piece;
     }
     return TCSVDataset::FromText(std::move(text), CSVSeparatorFromChoice(separator));
 }

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <functional>
 #include <memory>
 
 // The opened rows of a CSV file. Column names come from the header row, or are
@@ -58,6 +59,46 @@ private:
     int m_firstRow = 0;
 };
 
+// One record of CSV text as TCSVRecordSplitter hands it out; valid during the call.
+class TCSVRecord
+{
+public:
+    int CellCount() const { return int(m_cells.size()); }
+    // The cell as read (not trimmed), empty when the record lacks it.
+    QStringView Cell(int column) const;
+    QStringList Cells() const;
+
+private:
+    friend class TCSVRecordSplitter;
+    struct TCell
+    {
+        qsizetype Start;
+        qsizetype Size;
+        bool Quoted; // in m_quoted, its quotes undone
+    };
+    QStringView m_text;
+    QString m_quoted;
+    QList<TCell> m_cells;
+};
+
+// Splits CSV text given in consecutive pieces into the records SplitCSVRecords
+// finds in the whole text: a record that may go on in the next piece waits for it.
+class TCSVRecordSplitter
+{
+public:
+    explicit TCSVRecordSplitter(QChar separator) : m_separator(separator) {}
+    // Hands every complete record to onRecord (false stops: Add returns false
+    // and what is pending is dropped). last: no text follows, the rest is records too.
+    bool Add(QStringView text, bool last, const std::function<bool(const TCSVRecord &)> &onRecord);
+    void Clear();
+
+private:
+    QChar m_separator;
+    QString m_pending;      // the start of a record that goes on in the next piece
+    qsizetype m_retryAt = 0;
+    TCSVRecord m_record;
+};
+
 // The list separator of the user's locale: ";" where numbers use a decimal comma,
 // "," elsewhere.
 QChar CSVListSeparator();
@@ -84,6 +125,7 @@ bool CSVFirstLineIsData(QStringView line, QChar separator);
 
 // Opens a CSV file: reads and decodes it, splits it with the separator (empty =
 // the locale's list separator) and names the columns. Null after an error, with
-// the error's text in *errorText.
+// the error's text in *errorText. With maxChars, only the first lines are read,
+// up to about that many characters (a last one may be cut).
 std::unique_ptr<TCSVDataset> OpenCSVDataset(const QString &fileName, const QString &separator,
-                                            QString *errorText = nullptr);
+                                            QString *errorText = nullptr, qsizetype maxChars = -1);

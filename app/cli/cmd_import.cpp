@@ -9,6 +9,7 @@
 #include "import/import_parser.h"
 #include "import/import_session.h"
 #include "import/parse_utils.h"
+#include "import/statement_loader.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -240,7 +241,9 @@ int runImport(const TCliArgs &args)
     session.UsePresets = false;
     session.Learn = !args.has(QStringLiteral("--no-learn"));
     session.DateOrder = order;
-    if (!session.ShowFile(statement)) {
+    // The window's loading, run here on this thread.
+    TStatementLoader loader(session);
+    if (!loader.Run(statement, csv) && !session.Error.isEmpty()) {
         cliErr() << statement << ": " << session.Error << "\n";
         return cliFailed;
     }

@@ -32,6 +32,7 @@
 #include "import/csv_reader.h"
 #include "ui/import/fm_import_loading.h"
 #include "ui/import/fm_import_transactions.h"
+#include "import/statement_loader.h"
 #include "ui/import/import_list_model.h"
 #include "ui/widgets/calc_edit.h"
 #include "ui/widgets/category_combo.h"
@@ -67,6 +68,9 @@ const TUnshownKey kUnshown[] = {
     {"TfmSelfTranslate", 32012, "the site's answer to a sent language file (the translation editor's test sends one)"},
     {"TDM", 30144, "an amount beyond the ledger's limit is longer than the amount field's 14 characters; tallowby-cli add-transaction says it"},
     {"TDM", 30145, "an empty amount field reads as zero; tallowby-cli add-transaction says it for an empty AMOUNT"},
+    {"TDM", 30192, "a statement that is a pipe, socket or device; the import window refuses it before reading"},
+    {"TDM", 30193, "a statement the system refuses to read (no permission, a failing disk)"},
+    {"TDM", 30194, "a statement above 256 MB"},
 };
 
 QList<TKeyUse> englishKeys()
@@ -524,6 +528,21 @@ struct LanguageKeys : ::testing::Test
         d.ConfirmDeletePreset = [](const QString &) { return true; };
         d.DeletePreset();
         EXPECT_TRUE(presets.List().isEmpty());
+
+        // Files that give nothing say why; a long file shows its start with a note.
+        const QString empty = write("empty.qif", "!Type:Bank\n");
+        const QString stray = fixturePath(QStringLiteral("import/stray.txt"));
+        for (const QString &file : {QDir(dir).filePath(QStringLiteral("gone.qif")), dir, empty, stray}) {
+            TfmImportTransactions w(*dm);
+            w.Open();
+            QSignalSpy ended(&w, &TfmImportTransactions::loadFinished);
+            w.Loader().SourceChars = 4;
+            w.edFileName->setText(file);
+            w.ShowFile(file);
+            if (ended.isEmpty())
+                EXPECT_TRUE(ended.wait(10000));
+            w.pcImport->setCurrentWidget(w.tsImportFileSource);
+        }
     }
 
     // The rule editor: its refusals, a conflict, both answers of a try, and a rule gone meanwhile.

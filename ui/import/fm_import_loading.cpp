@@ -52,6 +52,7 @@ void TfmImportLoading::reject()
 {
     // The reader stops at its next step; the window goes when the load has ended.
     m_stopped = true;
+    Q_EMIT cancelled();
 }
 
 TImportLoadingProgress::TImportLoadingProgress(QWidget *owner, std::function<qint64()> clock)
@@ -83,6 +84,10 @@ bool TImportLoadingProgress::Loading(int loadmode, int progress)
         if (!m_window) {
             m_window = new TfmImportLoading(m_owner);
             m_window->setModal(false);
+            QObject::connect(m_window, &TfmImportLoading::cancelled, m_window, [this] {
+                if (OnCancel)
+                    OnCancel();
+            });
             if (m_owner) {
                 m_window->adjustSize();
                 const QRect frame = m_owner->window()->geometry();

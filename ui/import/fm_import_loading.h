@@ -23,6 +23,9 @@ public:
     QLabel *Label1;
     QPushButton *Button1;
 
+Q_SIGNALS:
+    void cancelled();
+
 protected:
     void reject() override;
 
@@ -44,6 +47,8 @@ public:
     // loadmode 0 starts, 1 reports progress (false once the user cancelled), 2 ends.
     bool Loading(int loadmode, int progress);
     TfmImportLoading *Window() const { return m_window; }
+    // Called at once when the user cancels in the window.
+    std::function<void()> OnCancel;
 
 private:
     QWidget *m_owner;

@@ -5,7 +5,7 @@
 #include "import/data_module.h"
 #include "import/import_parser.h"
 #include "import/parse_utils.h"
-#include "import/statement_file.h"
+#include "import/statement_loader.h"
 #include "import_list_model.h"
 #include "ui/fm_rule_editor.h"
 #include "ui/fm_transaction.h"
@@ -38,7 +38,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
-#include <QThread>
 
 
 static TMessageText msgDatesEitherWay(u"TfmImportTransactions", 21031);
@@ -157,12 +156,13 @@ TfmImportTransactions::TfmImportTransactions(Tdm &dm, QWidget *parent)
     layout->addWidget(pcImport, 1);
     layout->addLayout(bottom);
 
-    m_progressTimer = new QTimer(this);
-    m_progressTimer->setInterval(100);
-    connect(m_progressTimer, &QTimer::timeout, this, [this] {
-        if (m_progress && !m_progress->Loading(1, m_readCount.load()))
-            m_cancel = true;
+    m_loader = new TStatementLoader(m_session, this);
+    connect(m_loader, &TStatementLoader::progress, this, [this](int count) {
+        if (m_progress && !m_progress->Loading(1, count))
+            m_loader->Cancel();
     });
+    connect(m_loader, &TStatementLoader::readEnded, this, &TfmImportTransactions::loadEnded);
+    connect(m_loader, &TStatementLoader::finished, this, &TfmImportTransactions::listingEnded);
 
     ChooseFile = [this] {
         return QFileDialog::getOpenFileName(
@@ -254,11 +254,7 @@ TfmImportTransactions::TfmImportTransactions(Tdm &dm, QWidget *parent)
 TfmImportTransactions::~TfmImportTransactions()
 {
     // The reader works on the session: it must end before the session does.
-    m_cancel = true;
-    if (m_reader) {
-        m_reader->wait();
-        delete m_reader;
-    }
+    delete m_loader;
 }
 
 void TfmImportTransactions::Open()
@@ -383,9 +379,10 @@ void TfmImportTransactions::loadFile(const QString &fileName, bool keepMapping, 
     m_session.Learn = ckLearn->isChecked();
 
     // The mapping dialog comes first: it is a window, and the reader cannot wait for one.
-    const QString problem = CheckStatementFile(fileName);
-    if (!problem.isEmpty()) {
-        showMessage(fileName + QStringLiteral(": ") + problem);
+    QString detail;
+    const TStatementProblem problem = CheckStatementFileProblem(fileName, &detail);
+    if (problem != TStatementProblem::None) {
+        showMessage(fileName + QStringLiteral(": ") + StatementProblemText(problem, detail));
         Q_EMIT loadFinished();
         return;
     }
@@ -404,87 +401,38 @@ void TfmImportTransactions::loadFile(const QString &fileName, bool keepMapping, 
         m_loadedMapping = std::make_shared<TCSVConfig>(csv);
     }
 
-    m_cancel = false;
-    m_readCount = 0;
     m_progress = std::make_unique<TImportLoadingProgress>(this, ProgressClock);
+    m_progress->OnCancel = [this] { m_loader->Cancel(); };
     m_progress->Loading(0, 0);
     setLoading(true);
     m_model->setHidden(true);
-    const TLoadCallback progress = [this, step = ReaderStep](int loadmode, int count) {
-        if (loadmode == lmProgress) {
-            m_readCount.store(count, std::memory_order_relaxed);
-            if (step)
-                step(count);
-        }
-        return !m_cancel.load(std::memory_order_relaxed);
-    };
-    m_result = TLoadResult();
-    m_reader = QThread::create([this, fileName, csv, progress]() {
-        TLoadResult &result = m_result;
-        result.SourceRead = ReadStatementText(fileName, result.Source, &result.SourceError);
-        if (!result.SourceRead)
-            return;
-        result.Read = m_session.ReadStatement(
-            fileName, progress, [csv](const QString &) { return csv; }, result.Delivered);
-    });
-    connect(m_reader, &QThread::finished, this, &TfmImportTransactions::loadEnded);
-    m_reader->start();
-    m_progressTimer->start();
+    m_loader->ReaderStep = ReaderStep;
+    m_loader->Start(fileName, csv);
 }
 
 void TfmImportTransactions::loadEnded()
 {
-    m_progressTimer->stop();
+    // Reading is over; the listing follows in slices.
     if (m_progress)
         m_progress->Loading(2, 0);
     m_progress.reset();
-    m_reader->wait();
-    m_reader->deleteLater();
-    m_reader = nullptr;
-    TLoadResult result = std::move(m_result);
-    m_result = TLoadResult();
-
-    if (!result.SourceRead) {
-        m_session.BeginFile();
-        m_model->setHidden(false);
-        setLoading(false);
-        showMessage(edFileName->text() + QStringLiteral(": ") + result.SourceError);
-        Q_EMIT loadFinished();
-        return;
-    }
-    m_sourceText = std::move(result.Source);
+    m_sourceText = m_loader->SourceText();
     m_sourceShown = false;
     if (pcImport->currentWidget() == tsImportFileSource)
         showSource();
-    // A cancelled load lists nothing: what was read so far is no statement.
-    if (m_cancel.load())
-        result.Read.Cancelled = true;
-    m_delivered = std::move(result.Delivered);
-    m_listed = 0;
-    if (!m_session.ListBegin(result.Read)) {
-        listingEnded();
-        return;
-    }
-    listSome();
-}
-
-void TfmImportTransactions::listSome()
-{
-    // Matching entries against the ledger takes a while for a long statement: it
-    // goes in slices, and the window paints in between.
-    m_listed = m_session.ListSome(m_delivered, m_listed, 2000);
-    if (m_listed < m_delivered.size()) {
-        QTimer::singleShot(0, this, &TfmImportTransactions::listSome);
-        return;
-    }
-    m_session.ListEnd();
-    listingEnded();
 }
 
 void TfmImportTransactions::listingEnded()
 {
-    m_delivered.clear();
-    m_delivered.shrink_to_fit();
+    if (m_progress) {
+        // Nothing was listed (a problem, or cancelled): readEnded did not come.
+        m_progress->Loading(2, 0);
+        m_progress.reset();
+        m_sourceText = m_loader->SourceText();
+        m_sourceShown = false;
+        if (pcImport->currentWidget() == tsImportFileSource)
+            showSource();
+    }
     m_model->setHidden(false);
     setLoading(false);
     const bool dated = m_loadExtension == QLatin1String("QIF") || m_loadExtension == QLatin1String("CSV");
@@ -496,8 +444,9 @@ void TfmImportTransactions::listingEnded()
     for (int c = 0; c < TImportListModel::colCount - 1; ++c)
         if (c != TImportListModel::colCategory)
             lvImport->resizeColumnToContents(c);
-    if (!m_session.Error.isEmpty())
-        showMessage(m_session.Error);
+    const QString error = m_loader->ErrorText();
+    if (!error.isEmpty())
+        showMessage(edFileName->text() + QStringLiteral(": ") + error);
     Q_EMIT loadFinished();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The import window: a statement file read into a check-box list, categories
-// chosen per entry, the checked entries stored. Reading runs on another thread;
-// everything that touches the budget file runs here.
+// chosen per entry, the checked entries stored. TStatementLoader reads on
+// another thread; the window shows its progress and result.
 #include "i18n/translatable.h"
 #include "import/import_session.h"
 #include "ui/section_messages.h"
@@ -9,7 +9,6 @@
 #include <QDialog>
 #include <QStringList>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -25,9 +24,8 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QTableView;
-class QThread;
-class QTimer;
 class QToolButton;
+class TStatementLoader;
 class TTransaction;
 
 class TfmImportTransactions : public QDialog, public TTranslatableObject
@@ -67,6 +65,7 @@ public:
     int SelectedRow() const;
 
     TImportSession &Session() { return m_session; }
+    TStatementLoader &Loader() { return *m_loader; }
     TImportListModel *Model() const { return m_model; }
     QString SourceText() const { return m_sourceText; }
 
@@ -114,14 +113,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    struct TLoadResult
-    {
-        bool SourceRead = false;
-        QString SourceError;
-        QString Source;
-        TStatementRead Read;
-        std::vector<TParsedTransaction *> Delivered;
-    };
     void browse();
     // Reads the file; the CSV mapping of the file shown last is kept when asked to,
     // and the mapping dialog is shown even for a file a preset maps when askMapping.
@@ -131,7 +122,6 @@ private:
     void dateOrderChosen(int index);
     void showDateOrder();
     void loadEnded();
-    void listSome();
     void listingEnded();
     void setLoading(bool loading);
     void showMessage(const QString &text);
@@ -140,14 +130,8 @@ private:
     Tdm &m_dm;
     TImportSession m_session;
     TImportListModel *m_model;
-    QThread *m_reader = nullptr;
-    TLoadResult m_result; // written by the reader thread, read after it ended
-    std::vector<TParsedTransaction *> m_delivered; // read, waiting to be listed
-    size_t m_listed = 0;
-    QTimer *m_progressTimer;
+    TStatementLoader *m_loader;
     std::unique_ptr<TImportLoadingProgress> m_progress;
-    std::atomic<int> m_readCount{0};
-    std::atomic<bool> m_cancel{false};
     bool m_loading = false;
     bool m_activated = false;
     bool m_sourceShown = true;
