@@ -1,7 +1,7 @@
 // Construction and destruction of the data module.
 #include "store/dm_store.h"
 
-#include "base/IniConstants.h"
+#include "base/ini_constants.h"
 #include "base/error_report.h"
 #include "i18n/translator.h"
 #include "base/settings_store.h"

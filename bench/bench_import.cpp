@@ -8,8 +8,8 @@
 
 #include "import/data_module.h"
 #include "base/dm_ui.h"
-#include "import/DateHelper.h"
-#include "import/ParsedTransaction.h"
+#include "import/date_helper.h"
+#include "import/parsed_transaction.h"
 #include "import/csv_reader.h"
 #include "import/import_parser.h"
 #include "import/import_session.h"

@@ -7,7 +7,7 @@
 // the file's own bytes per transaction are printed beside them.
 //
 // parse_rss --once STATEMENT | --once --empty: one run, one line of numbers.
-#include "import/ParsedTransaction.h"
+#include "import/parsed_transaction.h"
 #include "import/csv_reader.h"
 #include "import/import_parser.h"
 #include "process_stats.h"

@@ -1,5 +1,5 @@
 // libFuzzer target: tolerant amount reading in a point and a comma locale.
-#include "import/ParserHelper.h"
+#include "import/parser_helper.h"
 
 #include <QLocale>
 

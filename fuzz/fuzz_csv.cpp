@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 
-#include "import/ParsedTransaction.h"
+#include "import/parsed_transaction.h"
 #include "import/csv_config.h"
 #include "import/csv_reader.h"
 #include "import/date_order.h"

@@ -1,5 +1,5 @@
 // libFuzzer target: date texts of statement files.
-#include "import/DateHelper.h"
+#include "import/date_helper.h"
 
 #include <QLocale>
 

@@ -2,7 +2,7 @@
 // crashing, and survive a rewrite: what was readable before reads the same
 // afterwards, and what was written reads back from the disk as it did from
 // memory.
-#include "base/IniConstants.h"
+#include "base/ini_constants.h"
 #include "base/error_report.h"
 #include "base/settings_store.h"
 

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "import/OFXParser.h"
-#include "import/ParsedTransaction.h"
+#include "import/ofx_parser.h"
+#include "import/parsed_transaction.h"
 #include "import/statement_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

@@ -1,6 +1,6 @@
 // libFuzzer target: statement bytes -> text decoding -> QIF reader.
-#include "import/ParsedTransaction.h"
-#include "import/QIFParser.h"
+#include "import/parsed_transaction.h"
+#include "import/qif_parser.h"
 #include "import/statement_file.h"
 
 #include <QByteArray>

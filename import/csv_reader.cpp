@@ -6,10 +6,10 @@
 
 #include <limits>
 
-#include "import/DateHelper.h"
+#include "import/date_helper.h"
 #include "import/date_order.h"
-#include "import/ParsedTransaction.h"
-#include "import/ParserHelper.h"
+#include "import/parsed_transaction.h"
+#include "import/parser_helper.h"
 #include "import/statement_file.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "import/ParserCommons.h"
+#include "import/parser_commons.h"
 #include "import/csv_config.h"
 
 class TParsedAccountRegistry;

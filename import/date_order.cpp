@@ -1,6 +1,6 @@
 #include "import/date_order.h"
 
-#include "import/DateHelper.h"
+#include "import/date_helper.h"
 
 namespace {
 

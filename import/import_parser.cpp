@@ -1,8 +1,8 @@
 #include "import/import_parser.h"
 
-#include "import/DateHelper.h"
-#include "import/OFXParser.h"
-#include "import/QIFParser.h"
+#include "import/date_helper.h"
+#include "import/ofx_parser.h"
+#include "import/qif_parser.h"
 #include "import/parse_utils.h"
 #include "import/statement_file.h"
 #include "i18n/message_format.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Chooses the statement reader for a file.
 
-#include "import/ParserCommons.h"
+#include "import/parser_commons.h"
 #include "import/csv_reader.h"
 #include "import/date_order.h"
 

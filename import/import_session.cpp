@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "import/ParsedTransaction.h"
+#include "import/parsed_transaction.h"
 #include "import/csv_config.h"
 #include "import/csv_presets.h"
 #include "import/dm_import.h"

@@ -3,8 +3,8 @@
 // entries into ledger records, recognise what is already there, apply the
 // learned patterns, and store the checked entries. The import window drives
 // the same steps.
-#include "import/ParsedTransaction.h"
-#include "import/ParserCommons.h"
+#include "import/parsed_transaction.h"
+#include "import/parser_commons.h"
 #include "import/import_parser.h"
 #include "ledger/business_model.h"
 #include "ledger/ledger_edits.h"

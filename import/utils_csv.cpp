@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "import/ParserHelper.h"
+#include "import/parser_helper.h"
 #include "import/statement_file.h"
 
 int TCSVDataset::CellCount(int row) const

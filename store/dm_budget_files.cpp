@@ -1,7 +1,7 @@
 // The registry of budget files kept in the settings file.
 #include "dm_store.h"
 
-#include "base/IniConstants.h"
+#include "base/ini_constants.h"
 #include "base/settings_store.h"
 #include "i18n/message_format.h"
 

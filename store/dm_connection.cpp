@@ -5,7 +5,7 @@
 #include "base/settings_store.h"
 #include "db_schema.h"
 #include "file_ops.h"
-#include "base/IniConstants.h"
+#include "base/ini_constants.h"
 #include "base/clock.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 // Whole-file maintenance of the budget file: backups, restore, compaction, copies.
 // Every operation leaves the connection closed (the caller reopens) and leaves
 // the user's current file in place when a step fails.
-#include "base/IniConstants.h"
+#include "base/ini_constants.h"
 #include "dm_store.h"
 #include "base/settings_store.h"
 #include "file_ops.h"

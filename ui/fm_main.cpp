@@ -1,7 +1,7 @@
 #include "fm_main.h"
 #include "update_check_run.h"
 
-#include "base/IniConstants.h"
+#include "base/ini_constants.h"
 #include "base/clock.h"
 #include "base/settings_store.h"
 #include "i18n/message_format.h"

@@ -12,7 +12,7 @@
 #include "widgets/grid_selection_link.h"
 #include "widgets/key_hook.h"
 
-#include "base/IniConstants.h"
+#include "base/ini_constants.h"
 #include "base/settings_store.h"
 
 #include <QHeaderView>

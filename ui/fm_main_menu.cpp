@@ -1,7 +1,7 @@
 // The main menu of the main window, its commands, grid colours and the language menu.
 #include "fm_main.h"
 
-#include "base/IniConstants.h"
+#include "base/ini_constants.h"
 #include "base/program_version.h"
 #include "qt_translations.h"
 #include "base/settings_store.h"

@@ -1,6 +1,6 @@
 #include "update_check.h"
 
-#include "base/IniConstants.h"
+#include "base/ini_constants.h"
 #include "base/clock.h"
 #include "base/settings_store.h"
 

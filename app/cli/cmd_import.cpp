@@ -2,7 +2,7 @@
 #include "cli_ledger.h"
 #include "cli_stdin.h"
 
-#include "import/ParsedTransaction.h"
+#include "import/parsed_transaction.h"
 #include "import/csv_mapping.h"
 #include "import/csv_presets.h"
 #include "import/dm_import.h"

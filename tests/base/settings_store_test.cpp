@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "base/IniConstants.h"
+#include "base/ini_constants.h"
 #include "base/error_report.h"
 #include "base/settings_store.h"
 #include "support/test_env.h"

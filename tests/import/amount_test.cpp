@@ -1,4 +1,4 @@
-#include "import/ParserHelper.h"
+#include "import/parser_helper.h"
 #include "import/parse_utils.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 
-#include "import/ParsedTransaction.h"
+#include "import/parsed_transaction.h"
 #include "import/csv_config.h"
 #include "import/csv_reader.h"
 #include "import/utils_csv.h"

@@ -1,4 +1,4 @@
-#include "import/DateHelper.h"
+#include "import/date_helper.h"
 
 #include <gtest/gtest.h>
 

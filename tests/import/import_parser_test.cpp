@@ -1,4 +1,4 @@
-#include "import/ParsedTransaction.h"
+#include "import/parsed_transaction.h"
 #include "import/import_parser.h"
 #include "import/statement_file.h"
 #include "support/test_env.h"

@@ -14,8 +14,8 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include <malloc.h>
 #endif
 
-#include "import/OFXParser.h"
-#include "import/ParsedTransaction.h"
+#include "import/ofx_parser.h"
+#include "import/parsed_transaction.h"
 #include "import/import_parser.h"
 #include "import/parse_utils.h"
 #include "import/statement_file.h"

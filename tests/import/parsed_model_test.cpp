@@ -1,4 +1,4 @@
-#include "import/ParsedTransaction.h"
+#include "import/parsed_transaction.h"
 
 #include <gtest/gtest.h>
 

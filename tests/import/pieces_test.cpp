@@ -6,8 +6,8 @@
 #include <QDir>
 #include <QFile>
 
-#include "import/ParsedTransaction.h"
-#include "import/QIFParser.h"
+#include "import/parsed_transaction.h"
+#include "import/qif_parser.h"
 #include "import/csv_config.h"
 #include "import/csv_reader.h"
 #include "import/date_order.h"

@@ -1,5 +1,5 @@
-#include "import/ParsedTransaction.h"
-#include "import/QIFParser.h"
+#include "import/parsed_transaction.h"
+#include "import/qif_parser.h"
 #include "import/statement_file.h"
 #include "support/test_env.h"
 

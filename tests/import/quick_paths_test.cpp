@@ -1,9 +1,9 @@
 // The readers take quicker roads for the common cases (plain amounts, all-digit
 // OFX dates, line views, CSV cells kept in one string, remembered dates); each
 // must give exactly what the general rules give.
-#include "import/DateHelper.h"
-#include "import/OFXParser.h"
-#include "import/ParserHelper.h"
+#include "import/date_helper.h"
+#include "import/ofx_parser.h"
+#include "import/parser_helper.h"
 #include "import/statement_file.h"
 #include "import/utils_csv.h"
 

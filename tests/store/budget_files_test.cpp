@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "base/IniConstants.h"
+#include "base/ini_constants.h"
 #include "import/data_module.h"
 #include "base/settings_store.h"
 #include "i18n/translator.h"

@@ -1,7 +1,7 @@
 #pragma once
 // A real budget file with a data module for window tests, the clock fixed on
 // 15 May 2024; categories and transactions added on request.
-#include "base/IniConstants.h"
+#include "base/ini_constants.h"
 #include "base/clock.h"
 #include "base/settings_store.h"
 #include "import/data_module.h"

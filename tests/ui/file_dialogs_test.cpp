@@ -1,6 +1,6 @@
 // The set-up dialogs: welcome, initial categories, budget file manager, backup
 // settings and the new password, driven through their own steps.
-#include "base/IniConstants.h"
+#include "base/ini_constants.h"
 #include "base/settings_store.h"
 #include "i18n/translator.h"
 #include "import/data_module.h"

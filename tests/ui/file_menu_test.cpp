@@ -1,6 +1,6 @@
 // The File menu on a real budget file: backup, restore, compact, copies,
 // passwords and switching budget files, with the answers a user would give.
-#include "base/IniConstants.h"
+#include "base/ini_constants.h"
 #include "base/clock.h"
 #include "base/settings_store.h"
 #include "i18n/i18n_test_util.h"

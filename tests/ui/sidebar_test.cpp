@@ -1,4 +1,4 @@
-#include "base/IniConstants.h"
+#include "base/ini_constants.h"
 #include "base/clock.h"
 #include "i18n/translator.h"
 #include "import/data_module.h"

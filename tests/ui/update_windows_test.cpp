@@ -1,4 +1,4 @@
-#include "base/IniConstants.h"
+#include "base/ini_constants.h"
 #include "base/clock.h"
 #include "base/settings_store.h"
 #include "support/test_env.h"

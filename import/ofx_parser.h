@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <QStringView>
 
-#include "import/ParserCommons.h"
+#include "import/parser_commons.h"
 
 class TParsedAccountRegistry;
 

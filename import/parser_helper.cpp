@@ -1,4 +1,4 @@
-#include "import/ParserHelper.h"
+#include "import/parser_helper.h"
 
 #include <limits>
 

@@ -1,10 +1,10 @@
-#include "import/QIFParser.h"
+#include "import/qif_parser.h"
 #include "base/clock.h"
 
-#include "import/DateHelper.h"
+#include "import/date_helper.h"
 #include "import/date_order.h"
-#include "import/ParsedTransaction.h"
-#include "import/ParserHelper.h"
+#include "import/parsed_transaction.h"
+#include "import/parser_helper.h"
 #include "import/parse_utils.h"
 #include "import/statement_file.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Tolerant amount reading for statement files.
 
-#include "import/ParserCommons.h"
+#include "import/parser_commons.h"
 
 #include <QChar>
 #include <QLocale>

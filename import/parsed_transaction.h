@@ -2,7 +2,7 @@
 // Parsed statement model: the accounts and transactions that the statement
 // readers produce before anything reaches the ledger.
 
-#include "import/ParserCommons.h"
+#include "import/parser_commons.h"
 
 #include <QDate>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "import/OFXParser.h"
+#include "import/ofx_parser.h"
 
 #include <QLocale>
 #include <QTimeZone>
@@ -8,8 +8,8 @@
 #include <cmath>
 #include <limits>
 
-#include "import/ParsedTransaction.h"
-#include "import/ParserHelper.h"
+#include "import/parsed_transaction.h"
+#include "import/parser_helper.h"
 #include "import/parse_utils.h"
 
 // ---------------------------------------------------------------- body

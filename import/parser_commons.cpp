@@ -1,4 +1,4 @@
-#include "import/ParserCommons.h"
+#include "import/parser_commons.h"
 
 QString ParsedAmountToString(TParsedAmount amount)
 {

@@ -1,7 +1,7 @@
 #pragma once
 // Reader of QIF files (Quicken Interchange Format).
 
-#include "import/ParserCommons.h"
+#include "import/parser_commons.h"
 
 class TParsedAccountRegistry;
 class TDateOrderChooser;
