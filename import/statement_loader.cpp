@@ -63,18 +63,25 @@ void TStatementLoader::read(const QString &fileName, const TCSVConfig &csv)
         fileName, progress, [csv](const QString &) { return csv; }, m_delivered, options);
 }
 
-bool TStatementLoader::Start(const QString &fileName, const TCSVConfig &csv)
+bool TStatementLoader::begin(bool synchronous)
 {
     if (m_loading)
         return false;
     m_loading = true;
-    m_synchronous = false;
+    m_synchronous = synchronous;
     m_cancel = false;
     m_readCount = 0;
     m_read = TStatementRead();
     m_delivered.clear();
     m_listed = 0;
     m_session.BeginFile();
+    return true;
+}
+
+bool TStatementLoader::Start(const QString &fileName, const TCSVConfig &csv)
+{
+    if (!begin(false))
+        return false;
     m_thread = QThread::create([this, fileName, csv] { read(fileName, csv); });
     connect(m_thread, &QThread::finished, this, &TStatementLoader::readEndedHere);
     m_thread->start();
@@ -84,16 +91,8 @@ bool TStatementLoader::Start(const QString &fileName, const TCSVConfig &csv)
 
 bool TStatementLoader::Run(const QString &fileName, const TCSVConfig &csv)
 {
-    if (m_loading)
+    if (!begin(true))
         return false;
-    m_loading = true;
-    m_synchronous = true;
-    m_cancel = false;
-    m_readCount = 0;
-    m_read = TStatementRead();
-    m_delivered.clear();
-    m_listed = 0;
-    m_session.BeginFile();
     read(fileName, csv);
     readEndedHere();
     return m_session.Error.isEmpty() && !m_session.Cancelled;

@@ -67,6 +67,8 @@ Q_SIGNALS:
 
 private:
     TLoadCallback readerProgress();
+    // Resets for a new file; false while one is still loading.
+    bool begin(bool synchronous);
     void read(const QString &fileName, const TCSVConfig &csv);
     void readEndedHere();
     void listSome();

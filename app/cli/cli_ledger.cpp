@@ -1,5 +1,7 @@
 #include "cli_ledger.h"
 
+#include "ledger/ledger_edits.h"
+
 #include "store/file_ops.h"
 
 #include <QFileInfo>
@@ -83,4 +85,14 @@ QDate cliMonth(const TCliArgs &args)
     static const QRegularExpression monthRe(QStringLiteral("^(\\d{4})-(\\d{2})$"));
     const auto match = monthRe.match(args.value(QStringLiteral("--month")));
     return match.hasMatch() ? QDate(match.captured(1).toInt(), match.captured(2).toInt(), 1) : QDate();
+}
+
+int cliReportEdit(const TEditResult &r)
+{
+    if (!r.Ok) {
+        cliErr() << "nothing was changed:\n" << r.Message() << "\n";
+        return cliFailed;
+    }
+    cliOut() << r.Name << "\n";
+    return cliOk;
 }

@@ -6,6 +6,8 @@
 
 #include <QDate>
 
+struct TEditResult;
+
 class TCliUi : public TDataModuleUi
 {
 public:
@@ -26,3 +28,6 @@ bool cliOpenLedger(Tdm &dm, const TCliArgs &args, const QString &fileName, bool 
 
 // The first day of the month that --month names as YYYY-MM; invalid when it names none.
 QDate cliMonth(const TCliArgs &args);
+
+// Prints what a write-layer call did (its name) or why nothing was changed.
+int cliReportEdit(const TEditResult &result);

@@ -25,16 +25,6 @@ QList<qint32> idList(const QString &text)
     return ids;
 }
 
-int report(const TEditResult &r)
-{
-    if (!r.Ok) {
-        cliErr() << "nothing was changed:\n" << r.Message() << "\n";
-        return cliFailed;
-    }
-    cliOut() << r.Name << "\n";
-    return cliOk;
-}
-
 // Opens the file for a change; false (with the reason printed) when it cannot.
 bool openForChange(Tdm &dm, const TCliArgs &args)
 {
@@ -72,7 +62,7 @@ int runAddTransaction(const TCliArgs &args)
     const TEditResult r = TLedgerEdits(dm).AddTransaction(t);
     if (r.Ok)
         cliOut() << "tid " << r.Id << "\n";
-    return report(r);
+    return cliReportEdit(r);
 }
 
 int runAddCategory(const TCliArgs &args)
@@ -97,7 +87,7 @@ int runAddCategory(const TCliArgs &args)
     const TEditResult r = TLedgerEdits(dm).AddCategory(c);
     if (r.Ok)
         cliOut() << "catid " << r.Id << "\n";
-    return report(r);
+    return cliReportEdit(r);
 }
 
 int runDeleteCategory(const TCliArgs &args)
@@ -121,7 +111,7 @@ int runDeleteCategory(const TCliArgs &args)
         cliErr() << "category " << catid << " is in use; name its replacement with --replace-with\n";
         return cliFailed;
     }
-    return report(TLedgerEdits(dm).DeleteCategory(catid, replacement));
+    return cliReportEdit(TLedgerEdits(dm).DeleteCategory(catid, replacement));
 }
 
 int runDeleteRecurring(const TCliArgs &args)
@@ -133,7 +123,7 @@ int runDeleteRecurring(const TCliArgs &args)
     Tdm dm(nullptr, &ui);
     if (!openForChange(dm, args))
         return cliFailed;
-    return report(TLedgerEdits(dm).DeleteSchedules(ids));
+    return cliReportEdit(TLedgerEdits(dm).DeleteSchedules(ids));
 }
 
 int runEdit(const TCliArgs &args, bool setCategory)
@@ -153,7 +143,7 @@ int runEdit(const TCliArgs &args, bool setCategory)
     if (!openForChange(dm, args))
         return cliFailed;
     TLedgerEdits edits(dm);
-    return report(setCategory ? edits.SetCategory(ids, catid) : edits.DeleteTransactions(ids));
+    return cliReportEdit(setCategory ? edits.SetCategory(ids, catid) : edits.DeleteTransactions(ids));
 }
 
 const TCliRegistration deleteRegistration(

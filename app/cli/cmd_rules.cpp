@@ -87,16 +87,6 @@ int tryText(Tdm &dm, const QString &text, bool json)
     return cliOk;
 }
 
-int report(const TEditResult &r)
-{
-    if (!r.Ok) {
-        cliErr() << "nothing was changed:\n" << r.Message() << "\n";
-        return cliFailed;
-    }
-    cliOut() << r.Name << "\n";
-    return cliOk;
-}
-
 int runRules(const TCliArgs &args)
 {
     const int actions = int(args.has(kAdd)) + int(args.has(kDelete)) + int(args.has(kEdit)) + int(args.has(kTry));
@@ -142,14 +132,14 @@ int runRules(const TCliArgs &args)
         const TEditResult r = edits.AddRule(args.value(kAdd), catid);
         if (r.Ok)
             cliOut() << "rule " << r.Id << "\n";
-        return report(r);
+        return cliReportEdit(r);
     }
     if (args.has(kDelete))
-        return report(edits.DeleteRule(id));
+        return cliReportEdit(edits.DeleteRule(id));
     // An edit keeps what it is not given.
     for (const TRuleRow &r : ListRules(dm))
         if (r.Id == id)
-            return report(edits.UpdateRule(id, args.has(kText) ? args.value(kText) : r.Text,
+            return cliReportEdit(edits.UpdateRule(id, args.has(kText) ? args.value(kText) : r.Text,
                                            args.has(kCategory) ? catid : r.Category));
     cliErr() << "no rule " << id << "\n";
     return cliFailed;
