@@ -11,14 +11,10 @@
 #include "widgets/calc_edit.h"
 #include "widgets/category_combo.h"
 #include "widgets/data_grid.h"
-#include "widgets/date_direction.h"
 #include "widgets/grid_selection_link.h"
 #include "widgets/transaction_fields.h"
 
 #include <QDateEdit>
-#include <QFormLayout>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
