@@ -41,6 +41,7 @@ class QModelIndex;
 class QToolBar;
 class QVBoxLayout;
 class TShape;
+class TTransactionFields;
 class TOverviewChartsPage;
 class TTransaction;
 class TSchedule;
@@ -380,7 +381,6 @@ private:
     void searchBoxLeadsTo(QLineEdit *box, QWidget *grid);
     // The grid's rows show their category's colours as a swatch, unless they are the plain ones.
     void showCategorySwatches(TDataGrid *grid);
-    void rbOutFlowClick(int kind);
     void cbCategorySelect(int index);
     void pmCategoryEditPopup();
     void paintCalendarDays();
@@ -433,7 +433,8 @@ private:
     QLabel *laExpectedIncome = nullptr, *laExpectedExpense = nullptr, *laExpectedTotal = nullptr;
     QLabel *laRunningTotal = nullptr;
     TShape *ShapeNetIncome = nullptr, *ShapeExpectedTotal = nullptr, *ShapeRunningTotal = nullptr;
-    // quick entry
+    // quick entry: the fields' own controls, under the names the window has always used
+    TTransactionFields *frQuickEntry = nullptr;
     QRadioButton *rbOutFlow = nullptr, *rbInFlow = nullptr, *rbRefund = nullptr;
     QDateEdit *edDate = nullptr;
     QComboBox *cbCategory = nullptr;

@@ -11,13 +11,10 @@
 #include "widgets/calc_edit.h"
 #include "widgets/category_combo.h"
 #include "widgets/data_grid.h"
-#include "widgets/date_direction.h"
 #include "widgets/grid_selection_link.h"
+#include "widgets/transaction_fields.h"
 
 #include <QDateEdit>
-#include <QFormLayout>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -28,11 +25,6 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-namespace {
-// The Tag of the type buttons: the category list they pick.
-const char *const kKind = "kind";
-} // namespace
-
 TCategoryCombo *TfmMain::categoryCombo() const
 {
     return static_cast<TCategoryCombo *>(cbCategory);
@@ -42,41 +34,24 @@ void TfmMain::buildQuickEntry()
 {
     auto *col = new QVBoxLayout(tsAddTransaction);
     col->setContentsMargins(0, 4, 0, 4);
-    auto *types = new QGridLayout;
-    auto radio = [this, types](const char *name, int kind) {
-        auto *b = new QRadioButton(tsAddTransaction);
-        b->setObjectName(QLatin1String(name));
-        b->setProperty(kKind, kind);
-        types->addWidget(b, 0, types->count());
-        connect(b, &QRadioButton::toggled, this, [this, kind](bool on) {
-            if (on)
-                rbOutFlowClick(kind);
-        });
-        return b;
-    };
-    rbOutFlow = radio("rbOutFlow", 1);
-    rbInFlow = radio("rbInFlow", 2);
-    rbRefund = radio("rbRefund", 1);
-    col->addLayout(types);
+    frQuickEntry = new TTransactionFields(FDm, tsAddTransaction);
+    frQuickEntry->setObjectName(QStringLiteral("frQuickEntry"));
+    rbOutFlow = frQuickEntry->rbOutFlow;
+    rbInFlow = frQuickEntry->rbInFlow;
+    rbRefund = frQuickEntry->rbRefund;
+    edDate = frQuickEntry->edDate;
+    cbCategory = frQuickEntry->cbCategory;
+    edNotes = frQuickEntry->edNotes;
+    edAmount = frQuickEntry->edAmount;
+    // The names the sidebar's texts and its tests find the labels by.
+    frQuickEntry->laNotes->setObjectName(QStringLiteral("laNotes"));
+    frQuickEntry->laAmount->setObjectName(QStringLiteral("laAmount"));
+    edNotes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    edNotes->setFixedHeight(edNotes->fontMetrics().height() * 3 + 10);
+    col->addWidget(frQuickEntry);
 
-    auto *form = new QFormLayout;
-    form->setContentsMargins(0, 0, 0, 0);
-    auto label = [this](const char *name) {
-        auto *l = new QLabel(tsAddTransaction);
-        l->setObjectName(QLatin1String(name));
-        return l;
-    };
-    edDate = new QDateEdit(tsAddTransaction);
-    edDate->setObjectName(QStringLiteral("edDate"));
-    edDate->setCalendarPopup(true);
-    KeepDateLeftToRight(edDate);
-    form->addRow(label("laDate"), edDate);
-
-    auto *combo = new TCategoryCombo(FDm, 1, tsAddTransaction);
-    combo->setObjectName(QStringLiteral("cbCategory"));
+    TCategoryCombo *combo = frQuickEntry->cbCategory;
     combo->setContextMenuPolicy(Qt::CustomContextMenu);
-    cbCategory = combo;
-    form->addRow(label("laSecond"), combo);
     // A list reloaded under the combo (the category cache was rebuilt) keeps its category.
     connect(combo->listModel(), &QAbstractItemModel::modelAboutToBeReset, this, [this] {
         if (!FSettingKind)
@@ -86,10 +61,10 @@ void TfmMain::buildQuickEntry()
         if (!FSettingKind && FKeepCategory >= 0)
             categoryCombo()->selectCategory(FKeepCategory);
     });
-    connect(combo, &TCategoryCombo::addNewChosen, this, [this](int previous) {
-        lastFirstItemIndex = previous;
-        AddCategoryToComboBox();
-    });
+    frQuickEntry->AddCategory = [this](int) {
+        lastFirstItemIndex = categoryCombo()->lastFirstItemIndex();
+        return AddCategoryToComboBox();
+    };
     connect(combo, &QComboBox::activated, this, &TfmMain::cbCategorySelect);
     connect(combo, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         pmCategoryEditPopup();
@@ -108,28 +83,7 @@ void TfmMain::buildQuickEntry()
     });
     mnAddNewCategory->setObjectName(QStringLiteral("mnAddNewCategory"));
     connect(pmCategoryEdit, &QMenu::aboutToShow, this, &TfmMain::pmCategoryEditPopup);
-
-    edNotes = new QPlainTextEdit(tsAddTransaction);
-    edNotes->setObjectName(QStringLiteral("edNotes"));
-    edNotes->setTabChangesFocus(true);
-    edNotes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    edNotes->setFixedHeight(edNotes->fontMetrics().height() * 3 + 10);
-    connect(edNotes, &QPlainTextEdit::textChanged, this, [this] {
-        // Pasted or typed, notes stop at the stored length.
-        const QString text = edNotes->toPlainText();
-        if (text.size() <= MaxNotesLength)
-            return;
-        edNotes->setPlainText(text.left(MaxNotesLength));
-        edNotes->moveCursor(QTextCursor::End);
-    });
-    form->addRow(label("laNotes"), edNotes);
-
-    auto *amount = new TCalcEdit(tsAddTransaction);
-    amount->setObjectName(QStringLiteral("edAmount"));
-    edAmount = amount;
-    form->addRow(label("laAmount"), amount);
-    connect(amount, &TCalcEdit::enterPressed, this, [this] { btAddTransaction->click(); });
-    col->addLayout(form);
+    connect(frQuickEntry, &TTransactionFields::amountEntered, this, [this] { btAddTransaction->click(); });
 
     btAddTransaction = new QPushButton(tsAddTransaction);
     btAddTransaction->setObjectName(QStringLiteral("btAddTransaction"));
@@ -161,14 +115,9 @@ void TfmMain::buildQuickEntry()
     caption(29057, rbRefund);
     // The three types stand in one row when their captions fit the sidebar, else Refund goes below.
     for (const quint16 key : {29027, 29041, 29057})
-        Texts().text(key, [this, types](const QString &) {
-            const int spacing = qMax(0, types->horizontalSpacing()) * 2;
-            const int room = paSideBar->width() - paSideBar->layout()->contentsMargins().left()
-                             - paSideBar->layout()->contentsMargins().right();
-            const bool fits = rbOutFlow->sizeHint().width() + rbInFlow->sizeHint().width()
-                                  + rbRefund->sizeHint().width() + spacing <= room;
-            types->removeWidget(rbRefund);
-            types->addWidget(rbRefund, fits ? 0 : 1, fits ? 2 : 0);
+        Texts().text(key, [this](const QString &) {
+            const QMargins margins = paSideBar->layout()->contentsMargins();
+            frQuickEntry->fitTypes(paSideBar->width() - margins.left() - margins.right());
         });
     caption(29007, btAddTransaction);
     caption(29006, btAddSchedule);
@@ -211,30 +160,12 @@ void TfmMain::buildQuickEntry()
 
 int TfmMain::SelectedTransactionType() const
 {
-    return rbInFlow->isChecked() ? 2 : rbRefund->isChecked() ? 3 : 1;
+    return frQuickEntry->selectedType();
 }
 
 void TfmMain::rbClicked(QRadioButton *button)
 {
-    if (button->isChecked())
-        rbOutFlowClick(button->property(kKind).toInt());
-    else
-        button->setChecked(true); // runs the handler
-}
-
-void TfmMain::rbOutFlowClick(int kind)
-{
-    TCategoryCombo *combo = categoryCombo();
-    const int previousKind = combo->kind();
-    const int previousIndex = combo->currentIndex();
-    FSettingKind = true;
-    combo->setKind(kind);
-    FSettingKind = false;
-    // Expense and Refund share a list: the chosen category stays.
-    if (combo->count() > 0 && combo->currentIndex() < 0)
-        combo->setCurrentIndex(previousKind == kind && previousIndex >= 0 && previousIndex < combo->count()
-                                   ? previousIndex
-                                   : 0);
+    frQuickEntry->selectType(button == rbInFlow ? 2 : button == rbRefund ? 3 : 1);
 }
 
 void TfmMain::cbCategorySelect(int)

@@ -9,6 +9,8 @@
 #include "widgets/shape.h"
 #include "widgets/theme_colors.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCalendarWidget>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -26,10 +28,60 @@ QLabel *amountLabel(const char *name, QWidget *parent)
     return l;
 }
 
-QLabel *captionLabel(const char *name, QWidget *parent)
+// Set on a caption whose words its amount already speaks.
+const char *const kSpokenByAmount = "spokenByAmount";
+
+// The amount's accessible name carries its caption: a screen reader that also
+// found the caption on its own would read each total twice. The caption stays
+// in the tree as the amount's label but is not shown to the reader.
+class TSpokenCaption : public QAccessibleWidget
 {
+public:
+    explicit TSpokenCaption(QLabel *label)
+        : QAccessibleWidget(label, QAccessible::StaticText)
+    {
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.invisible = true;
+        s.focusable = false;
+        return s;
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name ? static_cast<QLabel *>(widget())->text().remove(QLatin1Char('&'))
+                                      : QAccessibleWidget::text(t);
+    }
+    QList<QPair<QAccessibleInterface *, QAccessible::Relation>>
+    relations(QAccessible::Relation match) const override
+    {
+        auto rels = QAccessibleWidget::relations(match);
+        if (match & QAccessible::Labelled)
+            if (QAccessibleInterface *amount =
+                    QAccessible::queryAccessibleInterface(static_cast<QLabel *>(widget())->buddy()))
+                rels.append({amount, QAccessible::Labelled});
+        return rels;
+    }
+};
+
+QAccessibleInterface *spokenCaptionFactory(const QString &, QObject *object)
+{
+    auto *label = qobject_cast<QLabel *>(object);
+    return label && label->property(kSpokenByAmount).toBool() ? new TSpokenCaption(label) : nullptr;
+}
+
+QLabel *captionLabel(const char *name, QLabel *amount, QWidget *parent)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(spokenCaptionFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
     auto *l = new QLabel(parent);
     l->setObjectName(QLatin1String(name));
+    l->setProperty(kSpokenByAmount, true);
+    l->setBuddy(amount);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return l;
 }
@@ -80,11 +132,11 @@ void TfmMain::buildTotals(QVBoxLayout *col)
     auto [actual, ga] = grid("paActualTotals", title("laActualSidebar"));
     paActualTotals = actual;
     ShapeNetIncome = shapeFor("ShapeNetIncome", laNetIncome, actual);
-    ga->addWidget(captionLabel("laIncomeCaption", actual), 1, 0);
+    ga->addWidget(captionLabel("laIncomeCaption", laIncome, actual), 1, 0);
     ga->addWidget(laIncome, 1, 1);
-    ga->addWidget(captionLabel("laExpensesCaption", actual), 2, 0);
+    ga->addWidget(captionLabel("laExpensesCaption", laExpenses, actual), 2, 0);
     ga->addWidget(laExpenses, 2, 1);
-    ga->addWidget(captionLabel("laNetIncomeCaption", actual), 3, 0);
+    ga->addWidget(captionLabel("laNetIncomeCaption", laNetIncome, actual), 3, 0);
     ga->addWidget(ShapeNetIncome, 3, 1);
 
     laExpectedIncome = amountLabel("laExpectedIncome", paSideBar);
@@ -93,19 +145,19 @@ void TfmMain::buildTotals(QVBoxLayout *col)
     auto [expected, ge] = grid("paExpectedTotals", title("laExpectedSidebar"));
     paExpectedTotals = expected;
     ShapeExpectedTotal = shapeFor("ShapeExpectedTotal", laExpectedTotal, expected);
-    ge->addWidget(captionLabel("laExpectedIncomeCaption", expected), 1, 0);
+    ge->addWidget(captionLabel("laExpectedIncomeCaption", laExpectedIncome, expected), 1, 0);
     ge->addWidget(laExpectedIncome, 1, 1);
-    ge->addWidget(captionLabel("laExpectedExpenseCaption", expected), 2, 0);
+    ge->addWidget(captionLabel("laExpectedExpenseCaption", laExpectedExpense, expected), 2, 0);
     ge->addWidget(laExpectedExpense, 2, 1);
-    ge->addWidget(captionLabel("laExpectedTotalCaption", expected), 3, 0);
+    ge->addWidget(captionLabel("laExpectedTotalCaption", laExpectedTotal, expected), 3, 0);
     ge->addWidget(ShapeExpectedTotal, 3, 1);
 
     paRunningTotal = new QWidget(paSideBar);
     paRunningTotal->setObjectName(QStringLiteral("paRunningTotal"));
     auto *running = new QHBoxLayout(paRunningTotal);
     running->setContentsMargins(2, 2, 2, 2);
-    running->addWidget(captionLabel("laRunningTotalSidebar", paRunningTotal));
     laRunningTotal = amountLabel("laRunningTotal", paSideBar);
+    running->addWidget(captionLabel("laRunningTotalSidebar", laRunningTotal, paRunningTotal));
     ShapeRunningTotal = shapeFor("ShapeRunningTotal", laRunningTotal, paRunningTotal);
     running->addWidget(ShapeRunningTotal, 1);
     col->addWidget(paRunningTotal);
@@ -152,8 +204,8 @@ void TfmMain::buildDaySummary()
     laExpectedTotalBottom = amountLabel("laExpectedTotalBottom", paBottomTotals);
     ShapeExpectedTotalBottom = shapeFor("ShapeExpectedTotalBottom", laExpectedTotalBottom, paBottomTotals);
     strip->addWidget(ShapeExpectedTotalBottom);
-    strip->addWidget(caption("laRunningTotalBottomLabel"));
     laRunningTotalBottom = amountLabel("laRunningTotalBottom", paBottomTotals);
+    strip->addWidget(captionLabel("laRunningTotalBottomLabel", laRunningTotalBottom, paBottomTotals));
     ShapeRunningTotalBottom = shapeFor("ShapeRunningTotalBottom", laRunningTotalBottom, paBottomTotals);
     strip->addWidget(ShapeRunningTotalBottom);
     laDailyTotalLabelBottom = caption("laDailyTotalLabelBottom");

@@ -351,6 +351,40 @@ TEST_F(MainWindowFixture, TotalsAreReadWithTheirCaptionAndAmount)
     EXPECT_TRUE(ParlexTranslator().SetLanguage(language));
 }
 
+TEST_F(MainWindowFixture, TotalCaptionsAreNotReadApartFromTheirAmounts)
+{
+    const std::pair<const char *, const char *> captions[] = {
+        {"laIncomeCaption", "laIncome"},
+        {"laExpensesCaption", "laExpenses"},
+        {"laNetIncomeCaption", "laNetIncome"},
+        {"laExpectedIncomeCaption", "laExpectedIncome"},
+        {"laExpectedExpenseCaption", "laExpectedExpense"},
+        {"laExpectedTotalCaption", "laExpectedTotal"},
+        {"laRunningTotalSidebar", "laRunningTotal"},
+        {"laRunningTotalBottomLabel", "laRunningTotalBottom"},
+    };
+    for (auto [caption, amount] : captions) {
+        QAccessibleInterface *c = QAccessible::queryAccessibleInterface(child<QLabel>(caption));
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(child<QLabel>(amount));
+        ASSERT_TRUE(c && a) << caption;
+        EXPECT_TRUE(c->state().invisible) << caption;
+        EXPECT_FALSE(c->state().focusable) << caption;
+        EXPECT_EQ(a->state().invisible, !child<QLabel>(amount)->isVisible()) << amount;
+        // The amount alone is read, and it says the caption.
+        EXPECT_TRUE(a->text(QAccessible::Name).startsWith(c->text(QAccessible::Name))) << caption;
+        EXPECT_FALSE(c->text(QAccessible::Name).isEmpty()) << caption;
+        const auto labelled = c->relations(QAccessible::Labelled);
+        ASSERT_EQ(labelled.size(), 1) << caption;
+        EXPECT_EQ(labelled.first().first, a) << caption;
+    }
+    // The panel titles stay readable on their own.
+    for (const char *title : {"laActualSidebar", "laExpectedSidebar"}) {
+        QAccessibleInterface *t = QAccessible::queryAccessibleInterface(child<QLabel>(title));
+        ASSERT_TRUE(t) << title;
+        EXPECT_FALSE(t->state().invisible) << title;
+    }
+}
+
 TEST_F(MainWindowFixture, QuickEntryAndToolbarControlsCarryAccessibleNames)
 {
     const std::pair<const char *, const char *> names[] = {

@@ -3,6 +3,7 @@
 #include "ui/widgets/category_combo.h"
 #include "ui/widgets/transaction_fields.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -173,6 +174,31 @@ TEST_F(TransactionFieldsTest, OwnersPlaceTheirControlsBetweenTheFields)
     EXPECT_LT(top(end), top(fields->cbCategory));
     EXPECT_LT(top(fields->edAmount), top(hold));
     EXPECT_EQ(hold->x(), fields->edAmount->x());
+}
+
+TEST_F(TransactionFieldsTest, RefundGoesBelowWhenTheTypesDoNotFit)
+{
+    for (QRadioButton *rb : {fields->rbOutFlow, fields->rbInFlow, fields->rbRefund})
+        rb->setText(QStringLiteral("A long type caption"));
+    fields->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fields.get()));
+    const int rowHeight = fields->sizeHint().height();
+    const int all = fields->rbOutFlow->sizeHint().width() * 3;
+    const struct
+    {
+        int width;
+        bool below;
+    } cases[] = {{all / 2, true}, {all * 2, false}, {all - 1, true}, {all / 3, true}, {all + 100, false}};
+    for (const auto &c : cases) {
+        fields->fitTypes(c.width);
+        fields->adjustSize();
+        QApplication::processEvents();
+        EXPECT_EQ(fields->rbRefund->y() > fields->rbOutFlow->y(), c.below) << c.width;
+        EXPECT_EQ(fields->sizeHint().height() > rowHeight, c.below) << c.width;
+        EXPECT_EQ(fields->rbRefund->x() == fields->rbOutFlow->x(), c.below) << c.width;
+    }
+    // The keyboard order stays Expense, Income, Refund wherever Refund stands.
+    EXPECT_EQ(fields->rbInFlow->nextInFocusChain(), fields->rbRefund);
 }
 
 TEST(TransactionFieldValues, TakeTheAmountInTheDirectionOfTheType)

@@ -161,6 +161,30 @@ void TTransactionFields::setMaxNotes(int length)
     limitNotes();
 }
 
+void TTransactionFields::fitTypes(int width)
+{
+    const int spacing = std::max(0, FTypes->spacing()) * 2;
+    const bool fits = rbOutFlow->sizeHint().width() + rbInFlow->sizeHint().width() + rbRefund->sizeHint().width()
+                          + spacing
+                      <= width;
+    if (fits == (FTypes->indexOf(rbRefund) >= 0))
+        return;
+    if (!FTypesBelow) {
+        FTypesBelow = new QHBoxLayout;
+        FTypesBelow->addStretch();
+        static_cast<QVBoxLayout *>(layout())->insertLayout(1, FTypesBelow);
+    }
+    if (fits) {
+        FTypesBelow->removeWidget(rbRefund);
+        FTypes->insertWidget(FTypes->indexOf(rbInFlow) + 1, rbRefund);
+    } else {
+        FTypes->removeWidget(rbRefund);
+        FTypesBelow->insertWidget(0, rbRefund);
+    }
+    // The window's layout learns the new height now, not a round of events later.
+    updateGeometry();
+}
+
 void TTransactionFields::setMarker(QWidget *marker)
 {
     FTypes->insertWidget(0, marker);

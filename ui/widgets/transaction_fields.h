@@ -57,6 +57,8 @@ public:
     void selectType(int type);
     // Notes longer than this are cut where they are typed.
     void setMaxNotes(int length);
+    // Refund goes under the other two types when the three do not fit in this width.
+    void fitTypes(int width);
 
     // Places for the owner's own controls: before the type buttons, after the date,
     // rows between the date and the category, and rows after the amount.
@@ -90,6 +92,8 @@ private:
 
     TdmCategories &FDm;
     QHBoxLayout *FTypes;
+    // Made when Refund first has to leave the types' row.
+    QHBoxLayout *FTypesBelow = nullptr;
     QHBoxLayout *FDateRow;
     QFormLayout *FForm;
     int FRowsAfterDate = 0;
