@@ -42,17 +42,7 @@ TfmSchedule::TfmSchedule(TdmSchedule &dm, QWidget *parent)
     shMarker->setStyleSheet(QStringLiteral("background: #00ffff; border: 1px solid #008080; border-radius: 4px;"));
     shMarker->setAccessibleName(QStringLiteral("Recurring transaction"));
     fields->setMarker(shMarker);
-    rbOutFlow = fields->rbOutFlow;
-    rbInFlow = fields->rbInFlow;
-    rbRefund = fields->rbRefund;
-    laDate = fields->laDate;
-    laCategory = fields->laCategory;
-    laNotes = fields->laNotes;
-    laAmount = fields->laAmount;
-    edDate = fields->edDate;
-    cbCategory = fields->cbCategory;
-    edNotes = fields->edNotes;
-    edAmount = fields->edAmount;
+    static_cast<TTransactionFieldControls &>(*this) = *fields;
     cbCategory->setMinimumWidth(240);
 
     btToday = named(new QToolButton(this), "SpeedButton1");

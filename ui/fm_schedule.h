@@ -5,6 +5,7 @@
 #include "i18n/message_text.h"
 #include "i18n/translatable.h"
 #include "section_messages.h"
+#include "widgets/transaction_fields.h"
 
 #include <QDialog>
 #include <functional>
@@ -25,7 +26,7 @@ class TdmSchedule;
 class TSchedule;
 class TTransactionFields;
 
-class TfmSchedule : public QDialog, public TTranslatableObject
+class TfmSchedule : public QDialog, public TTranslatableObject, public TTransactionFieldControls
 {
     Q_OBJECT
 public:
@@ -58,13 +59,6 @@ public:
 
     QFrame *shMarker;
     TTransactionFields *fields;
-    // The fields' own controls, for the owner and its tests.
-    QRadioButton *rbOutFlow, *rbInFlow, *rbRefund;
-    QLabel *laDate, *laCategory, *laNotes, *laAmount;
-    QDateEdit *edDate;
-    TCategoryCombo *cbCategory;
-    QPlainTextEdit *edNotes;
-    TCalcEdit *edAmount;
     // The recurring editor's own.
     QLabel *laEndDate, *laNoEndDate, *laScheduleType;
     QDateEdit *edDateEnd;

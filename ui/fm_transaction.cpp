@@ -26,17 +26,7 @@ TfmTransaction::TfmTransaction(TdmTransactions &dm, QWidget *parent)
     shMarker->setStyleSheet(QStringLiteral("background: #00ff00; border: 1px solid #008000; border-radius: 4px;"));
     shMarker->setAccessibleName(QStringLiteral("Transaction"));
     fields->setMarker(shMarker);
-    rbOutFlow = fields->rbOutFlow;
-    rbInFlow = fields->rbInFlow;
-    rbRefund = fields->rbRefund;
-    laDate = fields->laDate;
-    laCategory = fields->laCategory;
-    laNotes = fields->laNotes;
-    laAmount = fields->laAmount;
-    edDate = fields->edDate;
-    cbCategory = fields->cbCategory;
-    edNotes = fields->edNotes;
-    edAmount = fields->edAmount;
+    static_cast<TTransactionFieldControls &>(*this) = *fields;
     edNotes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     cbCategory->setMinimumWidth(220);
     auto *buttons = NewButtonRow(this);

@@ -4,6 +4,7 @@
 #include "i18n/message_text.h"
 #include "i18n/translatable.h"
 #include "section_messages.h"
+#include "widgets/transaction_fields.h"
 
 #include <QDialog>
 #include <functional>
@@ -20,7 +21,7 @@ class TdmTransactions;
 class TTransaction;
 class TTransactionFields;
 
-class TfmTransaction : public QDialog, public TTranslatableObject
+class TfmTransaction : public QDialog, public TTranslatableObject, public TTransactionFieldControls
 {
     Q_OBJECT
 public:
@@ -48,13 +49,6 @@ public:
 
     QFrame *shMarker;
     TTransactionFields *fields;
-    // The fields' own controls, for the owner and its tests.
-    QRadioButton *rbOutFlow, *rbInFlow, *rbRefund;
-    QLabel *laDate, *laCategory, *laNotes, *laAmount;
-    QDateEdit *edDate;
-    TCategoryCombo *cbCategory;
-    QPlainTextEdit *edNotes;
-    TCalcEdit *edAmount;
     QPushButton *btSave, *btCancel;
 
 private:

@@ -38,7 +38,19 @@ TTransactionFieldValues FieldValuesOf(const TBaseTransaction &record);
 // Puts the values into the record; normalising its type is the caller's.
 void AssignFieldValues(const TTransactionFieldValues &values, TBaseTransaction &record);
 
-class TTransactionFields : public QWidget
+// The fields' controls by name: the fields own them, and a window placing the
+// fields takes the same names for itself and its tests.
+struct TTransactionFieldControls
+{
+    QRadioButton *rbOutFlow = nullptr, *rbInFlow = nullptr, *rbRefund = nullptr;
+    QLabel *laDate = nullptr, *laCategory = nullptr, *laNotes = nullptr, *laAmount = nullptr;
+    QDateEdit *edDate = nullptr;
+    TCategoryCombo *cbCategory = nullptr;
+    QPlainTextEdit *edNotes = nullptr;
+    TCalcEdit *edAmount = nullptr;
+};
+
+class TTransactionFields : public QWidget, public TTransactionFieldControls
 {
     Q_OBJECT
 public:
@@ -72,12 +84,6 @@ public:
     // returns its id, 0 or less when none was made.
     std::function<qint32(int type)> AddCategory;
 
-    QRadioButton *rbOutFlow, *rbInFlow, *rbRefund;
-    QLabel *laDate, *laCategory, *laNotes, *laAmount;
-    QDateEdit *edDate;
-    TCategoryCombo *cbCategory;
-    QPlainTextEdit *edNotes;
-    TCalcEdit *edAmount;
 
 Q_SIGNALS:
     // The checked type changed, by the user or by setValues.
