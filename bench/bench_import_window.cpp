@@ -8,7 +8,8 @@
 #include "bench_common.h"
 #include "support/private_home.h"
 #include "base/settings_store.h"
-#include "ui/fm_main.h"
+#include "ui/main/fm_main.h"
+#include "support/scripted_questions.h"
 #include "ui/import/fm_import_transactions.h"
 
 #include <QApplication>
@@ -106,7 +107,9 @@ int main(int argc, char **argv)
         TStallWatch stall;
         QElapsedTimer store;
         int listed = 0;
-        w.ImportStatement = [&] {
+        TQuestionScript ask;
+        ask.installIn(w);
+        ask.ImportStatement = [&] {
             TfmImportTransactions imp(dm, &w);
             imp.ChooseFile = [] { return QString(); }; // the file comes from the bench
             imp.Open();

@@ -10,7 +10,9 @@
 #include "base/settings_store.h"
 #include "ledger/overview_charts.h"
 #include "ui/fm_approve_transactions.h"
-#include "ui/fm_main.h"
+#include "ui/main/fm_main.h"
+#include "ui/main/charts_page.h"
+#include "support/scripted_questions.h"
 #include "ui/widgets/calc_edit.h"
 
 #include <QApplication>
@@ -72,7 +74,9 @@ int main(int argc, char **argv)
     dm.InitData();
     TfmMain w(dm);
     // No modal approval in a measurement.
-    w.RunApproval = [](TfmApproveTransactions &) { return false; };
+    TQuestionScript ask;
+    ask.RunApproval = [](TfmApproveTransactions &) { return false; };
+    ask.installIn(w);
     w.resize(1280, 800);
     w.show();
     w.FormActivate();
@@ -202,13 +206,13 @@ int main(int argc, char **argv)
         QElapsedTimer t;
         t.start();
         const double cpu = cpuMs();
-        w.DrawTotalsOverviewChart();
+        w.ChartsPage().DrawTotalsOverviewChart();
         QApplication::processEvents();
         w.repaint();
         draws << t.nsecsElapsed() / 1e6;
         drawsCpu << cpuMs() - cpu;
         t.restart();
-        w.DrawExpensesPieChart();
+        w.ChartsPage().DrawExpensesPieChart();
         QApplication::processEvents();
         w.repaint();
         pies << t.nsecsElapsed() / 1e6;

@@ -11,7 +11,8 @@
 #include "shots.h"
 #include "support/private_home.h"
 #include "ui/fm_approve_transactions.h"
-#include "ui/fm_main.h"
+#include "ui/main/fm_main.h"
+#include "support/scripted_questions.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -154,11 +155,13 @@ int main(int argc, char **argv)
 
     TfmMain fmMain(dm);
     // The approval at the first activation is cancelled: the pictures show the ledger as made.
-    fmMain.RunApproval = [](TfmApproveTransactions &) { return false; };
+    TQuestionScript ask;
+    ask.RunApproval = [](TfmApproveTransactions &) { return false; };
+    ask.installIn(fmMain);
     fmMain.resize(1280, 800);
     fmMain.show();
     fmMain.FormActivate();
-    TShotSession session{dm, fmMain, folder, dark ? QStringLiteral("-dark") : QString()};
+    TShotSession session{dm, fmMain, ask, folder, dark ? QStringLiteral("-dark") : QString()};
     bool ok = true;
     for (const auto &[name, shot] : shots()) {
         if (dark && !only.isEmpty() && !only.contains(name))

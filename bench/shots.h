@@ -7,11 +7,14 @@
 class QWidget;
 class Tdm;
 class TfmMain;
+struct TQuestionScript;
 
 struct TShotSession
 {
     Tdm &dm;
     TfmMain &fmMain;
+    // The window's questions: a shot answers the one it needs.
+    TQuestionScript &ask;
     QString folder;
     // Ends every file name: "-dark" for the pictures under a dark palette.
     QString suffix;

@@ -3,7 +3,7 @@
 #include "import/data_module.h"
 #include "shots.h"
 #include "ui/fm_category.h"
-#include "ui/fm_main.h"
+#include "ui/main/fm_main.h"
 #include "ui/fm_replace_deleting_category.h"
 #include "ui/widgets/data_grid.h"
 

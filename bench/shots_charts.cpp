@@ -1,6 +1,7 @@
 // The overview charts: the totals of twelve months and the expenses pie.
 #include "shots.h"
-#include "ui/fm_main.h"
+#include "ui/main/fm_main.h"
+#include "ui/main/charts_page.h"
 
 #include <QApplication>
 #include <QTabWidget>
@@ -20,16 +21,16 @@ const TShotRegistration charts("charts", [](TShotSession &s) {
         s.fmMain.resize(1280, 800);
         QApplication::processEvents();
         tabs->setCurrentIndex(1);
-        s.fmMain.DrawExpensesPieChart(); // sized to its page, now shown
+        s.fmMain.ChartsPage().DrawExpensesPieChart(); // sized to its page, now shown
         ok = s.save(s.fmMain, QStringLiteral("charts-expenses-pie")) && ok;
         // The window's first size too: the pie and its labels must fit there as well.
         s.fmMain.resize(1024, 700);
         QApplication::processEvents();
-        s.fmMain.DrawExpensesPieChart();
+        s.fmMain.ChartsPage().DrawExpensesPieChart();
         ok = s.save(s.fmMain, QStringLiteral("charts-expenses-pie-1024x700")) && ok;
         s.fmMain.resize(1280, 800);
         QApplication::processEvents();
-        s.fmMain.DrawExpensesPieChart();
+        s.fmMain.ChartsPage().DrawExpensesPieChart();
         tabs->setCurrentIndex(0);
     }
     s.fmMain.ShowPage(0);

@@ -3,7 +3,7 @@
 #include "shots.h"
 
 #include "import/data_module.h"
-#include "ui/fm_main.h"
+#include "ui/main/fm_main.h"
 
 #include <QMenu>
 #include <QTimer>

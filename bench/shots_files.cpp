@@ -5,7 +5,7 @@
 #include "ui/fm_budget_file_manager.h"
 #include "ui/fm_db_password.h"
 #include "ui/fm_initial_setup.h"
-#include "ui/fm_main.h"
+#include "ui/main/fm_main.h"
 #include "ui/fm_set_db_password.h"
 #include "ui/fm_welcome.h"
 

@@ -1,7 +1,7 @@
 // The help window: a page of the manual with the contents beside it.
 #include "shots.h"
 #include "ui/fm_help.h"
-#include "ui/fm_main.h"
+#include "ui/main/fm_main.h"
 
 #include <QTextBrowser>
 

@@ -3,7 +3,7 @@
 #include "import/csv_reader.h"
 #include "import/data_module.h"
 #include "shots.h"
-#include "ui/fm_main.h"
+#include "ui/main/fm_main.h"
 #include "ui/import/fm_csv_config.h"
 #include "ui/import/fm_import_loading.h"
 #include "ui/import/fm_import_transactions.h"

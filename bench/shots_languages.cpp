@@ -1,6 +1,6 @@
 // The main window in a few of the built-in languages, one of them right to left.
 #include "shots.h"
-#include "ui/fm_main.h"
+#include "ui/main/fm_main.h"
 
 namespace {
 const TShotRegistration languages("zz-languages", [](TShotSession &s) {

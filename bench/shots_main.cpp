@@ -1,6 +1,6 @@
 // The main window on each of its pages.
 #include "shots.h"
-#include "ui/fm_main.h"
+#include "ui/main/fm_main.h"
 
 namespace {
 const TShotRegistration mainPages("main", [](TShotSession &s) {

@@ -3,7 +3,7 @@
 #include "ledger/approval.h"
 #include "shots.h"
 #include "ui/fm_approve_transactions.h"
-#include "ui/fm_main.h"
+#include "ui/main/fm_main.h"
 #include "ui/fm_schedule.h"
 #include "ui/widgets/data_grid.h"
 

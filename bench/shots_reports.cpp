@@ -1,7 +1,8 @@
 // The first page of every printed report, as the PDF export draws it (pdftoppm),
 // and the preview window.
 #include "shots.h"
-#include "ui/fm_main.h"
+#include "support/scripted_questions.h"
+#include "ui/main/fm_main.h"
 #include "ui/reports/print_report.h"
 #include "ui/reports/render/report_document.h"
 
@@ -31,7 +32,7 @@ bool firstPagePicture(const TReportDocument &report, const QString &folder, cons
 
 const TShotRegistration reports("reports", [](TShotSession &s) {
     bool ok = true;
-    s.fmMain.ShowReport = [&](const TReportDocument &report) {
+    s.ask.ShowReport = [&](const TReportDocument &report) {
         ok = firstPagePicture(report, s.folder, QStringLiteral("report-%1").arg(s.fmMain.property("shotName").toString()))
              && ok;
     };
@@ -40,20 +41,20 @@ const TShotRegistration reports("reports", [](TShotSession &s) {
         print();
     };
     s.fmMain.ShowPage(0);
-    shoot("transactions", [&] { s.fmMain.sbPrintTransactionsClick(); });
+    shoot("transactions", [&] { s.fmMain.Reports().PrintTransactions(); });
     s.fmMain.ShowPage(2);
-    shoot("categories-simple", [&] { s.fmMain.PrintCategorySummaryClick(); });
-    shoot("categories", [&] { s.fmMain.PrintCategoriesByGroupYearToDateClick(); });
-    shoot("categories-12months", [&] { s.fmMain.PrintCategoriesByGroupTwelveMonthsClick(); });
-    shoot("categories-group", [&] { s.fmMain.PrintCategoriesByColorClick(); });
+    shoot("categories-simple", [&] { s.fmMain.Reports().PrintCategorySummary(); });
+    shoot("categories", [&] { s.fmMain.Reports().PrintCategoriesByGroupYearToDate(); });
+    shoot("categories-12months", [&] { s.fmMain.Reports().PrintCategoriesByGroupTwelveMonths(); });
+    shoot("categories-group", [&] { s.fmMain.Reports().PrintCategoriesByColor(); });
 
     // The preview window of the transactions list.
     s.fmMain.ShowPage(0);
-    s.fmMain.ShowReport = [&](const TReportDocument &report) {
+    s.ask.ShowReport = [&](const TReportDocument &report) {
         ok = s.saveModal(QStringLiteral("report-preview"), [&] { ShowReportPreview(s.dm, report, &s.fmMain); }) && ok;
     };
-    s.fmMain.sbPrintTransactionsClick();
-    s.fmMain.ShowReport = {};
+    s.fmMain.Reports().PrintTransactions();
+    s.ask.ShowReport = {};
     return ok;
 });
 

@@ -3,7 +3,7 @@
 #include "import/data_module.h"
 #include "ledger/ledger_edits.h"
 #include "shots.h"
-#include "ui/fm_main.h"
+#include "ui/main/fm_main.h"
 #include "ui/fm_rule_editor.h"
 
 #include <QLineEdit>

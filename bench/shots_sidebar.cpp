@@ -1,7 +1,7 @@
 // The sidebar on a filled month: quick entry with a chosen category, the totals,
 // the calendar's marked days; then the netbook layout with the totals strip.
 #include "shots.h"
-#include "ui/fm_main.h"
+#include "ui/main/fm_main.h"
 
 #include <QComboBox>
 

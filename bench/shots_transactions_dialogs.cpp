@@ -1,7 +1,7 @@
 // The transaction editor, the transaction list window and the bulk delete dialog.
 #include "import/data_module.h"
 #include "shots.h"
-#include "ui/fm_main.h"
+#include "ui/main/fm_main.h"
 #include "ui/fm_bulk_delete.h"
 #include "ui/fm_transaction.h"
 #include "ui/fm_transaction_view.h"

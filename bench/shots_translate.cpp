@@ -1,7 +1,7 @@
 // The translation editor creating Austrian German from the built-in German.
 #include "shots.h"
 #include "i18n/translator.h"
-#include "ui/fm_main.h"
+#include "ui/main/fm_main.h"
 #include "ui/fm_self_translate.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 // The update check dialog and the update window during a download.
 #include "shots.h"
 #include "ui/fm_self_update.h"
-#include "ui/fm_main.h"
+#include "ui/main/fm_main.h"
 #include "ui/fm_update_check.h"
 
 #include <QPushButton>

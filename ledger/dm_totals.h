@@ -4,6 +4,7 @@
 #include "ledger/dm_schedule.h"
 #include "ledger/dm_totals_daily.h"
 #include "ledger/dm_totals_query.h"
+#include "ledger/month_totals.h"
 
 #include <QMetaType>
 #include <memory>
@@ -26,6 +27,8 @@ public:
 
     void RefreshActualTotals();
     void RefreshExpectedTotals();
+    // The totals above as one value.
+    TMonthTotals MonthTotals() const { return {TotalIn, TotalOut, NetIncome, RunningTotal, ExpectedIn, ExpectedOut}; }
     // Expected amounts of the recurring transactions in the month of aDate; the
     // outputs stay untouched while the connection is closed. Always true.
     bool GetExpectedTotals(Money &ExpectedInResult, Money &ExpectedOutResult, const QDate &aDate);

@@ -38,7 +38,7 @@ void TMainViews::RefreshDirtyViews(bool force)
     // A flag is cleared only once its step has run, so a step that throws is tried again.
     if (FDirty & rfActualTotals) {
         FDm.RefreshActualTotals();
-        Q_EMIT actualTotalsRefreshed();
+        Q_EMIT actualTotalsRefreshed(FDm.MonthTotals());
     }
     if ((FDirty & rfTransactions) && (force || FShownPage == pgTransactions)) {
         FDm.RefreshTransactions(0);
@@ -52,7 +52,7 @@ void TMainViews::RefreshDirtyViews(bool force)
     }
     if (FDirty & rfScheduleTotals) {
         FDm.RefreshExpectedTotals();
-        Q_EMIT expectedTotalsRefreshed();
+        Q_EMIT expectedTotalsRefreshed(FDm.MonthTotals());
     }
     if ((FDirty & rfCategories) && (force || FShownPage == pgCategories)) {
         FDm.RefreshCategories(categoryToKeep());
@@ -106,7 +106,7 @@ void TMainViews::ShowFirstMonth(const QDate &date)
     if (FDm.CheckConnection()) {
         FDm.LoadrecurringToMemoryTable(0);
         FDm.RefreshExpectedTotals();
-        Q_EMIT expectedTotalsRefreshed();
+        Q_EMIT expectedTotalsRefreshed(FDm.MonthTotals());
         FDm.UpdateMonth(date);
     }
     FDoubleClickDate = QDate();

@@ -2,6 +2,8 @@
 // The main window's views without the window: the month shown, the day view and the
 // refresh flags. The desktop window forwards to it; tallowby-cli, bench and tests
 // drive the same sequence, so every face refreshes the same way.
+#include "ledger/month_totals.h"
+
 #include <QDate>
 #include <QObject>
 #include <functional>
@@ -81,8 +83,8 @@ Q_SIGNALS:
     // The window clears the selection of the category's transactions grid.
     void categoriesRefreshed();
     void overviewRefreshRequested();
-    void actualTotalsRefreshed();
-    void expectedTotalsRefreshed();
+    void actualTotalsRefreshed(const TMonthTotals &totals);
+    void expectedTotalsRefreshed(const TMonthTotals &totals);
     // ReloadDatabaseViews has run (also when a step failed): combos and caption follow.
     void databaseViewsReloaded();
     // Clear the transactions grid's selection (month change, day view left).

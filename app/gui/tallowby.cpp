@@ -10,7 +10,7 @@
 #include "quit_signals.h"
 #include "single_instance.h"
 #include "ui/fm_help.h"
-#include "ui/fm_main.h"
+#include "ui/main/fm_main.h"
 #include "ui/qt_translations.h"
 #include "update/self_updater.h"
 

@@ -1,7 +1,8 @@
 #pragma once
 // The main window on a real budget file, for the tests of its pages and sidebar.
+#include "support/scripted_questions.h"
 #include "support/ui_budget_fixture.h"
-#include "ui/fm_main.h"
+#include "ui/main/fm_main.h"
 #include "ui/widgets/calc_edit.h"
 #include "ui/widgets/category_combo.h"
 #include "ui/widgets/data_grid.h"
@@ -32,6 +33,7 @@ struct MainWindowFixture : TUiLedgerFixture
         addTransaction(QDate(2024, 5, 1), 2, "1000.00", salary, QStringLiteral("pay"));
         addTransaction(QDate(2024, 4, 5), 1, "7.00", food, QStringLiteral("april"));
         window = std::make_unique<TfmMain>(*dm);
+        ask.installIn(*window);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
@@ -70,6 +72,7 @@ struct MainWindowFixture : TUiLedgerFixture
     int stored() { return dm->GetTransactionCount(QDate(2000, 1, 1), QDate(2100, 1, 1)); }
 
     std::unique_ptr<TfmMain> window;
+    TQuestionScript ask;
     qint32 food = 0, salary = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "support/ui_budget_fixture.h"
 #include "ui/fm_bulk_delete.h"
-#include "ui/fm_main.h"
+#include "support/scripted_questions.h"
+#include "ui/main/fm_main.h"
 #include "ui/widgets/data_grid.h"
 
 #include <QDateEdit>
@@ -19,9 +20,10 @@ struct BulkDeleteTest : TUiBudgetFixture
         addTransaction(QDate(2024, 4, 1), 1, "7.00", rent);
         addTransaction(QDate(2024, 5, 10), 2, "8.00", salary);
         window = std::make_unique<TfmMain>(*dm);
+        ask.installIn(*window);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        window->GetBulkDeleteRange = [this](const QDate &earliest) {
+        ask.GetBulkDeleteRange = [this](const QDate &earliest) {
             proposedFrom = earliest;
             return range;
         };
@@ -42,6 +44,7 @@ struct BulkDeleteTest : TUiBudgetFixture
     void deleteTransactions() { window->findChild<QAction *>(QStringLiteral("DeleteAllTransactions1"))->trigger(); }
 
     std::unique_ptr<TfmMain> window;
+    TQuestionScript ask;
     TBulkDeleteRange range{true, QDate(2024, 3, 31), QDate(2024, 5, 10)};
     QDate proposedFrom;
 };

@@ -1,6 +1,8 @@
 // The categories page on a real budget file: the summary, the lower grid and
 // its category moves, the category commands, the trend chart.
 #include "support/main_window_fixture.h"
+#include "ui/main/categories_page.h"
+#include "ui/main/quick_entry.h"
 #include "ui/charts/category_trend_chart.h"
 
 #include <QHeaderView>
@@ -104,7 +106,7 @@ TEST_F(CategoriesPage, SetCategoryMovesTheSelectedRowsAndUpdatesBothGrids)
     ASSERT_EQ(lower()->model()->rowCount(), 5);
 
     auto *menu = child<QMenu>("pmSetCategory");
-    window->pmSetCategoryPopup(menu);
+    window->CategoriesPage().pmSetCategoryPopup(menu);
     EXPECT_EQ(texts(menu), (QStringList{"Groceries", "Add New Category"})) << "expense categories but Food";
 
     // Three rows picked with Ctrl+click.
@@ -123,25 +125,25 @@ TEST_F(CategoriesPage, SetCategoryMovesTheSelectedRowsAndUpdatesBothGrids)
     // A plain click: only the current row moves.
     lower()->setCurrentIndex(lower()->model()->index(1, 0));
     lower()->selectionModel()->clearSelection();
-    window->SetCategoryOfSelectedTransactions(lower(), groceries);
+    window->CategoriesPage().SetCategoryOfSelectedTransactions(groceries);
     EXPECT_EQ(lower()->model()->rowCount(), 1);
     EXPECT_EQ(cell(QStringLiteral("Groceries"), "tcount"), QStringLiteral("4"));
 
     // An income category offers income categories only.
     selectCategory(QStringLiteral("Salary"));
-    window->pmSetCategoryPopup(menu);
+    window->CategoriesPage().pmSetCategoryPopup(menu);
     EXPECT_EQ(texts(menu), (QStringList{"Bonus", "Add New Category"}));
 }
 
 TEST_F(CategoriesPage, DoubleClickDependsOnTheColumn)
 {
     QList<std::pair<int, qint32>> views;
-    window->ShowTransactionView = [&](int range, qint32 catid, const QDate &date) {
+    ask.ShowTransactionView = [&](int range, qint32 catid, const QDate &date) {
         views.append({range, catid});
         EXPECT_EQ(date, window->Views().calendarDate());
     };
     QList<bool> edits;
-    window->GetCategory = [&](TCategory &, bool isNew) {
+    ask.GetCategory = [&](TCategory &, bool isNew) {
         edits << isNew;
         return 2;
     };
@@ -159,14 +161,14 @@ TEST_F(CategoriesPage, DoubleClickDependsOnTheColumn)
         views.clear();
         edits.clear();
         selectCategory(QStringLiteral("Food"), c.field);
-        window->grCategoriesDblClick(summary()->currentIndex());
+        window->CategoriesPage().grCategoriesDblClick(summary()->currentIndex());
         if (c.range)
             EXPECT_EQ(views, (QList<std::pair<int, qint32>>{{c.range, food}}));
         else
             EXPECT_EQ(edits, QList<bool>{false});
     }
     views.clear();
-    window->btLast12Months->click();
+    window->CategoriesPage().btLast12Months->click();
     EXPECT_EQ(views, (QList<std::pair<int, qint32>>{{3, food}}));
 }
 
@@ -196,18 +198,18 @@ TEST_F(CategoriesPage, SelectingARowFollowsInTheQuickEntryOfTheSameType)
     window->MarkDirty(rmAll, true, false);
     selectCategory(QStringLiteral("Groceries"));
     EXPECT_EQ(combo()->categoryId(), groceries);
-    window->rbClicked(child<QRadioButton>("rbRefund"));
+    window->QuickEntry().rbClicked(child<QRadioButton>("rbRefund"));
     selectCategory(QStringLiteral("Food"));
     EXPECT_EQ(combo()->categoryId(), groceries) << "a refund does not follow";
 }
 
 TEST_F(CategoriesPage, NewAndDeleteMoveTheSummaryToTheRightRow)
 {
-    window->GetCategory = [](TCategory &record, bool) {
+    ask.GetCategory = [](TCategory &record, bool) {
         record.FName = QStringLiteral("Books");
         return 1;
     };
-    window->NewCategoryClick(1);
+    window->CategoriesPage().NewCategoryClick(1);
     const int books = summaryRow(QStringLiteral("Books"));
     ASSERT_GE(books, 0);
     EXPECT_EQ(summary()->currentIndex().row(), books);
@@ -217,7 +219,7 @@ TEST_F(CategoriesPage, NewAndDeleteMoveTheSummaryToTheRightRow)
     const QStringList before = columnOf(summary(), "name");
     const QString next = before.value(books + 1, before.value(books - 1));
     ui.answer = TDataModuleUi::mrYes;
-    window->btCategoryDelete->click();
+    window->CategoriesPage().btCategoryDelete->click();
     EXPECT_LT(summaryRow(QStringLiteral("Books")), 0);
     EXPECT_EQ(columnOf(summary(), "name").value(summary()->currentIndex().row()), next);
 }
@@ -232,6 +234,7 @@ TEST_F(CategoriesPage, ChartWidthIsKeptAcrossRuns)
     const int width = chart()->width();
     window->close();
     window = std::make_unique<TfmMain>(*dm);
+    ask.installIn(*window);
     window->resize(1000, 700);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));

@@ -2,6 +2,7 @@
 // possible and through the real modal dialogs from the main window.
 #include "i18n/translator.h"
 #include "support/main_window_fixture.h"
+#include "ui/main/category_commands.h"
 #include "ui/fm_category.h"
 #include "ui/fm_replace_deleting_category.h"
 #include "ui/widgets/color_shape.h"
@@ -291,7 +292,7 @@ TEST_F(MainWindowFixture, DeletingACategoryInUseMovesItsRowsToTheReplacement)
         dialog->cbCategory->selectCategory(groceries);
         dialog->btOk->click();
     });
-    window->DeleteCategoryWithConfirmation(food);
+    window->CategoryCommands().DeleteCategoryWithConfirmation(food);
     EXPECT_EQ(shown, QStringLiteral("Food"));
     EXPECT_TRUE(ui.messages.isEmpty()) << "no extra question";
     EXPECT_EQ(dm->GetCategoryById(0, food), nullptr);
@@ -304,7 +305,7 @@ TEST_F(MainWindowFixture, DeletingACategoryInUseMovesItsRowsToTheReplacement)
 TEST_F(MainWindowFixture, CancelledReplacementKeepsTheCategory)
 {
     onModal([](QWidget *w) { static_cast<TfmReplaceDeletingCategory *>(w)->btCancel->click(); });
-    window->DeleteCategoryWithConfirmation(food);
+    window->CategoryCommands().DeleteCategoryWithConfirmation(food);
     EXPECT_NE(dm->GetCategoryById(0, food), nullptr);
     EXPECT_EQ(count(*dm, "SELECT count(*) FROM transactions WHERE catid = %1", food), 6);
 }
@@ -314,7 +315,7 @@ TEST_F(MainWindowFixture, AnUnusedCategoryGoesWithItsPatterns)
     const qint32 spare = addCategory(QStringLiteral("Spare"), 1);
     dm->Connection().execute(QStringLiteral("INSERT INTO catimle (pattern, catid) VALUES ('SPARE', %1)").arg(spare));
     ui.answer = TDataModuleUi::mrYes;
-    window->DeleteCategoryWithConfirmation(spare);
+    window->CategoryCommands().DeleteCategoryWithConfirmation(spare);
     EXPECT_EQ(ui.messages, QStringList{QStringLiteral("Delete \"Spare\" category?")});
     EXPECT_EQ(dm->GetCategoryById(0, spare), nullptr);
     EXPECT_EQ(count(*dm, "SELECT count(*) FROM catimle WHERE catid = %1", spare), 0);
@@ -338,7 +339,7 @@ TEST_F(MainWindowFixture, SaveAndAddMoreKeepsTheEditorOpenForAnother)
         });
         first->btSaveAndAddAnother->click();
     });
-    const qint32 beta = window->AddCategory(1);
+    const qint32 beta = window->CategoryCommands().AddCategory(1);
     EXPECT_EQ(titles, QStringList(2, QStringLiteral("Add a new category")));
     EXPECT_EQ(dm->GetCategoryNameById(0, beta), QStringLiteral("Beta"));
     const TCategory *alpha = dm->GetCategoryById(0, dm->GetCategoryId(1, combo()->findText(QStringLiteral("Alpha"))));
@@ -356,7 +357,7 @@ TEST_F(MainWindowFixture, EditingACategoryStoresTheEditorsValues)
         QTest::mouseClick(dialog->ColorGroup, Qt::LeftButton, {}, dialog->ColorGroup->squareRect(0).center());
         dialog->btOk->click();
     });
-    window->EditCategory(food);
+    window->CategoryCommands().EditCategory(food);
     const TCategory *c = dm->GetCategoryById(0, food);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->FName, QStringLiteral("Meals"));

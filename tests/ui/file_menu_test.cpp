@@ -9,7 +9,9 @@
 #include "store/file_ops.h"
 #include "support/scripted_ui.h"
 #include "support/test_env.h"
-#include "ui/fm_main.h"
+#include "support/scripted_questions.h"
+#include "ui/main/fm_main.h"
+#include "ui/main/file_commands.h"
 #include "ui/widgets/data_grid.h"
 
 #include <QAction>
@@ -68,7 +70,8 @@ struct FileMenuTest : ::testing::Test
     TfmMain &open()
     {
         window = std::make_unique<TfmMain>(*dm);
-        window->ChooseBudgetFile = [this](const TfmMain::TFileDialogRequest &r) {
+        ask.installIn(*window);
+        ask.ChooseBudgetFile = [this](const TFileDialogRequest &r) {
             dialogs << r;
             return chosenFiles.isEmpty() ? QString() : chosenFiles.takeFirst();
         };
@@ -94,9 +97,10 @@ struct FileMenuTest : ::testing::Test
     std::unique_ptr<TSettingsStore> settings;
     std::unique_ptr<Tdm> dm;
     std::unique_ptr<TfmMain> window;
+    TQuestionScript ask;
     qint32 food = 0;
     QStringList chosenFiles;
-    QList<TfmMain::TFileDialogRequest> dialogs;
+    QList<TFileDialogRequest> dialogs;
 };
 
 TEST_F(FileMenuTest, FirstBackupAsksForAUsableFolderThenRestoreBringsTheDataBack)
@@ -105,7 +109,7 @@ TEST_F(FileMenuTest, FirstBackupAsksForAUsableFolderThenRestoreBringsTheDataBack
     const QString backups = path(QStringLiteral("backups"));
     QList<QString> offered;
     QStringList typed{QStringLiteral("relative/folder"), backups};
-    window->EditBackupSettings = [&](TBackupSettings &s) {
+    ask.EditBackupSettings = [&](TBackupSettings &s) {
         offered << s.Location;
         if (typed.isEmpty())
             return false;
@@ -218,7 +222,8 @@ TEST_F(FileMenuTest, PasswordSetFromTheMenuIsAskedAtTheNextOpenAndCanBeRemoved)
         *p = answers.takeFirst();
         return true;
     };
-    open().AskNewPassword = answer;
+    open();
+    ask.AskNewPassword = answer;
     run("SetPassword1");
     EXPECT_EQ(ui.messages, QStringList{QStringLiteral("New password has been set for current database.")});
     EXPECT_TRUE(dm->CheckConnection());
@@ -244,7 +249,8 @@ TEST_F(FileMenuTest, PasswordSetFromTheMenuIsAskedAtTheNextOpenAndCanBeRemoved)
     dm->InitData();
     ASSERT_TRUE(dm->CheckConnection());
 
-    open().AskNewPassword = answer;
+    open();
+    ask.AskNewPassword = answer;
     ui.messages.clear();
     answers << QString();
     run("SetPassword1");
@@ -261,7 +267,7 @@ TEST_F(FileMenuTest, ManagerSwitchesTheFileAndTheProgramEndsWithoutOne)
     TBudgetFile *office = dm->AddBudgetFile(second, QStringLiteral("Office"));
     TfmMain &w = open();
     TBudgetFile *offeredCurrent = nullptr;
-    window->PickBudgetFile = [&](TBudgetFile *current) {
+    ask.PickBudgetFile = [&](TBudgetFile *current) {
         offeredCurrent = current;
         return office;
     };
@@ -273,7 +279,7 @@ TEST_F(FileMenuTest, ManagerSwitchesTheFileAndTheProgramEndsWithoutOne)
     EXPECT_EQ(shownRows(), 0);
 
     // The open file was removed in the manager and nothing picked.
-    window->PickBudgetFile = [&](TBudgetFile *) {
+    ask.PickBudgetFile = [&](TBudgetFile *) {
         dm->RemoveBudgetFile(office);
         dm->DBConnectionClose();
         return nullptr;
@@ -419,9 +425,9 @@ TEST_F(FileMenuTest, ReadOnlyFileIsViewedAndNeverReplaced)
 
     // The commands themselves still refuse, saying why.
     ui.messages.clear();
-    window->CompactClick();
+    window->FileCommands().CompactClick();
     chosenFiles << file; // restore the file onto itself: refused before anything
-    window->RestoreClick();
+    window->FileCommands().RestoreClick();
     EXPECT_EQ(ui.messages, (QStringList{file + QStringLiteral(" is read-only; it was not compacted"),
                                         QStringLiteral("The database was not restored.\n%1 is the budget file itself").arg(file)}));
     QFile f(file);

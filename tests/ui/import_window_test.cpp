@@ -660,7 +660,7 @@ TEST(ImportLoadingProgress, ShowsAfterHalfASecondAndCountsEveryHalfSecond)
 TEST_F(MainWindowFixture, ImportCommandsRunTheImportAndShowTheResult)
 {
     int runs = 0;
-    window->ImportStatement = [this, &runs] {
+    ask.ImportStatement = [this, &runs] {
         ++runs;
         return addTransaction(QDate(2024, 3, 9), 1, "4.00", food, QStringLiteral("imported"));
     };

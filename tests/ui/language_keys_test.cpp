@@ -8,6 +8,10 @@
 #include "i18n/lng_file.h"
 #include "i18n/translator.h"
 #include "support/main_window_fixture.h"
+#include "ui/main/category_commands.h"
+#include "ui/main/quick_entry.h"
+#include "ui/main/recurring_page.h"
+#include "ui/main/transactions_page.h"
 #include "ledger/ledger_edits.h"
 #include "ui/fm_approve_transactions.h"
 #include "ui/fm_backup_setup.h"
@@ -132,6 +136,7 @@ struct LanguageKeys : ::testing::Test
         addTransaction(QDate(2024, 5, 1), 2, "1000.00", salary, QStringLiteral("pay"));
         addTransaction(QDate(2024, 5, 14), 1, "3.00", food, QStringLiteral("snack"));
         window = std::make_unique<TfmMain>(*dm);
+        ask.installIn(*window);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
@@ -192,7 +197,7 @@ struct LanguageKeys : ::testing::Test
                          TMainViews::pgTransactions})
             window->ShowPage(page);
         selectFirstRow(grid("grTransactions"));
-        window->pmTransCategoryPopup();
+        window->TransactionsPage().pmTransCategoryPopup();
         // Every cell as a grid shows it.
         for (TDataGrid *g : window->findChildren<TDataGrid *>()) {
             const QAbstractItemModel *m = g->model();
@@ -211,13 +216,13 @@ struct LanguageKeys : ::testing::Test
     void printReports()
     {
         int shown = 0;
-        window->ShowReport = [&](const TReportDocument &report) {
+        ask.ShowReport = [&](const TReportDocument &report) {
             ++shown;
             for (int p = 0; p < report.pageCount(); ++p)
                 report.pageText(p);
         };
         window->findChild<QLineEdit *>(QStringLiteral("edSearchTransactions"))->setText(QStringLiteral("bread"));
-        window->sbPrintTransactionsClick();
+        window->Reports().PrintTransactions();
         window->findChild<QLineEdit *>(QStringLiteral("edSearchTransactions"))->clear();
         window->ShowPage(TMainViews::pgCategories);
         for (const char *item : {"Summary1", "CategoriesSummary1", "SummarybyGrouplast12months1", "ColorGroupSummary1"})
@@ -263,17 +268,17 @@ struct LanguageKeys : ::testing::Test
     void askMainWindowQuestions()
     {
         ui.answer = TDataModuleUi::mrNo;
-        window->AskDefaultNo = [](const QString &) { return false; };
-        window->ConfirmAmount(Money());
-        window->EditCategory(99999);
-        window->DeleteCategoryWithConfirmation(unused);
+        ask.AskDefaultNo = [](const QString &) { return false; };
+        window->QuickEntry().ConfirmAmount(Money());
+        window->CategoryCommands().EditCategory(99999);
+        window->CategoryCommands().DeleteCategoryWithConfirmation(unused);
         selectFirstRow(grid("grTransactions"));
-        window->btTransactionDeleteClick();
+        window->TransactionsPage().btTransactionDeleteClick();
 
         window->ShowPage(TMainViews::pgRecurring);
         selectFirstRow(grid("grSchedule"));
-        window->sbScheduleProcessTodayClick();
-        window->DeleteSelectedRecurring(grid("grSchedule"));
+        window->RecurringPage().sbScheduleProcessTodayClick();
+        window->RecurringPage().DeleteSelectedRecurring();
         window->ShowPage(TMainViews::pgTransactions);
 
         TfmTransactionView view(*dm);
@@ -287,7 +292,7 @@ struct LanguageKeys : ::testing::Test
         settings->writeString(IniConstants::BackupLocation, QDir(dir).filePath(QStringLiteral("backups")));
         QList<TBulkDeleteRange> ranges{TBulkDeleteRange{true, QDate(2020, 1, 1), QDate(2020, 1, 31)},
                                        TBulkDeleteRange{true, QDate(2024, 5, 1), QDate(2024, 5, 31)}};
-        window->GetBulkDeleteRange = [&](const QDate &) { return ranges.takeFirst(); };
+        ask.GetBulkDeleteRange = [&](const QDate &) { return ranges.takeFirst(); };
         window->DeleteAllTransactionsClick();
         FileOps::setCopyHook([](const QString &, const QString &) { return false; });
         ui.answers = {TDataModuleUi::mrYes, TDataModuleUi::mrYes};
@@ -301,7 +306,7 @@ struct LanguageKeys : ::testing::Test
     {
         const QString backups = QDir(dir).filePath(QStringLiteral("backups"));
         QStringList locations{QStringLiteral("relative/folder"), backups};
-        window->EditBackupSettings = [&](TBackupSettings &b) {
+        ask.EditBackupSettings = [&](TBackupSettings &b) {
             if (locations.isEmpty())
                 return false;
             b.Location = locations.takeFirst();
@@ -314,7 +319,7 @@ struct LanguageKeys : ::testing::Test
         FileOps::setCopyHook({});
 
         QStringList chosen;
-        window->ChooseBudgetFile = [&](const TfmMain::TFileDialogRequest &) {
+        ask.ChooseBudgetFile = [&](const TFileDialogRequest &) {
             return chosen.isEmpty() ? QString() : chosen.takeFirst();
         };
         const QString backup = QDir(backups).filePath(QDir(backups).entryList(QDir::Files).value(0));
@@ -335,7 +340,7 @@ struct LanguageKeys : ::testing::Test
         run("SaveAs1");
         run("Compact1");
         // No password for a plain file: the same notices, without the slow key derivation.
-        window->AskNewPassword = [](QString *p) {
+        ask.AskNewPassword = [](QString *p) {
             p->clear();
             return true;
         };
@@ -590,6 +595,7 @@ struct LanguageKeys : ::testing::Test
     std::unique_ptr<TSettingsStore> settings;
     std::unique_ptr<Tdm> dm;
     std::unique_ptr<TfmMain> window;
+    TQuestionScript ask;
     qint32 food = 0, salary = 0, unused = 0;
 };
 

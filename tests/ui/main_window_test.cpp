@@ -7,7 +7,8 @@
 #include "support/test_env.h"
 #include "support/ui_budget_fixture.h"
 #include "ui/fm_bulk_delete.h"
-#include "ui/fm_main.h"
+#include "support/scripted_questions.h"
+#include "ui/main/fm_main.h"
 #include "ui/fm_schedule.h"
 #include "ui/fm_transaction.h"
 #include "ui/widgets/data_grid.h"
@@ -62,6 +63,7 @@ struct MainWindowTest : TUiLedgerFixture
     TfmMain &open()
     {
         window = std::make_unique<TfmMain>(*dm);
+        ask.installIn(*window);
         window->show();
         window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -96,6 +98,7 @@ struct MainWindowTest : TUiLedgerFixture
 
     std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
     std::unique_ptr<TfmMain> window;
+    TQuestionScript ask;
     qint32 food = 0, salary = 0;
 };
 
@@ -188,8 +191,9 @@ TEST_F(MainWindowTest, FirstActivationWorkRunsOnceWithoutActivation)
         bool eventFilter(QObject *, QEvent *e) override { return block && e->type() == QEvent::WindowActivate; }
     } noActivation;
     window = std::make_unique<TfmMain>(*dm);
+    ask.installIn(*window);
     int approvals = 0;
-    window->ApproveTransactions = [&approvals](qint32) {
+    ask.ApproveTransactions = [&approvals](qint32) {
         ++approvals;
         return TApprovalResult();
     };
@@ -275,10 +279,10 @@ TEST_F(MainWindowTest, StandardShortcutsAreMenuItems)
     TDataGrid *g = grid("grTransactions");
     g->setFocus();
     int edits = 0, imports = 0;
-    w.EditTransaction = [&edits](TTransaction &) { return ++edits, false; };
-    w.ImportStatement = [&imports] { return ++imports, 0; };
+    ask.EditTransaction = [&edits](TTransaction &) { return ++edits, false; };
+    ask.ImportStatement = [&imports] { return ++imports, 0; };
     QStringList printed;
-    w.ShowReport = [&printed](const TReportDocument &) { printed << QStringLiteral("report"); };
+    ask.ShowReport = [&printed](const TReportDocument &) { printed << QStringLiteral("report"); };
     QTest::keyClick(g, Qt::Key_N, Qt::ControlModifier);
     QTest::keyClick(g, Qt::Key_I, Qt::ControlModifier);
     QTest::keyClick(g, Qt::Key_P, Qt::ControlModifier);
@@ -542,7 +546,7 @@ TEST_F(MainWindowTest, GridColoursFollowThePageAndThreeSurviveARestart)
     TfmMain &w = open();
     EXPECT_EQ(grid("grTransCat")->alternateRowColor(), DefaultAlternateRowColor) << "no number, no change";
     TColor next = 0;
-    w.ChooseColor = [&next](TColor, const auto &) { return std::optional<TColor>(next); };
+    ask.ChooseColor = [&next](TColor, const auto &) { return std::optional<TColor>(next); };
     const std::tuple<int, const char *, TColor> cases[] = {
         {TMainViews::pgOverview, "grTransactions", 0x00112233},
         {TMainViews::pgRecurring, "grSchedule", 0x00445566},

@@ -142,7 +142,7 @@ TEST_F(OverviewChartsTest, PrintButtonsPreviewTheirChart)
 {
     showOverview();
     QList<QWidget *> previewed;
-    window->PreviewChart = [&previewed](QWidget *view) { previewed << view; };
+    ask.PreviewChart = [&previewed](QWidget *view) { previewed << view; };
     QTest::mouseClick(child<QToolButton>("sbPrintOverview"), Qt::LeftButton);
     QTest::mouseClick(child<QToolButton>("sbPrintExpensesOverview"), Qt::LeftButton);
     EXPECT_EQ(previewed, (QList<QWidget *>{child<QChartView>("Chart2"), child<QChartView>("PieChartExpenses")}));

@@ -1,7 +1,9 @@
 #include "support/recurring.h"
 #include "support/ui_budget_fixture.h"
 #include "ui/fm_approve_transactions.h"
-#include "ui/fm_main.h"
+#include "support/scripted_questions.h"
+#include "ui/main/fm_main.h"
+#include "ui/main/recurring_page.h"
 #include "ui/fm_schedule.h"
 #include "ui/widgets/calc_edit.h"
 #include "ui/widgets/category_combo.h"
@@ -44,7 +46,8 @@ struct RecurringPage : TUiBudgetFixture
     TfmMain &open()
     {
         window = std::make_unique<TfmMain>(*dm);
-        window->RunApproval = [this](TfmApproveTransactions &dialog) {
+        ask.installIn(*window);
+        ask.RunApproval = [this](TfmApproveTransactions &dialog) {
             TShownApproval shown;
             for (int r = 0; r < dialog.rowCount(); ++r) {
                 QStringList cells;
@@ -97,6 +100,7 @@ struct RecurringPage : TUiBudgetFixture
     }
 
     std::unique_ptr<TfmMain> window;
+    TQuestionScript ask;
     QList<TShownApproval> approvals;
     std::function<bool(TfmApproveTransactions &)> approve;
 };
@@ -174,7 +178,7 @@ TEST_F(RecurringPage, AnEditedOccurrenceIsEnteredWithTheEditedAmount)
 {
     const qint32 flat = add(QDate(2024, 5, 10), stMonthly, "700", QStringLiteral("flat"));
     open();
-    window->EditTransaction = [](TTransaction &record) {
+    ask.EditTransaction = [](TTransaction &record) {
         record.FAmountOut = money("712.30");
         record.FDate = QDate(2024, 5, 12);
         return true;
@@ -186,7 +190,7 @@ TEST_F(RecurringPage, AnEditedOccurrenceIsEnteredWithTheEditedAmount)
         return true;
     };
     selectRecurring(QStringLiteral("flat"));
-    window->sbScheduleProcessClick();
+    window->RecurringPage().sbScheduleProcessClick();
     const QList<TTransaction> t = entered();
     ASSERT_EQ(t.size(), 1);
     EXPECT_EQ(t[0].FAmountOut, money("712.30"));
@@ -232,7 +236,7 @@ TEST_F(RecurringPage, HeldItemsAreCountedNotProposedAndProcessedOneAtATime)
     for (const Look &l : looks) {
         QColor back, text;
         ASSERT_GE(rowOf(l.notes), 0) << l.notes;
-        window->grScheduleGetCellParams(rowOf(l.notes), QLatin1String(l.field), l.selected, back, text);
+        window->RecurringPage().grScheduleGetCellParams(rowOf(l.notes), QLatin1String(l.field), l.selected, back, text);
         EXPECT_EQ(back, l.back) << l.notes << ' ' << l.field << ' ' << l.selected;
         EXPECT_EQ(text, l.text) << l.notes << ' ' << l.field << ' ' << l.selected;
     }
@@ -240,11 +244,11 @@ TEST_F(RecurringPage, HeldItemsAreCountedNotProposedAndProcessedOneAtATime)
     selectRecurring(QStringLiteral("later"));
 
     // Process on an item not yet due does nothing.
-    window->sbScheduleProcessClick();
+    window->RecurringPage().sbScheduleProcessClick();
     EXPECT_TRUE(entered().isEmpty());
 
     selectRecurring(QStringLiteral("held"));
-    window->sbScheduleProcessClick();
+    window->RecurringPage().sbScheduleProcessClick();
     const QList<TTransaction> t = entered();
     ASSERT_EQ(t.size(), 1);
     EXPECT_EQ(t[0].FDate, QDate(2024, 5, 14));
@@ -263,18 +267,18 @@ TEST_F(RecurringPage, ProcessTodayMovesTheNextDateToTodayFirst)
     // No answer: nothing happens.
     selectRecurring(QStringLiteral("gym"));
     ui.answer = TDataModuleUi::mrNo;
-    window->sbScheduleProcessTodayClick();
+    window->RecurringPage().sbScheduleProcessTodayClick();
     EXPECT_TRUE(approvals.isEmpty());
     EXPECT_EQ(stored(gym).FDate, QDate(2024, 5, 22));
 
     ui.answer = TDataModuleUi::mrYes;
-    window->sbScheduleProcessTodayClick();
+    window->RecurringPage().sbScheduleProcessTodayClick();
     ASSERT_EQ(approvals.size(), 1);
     EXPECT_EQ(approvals[0].rows.size(), 1);
     EXPECT_EQ(stored(gym).FDate, QDate(2024, 6, 15));
 
     selectRecurring(QStringLiteral("held"));
-    window->sbScheduleProcessTodayClick();
+    window->RecurringPage().sbScheduleProcessTodayClick();
     EXPECT_EQ(approvals.size(), 1);
     EXPECT_EQ(stored(held).FDate, QDate(2024, 6, 15));
     QList<QDate> dates;
@@ -293,13 +297,13 @@ TEST_F(RecurringPage, ProcessWithoutARowOrOnARandomItemDoesNothing)
     ui.answer = TDataModuleUi::mrYes;
     approve = [](TfmApproveTransactions &) { return true; };
     selectRecurring(QStringLiteral("random"));
-    window->sbScheduleProcessClick();
-    window->sbScheduleProcessTodayClick();
+    window->RecurringPage().sbScheduleProcessClick();
+    window->RecurringPage().sbScheduleProcessTodayClick();
     // Filtered to no row at all.
     window->findChild<QLineEdit *>(QStringLiteral("edSearchSchedule"))->setText(QStringLiteral("zulu"));
     ASSERT_EQ(grid()->model()->rowCount(), 0);
-    window->sbScheduleProcessClick();
-    window->sbScheduleProcessTodayClick();
+    window->RecurringPage().sbScheduleProcessClick();
+    window->RecurringPage().sbScheduleProcessTodayClick();
     grid()->setFocus();
     QTest::keyClick(grid(), Qt::Key_Delete);
     EXPECT_TRUE(approvals.isEmpty());
@@ -316,7 +320,7 @@ TEST_F(RecurringPage, AHeldOccurrenceThatCannotBeEnteredLeavesTheNextDate)
     selectRecurring(QStringLiteral("held"));
     ui.messages.clear();
     // The window tells why, and nothing of the occurrence is kept.
-    EXPECT_NO_THROW(window->sbScheduleProcessClick());
+    EXPECT_NO_THROW(window->RecurringPage().sbScheduleProcessClick());
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_TRUE(ui.messages[0].contains(QStringLiteral("refused"))) << ui.messages[0].toStdString();
     EXPECT_EQ(stored(held).FDate, QDate(2024, 5, 14));
@@ -339,7 +343,7 @@ TEST_F(RecurringPage, SaveAndProcessOfANewItemEntersItWithItsAtid)
     approve = [](TfmApproveTransactions &) { return true; };
     for (const Case &c : cases) {
         const int before = int(entered().size());
-        window->EditSchedule = [&c](TSchedule &record) {
+        ask.EditSchedule = [&c](TSchedule &record) {
             record.FDate = QDate(2024, 3, 20);
             record.FScheduleType = c.code;
             record.FHold = c.hold;
@@ -369,7 +373,7 @@ TEST_F(RecurringPage, ARefundKeepsItsTypeThroughRecurAndTheEditor)
     auto *transactions = window->findChild<TDataGrid *>(QStringLiteral("grTransactions"));
     transactions->setCurrentIndex(transactions->model()->index(0, 1));
     // The real editor, saved as it opens.
-    window->EditSchedule = [this](TSchedule &record) {
+    ask.EditSchedule = [this](TSchedule &record) {
         return TfmSchedule::EditSchedule(*dm, record, window.get(), {}, [](TfmSchedule &editor) {
             EXPECT_TRUE(editor.rbRefund->isChecked());
             EXPECT_EQ(editor.edAmount->value(), money("12.00"));
@@ -396,21 +400,21 @@ TEST_F(RecurringPage, DeleteAsksAndEditKeepsTheRowVisible)
     auto *box = window->findChild<QLineEdit *>(QStringLiteral("edSearchSchedule"));
     box->setText(QStringLiteral("alpha"));
     selectRecurring(QStringLiteral("alpha"));
-    window->EditSchedule = [](TSchedule &record) {
+    ask.EditSchedule = [](TSchedule &record) {
         record.FNotes = QStringLiteral("charlie");
         return int(TfmSchedule::srSave);
     };
-    window->sbEditScheduleClick();
+    window->RecurringPage().sbEditScheduleClick();
     EXPECT_TRUE(box->text().isEmpty());
     EXPECT_EQ(grid()->model()->rowCount(), 2);
     const int c = grid()->columnOfField(QStringLiteral("notes"));
     EXPECT_EQ(grid()->currentIndex().siblingAtColumn(c).data().toString(), QStringLiteral("charlie"));
 
     ui.answer = TDataModuleUi::mrNo;
-    window->sbDeleteScheduleClick();
+    window->RecurringPage().sbDeleteScheduleClick();
     EXPECT_EQ(dm->GetScheduleList().size(), 2);
     ui.answer = TDataModuleUi::mrYes;
-    window->sbDeleteScheduleClick();
+    window->RecurringPage().sbDeleteScheduleClick();
     ASSERT_EQ(dm->GetScheduleList().size(), 1);
     EXPECT_EQ(dm->GetScheduleList()[0].FNotes, QStringLiteral("bravo"));
 }

@@ -23,7 +23,7 @@ struct ReportPaperTest : MainWindowFixture
     {
         TPaper paper = TPaper::Letter;
         QString size;
-        window->ShowReport = [&](const TReportDocument &report) {
+        ask.ShowReport = [&](const TReportDocument &report) {
             paper = report.html().paper;
             const QString pdf = QDir(dir).filePath(QStringLiteral("paper.pdf"));
             ASSERT_TRUE(report.write(TReportDocument::fmPdf, pdf));

@@ -22,7 +22,7 @@ struct ReportsTest : MainWindowFixture
         MainWindowFixture::SetUp();
         if (HasFatalFailure())
             return;
-        window->ShowReport = [this](const TReportDocument &report) {
+        ask.ShowReport = [this](const TReportDocument &report) {
             ++shown;
             pages = report.pageCount();
             firstPage = report.pageText(0);
@@ -136,7 +136,7 @@ TEST_F(ReportsTest, EveryCategoryReportIsReachableFromThePrintButtonOfTheCategor
         {"ColorGroupSummary1", "Monthly Summary - Categories grouped by Color", "Monthly Summary - Categories grouped by Color", false},
     };
     QMenu *menu = print->menu();
-    ASSERT_EQ(menu, window->CategoryReportsMenu());
+    ASSERT_EQ(menu, window->findChild<QMenu *>(QStringLiteral("pmCategoryReports")));
     for (const Case &c : cases) {
         QAction *a = menu->findChild<QAction *>(QLatin1String(c.item));
         ASSERT_TRUE(a) << c.item;
@@ -154,7 +154,7 @@ TEST_F(ReportsTest, EveryCategoryReportIsReachableFromThePrintButtonOfTheCategor
 
 TEST_F(ReportsTest, ExportAsksBeforeReplacingAnExistingFile)
 {
-    window->ShowReport = [this](const TReportDocument &report) {
+    ask.ShowReport = [this](const TReportDocument &report) {
         TReportPreview preview(report, dm->Ui(), window.get());
         struct Case
         {

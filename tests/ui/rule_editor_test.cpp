@@ -3,7 +3,7 @@
 // reaches it and its controls.
 #include "support/ui_budget_fixture.h"
 #include "ledger/ledger_edits.h"
-#include "ui/fm_main.h"
+#include "ui/main/fm_main.h"
 #include "ui/fm_rule_editor.h"
 #include "ui/import/fm_import_transactions.h"
 #include "ui/widgets/category_combo.h"

@@ -80,7 +80,7 @@ struct SelfTranslateWindow : MainWindowFixture
     // Opens the editor from the menu; drive runs it instead of the user.
     void openEditor(const std::function<int(TfmSelfTranslate &)> &drive)
     {
-        window->RunSelfTranslate = [drive](const QString &current) {
+        ask.RunSelfTranslate = [drive](const QString &current) {
             return TfmSelfTranslate::ShowSelfTranslate(current, QStringLiteral("tlw"), QStringLiteral("1.9.3.2"),
                                                        QUrl(), nullptr, drive);
         };

@@ -5,7 +5,9 @@
 #include "ledger/totals_color.h"
 #include "ledger/typed_amount.h"
 #include "support/main_window_fixture.h"
-#include "ui/fm_main.h"
+#include "ui/main/fm_main.h"
+#include "ui/main/category_commands.h"
+#include "ui/main/quick_entry.h"
 #include "ui/widgets/calc_edit.h"
 #include "ui/widgets/category_combo.h"
 #include "ui/widgets/data_grid.h"
@@ -72,7 +74,7 @@ TEST_F(MainWindowFixture, ZeroAmountAsksWithNoAsTheDefault)
     EXPECT_EQ(child<QPlainTextEdit>("edNotes")->toPlainText(), QStringLiteral("free lunch")) << "kept for another try";
 
     QStringList asked;
-    window->AskDefaultNo = [&](const QString &text) {
+    ask.AskDefaultNo = [&](const QString &text) {
         asked << text;
         return true;
     };
@@ -157,9 +159,9 @@ TEST_F(MainWindowFixture, AmountRefusalsFollowTheLanguage)
 TEST_F(MainWindowFixture, TypeButtonsSwitchTheCategoryList)
 {
     combo()->setCurrentIndex(combo()->findText(QStringLiteral("Food")));
-    window->rbClicked(child<QRadioButton>("rbRefund"));
+    window->QuickEntry().rbClicked(child<QRadioButton>("rbRefund"));
     EXPECT_EQ(combo()->currentText(), QStringLiteral("Food")) << "Refund shares the expense list";
-    window->rbClicked(child<QRadioButton>("rbInFlow"));
+    window->QuickEntry().rbClicked(child<QRadioButton>("rbInFlow"));
     EXPECT_EQ(combo()->currentIndex(), 0);
     EXPECT_EQ(combo()->currentText(), QStringLiteral("Unknown"));
     EXPECT_GE(combo()->findText(QStringLiteral("Salary")), 0);
@@ -169,13 +171,13 @@ TEST_F(MainWindowFixture, TypeButtonsSwitchTheCategoryList)
 TEST_F(MainWindowFixture, CategoryAddedDuringARefundKeepsTheRefund)
 {
     QList<int> types;
-    window->GetCategory = [&](TCategory &record, bool isNew) {
+    ask.GetCategory = [&](TCategory &record, bool isNew) {
         EXPECT_TRUE(isNew);
         types << record.FCategoryType;
         record.FName = QStringLiteral("Returns");
         return 1;
     };
-    window->rbClicked(child<QRadioButton>("rbRefund"));
+    window->QuickEntry().rbClicked(child<QRadioButton>("rbRefund"));
     combo()->setCurrentIndex(combo()->count() - 1);
     Q_EMIT combo()->activated(combo()->count() - 1);
     EXPECT_EQ(types, QList<int>{1}) << "an expense category for a refund";
@@ -193,7 +195,7 @@ TEST_F(MainWindowFixture, CategoryAddedDuringARefundKeepsTheRefund)
 
 TEST_F(MainWindowFixture, AnIncomeCategoryAddedDuringAnExpenseSwitchesToIncome)
 {
-    window->GetCategory = [](TCategory &record, bool) {
+    ask.GetCategory = [](TCategory &record, bool) {
         record.FName = QStringLiteral("Bonus");
         record.FCategoryType = 2; // the user picks Income in the editor
         return 1;
@@ -210,20 +212,20 @@ TEST_F(MainWindowFixture, AnUnusedCategoryIsDeletedAfterTheQuestion)
     window->RefreshAllCombos();
     combo()->setCurrentIndex(combo()->findText(QStringLiteral("Spare")));
     ui.answer = TDataModuleUi::mrNo;
-    window->DeleteCategoryWithConfirmation(spare);
+    window->CategoryCommands().DeleteCategoryWithConfirmation(spare);
     EXPECT_EQ(ui.messages, QStringList{QStringLiteral("Delete \"Spare\" category?")});
     EXPECT_GE(combo()->findText(QStringLiteral("Spare")), 0);
     ui.answer = TDataModuleUi::mrYes;
-    window->DeleteCategoryWithConfirmation(spare);
+    window->CategoryCommands().DeleteCategoryWithConfirmation(spare);
     EXPECT_LT(combo()->findText(QStringLiteral("Spare")), 0);
     EXPECT_EQ(dm->GetCategoryById(0, spare), nullptr);
     // A category in use asks for its replacement instead; cancelled, nothing is deleted.
     QList<qint32> replacing;
-    window->ReplaceDeletingCategory = [&](qint32 id, qint32 &) {
+    ask.ReplaceDeletingCategory = [&](qint32 id, qint32 &) {
         replacing << id;
         return false;
     };
-    window->DeleteCategoryWithConfirmation(food);
+    window->CategoryCommands().DeleteCategoryWithConfirmation(food);
     EXPECT_EQ(replacing, QList<qint32>{food});
     EXPECT_EQ(ui.messages.size(), 2);
     EXPECT_NE(dm->GetCategoryById(0, food), nullptr);
@@ -231,7 +233,7 @@ TEST_F(MainWindowFixture, AnUnusedCategoryIsDeletedAfterTheQuestion)
 
 TEST_F(MainWindowFixture, CancelledNewCategoryReselectsThePreviousItem)
 {
-    window->GetCategory = [](TCategory &, bool) { return 2; };
+    ask.GetCategory = [](TCategory &, bool) { return 2; };
     combo()->setCurrentIndex(combo()->findText(QStringLiteral("Food")));
     combo()->showPopup();
     combo()->hidePopup();

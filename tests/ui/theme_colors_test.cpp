@@ -2,6 +2,7 @@
 // keeps a contrast of at least 4.5 to what it is drawn on.
 #include "ledger/totals_color.h"
 #include "support/main_window_fixture.h"
+#include "ui/main/charts_page.h"
 #include "ui/widgets/shape.h"
 #include "ui/widgets/theme_colors.h"
 
@@ -160,7 +161,7 @@ TEST_F(DarkMainWindow, GridsTotalsCalendarAndChartsRead)
     EXPECT_GE(ContrastRatio(calendar->weekdayTextFormat(Qt::Sunday).foreground().color(), base), kReadableContrast);
 
     window->ShowPage(3);
-    window->DrawExpensesPieChart();
+    window->ChartsPage().DrawExpensesPieChart();
     for (const char *name : {"Chart2", "PieChartExpenses"}) {
         auto *view = child<QChartView>(name);
         ASSERT_NE(view, nullptr) << name;

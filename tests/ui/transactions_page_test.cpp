@@ -1,4 +1,5 @@
 #include "support/main_window_fixture.h"
+#include "ui/main/transactions_page.h"
 #include "ui/fm_transaction.h"
 #include "ui/widgets/shape.h"
 
@@ -73,7 +74,7 @@ TEST_F(TransactionsPage, ChangeCategoryToUpdatesTheRowAndTheSummaryWithoutAReloa
     window->ShowPage(TMainViews::pgTransactions);
     QSignalSpy reset(grid()->model(), &QAbstractItemModel::modelReset);
 
-    window->pmTransCategoryPopup();
+    window->TransactionsPage().pmTransCategoryPopup();
     auto *submenu = child<QMenu>("mnChangeCategoryTo");
     EXPECT_EQ(menuAction(submenu, QStringLiteral("Salary")), nullptr) << "expense categories only";
     ASSERT_NE(menuAction(submenu, QStringLiteral("Add New Category")), nullptr);
@@ -105,7 +106,7 @@ TEST_F(TransactionsPage, RefundRowsOfferExpenseCategories)
     addTransaction(QDate(2024, 5, 20), 3, "4.00", food, QStringLiteral("refund"));
     window->MarkDirty(rmAll, true, false);
     selectRow(QStringLiteral("refund"));
-    window->pmTransCategoryPopup();
+    window->TransactionsPage().pmTransCategoryPopup();
     auto *submenu = child<QMenu>("mnChangeCategoryTo");
     EXPECT_NE(menuAction(submenu, QStringLiteral("Food")), nullptr);
     EXPECT_EQ(menuAction(submenu, QStringLiteral("Salary")), nullptr);
@@ -122,7 +123,7 @@ TEST_F(TransactionsPage, RowCommandsNeedACurrentRow)
     EXPECT_FALSE(child<QToolButton>("btTransactionEdit")->isEnabled());
     // Printing needs no current row: an empty list prints too.
     EXPECT_TRUE(child<QToolButton>("sbPrintTransactions")->isEnabled());
-    window->pmTransCategoryPopup();
+    window->TransactionsPage().pmTransCategoryPopup();
     for (const char *name : {"Edit1", "Delete1", "Recur1"})
         EXPECT_FALSE(window->findChild<QAction *>(QLatin1String(name))->isEnabled()) << name;
     EXPECT_TRUE(window->findChild<QAction *>(QStringLiteral("ChangeBackground1"))->isEnabled());

@@ -1,55 +1,43 @@
 #include "fm_main.h"
-#include "update_check_run.h"
+#include "categories_page.h"
+#include "charts_page.h"
+#include "file_commands.h"
+#include "main_dialogs.h"
+#include "quick_entry.h"
+#include "recurring_page.h"
+#include "sidebar_totals.h"
+#include "transactions_page.h"
 
-#include "base/ini_constants.h"
 #include "base/clock.h"
+#include "base/ini_constants.h"
 #include "base/settings_store.h"
 #include "i18n/message_format.h"
 #include "i18n/translator.h"
 #include "import/data_module.h"
-#include "widgets/data_grid.h"
-#include "open_url.h"
-#include "qt_translations.h"
-#include "widgets/grid_selection_link.h"
-#include "widgets/key_hook.h"
-#include "widgets/theme_colors.h"
+#include "ui/open_url.h"
+#include "ui/qt_translations.h"
+#include "ui/update_check_run.h"
+#include "ui/widgets/data_grid.h"
+#include "ui/widgets/theme_colors.h"
 
-#include <QApplication>
 #include <QCalendarWidget>
 #include <QCloseEvent>
 #include <QDateEdit>
-#include <QGridLayout>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
-#include <QSplitter>
-#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTextCharFormat>
 #include <QTimer>
-#include <QWindow>
-#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-
-QWidget *panel(const char *name, QWidget *parent)
-{
-    auto *w = new QWidget(parent);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
-} // namespace
+#include <QWindow>
 
 TfmMain::TfmMain(Tdm &dm, QWidget *parent)
-    : QMainWindow(parent), TTranslatableObject(QStringLiteral("TfmMain")), FDm(dm), FEdits(dm), FViews(dm)
+    : QMainWindow(parent), TTranslatableObject(QStringLiteral("TfmMain")), FDm(dm), FEdits(dm), FViews(dm),
+      FAsk(std::make_unique<TMainDialogs>(*this, this)), FCategoryCommands(*this, Texts()), FReports(*this)
 {
     setObjectName(QStringLiteral("fmMain"));
     resize(1024, 700);
@@ -63,6 +51,7 @@ TfmMain::TfmMain(Tdm &dm, QWidget *parent)
     buildPages();
     row->addWidget(paSideBar);
     row->addWidget(pcMain, 1);
+    FFiles = new TFileCommands(*this, Texts(), this);
     buildMenu();
     buildTexts();
     connectViews();
@@ -71,28 +60,31 @@ TfmMain::TfmMain(Tdm &dm, QWidget *parent)
     StartTranslation();
     FollowLanguage(mcActivityCalendar, ParlexTranslator().GetLanguage());
     pcMain->setCurrentIndex(0);
-    pcAdd->setCurrentIndex(0);
+    FQuickEntry->showRecurring(false);
     FViews.ActiveFirstTime = true;
     FViews.setShownPage(0);
     FViews.ShowFirstMonth(TClock::today());
-    rbClicked(rbOutFlow); // fills the category combo
-    for (QLineEdit *box : {edSearchTransactions, edSearchSchedule, edSearchCategories}) {
-        searchBoxLook(box);
-        connect(box, &QLineEdit::textChanged, this, [this, box] { searchBoxLook(box); });
-    }
+    FQuickEntry->rbClicked(FQuickEntry->rbOutFlow); // fills the category combo
     UpdateCommandStates();
     readSettings();
-    pcCharts->setCurrentIndex(0);
     UpdateCaption();
 }
 
 TfmMain::~TfmMain() = default;
 
+void TfmMain::SetQuestions(std::unique_ptr<TMainQuestions> questions)
+{
+    FAsk = std::move(questions);
+    UpdateCommandStates();
+}
+
 // ---- layout --------------------------------------------------------------------------------
 
 void TfmMain::buildSideBar()
 {
-    paSideBar = panel("paSideBar", this);
+    paSideBar = new QWidget(this);
+    paSideBar->setObjectName(QStringLiteral("paSideBar"));
+    paSideBar->setAccessibleName(QStringLiteral("Sidebar"));
     paSideBar->setFixedWidth(237);
     auto *col = new QVBoxLayout(paSideBar);
     col->setContentsMargins(4, 4, 4, 4);
@@ -109,7 +101,9 @@ void TfmMain::buildSideBar()
         mcActivityCalendar->setWeekdayTextFormat(day, weekend);
     col->addWidget(mcActivityCalendar);
 
-    paHelp = panel("paHelp", paSideBar);
+    paHelp = new QWidget(paSideBar);
+    paHelp->setObjectName(QStringLiteral("paHelp"));
+    paHelp->setAccessibleName(QStringLiteral("Help"));
     auto *help = new QHBoxLayout(paHelp);
     help->setContentsMargins(0, 0, 0, 0);
     btOnlineHelp = new QPushButton(paHelp);
@@ -127,104 +121,78 @@ void TfmMain::buildSideBar()
     });
     col->addWidget(paHelp);
 
-    // Quick entry: two pages without tabs, filled by the quick-entry windows.
-    pcAdd = new QStackedWidget(paSideBar);
-    pcAdd->setObjectName(QStringLiteral("pcAdd"));
-    tsAddTransaction = panel("tsAddTransaction", pcAdd);
-    tsAddSchedule = panel("tsAddSchedule", pcAdd);
-    pcAdd->addWidget(tsAddTransaction);
-    pcAdd->addWidget(tsAddSchedule);
-    col->addWidget(pcAdd, 1);
+    FQuickEntry = new TQuickEntry(*this, Texts(), paSideBar);
+    col->addWidget(FQuickEntry, 1);
+    // The three types stand in one row when their captions fit the sidebar, else Refund goes below.
+    for (const quint16 key : {29027, 29041, 29057})
+        Texts().text(key, [this](const QString &) { FQuickEntry->fitTypes(sidebarRoom()); });
+}
 
-    buildQuickEntry();
-    buildTotals(col);
+int TfmMain::sidebarRoom() const
+{
+    const QMargins margins = paSideBar->layout()->contentsMargins();
+    return paSideBar->width() - margins.left() - margins.right();
 }
 
 void TfmMain::buildPages()
 {
     pcMain = new QTabWidget(this);
     pcMain->setObjectName(QStringLiteral("pcMain"));
-    tsAllTransactions = addPage("tsAllTransactions");
-    buildTransactionsPage();
-    tsSchedule = addPage("tsSchedule");
-    buildRecurringPage();
-    tsTransactionsByCategory = addPage("tsTransactionsByCategory");
-    buildCategoriesPage();
-    tsTotal = addPage("tsTotal");
-    buildChartsPage();
-
-    for (TDataGrid *g : {grTransactions, grSchedule, grCategories, grTransCat}) {
-        FLinks << new TGridSelectionLink(g, g->table(), this);
-        g->installEventFilter(this);
-    }
+    pcMain->setAccessibleName(QStringLiteral("Pages"));
+    FTransactions = new TTransactionsPage(*this, Texts(), pcMain);
+    FRecurring = new TRecurringPage(*this, Texts(), pcMain);
+    FCategories = new TCategoriesPage(*this, Texts(), pcMain);
+    FCharts = new TChartsPage(*this, Texts(), pcMain);
+    for (QWidget *page : std::initializer_list<QWidget *>{FTransactions, FRecurring, FCategories, FCharts})
+        pcMain->addTab(page, QString());
     connect(pcMain, &QTabWidget::currentChanged, this, &TfmMain::pcMainChange);
+    connect(FQuickEntry->btAddSchedule, &QPushButton::clicked, FRecurring, &TRecurringPage::sbAddNewScheduleClick);
+
+    // The month's totals: in the sidebar, and the day's under the transactions.
+    FTotals = new TSidebarTotals(FDm, Texts(), paSideBar, FTransactions);
+    auto *col = static_cast<QVBoxLayout *>(paSideBar->layout());
+    for (QWidget *panel : {FTotals->paActualTotals, FTotals->paExpectedTotals, FTotals->paRunningTotal})
+        col->addWidget(panel);
+    auto *page = static_cast<QVBoxLayout *>(FTransactions->layout());
+    page->addWidget(FTotals->paDaySummary);
+    page->addWidget(FTotals->paBottomTotals);
 }
 
-QWidget *TfmMain::addPage(const char *name)
+void TfmMain::buildTexts()
 {
-    QWidget *w = panel(name, pcMain);
-    pcMain->addTab(w, QString());
-    auto *col = new QVBoxLayout(w);
-    col->setContentsMargins(2, 2, 2, 2);
-    return w;
-}
-
-void TfmMain::shareAction(QToolButton *button, QAction *action, quint16 toolbarKey)
-{
-    button->setDefaultAction(action);
-    Texts().text(toolbarKey, [button, action](const QString &v) {
-        action->setIconText(v);
-        button->setAccessibleName(QString(v).remove(QLatin1Char('&')));
+    // A caption too long for the sidebar is shortened, and whole in the tool tip.
+    Texts().text(29050, [this](const QString &v) {
+        btOnlineHelp->setAccessibleName(QString(v).remove(QLatin1Char('&')));
+        btOnlineHelp->setText(v);
+        const int padding = btOnlineHelp->sizeHint().width() - btOnlineHelp->fontMetrics().horizontalAdvance(v);
+        const int room = sidebarRoom() - sbClose->sizeHint().width() - qMax(0, paHelp->layout()->spacing()) - padding;
+        const QString shown = btOnlineHelp->fontMetrics().elidedText(v, Qt::ElideRight, room);
+        btOnlineHelp->setText(shown);
+        btOnlineHelp->setToolTip(shown == v ? QString() : v);
     });
-}
-
-QToolButton *TfmMain::addToolButton(QToolBar *bar, const char *name, quint16 key, std::function<void()> click)
-{
-    auto *b = new QToolButton(bar);
-    b->setObjectName(QLatin1String(name));
-    if (key)
-        Texts().text(key, [b](const QString &v) {
-            b->setText(v);
-            b->setAccessibleName(QString(v).remove(QLatin1Char('&')));
+    Texts().text(29037, [this](const QString &v) {
+        sbClose->setToolTip(v);
+        sbClose->setAccessibleName(QString(v).remove(QLatin1Char('&')));
+    });
+    auto tab = [this](QWidget *page, quint16 key) {
+        Texts().text(key, [this, page](const QString &v) {
+            pcMain->setTabText(pcMain->indexOf(page), v);
+            page->setAccessibleName(v);
         });
-    if (click)
-        connect(b, &QToolButton::clicked, this, std::move(click));
-    bar->addWidget(b);
-    return b;
-}
-
-void TfmMain::showCategorySwatches(TDataGrid *grid)
-{
-    grid->setSwatchColors([this, grid](int row, TColor &back, TColor &text) {
-        const qint32 catid = qint32(grid->table()->value(row, QStringLiteral("catid")).toLongLong());
-        const TCategory *c = catid > 0 ? FDm.GetCategoryById(0, catid) : nullptr;
-        if (!c || (c->FColor == clWindowText && c->FBackColor == clWindow))
-            return false;
-        back = c->FBackColor;
-        text = c->FColor;
-        return true;
+    };
+    tab(FTransactions, 29075);
+    Texts().text(29055, [this](const QString &v) {
+        FRecurringCaption = v;
+        FRecurring->setAccessibleName(v);
+        setRecurringCaption(FDm.getDueScheduleCount());
     });
-}
-
-QLineEdit *TfmMain::addSearchBox(QToolBar *bar, const char *name)
-{
-    auto *e = new QLineEdit(bar);
-    e->setObjectName(QLatin1String(name));
-    e->setAccessibleName(QStringLiteral("Search"));
-    e->setClearButtonEnabled(true);
-    e->setMaximumWidth(260);
-    bar->addWidget(e);
-    return e;
-}
-
-void TfmMain::searchBoxLeadsTo(QLineEdit *box, QWidget *grid)
-{
-    new TKeyHook(box, [grid](QKeyEvent *key) {
-        if (key->key() != Qt::Key_Down && key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
-            return false;
-        grid->setFocus(Qt::OtherFocusReason);
-        return true;
-    });
+    tab(FCategories, 29012);
+    tab(FCharts, 29051);
+    Texts()
+        .message(FBulkDelete.msgNothingFound)
+        .message(FBulkDelete.msgConfirmDelete)
+        .message(FBulkDelete.msgBackupFirst)
+        .message(FBulkDelete.msgBackupFailed);
 }
 
 void TfmMain::connectViews()
@@ -243,28 +211,26 @@ void TfmMain::connectViews()
         FViews.CalendarClick(QDate(year, month, qMin(shown.day(), first.daysInMonth())));
     });
     connect(&FViews, &TMainViews::calendarDateChanged, this, [this](const QDate &d) {
-        edDate->setDate(d);
+        FQuickEntry->edDate->setDate(d);
         FCalendarFromViews = true;
         mcActivityCalendar->setSelectedDate(d);
         FCalendarFromViews = false;
     });
-    connect(&FViews, &TMainViews::transactionsRefreshed, FLinks[0], &TGridSelectionLink::followTable);
     connect(&FViews, &TMainViews::recurringRefreshed, this, &TfmMain::setRecurringCaption);
-    connect(&FViews, &TMainViews::categoriesRefreshed, this, [this] {
-        grTransCat->clearSelection();
-        FLinks[2]->followTable();
-        FLinks[3]->followTable();
+    connect(&FViews, &TMainViews::actualTotalsRefreshed, this, [this](const TMonthTotals &totals) {
+        FTotals->Show(totals);
+        paintCalendarDays();
+        RefreshDaySummary();
     });
-    connect(&FViews, &TMainViews::actualTotalsRefreshed, this, &TfmMain::RefreshActualTotalLabels);
-    connect(&FViews, &TMainViews::expectedTotalsRefreshed, this, &TfmMain::RefreshExpectedLabels);
+    connect(&FViews, &TMainViews::expectedTotalsRefreshed, FTotals, &TSidebarTotals::Show);
     connect(&FViews, &TMainViews::dayViewChanged, this, [this](bool on) {
         UpdateCalendarCursor();
         if (on)
             RefreshDaySummary();
     });
-    connect(&FViews, &TMainViews::transactionSelectionCleared, this, [this] { grTransactions->clearSelection(); });
+    connect(&FDm.tmTransactions(), &TMemoryTable::currentRowChanged, this, &TfmMain::RefreshDaySummary);
     connect(&FViews, &TMainViews::databaseViewsReloaded, this, [this] {
-        for (TDataGrid *g : {grTransactions, grSchedule, grCategories, grTransCat})
+        for (TDataGrid *g : grids())
             g->setUpdatesEnabled(true);
         RefreshAllCombos();
         UpdateCaption();
@@ -289,12 +255,17 @@ void TfmMain::UpdateCaption()
 
 void TfmMain::setRecurringCaption(int dueCount)
 {
-    const int index = pcMain->indexOf(tsSchedule);
+    const int index = pcMain->indexOf(FRecurring);
     pcMain->setTabText(index, dueCount <= 0 ? FRecurringCaption
                                             : formatMessage(QStringLiteral("%s (%d)"), {FRecurringCaption, dueCount}));
 }
 
-// ---- state ---------------------------------------------------------------------------------
+// ---- what the parts share ------------------------------------------------------------------
+
+QList<TDataGrid *> TfmMain::grids() const
+{
+    return {FTransactions->grTransactions, FCategories->grCategories, FCategories->grTransCat, FRecurring->grSchedule};
+}
 
 void TfmMain::ReloadDatabaseViews()
 {
@@ -303,15 +274,48 @@ void TfmMain::ReloadDatabaseViews()
 
 void TfmMain::DisableDataControls()
 {
-    for (TDataGrid *g : {grTransactions, grSchedule, grCategories, grTransCat})
+    for (TDataGrid *g : grids())
         g->setUpdatesEnabled(false);
 }
 
 bool TfmMain::OpenManagerIfDisconnected()
 {
-    if (!FDm.CheckConnection())
-        OpenManagerClick();
+    if (!FDm.CheckConnection() && !FFiles->OpenManagerClick())
+        close();
     return FDm.CheckConnection();
+}
+
+void TfmMain::ChangeViewForTransaction(const TTransaction &t)
+{
+    FTransactions->ChangeViewForTransaction(t);
+}
+
+void TfmMain::RefreshAllCombos()
+{
+    FQuickEntry->RefreshAllCombos();
+}
+
+void TfmMain::MakeRecurring(const TTransaction &t)
+{
+    FRecurring->EditRecurring(true, &t);
+}
+
+void TfmMain::ShowCategory(qint32 catid)
+{
+    FCategories->ShowCategory(catid);
+}
+
+void TfmMain::CheckEmptyCategories()
+{
+    if (FDm.Categories().isEmpty() && FDm.CategoriesInitialSetup()) {
+        RefreshAllCombos();
+        MarkDirty(rfCategories, true, false);
+    }
+}
+
+void TfmMain::OpenBudgetFileByName(const QString &fileName)
+{
+    FFiles->OpenBudgetFileByName(fileName);
 }
 
 int TfmMain::shownPage() const
@@ -330,7 +334,7 @@ void TfmMain::ShowPage(int page)
 void TfmMain::pcMainChange()
 {
     const int page = pcMain->currentIndex();
-    pcAdd->setCurrentWidget(page == TMainViews::pgRecurring ? tsAddSchedule : tsAddTransaction);
+    FQuickEntry->showRecurring(page == TMainViews::pgRecurring);
     FViews.setShownPage(page);
     FViews.RefreshDirtyViews(false);
     UpdateCommandStates();
@@ -347,29 +351,15 @@ void TfmMain::UpdateCommandStates()
         return; // still being built
     const bool open = FDm.CheckConnection();
     const bool edit = ChangesAllowed();
-    const int page = shownPage();
     const TMemoryTable &t = FDm.tmTransactions();
     const bool transaction = open && !t.Eof() && t.fieldByName(QStringLiteral("tid")).toLongLong() > 0;
-
-    // Transactions page and the Edit menu's New Transaction.
-    actNewTransaction->setEnabled(edit && EditTransaction);
-    actEditTransaction->setEnabled(edit && transaction && EditTransaction);
-    actDeleteTransaction->setEnabled(edit && transaction);
-    actMakeRecurring->setEnabled(edit && transaction && EditSchedule);
-    mnChangeCategoryTo->setEnabled(edit && transaction);
-    // Recurring page.
-    for (QAction *a : {actNewRecurring, actEditRecurring, actDeleteRecurring, actProcessRecurring, actProcessRecurringToday})
-        a->setEnabled(edit);
-    // Categories page.
-    for (QAction *a : {actNewCategory, actEditCategory, actDeleteCategory, actEditCategoryTransaction, actDeleteCategoryTransaction})
-        a->setEnabled(edit);
-    for (QWidget *w : {static_cast<QWidget *>(sbNewCategory), static_cast<QWidget *>(sbTransCatSetCategory)})
-        w->setEnabled(edit);
-    mnChangeCategoryToTransCat->setEnabled(edit);
+    FTransactions->UpdateCommandStates(edit, transaction);
+    FRecurring->UpdateCommandStates(edit);
+    FCategories->UpdateCommandStates(edit);
     // Quick entry: what is typed there could not be stored.
-    btAddTransaction->setEnabled(edit);
-    btAddSchedule->setEnabled(edit);
-    mnAddNewCategory->setEnabled(edit);
+    FQuickEntry->btAddTransaction->setEnabled(edit);
+    FQuickEntry->btAddSchedule->setEnabled(edit);
+    FQuickEntry->mnAddNewCategory->setEnabled(edit);
     // Menus.
     for (QAction *a : {mnImport, actBulkDelete, actRestore, mnCategoriesSetup, mnRuleEditor})
         a->setEnabled(edit);
@@ -377,13 +367,17 @@ void TfmMain::UpdateCommandStates()
         a->setEnabled(open && edit);
     for (QAction *a : {actBackup, actSaveCopy})
         a->setEnabled(open);
-    mnDelete->setEnabled(page == TMainViews::pgTransactions   ? actDeleteTransaction->isEnabled()
-                         : page == TMainViews::pgRecurring  ? actDeleteRecurring->isEnabled()
-                         : page == TMainViews::pgCategories ? actDeleteCategory->isEnabled() || actDeleteCategoryTransaction->isEnabled()
+    const int page = shownPage();
+    mnDelete->setEnabled(page == TMainViews::pgTransactions ? FTransactions->actDeleteTransaction->isEnabled()
+                         : page == TMainViews::pgRecurring  ? FRecurring->actDeleteRecurring->isEnabled()
+                         : page == TMainViews::pgCategories ? FCategories->actDeleteCategory->isEnabled()
+                                                                  || FCategories->actDeleteCategoryTransaction->isEnabled()
                                                             : false);
     mnPrint->setEnabled(page != TMainViews::pgRecurring);
     updateEditMenu();
 }
+
+// ---- first activation and placement --------------------------------------------------------
 
 bool TfmMain::event(QEvent *event)
 {
@@ -431,9 +425,9 @@ void TfmMain::FormActivate()
     if (!FViews.ActiveFirstTime)
         return;
     FViews.ActiveFirstTime = false;
-    approveDue(0, false);
-    FDm.RestoreLastTransactionId([this](const QDate &d) { DateUpdateCallback(d); });
-    FLinks[0]->followTable();
+    FRecurring->approveDue(0, false);
+    FDm.RestoreLastTransactionId([this](const QDate &d) { FViews.DateUpdateCallback(d); });
+    FTransactions->followTable();
     CheckEmptyCategories();
     silentUpdateCheck(true);
 }
@@ -443,14 +437,6 @@ void TfmMain::silentUpdateCheck(bool atStart)
     // The check itself decides by the launch count and the days since the last one.
     if (FDm.Storage() && FDm.LaunchCounter > 10)
         RunUpdateCheck(this, *FDm.Storage(), FDm.LaunchCounter, true, atStart);
-}
-
-void TfmMain::CheckEmptyCategories()
-{
-    if (FDm.Categories().isEmpty() && FDm.CategoriesInitialSetup()) {
-        RefreshAllCombos();
-        MarkDirty(rfCategories, true, false);
-    }
 }
 
 bool TfmMain::NetbookModeForWorkArea(int workAreaHeight)
@@ -463,14 +449,8 @@ void TfmMain::SetNetbookMode(bool on)
     FNetbookMode = on;
     if (mnNetbook)
         mnNetbook->setChecked(on);
-    paRunningTotal->setVisible(!on);
-    paExpectedTotals->setVisible(!on);
-    paActualTotals->setVisible(!on);
-    paDaySummary->setVisible(!on);
-    paBottomTotals->setVisible(on);
+    FTotals->setNetbookMode(on);
 }
-
-// ---- settings ------------------------------------------------------------------------------
 
 namespace {
 const QString kLeft = QStringLiteral("fmMain\\Left");
@@ -485,9 +465,9 @@ void TfmMain::readSettings()
     TSettingsStore *s = FDm.Storage();
     if (s) {
         const std::pair<TDataGrid *, const QString *> colours[] = {
-            {grTransactions, &IniConstants::GrTransactionsAlternateRowColor},
-            {grSchedule, &IniConstants::GrScheduleAlternateRowColor},
-            {grTransCat, &IniConstants::GrTransCatAlternateRowColor}};
+            {FTransactions->grTransactions, &IniConstants::GrTransactionsAlternateRowColor},
+            {FRecurring->grSchedule, &IniConstants::GrScheduleAlternateRowColor},
+            {FCategories->grTransCat, &IniConstants::GrTransCatAlternateRowColor}};
         for (auto [grid, key] : colours) {
             const QString text = s->readString(*key);
             bool ok = false;
@@ -496,7 +476,7 @@ void TfmMain::readSettings()
                 grid->setAlternateRowColor(TColor(v));
         }
         paHelp->setVisible(s->readInteger(IniConstants::HideHelpPanel, 0) == 0);
-        FCategoriesBottomHeight = s->readInteger(IniConstants::PaCategoriesBottomHeight, 201);
+        FCategories->setBottomHeight(s->readInteger(IniConstants::PaCategoriesBottomHeight, 201));
         restorePlacement();
         if (s->readBool(IniConstants::Maximized, false))
             setWindowState(windowState() | Qt::WindowMaximized);
@@ -522,10 +502,9 @@ void TfmMain::restorePlacement()
         resize(w, h);
     }
     // Layouts first, then the sorts, in the grids' order.
-    const QList<TDataGrid *> grids{grTransactions, grCategories, grTransCat, grSchedule};
-    for (TDataGrid *g : grids)
+    for (TDataGrid *g : grids())
         g->restoreLayout(QByteArray::fromBase64(s->readString(columnsKey(g->objectName())).toLatin1()));
-    for (TDataGrid *g : grids)
+    for (TDataGrid *g : grids())
         g->restoreSort(s->readStringList(IniConstants::gridSortList(g->objectName())));
 }
 
@@ -537,10 +516,9 @@ void TfmMain::savePlacement()
     s->writeInteger(kTop, r.y());
     s->writeInteger(kWidth, r.width());
     s->writeInteger(kHeight, r.height());
-    const QList<TDataGrid *> grids{grTransactions, grCategories, grTransCat, grSchedule};
-    for (TDataGrid *g : grids)
+    for (TDataGrid *g : grids())
         s->writeString(columnsKey(g->objectName()), QString::fromLatin1(g->saveLayout().toBase64()));
-    for (TDataGrid *g : grids)
+    for (TDataGrid *g : grids())
         s->writeStringList(IniConstants::gridSortList(g->objectName()), g->saveSort());
 }
 
@@ -550,11 +528,11 @@ void TfmMain::writeSettings()
     if (!s)
         return;
     savePlacement();
-    s->writeString(IniConstants::GrTransactionsAlternateRowColor, QString::number(grTransactions->alternateRowColor()));
-    s->writeString(IniConstants::GrScheduleAlternateRowColor, QString::number(grSchedule->alternateRowColor()));
-    s->writeString(IniConstants::GrTransCatAlternateRowColor, QString::number(grTransCat->alternateRowColor()));
-    s->writeInteger(IniConstants::PaCategoriesBottomHeight,
-                    FCategoriesBottomApplied ? paCategoriesBottom->height() : FCategoriesBottomHeight);
+    s->writeString(IniConstants::GrTransactionsAlternateRowColor,
+                   QString::number(FTransactions->grTransactions->alternateRowColor()));
+    s->writeString(IniConstants::GrScheduleAlternateRowColor, QString::number(FRecurring->grSchedule->alternateRowColor()));
+    s->writeString(IniConstants::GrTransCatAlternateRowColor, QString::number(FCategories->grTransCat->alternateRowColor()));
+    s->writeInteger(IniConstants::PaCategoriesBottomHeight, FCategories->bottomHeight());
     s->writeInteger(IniConstants::Netbook, FNetbookMode ? 1 : 0);
     s->writeBool(IniConstants::Maximized, isMaximized());
 }
@@ -570,24 +548,67 @@ void TfmMain::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-// ---- keyboard ------------------------------------------------------------------------------
+// ---- calendar and the day's totals ---------------------------------------------------------
 
-TDataGrid *TfmMain::gridOfPage(int page) const
+QDate TfmMain::DaySummaryDate() const
 {
-    switch (page) {
-    case 0: return grTransactions;
-    case 1: return grSchedule;
-    case 2: return grCategories;
-    default: return nullptr;
-    }
+    if (FViews.DoubleClickDay())
+        return FViews.DoubleClickDate();
+    const QDate row = FDm.tmTransactions().fieldByName(QStringLiteral("tdate")).toDate();
+    return row.isValid() ? row : FViews.calendarDate();
 }
+
+void TfmMain::RefreshDaySummary()
+{
+    const QDate day = DaySummaryDate();
+    Money income, expense, refund;
+    // The daily totals cover the month shown; another month's day has none here.
+    if (day.isValid() && day >= FViews.currentSDate() && day <= FViews.currentEDate()) {
+        income = FDm.DailyTotals.GetTotalIncome(day.day());
+        expense = FDm.DailyTotals.GetTotalExpense(day.day());
+        refund = FDm.DailyTotals.GetTotalRefund(day.day());
+    }
+    FTotals->ShowDay(day, income, expense, refund);
+}
+
+void TfmMain::UpdateCalendarCursor()
+{
+    mcActivityCalendar->setCursor(FViews.DoubleClickDay() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void TfmMain::paintCalendarDays()
+{
+    // Days of the month shown that have transactions are drawn in bold.
+    QSet<QDate> days;
+    const QDate first = FViews.currentSDate();
+    if (first.isValid())
+        for (const TDailyTotal &t : FDm.DailyTotals.Items())
+            if (t.FDay >= 1 && t.FDay <= first.daysInMonth())
+                days.insert(QDate(first.year(), first.month(), t.FDay));
+    if (days == FMarkedDays)
+        return;
+    for (const QDate &d : FMarkedDays)
+        if (!days.contains(d))
+            mcActivityCalendar->setDateTextFormat(d, QTextCharFormat());
+    QTextCharFormat marked;
+    marked.setFontWeight(QFont::Bold);
+    // Green under the day's number, fitted to the theme so the number stays readable.
+    const QColor back = MeaningBackground(QColor(204, 255, 204), mcActivityCalendar->palette());
+    marked.setBackground(back);
+    marked.setForeground(ReadableOn(mcActivityCalendar->palette().color(QPalette::Text), back));
+    for (const QDate &d : days)
+        mcActivityCalendar->setDateTextFormat(d, marked);
+    FMarkedDays = days;
+}
+
+// ---- keyboard ------------------------------------------------------------------------------
 
 QLineEdit *TfmMain::searchBoxOfPage(int page) const
 {
     switch (page) {
-    case 0: return edSearchTransactions;
-    case 1: return edSearchSchedule;
-    case 2: return edSearchCategories;
+    case TMainViews::pgTransactions: return FTransactions->edSearchTransactions;
+    case TMainViews::pgRecurring: return FRecurring->edSearchSchedule;
+    case TMainViews::pgCategories: return FCategories->edSearchCategories;
     default: return nullptr;
     }
 }
@@ -596,28 +617,4 @@ void TfmMain::focusSearchBox()
 {
     if (QLineEdit *box = searchBoxOfPage(shownPage()))
         box->setFocus(Qt::ShortcutFocusReason);
-}
-
-bool TfmMain::eventFilter(QObject *watched, QEvent *event)
-{
-    // The stored height of the lower panel needs the splitter's real height.
-    if (watched == spCategories && event->type() == QEvent::Resize && !FCategoriesBottomApplied
-        && spCategories->height() > 100) {
-        FCategoriesBottomApplied = true;
-        const int bottom = qBound(50, FCategoriesBottomHeight, spCategories->height() - 50);
-        spCategories->setSizes({spCategories->height() - bottom - spCategories->handleWidth(), bottom});
-    }
-    // Typing in the shown page's grid starts a search with that character.
-    if (event->type() == QEvent::KeyPress && watched == gridOfPage(shownPage())) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        const QString text = key->text();
-        const bool command = key->modifiers().testAnyFlags(Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-        if (!command && text.size() == 1 && text[0].unicode() >= 28 && text[0].unicode() != 127) {
-            QLineEdit *box = searchBoxOfPage(shownPage());
-            box->setFocus(Qt::OtherFocusReason);
-            box->insert(text);
-            return true;
-        }
-    }
-    return QMainWindow::eventFilter(watched, event);
 }

@@ -1,6 +1,8 @@
 // The Edit menu of the main window: Undo and Redo over the budget file's
 // history, and the one place that tells the user when a change was not made.
 #include "fm_main.h"
+#include "page_tools.h"
+#include "transactions_page.h"
 
 #include "import/data_module.h"
 
@@ -56,14 +58,14 @@ void TfmMain::buildEditMenu(QMenuBar *bar)
     actRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     connect(actRedo, &QAction::triggered, this, &TfmMain::RedoClick);
     mnEdit->addSeparator();
-    mnEdit->addAction(actNewTransaction); // the transactions page's command
+    mnEdit->addAction(FTransactions->actNewTransaction); // the transactions page's command
     // Delete belongs to the pages: in the quick entry it stays the fields' own key.
-    mnDelete = menuItem(mnEdit, "mnDelete", 29161, [this] { DeleteInViewClick(); });
+    mnDelete = menuItem(Texts(), mnEdit, "mnDelete", 29161, [this] { DeleteInViewClick(); });
     mnDelete->setShortcut(QKeySequence(Qt::Key_Delete));
     mnDelete->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     pcMain->addAction(mnDelete);
     mnEdit->addSeparator();
-    mnSearch = menuItem(mnEdit, "mnSearch", 29162, [this] { focusSearchBox(); });
+    mnSearch = menuItem(Texts(), mnEdit, "mnSearch", 29162, [this] { focusSearchBox(); });
     mnSearch->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     connect(mnEdit, &QMenu::aboutToShow, this, &TfmMain::updateEditMenu);
     // Texts follow the language: the File menu's caption comes with every language pass.

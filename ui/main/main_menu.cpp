@@ -1,54 +1,42 @@
 // The main menu of the main window, its commands, grid colours and the language menu.
 #include "fm_main.h"
+#include "categories_page.h"
+#include "charts_page.h"
+#include "file_commands.h"
+#include "page_tools.h"
+#include "quick_entry.h"
+#include "recurring_page.h"
+#include "transactions_page.h"
 
 #include "base/ini_constants.h"
 #include "base/program_version.h"
-#include "qt_translations.h"
 #include "base/settings_store.h"
 #include "i18n/language_direction.h"
 #include "i18n/translator.h"
 #include "import/data_module.h"
-#include "fm_bulk_delete.h"
-#include "fm_help.h"
-#include "fm_rule_editor.h"
-#include "open_url.h"
-#include "fm_self_translate.h"
-#include "update_check_run.h"
-#include "update/build_settings.h"
-#include "widgets/data_grid.h"
-#include "widgets/paint_color.h"
+#include "ui/fm_bulk_delete.h"
+#include "ui/fm_help.h"
+#include "ui/fm_rule_editor.h"
+#include "ui/open_url.h"
+#include "ui/qt_translations.h"
+#include "ui/update_check_run.h"
+#include "ui/widgets/data_grid.h"
 
 #include <QApplication>
-#include <QColorDialog>
-#include <QLabel>
-#include <QLayout>
-#include <QLineEdit>
+#include <QCalendarWidget>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
-#include <QSplitter>
-#include <QStackedWidget>
-#include <QTabWidget>
 #include <QToolButton>
-
-QAction *TfmMain::menuItem(QMenu *menu, const char *name, quint16 key, std::function<void()> action)
-{
-    QAction *a = menu->addAction(QString());
-    a->setObjectName(QLatin1String(name));
-    if (key)
-        Texts().property(key, a, "text");
-    if (action)
-        connect(a, &QAction::triggered, this, std::move(action));
-    else
-        a->setEnabled(false); // an item without a command (hidden as well)
-    return a;
-}
 
 void TfmMain::buildMenu()
 {
     QMenuBar *bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
+    auto menuItem = [this](QMenu *menu, const char *name, quint16 key, std::function<void()> action = {}) {
+        return ::menuItem(Texts(), menu, name, key, std::move(action));
+    };
     auto menu = [this, bar](const char *name, quint16 key) {
         QMenu *m = bar->addMenu(QString());
         m->setObjectName(QLatin1String(name));
@@ -57,17 +45,20 @@ void TfmMain::buildMenu()
     };
 
     QMenu *fileMenu = menu("File1", 29031);
-    QAction *mnOpenManager = menuItem(fileMenu, "mnOpenManager", 29049, [this] { OpenManagerClick(); });
+    QAction *mnOpenManager = menuItem(fileMenu, "mnOpenManager", 29049, [this] {
+        if (!FFiles->OpenManagerClick())
+            close();
+    });
     QAction *fileManagerSeparator = fileMenu->addSeparator();
     fileManagerSeparator->setObjectName(QStringLiteral("N5"));
     mnOpenManager->setVisible(false);
     fileManagerSeparator->setVisible(false);
     actOpenCurrent = menuItem(fileMenu, "Connect1", 29048, [this] { ReloadDatabaseViews(); });
-    actBackup = menuItem(fileMenu, "Backup1", 29010, [this] { BackupClick(); });
-    actRestore = menuItem(fileMenu, "Restore1", 29058, [this] { RestoreClick(); });
-    actCompact = menuItem(fileMenu, "Compact1", 29017, [this] { CompactClick(); });
-    actSaveCopy = menuItem(fileMenu, "SaveAs1", 29060, [this] { SaveCopyClick(); });
-    actSetPassword = menuItem(fileMenu, "SetPassword1", 29062, [this] { SetPasswordClick(); });
+    actBackup = menuItem(fileMenu, "Backup1", 29010, [this] { FFiles->BackupClick(); });
+    actRestore = menuItem(fileMenu, "Restore1", 29058, [this] { FFiles->RestoreClick(); });
+    actCompact = menuItem(fileMenu, "Compact1", 29017, [this] { FFiles->CompactClick(); });
+    actSaveCopy = menuItem(fileMenu, "SaveAs1", 29060, [this] { FFiles->SaveCopyClick(); });
+    actSetPassword = menuItem(fileMenu, "SetPassword1", 29062, [this] { FFiles->SetPasswordClick(); });
     fileMenu->addSeparator();
     mnPrint = menuItem(fileMenu, "mnPrint", 29167, [this] { PrintInViewClick(); });
     mnPrint->setShortcut(QKeySequence::Print);
@@ -94,7 +85,7 @@ void TfmMain::buildMenu()
 
     QMenu *settingsMenu = menu("Settings1", 29063);
     menuItem(settingsMenu, "GridColor1", 29034, [this] { GridColorClick(); });
-    menuItem(settingsMenu, "mnBackupSettings", 29011, [this] { BackupSettingsClick(); });
+    menuItem(settingsMenu, "mnBackupSettings", 29011, [this] { FFiles->BackupSettingsClick(); });
     mnLanguage = settingsMenu->addMenu(QString());
     mnLanguage->setObjectName(QStringLiteral("mnLanguage"));
     Texts().property(29138, mnLanguage->menuAction(), "text");
@@ -115,7 +106,7 @@ void TfmMain::buildMenu()
     QMenu *mnTools = menu("mnTools", 29072);
     mnImport = menuItem(mnTools, "ImportfromaBankStatement1", 29040, [this] { sbImportTransactionsClick(); });
     mnImport->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
-    shareAction(sbImportTransactions, mnImport, 29039);
+    shareAction(Texts(), FTransactions->sbImportTransactions, mnImport, 29039);
     menuItem(mnTools, "ExporttoCSV1", 29030)->setVisible(false);
     actBulkDelete = menuItem(mnTools, "DeleteAllTransactions1", 29021, [this] { DeleteAllTransactionsClick(); });
 
@@ -145,110 +136,11 @@ void TfmMain::buildMenu()
             OpenWebPage(TWebPage::FromApp);
     });
 
-    CategoryReportsMenu(); // translated with the other menus
+    FReports.CategoryReportsMenu(Texts(), this); // translated with the other menus
     // Desktops whose style gives F10 no meaning still open the menu bar with it.
     auto *menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
     connect(menuKey, &QShortcut::activated, this, &TfmMain::FocusMenuBar);
 
-    initFileCommands();
-
-    ChooseColor = [this](TColor current, const std::array<std::optional<TColor>, 4> &custom) -> std::optional<TColor> {
-        for (int i = 0; i < QColorDialog::customCount(); ++i)
-            QColorDialog::setCustomColor(i, Qt::white);
-        for (int i = 0; i < 4; ++i)
-            if (custom[i])
-                QColorDialog::setCustomColor(i, PaintColor(*custom[i]));
-        QColorDialog dialog(PaintColor(current), this);
-        dialog.setObjectName(QStringLiteral("ColorDialog1"));
-        if (dialog.exec() != QDialog::Accepted)
-            return std::nullopt;
-        return ToTColor(dialog.currentColor());
-    };
-    GetBulkDeleteRange = [this](const QDate &earliest) { return TfmBulkDelete::GetBulkDeleteRange(earliest, this); };
-    RunSelfTranslate = [this](const QString &current) {
-        return TfmSelfTranslate::ShowSelfTranslate(current, QStringLiteral("tlw"), ProgramVersion(), SiteBaseUrl(), this);
-    };
-}
-
-void TfmMain::buildTexts()
-{
-    auto caption = [this](quint16 key, QWidget *w, const char *property = "text") {
-        Texts().text(key, [w, property](const QString &v) {
-            w->setProperty(property, v);
-            w->setAccessibleName(QString(v).remove(QLatin1Char('&')));
-        });
-    };
-    auto label = [this](quint16 key, const char *name) {
-        QLabel *l = findChild<QLabel *>(QLatin1String(name));
-        Texts().property(key, l, "text");
-    };
-    caption(29050, btOnlineHelp);
-    // A caption too long for the sidebar is shortened, and whole in the tool tip.
-    Texts().text(29050, [this](const QString &v) {
-        btOnlineHelp->setText(v);
-        const int padding = btOnlineHelp->sizeHint().width() - btOnlineHelp->fontMetrics().horizontalAdvance(v);
-        const QMargins margins = paSideBar->layout()->contentsMargins();
-        const int room = paSideBar->width() - margins.left() - margins.right() - sbClose->sizeHint().width()
-                         - qMax(0, paHelp->layout()->spacing()) - padding;
-        const QString shown = btOnlineHelp->fontMetrics().elidedText(v, Qt::ElideRight, room);
-        btOnlineHelp->setText(shown);
-        btOnlineHelp->setToolTip(shown == v ? QString() : v);
-    });
-    caption(29037, sbClose, "toolTip");
-    label(29004, "laActualSidebar");
-    label(29026, "laExpectedSidebar");
-    label(29059, "laRunningTotalSidebar");
-    label(29042, "laIncomeCaption");
-    label(29042, "laExpectedIncomeCaption");
-    label(29029, "laExpensesCaption");
-    label(29029, "laExpectedExpenseCaption");
-    label(29044, "laNetIncomeCaption");
-    label(29044, "laExpectedTotalCaption");
-    for (quint16 key : {29004, 29026, 29029, 29042, 29044, 29059})
-        Texts().text(key, [this](const QString &) { NameTotalLabels(); });
-    caption(29004, paActualTotals, "accessibleDescription");
-    caption(29026, paExpectedTotals, "accessibleDescription");
-    caption(29059, paRunningTotal, "accessibleDescription");
-    caption(29007, tsAddTransaction, "accessibleDescription");
-    caption(29006, tsAddSchedule, "accessibleDescription");
-
-    auto tab = [this](QTabWidget *tabs, QWidget *page, quint16 key) {
-        Texts().text(key, [tabs, page](const QString &v) {
-            tabs->setTabText(tabs->indexOf(page), v);
-            page->setAccessibleName(v);
-        });
-    };
-    tab(pcMain, tsAllTransactions, 29075);
-    Texts().text(29055, [this](const QString &v) {
-        FRecurringCaption = v;
-        tsSchedule->setAccessibleName(v);
-        setRecurringCaption(FDm.getDueScheduleCount());
-    });
-    tab(pcMain, tsTransactionsByCategory, 29012);
-    tab(pcMain, tsTotal, 29051);
-    tab(pcCharts, pcCharts->widget(0), 29074);
-    tab(pcCharts, pcCharts->widget(1), 29028);
-    for (QLineEdit *box : {edSearchTransactions, edSearchSchedule, edSearchCategories})
-        Texts().property(29129, box, "placeholderText");
-    Texts().property(29075, grTransactions, "accessibleName");
-    Texts().property(29055, grSchedule, "accessibleName");
-    Texts().property(29012, grCategories, "accessibleName");
-    buildFileTexts();
-    Texts()
-        .message(FBulkDelete.msgNothingFound)
-        .message(FBulkDelete.msgConfirmDelete)
-        .message(FBulkDelete.msgBackupFirst)
-        .message(FBulkDelete.msgBackupFailed);
-
-    // Controls without a caption of their own: what they hold, in plain words.
-    const std::pair<QWidget *, const char *> plain[] = {
-        {paSideBar, "Sidebar"}, {paHelp, "Help"}, {pcAdd, "Quick entry"}, {tsAddTransaction, "Add Transaction"},
-        {tsAddSchedule, "Add Recurring"}, {paActualTotals, "Actual"}, {paExpectedTotals, "Expected"},
-        {paRunningTotal, "Running Total"}, {pcMain, "Pages"}, {pcCharts, "Charts"},
-        {paDaySummary, "Day totals"}, {paBottomTotals, "Totals"}, {paCategoriesBottom, "Transactions of the category"},
-        {grTransCat, "Transactions of the category"}, {spCategories, "Categories and their transactions"}};
-    for (auto [w, name] : plain)
-        w->setAccessibleName(QLatin1String(name));
 }
 
 void TfmMain::fileMenuOpening()
@@ -261,7 +153,7 @@ void TfmMain::DeleteAllTransactionsClick()
 {
     if (!OpenManagerIfDisconnected())
         return;
-    const TBulkDeleteRange range = GetBulkDeleteRange(FDm.GetEarliestDate());
+    const TBulkDeleteRange range = FAsk->GetBulkDeleteRange(FDm.GetEarliestDate());
     if (!range.ok)
         return;
     const TBulkDelete::TResult r = FBulkDelete.Run(FDm, range.fromDate, range.toDate);
@@ -290,16 +182,9 @@ void TfmMain::ShowOtherMonth(int months)
 void TfmMain::DeleteInViewClick()
 {
     switch (shownPage()) {
-    case TMainViews::pgTransactions: btTransactionDeleteClick(); break;
-    case TMainViews::pgRecurring: sbDeleteScheduleClick(); break;
-    case TMainViews::pgCategories:
-        if (grTransCat->hasFocus()) {
-            if (FDm.CheckConnection())
-                sbTransCatDeleteClick();
-        } else {
-            btCategoryDeleteClick();
-        }
-        break;
+    case TMainViews::pgTransactions: FTransactions->btTransactionDeleteClick(); break;
+    case TMainViews::pgRecurring: FRecurring->sbDeleteScheduleClick(); break;
+    case TMainViews::pgCategories: FCategories->DeleteInView(); break;
     default: break;
     }
 }
@@ -307,14 +192,9 @@ void TfmMain::DeleteInViewClick()
 void TfmMain::PrintInViewClick()
 {
     switch (shownPage()) {
-    case TMainViews::pgTransactions: sbPrintTransactionsClick(); break;
-    case TMainViews::pgCategories: sbPrintCategoriesClick(); break;
-    case TMainViews::pgOverview:
-        if (pcCharts->currentIndex() == 0)
-            sbPrintOverviewClick();
-        else
-            sbPrintExpensesOverviewClick();
-        break;
+    case TMainViews::pgTransactions: FReports.PrintTransactions(); break;
+    case TMainViews::pgCategories: FReports.PrintCategorySummary(); break;
+    case TMainViews::pgOverview: FCharts->PrintInView(); break;
     default: break;
     }
 }
@@ -324,9 +204,10 @@ void TfmMain::PrintInViewClick()
 TDataGrid *TfmMain::GridColorTarget() const
 {
     switch (shownPage()) {
-    case TMainViews::pgRecurring: return grSchedule;
-    case TMainViews::pgCategories: return grTransCat->hasFocus() ? grTransCat : grCategories;
-    default: return grTransactions;
+    case TMainViews::pgRecurring: return FRecurring->grSchedule;
+    case TMainViews::pgCategories:
+        return FCategories->grTransCat->hasFocus() ? FCategories->grTransCat : FCategories->grCategories;
+    default: return FTransactions->grTransactions;
     }
 }
 
@@ -340,9 +221,10 @@ std::array<std::optional<TColor>, 4> TfmMain::GridCustomColors(TColor transactio
 void TfmMain::GridColorClick()
 {
     TDataGrid *grid = GridColorTarget();
-    const auto custom = GridCustomColors(grTransactions->alternateRowColor(), grSchedule->alternateRowColor(),
-                                         grCategories->alternateRowColor());
-    if (const std::optional<TColor> chosen = ChooseColor(grid->alternateRowColor(), custom))
+    const auto custom = GridCustomColors(FTransactions->grTransactions->alternateRowColor(),
+                                         FRecurring->grSchedule->alternateRowColor(),
+                                         FCategories->grCategories->alternateRowColor());
+    if (const std::optional<TColor> chosen = FAsk->ChooseColor(grid->alternateRowColor(), custom))
         grid->setAlternateRowColor(*chosen);
 }
 
@@ -376,4 +258,33 @@ void TfmMain::SwitchLanguage(const QString &code)
     FDm.LoadCategories();
     FDm.LoadScheduleTypes();
     RefreshAllCombos();
+}
+
+void TfmMain::AddEditTranslationClick()
+{
+    const QString before = ParlexTranslator().GetLanguage();
+    const QString code = FAsk->RunSelfTranslate(before);
+    // A file saved outside the language folders gives nothing to switch to.
+    if (!ParlexTranslator().IsTranslationAvailable(code))
+        return;
+    if (code != before) {
+        SwitchLanguage(code);
+        return;
+    }
+    // The editor re-applied the language in use; names built from its texts follow.
+    FDm.LoadCategories();
+    FDm.LoadScheduleTypes();
+    RefreshAllCombos();
+}
+
+// ---- statement import ----------------------------------------------------------------------
+
+void TfmMain::sbImportTransactionsClick()
+{
+    if (!OpenManagerIfDisconnected())
+        return;
+    const qint32 tid = FAsk->ImportStatement();
+    TTransaction record;
+    if (tid > 0 && FDm.GetTransactionData(tid, record))
+        ChangeViewForTransaction(record);
 }

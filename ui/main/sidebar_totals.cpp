@@ -1,21 +1,18 @@
-// The sidebar's calendar and totals panels, the day summary and the netbook strip.
-#include "fm_main.h"
+#include "sidebar_totals.h"
 
 #include "base/clock.h"
 #include "i18n/message_format.h"
+#include "i18n/translatable.h"
 #include "import/data_module.h"
+#include "ledger/business_model.h"
 #include "ledger/totals_color.h"
-#include "widgets/data_grid.h"
-#include "widgets/shape.h"
-#include "widgets/theme_colors.h"
+#include "ui/widgets/shape.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QCalendarWidget>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QTextCharFormat>
 #include <QVBoxLayout>
 
 namespace {
@@ -105,30 +102,44 @@ QString formatParenthesised(Money value)
                            : value.formatLabel(locale);
 }
 
+// The caption label of that name under parent, read without its mnemonic.
+QString captionOf(QWidget *parent, const char *name)
+{
+    const auto *l = parent->findChild<const QLabel *>(QLatin1String(name));
+    return l ? l->text().remove(QLatin1Char('&')).trimmed() : QString();
+}
+
 } // namespace
 
-void TfmMain::buildTotals(QVBoxLayout *col)
+TSidebarTotals::TSidebarTotals(Tdm &dm, TTranslationTable &texts, QWidget *sidebar, QWidget *transactionsPage)
+    : QObject(sidebar), FDm(dm)
 {
-    auto grid = [this, col](const char *name, QLabel *title) {
-        auto *p = new QWidget(paSideBar);
+    buildPanels(texts, sidebar);
+    buildDaySummary(texts, transactionsPage);
+    texts.message(msgToday).message(msgYesterday).message(msgExpenses).message(msgRefunds);
+}
+
+void TSidebarTotals::buildPanels(TTranslationTable &texts, QWidget *sidebar)
+{
+    auto grid = [sidebar](const char *name, QLabel *title) {
+        auto *p = new QWidget(sidebar);
         p->setObjectName(QLatin1String(name));
         auto *g = new QGridLayout(p);
         g->setContentsMargins(2, 2, 2, 2);
         g->setVerticalSpacing(1);
         g->addWidget(title, 0, 0, 1, 2);
-        col->addWidget(p);
         return std::make_pair(p, g);
     };
-    auto title = [this](const char *name) {
-        auto *l = new QLabel(paSideBar);
+    auto title = [sidebar](const char *name) {
+        auto *l = new QLabel(sidebar);
         l->setObjectName(QLatin1String(name));
         l->setStyleSheet(QStringLiteral("font-weight: bold"));
         return l;
     };
 
-    laIncome = amountLabel("laIncome", paSideBar);
-    laExpenses = amountLabel("laExpenses", paSideBar);
-    laNetIncome = amountLabel("laNetIncome", paSideBar);
+    laIncome = amountLabel("laIncome", sidebar);
+    laExpenses = amountLabel("laExpenses", sidebar);
+    laNetIncome = amountLabel("laNetIncome", sidebar);
     auto [actual, ga] = grid("paActualTotals", title("laActualSidebar"));
     paActualTotals = actual;
     ShapeNetIncome = shapeFor("ShapeNetIncome", laNetIncome, actual);
@@ -139,9 +150,9 @@ void TfmMain::buildTotals(QVBoxLayout *col)
     ga->addWidget(captionLabel("laNetIncomeCaption", laNetIncome, actual), 3, 0);
     ga->addWidget(ShapeNetIncome, 3, 1);
 
-    laExpectedIncome = amountLabel("laExpectedIncome", paSideBar);
-    laExpectedExpense = amountLabel("laExpectedExpense", paSideBar);
-    laExpectedTotal = amountLabel("laExpectedTotal", paSideBar);
+    laExpectedIncome = amountLabel("laExpectedIncome", sidebar);
+    laExpectedExpense = amountLabel("laExpectedExpense", sidebar);
+    laExpectedTotal = amountLabel("laExpectedTotal", sidebar);
     auto [expected, ge] = grid("paExpectedTotals", title("laExpectedSidebar"));
     paExpectedTotals = expected;
     ShapeExpectedTotal = shapeFor("ShapeExpectedTotal", laExpectedTotal, expected);
@@ -152,21 +163,37 @@ void TfmMain::buildTotals(QVBoxLayout *col)
     ge->addWidget(captionLabel("laExpectedTotalCaption", laExpectedTotal, expected), 3, 0);
     ge->addWidget(ShapeExpectedTotal, 3, 1);
 
-    paRunningTotal = new QWidget(paSideBar);
+    paRunningTotal = new QWidget(sidebar);
     paRunningTotal->setObjectName(QStringLiteral("paRunningTotal"));
     auto *running = new QHBoxLayout(paRunningTotal);
     running->setContentsMargins(2, 2, 2, 2);
-    laRunningTotal = amountLabel("laRunningTotal", paSideBar);
+    laRunningTotal = amountLabel("laRunningTotal", sidebar);
     running->addWidget(captionLabel("laRunningTotalSidebar", laRunningTotal, paRunningTotal));
     ShapeRunningTotal = shapeFor("ShapeRunningTotal", laRunningTotal, paRunningTotal);
     running->addWidget(ShapeRunningTotal, 1);
-    col->addWidget(paRunningTotal);
+
+    const std::pair<quint16, const char *> captions[] = {
+        {29004, "laActualSidebar"},     {29026, "laExpectedSidebar"},       {29059, "laRunningTotalSidebar"},
+        {29042, "laIncomeCaption"},     {29042, "laExpectedIncomeCaption"}, {29029, "laExpensesCaption"},
+        {29029, "laExpectedExpenseCaption"}, {29044, "laNetIncomeCaption"}, {29044, "laExpectedTotalCaption"}};
+    for (auto [key, name] : captions)
+        texts.property(key, sidebar->findChild<QLabel *>(QLatin1String(name)), "text");
+    for (quint16 key : {29004, 29026, 29029, 29042, 29044, 29059})
+        texts.text(key, [this](const QString &) { NameTotalLabels(); });
+    const std::pair<quint16, QWidget *> panels[] = {
+        {29004, paActualTotals}, {29026, paExpectedTotals}, {29059, paRunningTotal}};
+    for (auto [key, panel] : panels)
+        texts.text(key, [panel](const QString &v) {
+            panel->setAccessibleName(QString(v).remove(QLatin1Char('&')));
+            panel->setAccessibleDescription(v);
+        });
 }
 
-void TfmMain::buildDaySummary()
+void TSidebarTotals::buildDaySummary(TTranslationTable &texts, QWidget *page)
 {
-    paDaySummary = new QWidget(tsAllTransactions);
+    paDaySummary = new QWidget(page);
     paDaySummary->setObjectName(QStringLiteral("paDaySummary"));
+    paDaySummary->setAccessibleName(QStringLiteral("Day totals"));
     auto *day = new QHBoxLayout(paDaySummary);
     day->setContentsMargins(2, 2, 2, 2);
     laDailyTotalLabel = new QLabel(paDaySummary);
@@ -178,8 +205,9 @@ void TfmMain::buildDaySummary()
     day->addWidget(laDailyTotal, 1);
 
     // Netbook mode: the sidebar's totals and the day's totals in one strip.
-    paBottomTotals = new QWidget(tsAllTransactions);
+    paBottomTotals = new QWidget(page);
     paBottomTotals->setObjectName(QStringLiteral("paBottomTotals"));
+    paBottomTotals->setAccessibleName(QStringLiteral("Totals"));
     auto *strip = new QHBoxLayout(paBottomTotals);
     strip->setContentsMargins(2, 2, 2, 2);
     auto add = [this, strip](const char *name, QLabel *caption = nullptr) {
@@ -215,55 +243,63 @@ void TfmMain::buildDaySummary()
     laTodayNetIncomeBottom->hide();
     strip->addStretch(1);
     paBottomTotals->hide();
-    Texts().property(29004, findChild<QLabel *>(QStringLiteral("laActualBottom")), "text");
-    Texts().property(29026, findChild<QLabel *>(QStringLiteral("laExpectedBottom")), "text");
-    Texts().property(29059, findChild<QLabel *>(QStringLiteral("laRunningTotalBottomLabel")), "text");
+    texts.property(29004, paBottomTotals->findChild<QLabel *>(QStringLiteral("laActualBottom")), "text");
+    texts.property(29026, paBottomTotals->findChild<QLabel *>(QStringLiteral("laExpectedBottom")), "text");
+    texts.property(29059, paBottomTotals->findChild<QLabel *>(QStringLiteral("laRunningTotalBottomLabel")), "text");
 }
 
-void TfmMain::RefreshActualTotalLabels()
+void TSidebarTotals::setNetbookMode(bool on)
 {
-    // The data module has just refreshed the actual totals (the views controller's step).
+    paRunningTotal->setVisible(!on);
+    paExpectedTotals->setVisible(!on);
+    paActualTotals->setVisible(!on);
+    paDaySummary->setVisible(!on);
+    paBottomTotals->setVisible(on);
+}
+
+void TSidebarTotals::Show(const TMonthTotals &t)
+{
     const QLocale locale;
-    for (QLabel *l : {laExpenses, laExpensesBottom})
-        l->setText(FDm.TotalOut.formatLabel(locale));
-    for (QLabel *l : {laIncome, laIncomeBottom})
-        l->setText(FDm.TotalIn.formatLabel(locale));
-    for (QLabel *l : {laNetIncome, laNetIncomeBottom})
-        l->setText(FDm.NetIncome.formatLabel(locale));
-    const TColor net = TotalsColor(FDm.TotalIn, FDm.TotalOut);
+    const auto show = [](std::initializer_list<QLabel *> labels, const QString &text) {
+        for (QLabel *l : labels)
+            l->setText(text);
+    };
+    show({laIncome, laIncomeBottom}, t.In.formatLabel(locale));
+    show({laExpenses, laExpensesBottom}, t.Out.formatLabel(locale));
+    show({laNetIncome, laNetIncomeBottom}, t.Net.formatLabel(locale));
+    const TColor net = TotalsColor(t.In, t.Out);
     ShapeNetIncome->setFill(net);
     ShapeNetIncomeBottom->setFill(net);
-    RefreshExpectedTotalLabel();
-    for (QLabel *l : {laRunningTotal, laRunningTotalBottom})
-        l->setText(FDm.RunningTotal.formatLabel(locale));
-    const TColor running = TotalsColor(FDm.RunningTotal, Money());
+
+    show({laExpectedIncome, laExpectedIncomeBottom}, t.ExpectedIn.formatLabel(locale));
+    show({laExpectedExpense, laExpectedExpenseBottom}, t.ExpectedOut.formatLabel(locale));
+    const Money e = t.Expected();
+    const TColor fill = TotalsColor(t.In + t.ExpectedIn, t.Out + t.ExpectedOut);
+    const QString hint = formatMessage(QStringLiteral("%s + %s - %s = %s"),
+                                       {formatParenthesised(t.Net), formatParenthesised(t.ExpectedIn),
+                                        formatParenthesised(t.ExpectedOut), formatParenthesised(e)});
+    for (QLabel *l : {laExpectedTotal, laExpectedTotalBottom}) {
+        l->setText(e.formatLabel(locale));
+        l->setToolTip(hint);
+    }
+    for (TShape *s : {ShapeExpectedTotal, ShapeExpectedTotalBottom}) {
+        s->setFill(fill);
+        s->setToolTip(hint);
+    }
+
+    show({laRunningTotal, laRunningTotalBottom}, t.Running.formatLabel(locale));
+    const TColor running = TotalsColor(t.Running, Money());
     ShapeRunningTotal->setFill(running);
     ShapeRunningTotalBottom->setFill(running);
     NameTotalLabels();
-    paintCalendarDays();
-    RefreshDaySummary();
 }
 
-void TfmMain::RefreshExpectedLabels()
-{
-    const QLocale locale;
-    for (QLabel *l : {laExpectedIncome, laExpectedIncomeBottom})
-        l->setText(FDm.ExpectedIn.formatLabel(locale));
-    for (QLabel *l : {laExpectedExpense, laExpectedExpenseBottom})
-        l->setText(FDm.ExpectedOut.formatLabel(locale));
-    RefreshExpectedTotalLabel();
-    NameTotalLabels();
-}
-
-void TfmMain::NameTotalLabels()
+void TSidebarTotals::NameTotalLabels()
 {
     // An amount read alone says nothing: it is read with the caption beside it,
     // and with the panel it belongs to, since both panels have the same captions.
-    auto caption = [this](const char *name) {
-        const auto *l = findChild<const QLabel *>(QLatin1String(name));
-        return l ? l->text().remove(QLatin1Char('&')).trimmed() : QString();
-    };
-    const QString actual = caption("laActualSidebar"), expected = caption("laExpectedSidebar");
+    QWidget *sidebar = paActualTotals->parentWidget();
+    const QString actual = captionOf(sidebar, "laActualSidebar"), expected = captionOf(sidebar, "laExpectedSidebar");
     const struct
     {
         QLabel *sidebar, *bottom;
@@ -281,7 +317,7 @@ void TfmMain::NameTotalLabels()
     for (const auto &t : totals) {
         if (!t.sidebar || !t.bottom)
             return; // not built yet
-        const QString name = caption(t.caption) + QLatin1Char(' ') + t.sidebar->text();
+        const QString name = captionOf(sidebar, t.caption) + QLatin1Char(' ') + t.sidebar->text();
         for (QLabel *l : {t.sidebar, t.bottom}) {
             l->setAccessibleName(name);
             l->setAccessibleDescription(t.panel);
@@ -289,42 +325,8 @@ void TfmMain::NameTotalLabels()
     }
 }
 
-void TfmMain::RefreshExpectedTotalLabel()
+void TSidebarTotals::ShowDay(const QDate &day, Money income, Money expense, Money refund)
 {
-    const Money e = FDm.NetIncome + FDm.ExpectedIn - FDm.ExpectedOut;
-    const QString text = e.formatLabel(QLocale());
-    const TColor fill = TotalsColor(FDm.TotalIn + FDm.ExpectedIn, FDm.TotalOut + FDm.ExpectedOut);
-    const QString hint = formatMessage(QStringLiteral("%s + %s - %s = %s"),
-                                       {formatParenthesised(FDm.NetIncome), formatParenthesised(FDm.ExpectedIn),
-                                        formatParenthesised(FDm.ExpectedOut), formatParenthesised(e)});
-    for (QLabel *l : {laExpectedTotal, laExpectedTotalBottom}) {
-        l->setText(text);
-        l->setToolTip(hint);
-    }
-    for (TShape *s : {ShapeExpectedTotal, ShapeExpectedTotalBottom}) {
-        s->setFill(fill);
-        s->setToolTip(hint);
-    }
-}
-
-QDate TfmMain::DaySummaryDate() const
-{
-    if (FViews.DoubleClickDay())
-        return FViews.DoubleClickDate();
-    const QDate row = FDm.tmTransactions().fieldByName(QStringLiteral("tdate")).toDate();
-    return row.isValid() ? row : FViews.calendarDate();
-}
-
-void TfmMain::RefreshDaySummary()
-{
-    const QDate day = DaySummaryDate();
-    Money income, expense, refund;
-    // The daily totals cover the month shown; another month's day has none here.
-    if (day.isValid() && day >= FViews.currentSDate() && day <= FViews.currentEDate()) {
-        income = FDm.DailyTotals.GetTotalIncome(day.day());
-        expense = FDm.DailyTotals.GetTotalExpense(day.day());
-        refund = FDm.DailyTotals.GetTotalRefund(day.day());
-    }
     const QDate today = TClock::today();
     const QString prefix = day == today               ? msgToday.text() + QLatin1Char(' ')
                            : day == today.addDays(-1) ? msgYesterday.text()
@@ -339,34 +341,4 @@ void TfmMain::RefreshDaySummary()
     laTodayIncomeBottom->setText((income + refund).formatLabel(locale));
     laTodayExpensesBottom->setText(expense.formatLabel(locale));
     laTodayNetIncomeBottom->setText((income + refund - expense).formatLabel(locale));
-}
-
-void TfmMain::UpdateCalendarCursor()
-{
-    mcActivityCalendar->setCursor(FViews.DoubleClickDay() ? Qt::PointingHandCursor : Qt::ArrowCursor);
-}
-
-void TfmMain::paintCalendarDays()
-{
-    // Days of the month shown that have transactions are drawn in bold.
-    QSet<QDate> days;
-    const QDate first = FViews.currentSDate();
-    if (first.isValid())
-        for (const TDailyTotal &t : FDm.DailyTotals.Items())
-            if (t.FDay >= 1 && t.FDay <= first.daysInMonth())
-                days.insert(QDate(first.year(), first.month(), t.FDay));
-    if (days == FMarkedDays)
-        return;
-    for (const QDate &d : FMarkedDays)
-        if (!days.contains(d))
-            mcActivityCalendar->setDateTextFormat(d, QTextCharFormat());
-    QTextCharFormat marked;
-    marked.setFontWeight(QFont::Bold);
-    // Green under the day's number, fitted to the theme so the number stays readable.
-    const QColor back = MeaningBackground(QColor(204, 255, 204), mcActivityCalendar->palette());
-    marked.setBackground(back);
-    marked.setForeground(ReadableOn(mcActivityCalendar->palette().color(QPalette::Text), back));
-    for (const QDate &d : days)
-        mcActivityCalendar->setDateTextFormat(d, marked);
-    FMarkedDays = days;
 }

@@ -1,0 +1,66 @@
+#pragma once
+// Everything the main window asks its user, in one place: the desktop answers
+// with dialogs (TMainDialogs), tests and picture runs with a script.
+#include "ledger/approval.h"
+#include "ledger/colors.h"
+
+#include <QDate>
+#include <QString>
+#include <array>
+#include <optional>
+
+struct TBackupSettings;
+struct TBudgetFile;
+struct TBulkDeleteRange;
+class TCategory;
+class TReportDocument;
+class TSchedule;
+class TTransaction;
+class QWidget;
+
+// The open (Save false) or save dialog of budget files.
+struct TFileDialogRequest
+{
+    bool Save = false;
+    QString Folder;
+    QString FileName;
+};
+
+class TMainQuestions
+{
+public:
+    virtual ~TMainQuestions() = default;
+
+    // A warning with Yes and No where Enter answers No; true for Yes.
+    virtual bool AskDefaultNo(const QString &text) = 0;
+    // The transaction editor; true when saved.
+    virtual bool EditTransaction(TTransaction &record) = 0;
+    // The recurring editor: TfmSchedule's srSave, srSaveAndProcess, else cancelled.
+    virtual int EditSchedule(TSchedule &record) = 0;
+    // The category editor: 1 save, 6 save and add another (new ones), else cancelled.
+    virtual int GetCategory(TCategory &record, bool isNew) = 0;
+    // Picks the category that takes over the transactions of a deleted one.
+    virtual bool ReplaceDeletingCategory(qint32 id, qint32 &replacement) = 0;
+    // The approval of the due occurrences of one recurring transaction or all (0).
+    virtual TApprovalResult ApproveTransactions(qint32 atid) = 0;
+    // The list of a category's transactions over a view range.
+    virtual void ShowTransactionView(int viewRange, qint32 catid, const QDate &date) = 0;
+    // A chart's print preview.
+    virtual void PreviewChart(QWidget *chartView) = 0;
+    // A made report in the preview window.
+    virtual void ShowReport(const TReportDocument &report) = 0;
+    // The import window: the last id stored, 0 for none.
+    virtual qint32 ImportStatement() = 0;
+    // The colour dialog with custom colours A to D; nullopt when cancelled.
+    virtual std::optional<TColor> ChooseColor(TColor current, const std::array<std::optional<TColor>, 4> &custom) = 0;
+    // The range of Tools > Delete Transactions.
+    virtual TBulkDeleteRange GetBulkDeleteRange(const QDate &earliest) = 0;
+    // The translation editor; the language to switch to.
+    virtual QString RunSelfTranslate(const QString &currentLanguage) = 0;
+    // A budget file to open or save to; empty when cancelled.
+    virtual QString ChooseBudgetFile(const TFileDialogRequest &request) = 0;
+    virtual bool EditBackupSettings(TBackupSettings &settings) = 0;
+    virtual bool AskNewPassword(QString *password) = 0;
+    // The budget file manager; the file picked, or null.
+    virtual TBudgetFile *PickBudgetFile(TBudgetFile *current) = 0;
+};
