@@ -8,6 +8,7 @@
 #include "ui/main/fm_main.h"
 #include "ui/main/category_commands.h"
 #include "ui/main/quick_entry.h"
+#include "ui/main/sidebar_totals.h"
 #include "ui/widgets/calc_edit.h"
 #include "ui/widgets/category_combo.h"
 #include "ui/widgets/data_grid.h"
@@ -302,6 +303,28 @@ TEST_F(MainWindowFixture, ExpectedTotalCarriesItsSumAsHint)
     EXPECT_EQ(text("laRunningTotal"), QStringLiteral("-7.00"));
     EXPECT_EQ(child<TShape>("ShapeRunningTotal")->fill(), rgb(255, 102, 104));
     EXPECT_EQ(child<TShape>("ShapeRunningTotalBottom")->fill(), rgb(255, 102, 104));
+}
+
+// The totals show the value they are handed, in the sidebar and in the netbook strip alike.
+TEST_F(MainWindowFixture, TotalsPaintTheValueTheyAreGiven)
+{
+    TMonthTotals t;
+    t.In = money("100.00");
+    t.Out = money("250.50");
+    t.Net = t.In - t.Out;
+    t.Running = money("-12.34");
+    t.ExpectedIn = money("300.00");
+    t.ExpectedOut = money("20.00");
+    window->Totals().Show(t);
+    const std::pair<const char *, const char *> shown[] = {
+        {"laIncome", "100.00"},         {"laExpenses", "250.50"},          {"laNetIncome", "-150.50"},
+        {"laExpectedIncome", "300.00"}, {"laExpectedExpense", "20.00"},    {"laExpectedTotal", "129.50"},
+        {"laRunningTotal", "-12.34"}};
+    for (auto [name, amount] : shown) {
+        EXPECT_EQ(text(name), QLatin1String(amount)) << name;
+        EXPECT_EQ(text((QByteArray(name) + "Bottom").constData()), QLatin1String(amount)) << name;
+    }
+    EXPECT_EQ(child<QLabel>("laExpectedTotal")->toolTip(), QStringLiteral("(150.50) + 300.00 - 20.00 = 129.50"));
 }
 
 TEST_F(MainWindowFixture, TotalsAreReadWithTheirCaptionAndAmount)
