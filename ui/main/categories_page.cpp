@@ -437,23 +437,13 @@ void TCategoriesPage::AddTransCatCategoryItemClick(int type)
 
 void TCategoriesPage::SetCategoryOfSelectedTransactions(qint32 id)
 {
+    const QList<int> rows = commandRows(grTransCat, kTid);
+    if (id <= 0 || rows.isEmpty())
+        return;
     TMemoryTable *table = grTransCat->table();
-    if (id <= 0 || !table)
-        return;
-    QList<int> rows;
-    for (const QModelIndex &i : grTransCat->selectionModel()->selectedRows())
-        rows << i.row();
     const qint32 current = table->Eof() ? 0 : qint32(table->fieldByName(kTid).toLongLong());
-    if (!(rows.size() > 1 || current > 0))
-        return;
     // The table keeps its rows until the refresh below.
-    QList<qint32> ids;
-    if (rows.size() < 2) {
-        ids << current;
-    } else {
-        for (int r : rows)
-            ids << qint32(table->value(r, kTid).toLongLong());
-    }
+    const QList<qint32> ids = idsOfRows(grTransCat, rows, kTid);
     grTransCat->setUpdatesEnabled(false);
     const qint32 neighbour = FMain.Dm().GetNeighbor(*table, kTid);
     // All rows move, or none.

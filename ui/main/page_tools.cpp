@@ -6,6 +6,7 @@
 #include "ui/widgets/key_hook.h"
 
 #include <QAction>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -143,4 +144,27 @@ void deleteKeyRuns(TDataGrid *grid, QAction *command)
             command->trigger();
         return true;
     });
+}
+
+QList<int> commandRows(TDataGrid *grid, const QString &idField)
+{
+    const TMemoryTable *table = grid->table();
+    if (!table)
+        return {};
+    QList<int> rows;
+    for (const QModelIndex &i : grid->selectionModel()->selectedRows())
+        rows << i.row();
+    if (rows.size() > 1)
+        return rows;
+    if (table->Eof() || table->fieldByName(idField).toLongLong() <= 0)
+        return {};
+    return {table->currentRow()};
+}
+
+QList<qint32> idsOfRows(TDataGrid *grid, const QList<int> &rows, const QString &idField)
+{
+    QList<qint32> ids;
+    for (int r : rows)
+        ids << qint32(grid->table()->value(r, idField).toLongLong());
+    return ids;
 }

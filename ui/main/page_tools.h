@@ -1,6 +1,7 @@
 #pragma once
 // The small pieces every page of the main window is built from.
-#include <QtGlobal>
+#include <QList>
+#include <QString>
 #include <functional>
 
 class Tdm;
@@ -34,5 +35,10 @@ void searchBoxLeadsTo(QLineEdit *box, QWidget *grid);
 void showCategorySwatches(Tdm &dm, TDataGrid *grid);
 // Typing a character in the grid starts a search with it in the box.
 void typingSearches(TDataGrid *grid, QLineEdit *box);
+// The rows a command acts on: the selected rows when there are several, else the
+// current row when its id is set; none otherwise.
+QList<int> commandRows(TDataGrid *grid, const QString &idField);
+// The ids of those rows.
+QList<qint32> idsOfRows(TDataGrid *grid, const QList<int> &rows, const QString &idField);
 // The Delete key on the grid runs the command when it is enabled.
 void deleteKeyRuns(TDataGrid *grid, QAction *command);

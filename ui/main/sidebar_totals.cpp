@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <array>
 
 namespace {
 
@@ -121,47 +122,34 @@ TSidebarTotals::TSidebarTotals(Tdm &dm, TTranslationTable &texts, QWidget *sideb
 
 void TSidebarTotals::buildPanels(TTranslationTable &texts, QWidget *sidebar)
 {
-    auto grid = [sidebar](const char *name, QLabel *title) {
+    // A titled panel of three totals, the last one in a coloured shape.
+    auto panel = [sidebar](const char *name, const char *title, const std::array<const char *, 3> &amounts,
+                           const std::array<const char *, 3> &captions, const char *shapeName,
+                           std::array<QLabel **, 3> labels, TShape *&shape) {
         auto *p = new QWidget(sidebar);
         p->setObjectName(QLatin1String(name));
         auto *g = new QGridLayout(p);
         g->setContentsMargins(2, 2, 2, 2);
         g->setVerticalSpacing(1);
-        g->addWidget(title, 0, 0, 1, 2);
-        return std::make_pair(p, g);
+        auto *heading = new QLabel(p);
+        heading->setObjectName(QLatin1String(title));
+        heading->setStyleSheet(QStringLiteral("font-weight: bold"));
+        g->addWidget(heading, 0, 0, 1, 2);
+        for (int i = 0; i < 3; ++i) {
+            QLabel *amount = *labels[i] = amountLabel(amounts[i], p);
+            g->addWidget(captionLabel(captions[i], amount, p), i + 1, 0);
+            g->addWidget(i < 2 ? static_cast<QWidget *>(amount) : (shape = shapeFor(shapeName, amount, p)), i + 1, 1);
+        }
+        return p;
     };
-    auto title = [sidebar](const char *name) {
-        auto *l = new QLabel(sidebar);
-        l->setObjectName(QLatin1String(name));
-        l->setStyleSheet(QStringLiteral("font-weight: bold"));
-        return l;
-    };
-
-    laIncome = amountLabel("laIncome", sidebar);
-    laExpenses = amountLabel("laExpenses", sidebar);
-    laNetIncome = amountLabel("laNetIncome", sidebar);
-    auto [actual, ga] = grid("paActualTotals", title("laActualSidebar"));
-    paActualTotals = actual;
-    ShapeNetIncome = shapeFor("ShapeNetIncome", laNetIncome, actual);
-    ga->addWidget(captionLabel("laIncomeCaption", laIncome, actual), 1, 0);
-    ga->addWidget(laIncome, 1, 1);
-    ga->addWidget(captionLabel("laExpensesCaption", laExpenses, actual), 2, 0);
-    ga->addWidget(laExpenses, 2, 1);
-    ga->addWidget(captionLabel("laNetIncomeCaption", laNetIncome, actual), 3, 0);
-    ga->addWidget(ShapeNetIncome, 3, 1);
-
-    laExpectedIncome = amountLabel("laExpectedIncome", sidebar);
-    laExpectedExpense = amountLabel("laExpectedExpense", sidebar);
-    laExpectedTotal = amountLabel("laExpectedTotal", sidebar);
-    auto [expected, ge] = grid("paExpectedTotals", title("laExpectedSidebar"));
-    paExpectedTotals = expected;
-    ShapeExpectedTotal = shapeFor("ShapeExpectedTotal", laExpectedTotal, expected);
-    ge->addWidget(captionLabel("laExpectedIncomeCaption", laExpectedIncome, expected), 1, 0);
-    ge->addWidget(laExpectedIncome, 1, 1);
-    ge->addWidget(captionLabel("laExpectedExpenseCaption", laExpectedExpense, expected), 2, 0);
-    ge->addWidget(laExpectedExpense, 2, 1);
-    ge->addWidget(captionLabel("laExpectedTotalCaption", laExpectedTotal, expected), 3, 0);
-    ge->addWidget(ShapeExpectedTotal, 3, 1);
+    paActualTotals = panel("paActualTotals", "laActualSidebar", {"laIncome", "laExpenses", "laNetIncome"},
+                           {"laIncomeCaption", "laExpensesCaption", "laNetIncomeCaption"}, "ShapeNetIncome",
+                           {&laIncome, &laExpenses, &laNetIncome}, ShapeNetIncome);
+    paExpectedTotals = panel("paExpectedTotals", "laExpectedSidebar",
+                             {"laExpectedIncome", "laExpectedExpense", "laExpectedTotal"},
+                             {"laExpectedIncomeCaption", "laExpectedExpenseCaption", "laExpectedTotalCaption"},
+                             "ShapeExpectedTotal", {&laExpectedIncome, &laExpectedExpense, &laExpectedTotal},
+                             ShapeExpectedTotal);
 
     paRunningTotal = new QWidget(sidebar);
     paRunningTotal->setObjectName(QStringLiteral("paRunningTotal"));

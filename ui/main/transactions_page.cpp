@@ -177,29 +177,16 @@ void TTransactionsPage::btTransactionDeleteClick()
 int TTransactionsPage::DeleteSelectedTransactions(TDataGrid *grid, TGridSelectionLink *link)
 {
     Tdm &dm = FMain.Dm();
-    TMemoryTable *table = grid->table();
-    if (!table)
-        return 0;
-    QList<int> rows;
-    for (const QModelIndex &i : grid->selectionModel()->selectedRows())
-        rows << i.row();
-    const qint32 id = qint32(table->fieldByName(QStringLiteral("tid")).toLongLong());
-    QDate date = table->fieldByName(QStringLiteral("tdate")).toDate();
-    if (!(rows.size() > 1 || id > 0))
+    const QList<int> rows = commandRows(grid, QStringLiteral("tid"));
+    if (rows.isEmpty())
         return 0;
     if (dm.Ui().MessageDlg(msgDeleteTransactions.text(), TDataModuleUi::mtConfirmation, TDataModuleUi::mbYesNo)
         != TDataModuleUi::mrYes)
         return 0;
     // The table keeps its rows until the refresh below.
-    QList<qint32> ids;
-    if (rows.size() < 2) {
-        ids << id;
-    } else {
-        for (int r : rows) {
-            date = table->value(r, QStringLiteral("tdate")).toDate();
-            ids << qint32(table->value(r, QStringLiteral("tid")).toLongLong());
-        }
-    }
+    TMemoryTable *table = grid->table();
+    const QList<qint32> ids = idsOfRows(grid, rows, QStringLiteral("tid"));
+    const QDate date = table->value(rows.last(), QStringLiteral("tdate")).toDate();
     grid->setUpdatesEnabled(false);
     const qint32 neighbour = dm.GetNeighbor(*table, QStringLiteral("tid"));
     // All rows go, or none: a row that cannot go keeps every other one too.
