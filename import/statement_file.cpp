@@ -44,31 +44,6 @@ QString DecodeStatementBytes(const QByteArray &bytes)
 
 namespace {
 
-// Calls line(from, length) for every line of text: lines end with CR LF, LF or
-// CR, and a final line end adds no empty line.
-template <typename F>
-void forEachLine(QStringView text, F &&line)
-{
-    const char16_t *const begin = text.utf16();
-    const char16_t *const end = begin + text.size();
-    const char16_t *start = begin;
-    const char16_t *p = begin;
-    while (p < end) {
-        const char16_t ch = *p;
-        // Nearly every character is above CR: one test each.
-        if (ch > u'\r' || (ch != u'\r' && ch != u'\n')) {
-            ++p;
-            continue;
-        }
-        line(start - begin, p - start);
-        if (ch == u'\r' && p + 1 < end && p[1] == u'\n')
-            ++p;
-        start = ++p;
-    }
-    if (start < end)
-        line(start - begin, end - start);
-}
-
 // Rough line count for reserving: one line per 24 characters.
 qsizetype expectedLines(qsizetype size)
 {
@@ -81,8 +56,9 @@ QStringList SplitStatementLines(const QString &text)
 {
     QStringList lines;
     lines.reserve(expectedLines(text.size()));
-    forEachLine(text, [&](qsizetype from, qsizetype length) {
-        lines.append(QString(text.constData() + from, length));
+    ForEachStatementLine(text, [&](QStringView line) {
+        lines.append(line.toString());
+        return true;
     });
     return lines;
 }
@@ -91,7 +67,10 @@ QList<QStringView> StatementLineViews(QStringView text)
 {
     QList<QStringView> lines;
     lines.reserve(expectedLines(text.size()));
-    forEachLine(text, [&](qsizetype from, qsizetype length) { lines.append(text.sliced(from, length)); });
+    ForEachStatementLine(text, [&](QStringView line) {
+        lines.append(line);
+        return true;
+    });
     return lines;
 }
 
@@ -414,8 +393,10 @@ bool TStatementLineReader::NextLines(QList<QStringView> &lines)
     qsizetype end = 0;
     if (!nextChunk(end))
         return false;
-    forEachLine(QStringView(m_text).first(end),
-                [&](qsizetype from, qsizetype length) { lines.append(QStringView(m_text).sliced(from, length)); });
+    ForEachStatementLine(QStringView(m_text).first(end), [&](QStringView line) {
+        lines.append(line);
+        return true;
+    });
     return true;
 }
 
