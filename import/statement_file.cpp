@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 QString DecodeWindows1252(const QByteArray &bytes)
 {
     // 0x80-0x9F; the rest of the code page equals Latin-1.
@@ -40,6 +44,26 @@ QString DecodeStatementBytes(const QByteArray &bytes)
     if (!utf8.hasError())
         return text;
     return DecodeWindows1252(bytes);
+}
+
+const char16_t *FindStatementLineEnd(const char16_t *p, const char16_t *end)
+{
+#if defined(__SSE2__)
+    // Eight characters a step: statement lines are short, but most are longer than a few.
+    const __m128i lf = _mm_set1_epi16(u'\n');
+    const __m128i cr = _mm_set1_epi16(u'\r');
+    for (; end - p >= 8; p += 8) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(chars, lf), _mm_cmpeq_epi16(chars, cr)));
+        if (mask != 0)
+            return p + __builtin_ctz(unsigned(mask)) / 2;
+    }
+#endif
+    for (; p < end; ++p) {
+        if (*p == u'\n' || *p == u'\r')
+            return p;
+    }
+    return end;
 }
 
 namespace {

@@ -22,6 +22,9 @@ QStringList SplitStatementLines(const QString &text);
 // The same lines as views into text (no copies); text must outlive them.
 QList<QStringView> StatementLineViews(QStringView text);
 
+// The first CR or LF from p on; end when there is none.
+const char16_t *FindStatementLineEnd(const char16_t *p, const char16_t *end);
+
 // Calls line(view) for every line of text as SplitStatementLines splits it,
 // without a list in between; stops, returning false, when line returns false.
 template <typename F>
@@ -29,19 +32,15 @@ bool ForEachStatementLine(QStringView text, F &&line)
 {
     const char16_t *const end = text.utf16() + text.size();
     const char16_t *start = text.utf16();
-    const char16_t *p = start;
-    while (p < end) {
-        const char16_t ch = *p;
-        // Nearly every character is above CR: one test each.
-        if (ch > u'\r' || (ch != u'\r' && ch != u'\n')) {
-            ++p;
-            continue;
-        }
+    while (start < end) {
+        const char16_t *p = FindStatementLineEnd(start, end);
+        if (p == end)
+            break;
         if (!line(QStringView(start, p - start)))
             return false;
-        if (ch == u'\r' && p + 1 < end && p[1] == u'\n')
+        if (*p == u'\r' && p + 1 < end && p[1] == u'\n')
             ++p;
-        start = ++p;
+        start = p + 1;
     }
     if (start < end)
         return line(QStringView(start, end - start));
