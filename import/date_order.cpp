@@ -18,6 +18,51 @@ QString formatOf(TDateOrder order)
     return order == TDateOrder::DayFirst ? QStringLiteral("d/m/y") : QStringLiteral("m/d/y");
 }
 
+// The form nearly every statement writes, "1/2/2019": three numbers of one to
+// four ASCII digits, none of them 0, between two "/" and nothing else. Such a
+// text reads here as readAs reads it (month names, blanks, other separators
+// and short forms are left to readAs); false for any other text.
+bool plainParts(QStringView text, int (&parts)[3])
+{
+    int part = 0;
+    int digits = 0;
+    int value = 0;
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c >= u'0' && c <= u'9') {
+            if (++digits > 4)
+                return false;
+            value = value * 10 + (c - u'0');
+        } else if (c == u'/' && digits > 0 && part < 2) {
+            parts[part++] = value;
+            digits = value = 0;
+        } else {
+            return false;
+        }
+    }
+    if (part != 2 || digits == 0)
+        return false;
+    parts[2] = value;
+    return parts[0] > 0 && parts[1] > 0 && parts[2] > 0;
+}
+
+QDate plainDate(const int (&parts)[3], int dayAt, int monthAt, int yearAt)
+{
+    int year = parts[yearAt];
+    if (year < 100)
+        year += year < 50 ? 2000 : 1900;
+    const int month = parts[monthAt];
+    const int day = parts[dayAt];
+    return QDate::isValid(year, month, day) ? QDate(year, month, day) : QDate();
+}
+
+// readAs for plain parts: the order's format, else year first.
+QDate readPlainAs(const int (&parts)[3], TDateOrder order)
+{
+    const QDate date = order == TDateOrder::DayFirst ? plainDate(parts, 0, 1, 2) : plainDate(parts, 1, 0, 2);
+    return date.isValid() ? date : plainDate(parts, 2, 1, 0);
+}
+
 TDateOrder other(TDateOrder order)
 {
     return order == TDateOrder::DayFirst ? TDateOrder::MonthFirst : TDateOrder::DayFirst;
@@ -62,7 +107,12 @@ QString TDateOrderDecision::Explanation() const
     return line;
 }
 
-TDateOrderChooser::TDateOrderChooser(TDateOrderRequest request) : m_order(request.Start), m_forced(request.Forced) {}
+TDateOrderChooser::TDateOrderChooser(TDateOrderRequest request)
+    : m_order(request.Start), m_forced(request.Forced),
+      // readAs turns the locale's separator into "/": a digit there would change what digits mean.
+      m_plainDates(!TDateHelper::LocaleDateSeparator().front().isDigit())
+{
+}
 
 QString TDateOrderChooser::Format() const { return formatOf(m_order); }
 
@@ -73,7 +123,11 @@ TDateOrderChooser::TBoth TDateOrderChooser::lookUp(QStringView text)
     const QString key = text.toString();
     auto it = m_seen.constFind(key);
     if (it == m_seen.cend()) {
-        TBoth both{readAs(key, formatOf(TDateOrder::MonthFirst)), readAs(key, formatOf(TDateOrder::DayFirst))};
+        int parts[3];
+        const bool plain = m_plainDates && plainParts(key, parts);
+        const TBoth both = plain ? TBoth{readPlainAs(parts, TDateOrder::MonthFirst), readPlainAs(parts, TDateOrder::DayFirst)}
+                                 : TBoth{readAs(key, formatOf(TDateOrder::MonthFirst)),
+                                         readAs(key, formatOf(TDateOrder::DayFirst))};
         m_monthFirstFails += both.MonthFirst.isValid() ? 0 : 1;
         m_dayFirstFails += both.DayFirst.isValid() ? 0 : 1;
         m_differ += both.MonthFirst.isValid() && both.DayFirst.isValid() && both.MonthFirst != both.DayFirst ? 1 : 0;

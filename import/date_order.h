@@ -78,6 +78,7 @@ private:
 
     TDateOrder m_order;
     bool m_forced;
+    bool m_plainDates; // dates like "1/2/2019" may take the quick road
     bool m_switched = false;
     int m_read = 0, m_unread = 0; // since the last restart
     // Over every distinct text seen: how many fail in each order, how many read as other days.

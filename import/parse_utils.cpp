@@ -121,7 +121,7 @@ QString UpperFileExtension(const QString &fileName)
     return dot < 0 ? QString() : name.mid(dot + 1).toUpper();
 }
 
-bool TryTextToInt(const QString &text, int &value)
+bool TryTextToInt(QStringView text, int &value)
 {
     value = 0;
     qsizetype i = 0;

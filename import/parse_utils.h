@@ -2,6 +2,7 @@
 // Small text helpers of the statement readers.
 
 #include <QString>
+#include <QStringView>
 
 // Replaces every "&amp;" (any letter case) by "&"; no other entity is decoded.
 QString DecodeAmpersand(const QString &text);
@@ -26,6 +27,6 @@ QString UpperFileExtension(const QString &fileName);
 
 // Whole-number reading in the manner of the readers: optional blanks in front,
 // optional sign, decimal digits, within 32 bits. False when not such a number.
-bool TryTextToInt(const QString &text, int &value);
+bool TryTextToInt(QStringView text, int &value);
 // Same, with a default for unreadable text.
 int TextToIntDef(const QString &text, int defaultValue);

@@ -51,7 +51,12 @@ namespace {
 
 bool needsWide(QStringView text)
 {
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0xFF; });
+    // One OR over all characters, without an early exit: the compiler turns it into wide steps.
+    const char16_t *p = text.utf16();
+    char16_t any = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        any |= p[i];
+    return any > 0xFF;
 }
 
 } // namespace

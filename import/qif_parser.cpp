@@ -56,27 +56,40 @@ int accountKind(QStringView upperValue)
     return -1;
 }
 
+// Fields the import does not keep but that still make a record content.
 bool isDetailCode(QStringView tag)
 {
-    if (tag.size() == 1)
-        return QStringView(u"ACFYIQO").contains(tag[0]);
-    return tag.size() == 2 && tag[0] == u'K' && QStringView(u"CDPIE").contains(tag[1]);
+    if (tag.size() == 1) {
+        switch (tag[0].unicode()) {
+        case u'A': case u'C': case u'F': case u'Y': case u'I': case u'Q': case u'O': return true;
+        default: return false;
+        }
+    }
+    if (tag.size() != 2 || tag[0] != u'K')
+        return false;
+    switch (tag[1].unicode()) {
+    case u'C': case u'D': case u'P': case u'I': case u'E': return true;
+    default: return false;
+    }
 }
 
-// A QIF line split as TQIFParser::ParseQIFLine does, viewing the line.
+// A QIF line viewed as its code and the text after it. Code is the tag's
+// character for one-character tags (0 for none and for "K" tags), so that
+// the reader switches on it without comparing strings.
 struct TLineView {
-    QStringView Tag, SubTag, Value, FullValue;
+    QStringView Tag, FullValue;
+    char16_t Code = 0;
 };
 
 QStringView trimBlanks(QStringView s)
 {
-    qsizetype from = 0;
-    qsizetype to = s.size();
-    while (from < to && s[from].unicode() <= 0x20)
+    const char16_t *from = s.utf16();
+    const char16_t *to = from + s.size();
+    while (from < to && *from <= 0x20)
         ++from;
-    while (to > from && s[to - 1].unicode() <= 0x20)
+    while (to > from && to[-1] <= 0x20)
         --to;
-    return s.sliced(from, to - from);
+    return QStringView(from, to - from);
 }
 
 TLineView splitLine(QStringView line)
@@ -85,55 +98,55 @@ TLineView splitLine(QStringView line)
     QStringView s = trimBlanks(line);
     if (s.isEmpty())
         return tv;
-    if (s.startsWith(u'"') && s.size() >= 2) {
-        s = s.sliced(1);
-        if (s.endsWith(u'"'))
-            s.chop(1);
+    const char16_t *from = s.utf16();
+    const char16_t *to = from + s.size();
+    if (*from == u'"' && s.size() >= 2) {
+        ++from;
+        if (to[-1] == u'"')
+            --to;
     }
-    if (s.isEmpty())
+    if (from == to)
         return tv;
-    const qsizetype tagSize = s.at(0) == u'K' ? std::min<qsizetype>(2, s.size()) : 1;
-    tv.Tag = s.first(tagSize);
-    tv.FullValue = s.sliced(tagSize);
-    tv.Value = tv.FullValue;
-    if (tv.Tag == u"M" || tv.Tag == u"!") {
-        const qsizetype colon = tv.Value.indexOf(u':');
-        if (colon >= 0) {
-            tv.SubTag = trimBlanks(tv.Value.first(colon));
-            tv.Value = trimBlanks(tv.Value.sliced(colon + 1));
-        }
-    }
+    const qsizetype tagSize = *from == u'K' && to - from >= 2 ? 2 : 1;
+    tv.Tag = QStringView(from, tagSize);
+    tv.Code = tagSize == 1 ? *from : u'\0';
+    tv.FullValue = QStringView(from + tagSize, to - from - tagSize);
     return tv;
 }
 
-bool isCode(QStringView tag, char16_t code)
+// Headers and memo lines: the trimmed text before the first ":" and the trimmed
+// text after it; without a ":" the value is the whole text.
+void splitAtColon(QStringView value, QStringView &subTag, QStringView &rest)
 {
-    return tag.size() == 1 && tag[0] == code;
+    subTag = QStringView();
+    rest = value;
+    const qsizetype colon = value.indexOf(u':');
+    if (colon >= 0) {
+        subTag = trimBlanks(value.first(colon));
+        rest = trimBlanks(value.sliced(colon + 1));
+    }
 }
 
-// Where the reader's lines come from: batches, and back to the first line when
-// the date order changes.
-class TLineSource
-{
-public:
-    virtual ~TLineSource() = default;
-    virtual bool Next(QList<QStringView> &lines) = 0;
-    virtual bool Rewind() = 0;
-};
-
-class TListSource : public TLineSource
+// The file's lines batch by batch, and back to the first line when the date
+// order changes. Next hands each line of the next batch to line until it
+// returns false; false when no batch is left.
+class TListSource
 {
 public:
     explicit TListSource(const QList<QStringView> &lines) : m_lines(lines) {}
-    bool Next(QList<QStringView> &lines) override
+    template <typename F>
+    bool Next(F &&line)
     {
         if (m_given)
             return false;
         m_given = true;
-        lines = m_lines;
+        for (const QStringView l : m_lines) {
+            if (!line(l))
+                break;
+        }
         return true;
     }
-    bool Rewind() override
+    bool Rewind()
     {
         m_given = false;
         return true;
@@ -144,12 +157,20 @@ private:
     bool m_given = false;
 };
 
-class TFileSource : public TLineSource
+class TFileSource
 {
 public:
     explicit TFileSource(TStatementLineReader &text) : m_text(text) {}
-    bool Next(QList<QStringView> &lines) override { return m_text.NextLines(lines); }
-    bool Rewind() override { return m_text.Rewind(); }
+    template <typename F>
+    bool Next(F &&line)
+    {
+        QStringView text;
+        if (!m_text.NextText(text))
+            return false;
+        ForEachStatementLine(text, line);
+        return true;
+    }
+    bool Rewind() { return m_text.Rewind(); }
 
 private:
     TStatementLineReader &m_text;
@@ -159,32 +180,36 @@ private:
 class Reader
 {
 public:
-    Reader(TLineSource &lines, const QString &fileName, TParsedAccountRegistry &accounts,
-           TDateOrderChooser &dates, const TImportResetCallback &reset, const TImportMemorizedItemCallback &memorized,
+    Reader(const QString &fileName, TParsedAccountRegistry &accounts, TDateOrderChooser &dates,
+           const TImportResetCallback &reset, const TImportMemorizedItemCallback &memorized,
            const TImportCategoryItemCallback &category, const TImportItemCallback &receiver,
            const TLoadCallback &progress)
-        : FLines(lines), FFileName(FileNameWithoutFolder(fileName)), FAccounts(accounts), FDates(dates),
-          FReset(reset),
+        : FFileName(FileNameWithoutFolder(fileName)), FAccounts(accounts), FDates(dates), FReset(reset),
           FMemorized(memorized), FCategory(category), FReceiver(receiver), FProgress(progress)
     {
     }
 
-    int Run()
+    template <typename Source>
+    int Run(Source &source)
     {
         CallLoad(FProgress, lmStart, 0);
-        QList<QStringView> lines;
         bool stop = false;
-        while (!stop && FLines.Next(lines)) {
-            for (const QStringView line : std::as_const(lines)) {
-                if (!CallLoad(FProgress, lmProgress, FDelivered)) {
-                    stop = true;
-                    break;
-                }
-                if (HandleLine(line)) {
-                    // The date format changed: read again from the top.
-                    stop = !FLines.Rewind();
-                    break;
-                }
+        bool restart = false;
+        const auto line = [&](QStringView text) {
+            if (!CallLoad(FProgress, lmProgress, FDelivered)) {
+                stop = true;
+                return false;
+            }
+            restart = HandleLine(text);
+            return !restart;
+        };
+        while (!stop && source.Next(line)) {
+            if (restart) {
+                // The date format changed: read again from the top.
+                restart = false;
+                stop = !source.Rewind();
+            } else if (!stop) {
+                HoldTexts();
             }
         }
         Finish();
@@ -196,9 +221,11 @@ private:
     bool HandleLine(QStringView line)
     {
         const TLineView tv = splitLine(line);
-        if (isCode(tv.Tag, u'!')) {
-            const QString sub = tv.SubTag.toString().toUpper();
-            const QString value = tv.Value.toString().toUpper();
+        if (tv.Code == u'!') {
+            QStringView subTag, rest;
+            splitAtColon(tv.FullValue, subTag, rest);
+            const QString sub = subTag.toString().toUpper();
+            const QString value = rest.toString().toUpper();
             if (sub == QLatin1String("OPTION") && value == QLatin1String("AUTOSWITCH")) {
                 FMode = mAutoSwitch;
                 return false;
@@ -220,7 +247,7 @@ private:
                 } else {
                     if (!FAccount)
                         FAccount = FAccounts.Create(FFileName);
-                    FAccount->SetAccountRawType(tv.Value.toString());
+                    FAccount->SetAccountRawType(rest.toString());
                     const int kind = accountKind(value);
                     if (kind >= 0)
                         FAccount->SetAccountType(kind);
@@ -233,9 +260,9 @@ private:
 
         switch (FMode) {
         case mAccount:
-            if (isCode(tv.Tag, u'N') && FAccount)
-                FAccount->SetAccountName(tv.Value.toString());
-            else if (isCode(tv.Tag, u'^'))
+            if (tv.Code == u'N' && FAccount)
+                FAccount->SetAccountName(tv.FullValue.toString());
+            else if (tv.Code == u'^')
                 FMode = mSkip;
             return false;
         case mCategories:
@@ -252,33 +279,53 @@ private:
 
     void CategoryLine(const TLineView &tv)
     {
-        if (isCode(tv.Tag, u'^')) {
+        const QStringView value = tv.FullValue;
+        switch (tv.Code) {
+        case u'^':
             if (FCategory && !FCategoryEntry.Name.isEmpty())
                 FCategory(FCategoryEntry);
             FCategoryEntry = TParsedCategory();
-            return;
-        }
-        if (tv.Tag.size() != 1)
-            return;
-        switch (tv.Tag[0].unicode()) {
-        case u'N': FCategoryEntry.Name = tv.Value.toString(); break;
-        case u'D': FCategoryEntry.Description = tv.Value.toString(); break;
+            break;
+        case u'N': FCategoryEntry.Name = value.toString(); break;
+        case u'D': FCategoryEntry.Description = value.toString(); break;
         case u'I': FCategoryEntry.Income = true; break;
         case u'E': FCategoryEntry.Expense = true; break;
-        case u'B': FCategoryEntry.Budget = tv.Value.toString(); break;
+        case u'B': FCategoryEntry.Budget = value.toString(); break;
         case u'T': FCategoryEntry.Tax = true; break;
-        case u'R': FCategoryEntry.TaxSchedule = tv.Value.toString(); break;
+        case u'R': FCategoryEntry.TaxSchedule = value.toString(); break;
         default: break;
         }
     }
 
-    // The record's texts wait here until it is delivered: packed once, not once per line.
+    // The record's texts view the lines until it is delivered, where they are
+    // packed once; a batch's text is reused by the next, so the texts of a
+    // record still open at its end are copied (HoldTexts).
     enum TText { tPayee, tMemo, tCheckNum, tCategory, tAction, tTexts };
     void keepText(TText which, QStringView value)
     {
-        FTexts[which].resize(0);
-        FTexts[which].append(value);
+        FText[which] = value;
         FTransaction->MarkTouched();
+    }
+
+    void HoldTexts()
+    {
+        if (!FTransaction)
+            return;
+        for (int i = 0; i < tTexts; ++i) {
+            QStringView &text = FText[i];
+            if (text.isEmpty())
+                text = QStringView();
+            else if (text.data() != FHeld[i].constData())
+                text = hold(FHeld[i], text);
+        }
+    }
+
+    // Copies text into buffer, which keeps its room from record to record.
+    static QStringView hold(QString &buffer, QStringView text)
+    {
+        buffer.resize(0);
+        buffer.append(text);
+        return buffer;
     }
 
     static TParsedAmount amountOf(QStringView text)
@@ -293,23 +340,24 @@ private:
     {
         if (!FAccount)
             FAccount = FAccounts.Create(FMode == mMemorized ? QStringLiteral("Memorized(Internal)") : FFileName);
-        if (isCode(tv.Tag, u'^')) {
+        const char16_t code = tv.Code;
+        if (code == u'^') {
             Deliver(true);
             return false;
         }
         if (!FTransaction) {
             FTransaction = FAccount->NewTransaction();
-            FSplitPart = nullptr;
-            for (QString &text : FTexts)
-                text.resize(0);
+            FPartCount = 0;
+            for (QStringView &text : FText)
+                text = QStringView();
         }
         TParsedTransaction *t = FTransaction;
-        const QStringView tag = tv.Tag;
-        const char16_t code = tag.size() == 1 ? tag[0].unicode() : u'\0';
-        if (code == u'D')
-            return DateLine(tv.Value);
-        if (code == u'T') {
-            const TParsedAmount amount = amountOf(tv.Value);
+        const QStringView value = tv.FullValue;
+        switch (code) {
+        case u'D':
+            return DateLine(value);
+        case u'T': {
+            const TParsedAmount amount = amountOf(value);
             if (amount > 0) {
                 t->SetAmountIn(amount);
                 t->SetAmountOut(0);
@@ -317,39 +365,55 @@ private:
                 t->SetAmountOut(-amount);
                 t->SetAmountIn(0);
             }
-        } else if (code == u'M') {
-            keepText(tMemo, tv.FullValue);
-        } else if (code == u'P') {
-            keepText(tPayee, tv.Value);
-        } else if (code == u'N') {
+            break;
+        }
+        case u'M':
+            keepText(tMemo, value);
+            break;
+        case u'P':
+            keepText(tPayee, value);
+            break;
+        case u'N': {
             int number = 0;
-            const QString value = tv.Value.toString();
             if (t->GetAccountType() == pakInvestment)
                 keepText(tAction, value);
             else if (TryTextToInt(value, number))
                 keepText(tCheckNum, value);
-        } else if (code == u'L') {
-            keepText(tCategory, tv.Value);
-        } else if (code == u'S') {
+            break;
+        }
+        case u'L':
+            keepText(tCategory, value);
+            break;
+        case u'S': {
             t->SetSplitParent(true);
             TParsedTransaction *part = t->Account()->NewTransaction();
             if (t->Date().isValid())
                 part->SetDate(t->Date());
-            part->SetPayee(FTexts[tPayee]);
             part->SetSplitPart(true);
-            part->SetRawCategory(tv.Value.toString());
             t->AddSplit(part);
-            FSplitPart = part;
-        } else if (code == u'E') {
-            if (FSplitPart)
-                FSplitPart->SetMemo(tv.Value.toString());
-        } else if (code == u'$') {
-            if (FSplitPart)
-                FSplitPart->SetSplitAmount(amountOf(tv.Value));
+            if (FPartCount == FParts.size())
+                FParts.emplace_back();
+            TPart &p = FParts[FPartCount++];
+            p.Part = part;
+            hold(p.Payee, FText[tPayee]);
+            hold(p.Category, value);
+            p.Memo.resize(0);
+            break;
+        }
+        case u'E':
+            if (FPartCount > 0)
+                hold(FParts[FPartCount - 1].Memo, value);
+            break;
+        case u'$':
+            if (FPartCount > 0)
+                FParts[FPartCount - 1].Part->SetSplitAmount(amountOf(value));
             else
                 t->MarkTouched();
-        } else if (isDetailCode(tag)) {
-            t->MarkTouched();
+            break;
+        default:
+            if (isDetailCode(tv.Tag))
+                t->MarkTouched();
+            break;
         }
         return false;
     }
@@ -389,7 +453,7 @@ private:
                 account->DeleteTransaction(*it);
         }
         FTransaction = nullptr;
-        FSplitPart = nullptr;
+        FPartCount = 0;
     }
 
     void Hand(TParsedTransaction *t)
@@ -402,24 +466,32 @@ private:
         }
     }
 
-    // At "^" the split parts follow their parent; at the end of the file they do not.
+    // At "^" the split parts follow their parent, with its payee; at the end of
+    // the file they are not delivered and keep the payee they started with.
     void Deliver(bool withSplits)
     {
         TParsedTransaction *t = FTransaction;
         if (t && t->Touched()) {
-            t->SetTexts(FTexts[tPayee], FTexts[tMemo], FTexts[tCheckNum], QStringView(), FTexts[tCategory],
-                        FTexts[tAction]);
+            t->SetTexts(FText[tPayee], FText[tMemo], FText[tCheckNum], QStringView(), FText[tCategory],
+                        FText[tAction]);
+            for (qsizetype i = 0; i < FPartCount; ++i) {
+                const TPart &p = FParts[i];
+                p.Part->SetTexts(p.Payee, p.Memo, QStringView(), QStringView(), p.Category);
+            }
             ++FDelivered;
             Hand(t);
-            if (withSplits && t->SplitParent()) {
-                for (TParsedTransaction *part : t->Split()) {
-                    part->SetPayee(t->Payee());
+            if (withSplits) {
+                for (qsizetype i = 0; i < FPartCount; ++i) {
+                    const TPart &p = FParts[i];
+                    // Packed again only when the payee came after the split line.
+                    if (p.Payee != FText[tPayee])
+                        p.Part->SetPayee(FText[tPayee]);
                     ++FDelivered;
-                    Hand(part);
+                    Hand(p.Part);
                 }
             }
             FTransaction = nullptr;
-            FSplitPart = nullptr;
+            FPartCount = 0;
         } else {
             DropTransaction();
         }
@@ -439,7 +511,12 @@ private:
         CallLoad(FProgress, lmEnd, FDelivered);
     }
 
-    TLineSource &FLines;
+    // A split part's texts until its record is delivered.
+    struct TPart {
+        TParsedTransaction *Part = nullptr;
+        QString Payee, Category, Memo;
+    };
+
     const QString FFileName;
     TParsedAccountRegistry &FAccounts;
     TDateOrderChooser &FDates;
@@ -452,8 +529,10 @@ private:
     int FMode = mTransactions;
     TParsedAccount *FAccount = nullptr;
     TParsedTransaction *FTransaction = nullptr;
-    TParsedTransaction *FSplitPart = nullptr;
-    QString FTexts[tTexts];
+    QStringView FText[tTexts];
+    QString FHeld[tTexts];
+    std::vector<TPart> FParts; // the open record's parts: the first FPartCount, the rest kept for their room
+    qsizetype FPartCount = 0;
     TParsedCategory FCategoryEntry;
     int FDelivered = 0;
 };
@@ -463,10 +542,14 @@ private:
 TQIFParser::TagValue TQIFParser::ParseQIFLine(const QString &line)
 {
     const TLineView v = splitLine(line);
+    QStringView subTag;
+    QStringView value = v.FullValue;
+    if (v.Code == u'M' || v.Code == u'!')
+        splitAtColon(v.FullValue, subTag, value);
     TagValue tv;
     tv.Tag = v.Tag.toString();
-    tv.SubTag = v.SubTag.toString();
-    tv.Value = v.Value.toString();
+    tv.SubTag = subTag.toString();
+    tv.Value = value.toString();
     tv.FullValue = v.FullValue.toString();
     return tv;
 }
@@ -492,8 +575,8 @@ int TQIFParser::ParseLines(const QList<QStringView> &lines, const QString &fileN
                            const TLoadCallback &progress)
 {
     TListSource source(lines);
-    Reader reader(source, fileName, accounts, dates, reset, memorized, category, receiver, progress);
-    return reader.Run();
+    Reader reader(fileName, accounts, dates, reset, memorized, category, receiver, progress);
+    return reader.Run(source);
 }
 
 int TQIFParser::ReadStatement(TStatementLineReader &text, const QString &fileName, TParsedAccountRegistry &accounts,
@@ -502,6 +585,6 @@ int TQIFParser::ReadStatement(TStatementLineReader &text, const QString &fileNam
                               const TImportItemCallback &receiver, const TLoadCallback &progress)
 {
     TFileSource source(text);
-    Reader reader(source, fileName, accounts, dates, reset, memorized, category, receiver, progress);
-    return reader.Run();
+    Reader reader(fileName, accounts, dates, reset, memorized, category, receiver, progress);
+    return reader.Run(source);
 }

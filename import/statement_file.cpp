@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 QString DecodeWindows1252(const QByteArray &bytes)
 {
     // 0x80-0x9F; the rest of the code page equals Latin-1.
@@ -42,32 +46,27 @@ QString DecodeStatementBytes(const QByteArray &bytes)
     return DecodeWindows1252(bytes);
 }
 
-namespace {
-
-// Calls line(from, length) for every line of text: lines end with CR LF, LF or
-// CR, and a final line end adds no empty line.
-template <typename F>
-void forEachLine(QStringView text, F &&line)
+const char16_t *FindStatementLineEnd(const char16_t *p, const char16_t *end)
 {
-    const char16_t *const begin = text.utf16();
-    const char16_t *const end = begin + text.size();
-    const char16_t *start = begin;
-    const char16_t *p = begin;
-    while (p < end) {
-        const char16_t ch = *p;
-        // Nearly every character is above CR: one test each.
-        if (ch > u'\r' || (ch != u'\r' && ch != u'\n')) {
-            ++p;
-            continue;
-        }
-        line(start - begin, p - start);
-        if (ch == u'\r' && p + 1 < end && p[1] == u'\n')
-            ++p;
-        start = ++p;
+#if defined(__SSE2__)
+    // Eight characters a step: statement lines are short, but most are longer than a few.
+    const __m128i lf = _mm_set1_epi16(u'\n');
+    const __m128i cr = _mm_set1_epi16(u'\r');
+    for (; end - p >= 8; p += 8) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(chars, lf), _mm_cmpeq_epi16(chars, cr)));
+        if (mask != 0)
+            return p + __builtin_ctz(unsigned(mask)) / 2;
     }
-    if (start < end)
-        line(start - begin, end - start);
+#endif
+    for (; p < end; ++p) {
+        if (*p == u'\n' || *p == u'\r')
+            return p;
+    }
+    return end;
 }
+
+namespace {
 
 // Rough line count for reserving: one line per 24 characters.
 qsizetype expectedLines(qsizetype size)
@@ -81,8 +80,9 @@ QStringList SplitStatementLines(const QString &text)
 {
     QStringList lines;
     lines.reserve(expectedLines(text.size()));
-    forEachLine(text, [&](qsizetype from, qsizetype length) {
-        lines.append(QString(text.constData() + from, length));
+    ForEachStatementLine(text, [&](QStringView line) {
+        lines.append(line.toString());
+        return true;
     });
     return lines;
 }
@@ -91,7 +91,10 @@ QList<QStringView> StatementLineViews(QStringView text)
 {
     QList<QStringView> lines;
     lines.reserve(expectedLines(text.size()));
-    forEachLine(text, [&](qsizetype from, qsizetype length) { lines.append(text.sliced(from, length)); });
+    ForEachStatementLine(text, [&](QStringView line) {
+        lines.append(line);
+        return true;
+    });
     return lines;
 }
 
@@ -414,8 +417,10 @@ bool TStatementLineReader::NextLines(QList<QStringView> &lines)
     qsizetype end = 0;
     if (!nextChunk(end))
         return false;
-    forEachLine(QStringView(m_text).first(end),
-                [&](qsizetype from, qsizetype length) { lines.append(QStringView(m_text).sliced(from, length)); });
+    ForEachStatementLine(QStringView(m_text).first(end), [&](QStringView line) {
+        lines.append(line);
+        return true;
+    });
     return true;
 }
 

@@ -22,6 +22,31 @@ QStringList SplitStatementLines(const QString &text);
 // The same lines as views into text (no copies); text must outlive them.
 QList<QStringView> StatementLineViews(QStringView text);
 
+// The first CR or LF from p on; end when there is none.
+const char16_t *FindStatementLineEnd(const char16_t *p, const char16_t *end);
+
+// Calls line(view) for every line of text as SplitStatementLines splits it,
+// without a list in between; stops, returning false, when line returns false.
+template <typename F>
+bool ForEachStatementLine(QStringView text, F &&line)
+{
+    const char16_t *const end = text.utf16() + text.size();
+    const char16_t *start = text.utf16();
+    while (start < end) {
+        const char16_t *p = FindStatementLineEnd(start, end);
+        if (p == end)
+            break;
+        if (!line(QStringView(start, p - start)))
+            return false;
+        if (*p == u'\r' && p + 1 < end && p[1] == u'\n')
+            ++p;
+        start = p + 1;
+    }
+    if (start < end)
+        return line(QStringView(start, end - start));
+    return true;
+}
+
 // The message for a file above kMaxStatementFileSize.
 QString StatementFileTooLarge();
 

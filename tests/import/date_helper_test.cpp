@@ -1,4 +1,5 @@
 #include "import/date_helper.h"
+#include "import/date_order.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,39 @@ TEST(ConvertDate, LocaleDateSeparatorIsKnown)
     QString format = QStringLiteral("d/m/y");
     ASSERT_TRUE(TDateHelper::ConvertDate(QStringLiteral("3. Mär 2021"), date, format, {}, german));
     EXPECT_EQ(date, QDate(2021, 3, 3));
+}
+
+// The chooser reads each text in both orders, as ConvertDate does with the
+// order's format and then year first; plain texts take a quicker road to it.
+TEST(DateOrderChooser, ReadsAsConvertDateInEachOrder)
+{
+    const char *const texts[] = {
+        "1/2/2019", "01/02/2019", "13/1/2019", "1/13/2019", "31/12/99", "2/29/2020", "2/29/2019", "29/2/2020",
+        "1/2/0049", "1/2/49", "1/2/50", "1/2/1", "0/5/2019", "5/0/2019", "5/5/0", "00/5/2019", "2019/1/2",
+        "2019/13/1", "2019/2/30", "9999/12/31", "12345/1/1", "1/2/10000", "1/2/", "1//2", "/1/2", "1/2", "1/2/2019/3",
+        "1-2-2019", "1.2.2019", " 1/2/2019", "1/2/2019 ", "1/2/2019 10:00", "+1/2/2019", "1/-2/2019", "1/2/2O19",
+        "\xD9\xA1/\xD9\xA2/2019", "20190102", "010219", "", "/",
+    };
+    const QLocale saved;
+    for (const QLocale &locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany),
+                                  QLocale(QLocale::Chinese, QLocale::China)}) {
+        QLocale::setDefault(locale);
+        for (const char *raw : texts) {
+            const QString text = QString::fromUtf8(raw);
+            for (const TDateOrder order : {TDateOrder::MonthFirst, TDateOrder::DayFirst}) {
+                const QString format = order == TDateOrder::DayFirst ? QStringLiteral("d/m/y") : QStringLiteral("m/d/y");
+                QDate expected;
+                QString used = format;
+                if (!TDateHelper::ConvertDate(text, expected, used, {format, QStringLiteral("y/m/d")}))
+                    expected = QDate();
+                TDateOrderChooser chooser(TDateOrderRequest::Chosen(order));
+                const TDateOrderChooser::TRead read = chooser.Read(text);
+                EXPECT_EQ(read.Ok, expected.isValid()) << raw << " " << format.toStdString() << " " << locale.name().toStdString();
+                EXPECT_EQ(read.Date, expected) << raw << " " << format.toStdString() << " " << locale.name().toStdString();
+            }
+        }
+    }
+    QLocale::setDefault(saved);
 }
 
 TEST(DateFormats, DefaultListAndIndex)

@@ -331,6 +331,42 @@ TEST(QifReader, HugeSplitRecordStaysLinear)
     EXPECT_EQ(again.items[1].date, QDate(2020, 2, 1));
 }
 
+TEST(QifReader, SplitPartsTakeTheParentsPayeeOnlyWhenDelivered)
+{
+    // A payee line after a split line: at "^" every part gets the record's payee;
+    // at the end of the file the parts stay with the payee they started with.
+    const char *record = "!Type:Bank\nD01/02/2020\nT-3\nSFood\n$-1\nEone\nPSHOP\nSFuel\n$-2\nEtwo\nEtwo again";
+    QifRun closed;
+    closed.run(lines((QByteArray(record) + "\n^").constData()));
+    ASSERT_EQ(closed.items.size(), 3);
+    const struct {
+        QString payee, category, memo;
+        TParsedAmount split;
+    } parts[] = {{QStringLiteral("SHOP"), QStringLiteral("Food"), QStringLiteral("one"), -10000},
+                 {QStringLiteral("SHOP"), QStringLiteral("Fuel"), QStringLiteral("two again"), -20000}};
+    for (int i = 0; i < 2; ++i) {
+        const Delivered &d = closed.items[i + 1];
+        EXPECT_TRUE(d.part) << i;
+        EXPECT_EQ(d.payee, parts[i].payee) << i;
+        EXPECT_EQ(d.category, parts[i].category) << i;
+        EXPECT_EQ(d.memo, parts[i].memo) << i;
+        EXPECT_EQ(d.split, parts[i].split) << i;
+    }
+
+    QifRun open;
+    open.run(lines(record));
+    ASSERT_EQ(open.items.size(), 1);
+    const QList<TParsedTransaction *> &kept = open.items[0].t->Split();
+    ASSERT_EQ(kept.size(), 2);
+    EXPECT_EQ(kept[0]->Payee(), QString());
+    EXPECT_EQ(kept[1]->Payee(), QStringLiteral("SHOP"));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(kept[i]->RawCategory(), parts[i].category) << i;
+        EXPECT_EQ(kept[i]->Memo(), parts[i].memo) << i;
+        EXPECT_EQ(kept[i]->Date(), QDate(2020, 1, 2)) << i;
+    }
+}
+
 TEST(QifReader, MissingReceiversAreSkipped)
 {
     TParsedAccountRegistry accounts;

@@ -97,6 +97,51 @@ TEST(StatementFile, FixtureReadsAsLines)
     EXPECT_EQ(lines.size(), 9);
 }
 
+// Line ends found one character at a time, to check the line splitting against.
+QStringList linesOneByOne(const QString &text)
+{
+    QStringList lines;
+    QString line;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        if (ch != u'\r' && ch != u'\n') {
+            line += ch;
+            continue;
+        }
+        lines << line;
+        line = QString();
+        if (ch == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+            ++i;
+    }
+    if (!line.isEmpty())
+        lines << line;
+    return lines;
+}
+
+TEST(StatementFile, LineEndsAnywhereInLongAndShortLines)
+{
+    // Line ends at every place of the scanner's steps, and characters whose
+    // bytes look like CR or LF without being them.
+    const char16_t alphabet[] = {u'a', u'\r', u'\n', u'\u0D0A', u'\u0A0D', u'\0', u'a', u'\u00E9'};
+    quint32 seed = 12345;
+    for (int n = 0; n < 600; ++n) {
+        QString text;
+        const int length = n % 53;
+        for (int i = 0; i < length; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            // Mostly text, so that lines run past a step of eight characters.
+            const quint32 pick = (seed >> 16) % 32;
+            text += QChar(pick < 8 ? alphabet[pick] : u'x');
+        }
+        const QStringList expected = linesOneByOne(text);
+        EXPECT_EQ(SplitStatementLines(text), expected) << n;
+        QStringList views;
+        for (const QStringView line : StatementLineViews(text))
+            views << line.toString();
+        EXPECT_EQ(views, expected) << n;
+    }
+}
+
 QStringList readInPieces(const QString &path, qsizetype pieceBytes)
 {
     TStatementLineReader reader(pieceBytes);
