@@ -324,6 +324,7 @@ void TImportSession::ApplyRules(int skip, const QString &description)
         const qint32 found = m_dm.SearchImportPattern(r->FNotes);
         if (found <= 0 && r->FCategory > 0)
             continue; // nothing learned for these notes: keep the entry's own category
+        m_entries[size_t(i)].categoryByRule = found > 0;
         r->FCategory = found;
         r->FTransactionType = 0;
         m_dm.FixTransactionType(*r);
@@ -353,6 +354,12 @@ void TImportSession::RulesChanged()
     m_dm.LoadCategoryImportPatterns();
     for (const TRuleUse &r : m_learned)
         m_dm.RememberImportPattern(r.Text, r.Category);
+    // What the old rules gave is decided again; what the person chose stays.
+    for (TImportEntry &e : m_entries)
+        if (e.categoryByRule && Learn) {
+            e.record->FCategory = 0;
+            e.categoryByRule = false;
+        }
     ApplyRules(-1, QString());
 }
 
@@ -377,6 +384,7 @@ void TImportSession::SetCategoryItem(int entry, qint32 catid)
     TImportEntry &e = m_entries[size_t(entry)];
     e.checked = e.record->FDate.isValid();
     e.record->FCategory = catid;
+    e.categoryByRule = false;
     // The type follows the new category: money in with an expense category is a refund.
     e.record->FTransactionType = 0;
     m_dm.FixTransactionType(*e.record);
@@ -388,6 +396,7 @@ void TImportSession::RecordEdited(int entry)
 {
     if (entry < 0 || entry >= int(m_entries.size()))
         return;
+    m_entries[size_t(entry)].categoryByRule = false;
     const TTransaction &r = *m_entries[size_t(entry)].record;
     LearnRecord(r);
     ApplyRules(entry, r.FNotes);

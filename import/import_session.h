@@ -24,6 +24,9 @@ struct TImportEntry
     // A ledger transaction this entry, which has no reference, seems to repeat: the
     // same amount within three days and the same notes. Listed unchecked.
     qint32 duplicateOf = 0;
+    // The category came from a learned rule, not from the statement or the person:
+    // a change of the rules may change it.
+    bool categoryByRule = false;
     // The file's date could not be read: the record has today's date and starts unchecked.
     bool DateUnreadable() const { return record && record->FParsedTransaction && record->FParsedTransaction->DateUnreadable(); }
 };
@@ -110,7 +113,8 @@ public:
     void KeepLearnedRules();
     bool HasLearnedRules() const { return !m_learned.isEmpty(); }
     // The rules were changed elsewhere (the rule editor): reloaded, with what is
-    // learned and not written yet, and applied to the entries without category.
+    // learned and not written yet, and applied again to the entries without
+    // category and to those whose category a rule gave.
     void RulesChanged();
     // Called after every StoreProgressEvery stored entries, so that a window can
     // paint during a long store; it must not touch the ledger.

@@ -82,6 +82,35 @@ TEST_F(Rules, RulesEditedThroughTheWriteLayerChangeTheNextImportsCategories)
     EXPECT_EQ(nextImport(), (QList<qint32>{0, 0, 0}));
 }
 
+// The rule editor opened from the import window: the entries a rule categorised
+// follow the changed rules, what the person chose stays.
+TEST_F(Rules, RulesChangedDuringAnImportDecideAgainWhatRulesGave)
+{
+    TLedgerEdits edits(*dm);
+    const TEditResult added = edits.AddRule(QStringLiteral("shop x"), shopping);
+    ASSERT_TRUE(added.Ok) << added.Message().toStdString();
+    TImportSession s(*dm);
+    ASSERT_TRUE(s.ShowFile(fixturePath(QStringLiteral("pipeline/categories.qif")))) << s.Error.toStdString();
+    auto categories = [&s] {
+        QList<qint32> got;
+        for (const TImportEntry &e : s.Entries())
+            got << e.record->FCategory;
+        return got;
+    };
+    ASSERT_EQ(categories(), (QList<qint32>{groceries, shopping, shopping, 0}));
+    s.SetCategoryItem(3, groceries); // "SHOP", chosen by the person
+
+    ASSERT_TRUE(edits.UpdateRule(added.Id, QStringLiteral("shop x"), misc).Ok);
+    s.RulesChanged();
+    EXPECT_EQ(categories(), (QList<qint32>{groceries, misc, misc, groceries}));
+    EXPECT_TRUE(s.Entries()[1].record->FTransactionType == ttExpense);
+
+    // Without their rule, the entries take what the person taught for "SHOP".
+    ASSERT_TRUE(edits.DeleteRule(added.Id).Ok);
+    s.RulesChanged();
+    EXPECT_EQ(categories(), (QList<qint32>{groceries, groceries, groceries, groceries}));
+}
+
 TEST_F(Rules, EachRuleChangeIsUndoneAndRedoneExactly)
 {
     TLedgerEdits edits(*dm);
