@@ -86,10 +86,8 @@ void TfmMain::buildCategoriesPage()
                                                 [this] { sbShowTransactionsClick(TfmTransactionView::vrMonth); });
     sbShowTransactionsThisYear = addToolButton(tbCategories, "sbShowTransactionsThisYear", 29077,
                                                [this] { sbShowTransactionsClick(TfmTransactionView::vrYear); });
-    btLast12Months = addToolButton(tbCategories, "btLast12Months", 0,
+    btLast12Months = addToolButton(tbCategories, "btLast12Months", 29173,
                                    [this] { sbShowTransactionsClick(TfmTransactionView::vrTwelveMonths); });
-    btLast12Months->setText(QStringLiteral("12 Months"));
-    btLast12Months->setAccessibleName(btLast12Months->text());
     page->addWidget(tbCategories);
 
     // Splitter1: the summary above, the lower panel below.
@@ -190,9 +188,10 @@ void TfmMain::buildCategoriesPage()
     Texts().property(29015, mnChangeCategoryToTransCat->menuAction(), "text");
     pmTransCatCategory->addSeparator();
     actEditCategoryTransaction = menuItem(pmTransCatCategory, "Edit2", 29025, [this] { sbTransCatEditClick(); });
-    shareAction(sbTransCatEdit, actEditCategoryTransaction, 29025);
+    // The lower toolbar's own captions: its letters must differ from the upper one's Edit and Delete.
+    shareAction(sbTransCatEdit, actEditCategoryTransaction, 29171);
     actDeleteCategoryTransaction = menuItem(pmTransCatCategory, "Delete2", 29020, [this] { sbTransCatDeleteClick(); });
-    shareAction(sbTransCatDelete, actDeleteCategoryTransaction, 29020);
+    shareAction(sbTransCatDelete, actDeleteCategoryTransaction, 29172);
     pmTransCatCategory->addSeparator();
     menuItem(pmTransCatCategory, "ChangeBackground2", 29014, [this] { GridColorClick(); });
     grTransCat->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -174,8 +174,10 @@ void TfmMain::buildTexts()
 {
     auto caption = [this](quint16 key, QWidget *w, const char *property = "text") {
         Texts().text(key, [w, property](const QString &v) {
-            w->setProperty(property, v);
-            w->setAccessibleName(QString(v).remove(QLatin1Char('&')));
+            const QString plain = QString(v).remove(QLatin1Char('&'));
+            // Only a caption shows a mnemonic; a tip or description would show the "&".
+            w->setProperty(property, qstrcmp(property, "text") == 0 ? v : plain);
+            w->setAccessibleName(plain);
         });
     };
     auto label = [this](quint16 key, const char *name) {
@@ -186,13 +188,15 @@ void TfmMain::buildTexts()
     // A caption too long for the sidebar is shortened, and whole in the tool tip.
     Texts().text(29050, [this](const QString &v) {
         btOnlineHelp->setText(v);
-        const int padding = btOnlineHelp->sizeHint().width() - btOnlineHelp->fontMetrics().horizontalAdvance(v);
+        const QFontMetrics metrics = btOnlineHelp->fontMetrics();
+        const int padding = btOnlineHelp->sizeHint().width() - metrics.size(Qt::TextShowMnemonic, v).width();
         const QMargins margins = paSideBar->layout()->contentsMargins();
         const int room = paSideBar->width() - margins.left() - margins.right() - sbClose->sizeHint().width()
                          - qMax(0, paHelp->layout()->spacing()) - padding;
-        const QString shown = btOnlineHelp->fontMetrics().elidedText(v, Qt::ElideRight, room);
+        // Shortened, the caption keeps its mnemonic.
+        const QString shown = metrics.elidedText(v, Qt::ElideRight, room, Qt::TextShowMnemonic);
         btOnlineHelp->setText(shown);
-        btOnlineHelp->setToolTip(shown == v ? QString() : v);
+        btOnlineHelp->setToolTip(shown == v ? QString() : QString(v).remove(QLatin1Char('&')));
     });
     caption(29037, sbClose, "toolTip");
     label(29004, "laActualSidebar");

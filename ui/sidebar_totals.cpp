@@ -334,7 +334,7 @@ void TfmMain::RefreshDaySummary()
     laDailyTotalLabelBottom->setText(label);
     const QLocale locale;
     laDailyTotal->setText(formatMessage(QStringLiteral("%s: %s, %s: %s, %s: %s"),
-                                        {FDm.DmText(DmTextIncome), income.formatLabel(locale), msgExpenses.text(),
+                                        {FDm.DmText(DmTextIncome), income.formatLabel(locale), msgExpenses.text().remove(QLatin1Char('&')),
                                          expense.formatLabel(locale), msgRefunds.text(), refund.formatLabel(locale)}));
     laTodayIncomeBottom->setText((income + refund).formatLabel(locale));
     laTodayExpensesBottom->setText(expense.formatLabel(locale));
