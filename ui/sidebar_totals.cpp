@@ -333,8 +333,9 @@ void TfmMain::RefreshDaySummary()
     laDailyTotalLabel->setText(label);
     laDailyTotalLabelBottom->setText(label);
     const QLocale locale;
+    const QString expenses = msgExpenses.text().remove(QLatin1Char('&')); // also a check box's caption
     laDailyTotal->setText(formatMessage(QStringLiteral("%s: %s, %s: %s, %s: %s"),
-                                        {FDm.DmText(DmTextIncome), income.formatLabel(locale), msgExpenses.text().remove(QLatin1Char('&')),
+                                        {FDm.DmText(DmTextIncome), income.formatLabel(locale), expenses,
                                          expense.formatLabel(locale), msgRefunds.text(), refund.formatLabel(locale)}));
     laTodayIncomeBottom->setText((income + refund).formatLabel(locale));
     laTodayExpensesBottom->setText(expense.formatLabel(locale));
