@@ -175,7 +175,7 @@ TEST_F(OverviewChartsTest, ControlsHaveNamesAndTexts)
     for (const auto &c : controls) {
         auto *b = child<QAbstractButton>(c.name);
         ASSERT_TRUE(b) << c.name;
-        EXPECT_EQ(b->text(), QLatin1String(c.text)) << c.name;
+        EXPECT_EQ(QString(b->text()).remove(QLatin1Char('&')), QLatin1String(c.text)) << c.name; // less the mnemonic
         EXPECT_FALSE(b->accessibleName().isEmpty()) << c.name;
     }
     for (const char *box : {"ckIncomeChart", "ckExpensesChart", "ckNetIncomeChart", "ckRunningTotalChart"})

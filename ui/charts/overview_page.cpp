@@ -137,7 +137,7 @@ void TOverviewChartsPage::registerTexts(TTranslationTable &texts)
     };
     caption(29052, sbPrintOverview);
     caption(29052, sbPrintExpensesOverview);
-    caption(29041, ckIncomeChart);
+    caption(29174, ckIncomeChart); // its letter differs from the quick entry's Income
     caption(29126, ckExpensesChart);
     caption(29098, ckNetIncomeChart);
     caption(29109, ckRunningTotalChart);
@@ -151,12 +151,14 @@ void TOverviewChartsPage::registerTexts(TTranslationTable &texts)
 
 TOverviewTexts TOverviewChartsPage::texts() const
 {
+    // These texts are also captions with a mnemonic; a chart shows them plain.
+    auto plain = [](const TMessageText &m) { return m.text().remove(QLatin1Char('&')); };
     TOverviewTexts t;
     t.TotalsTitle = msgTotalsTitle;
-    t.Income = msgIncome;
-    t.Expenses = msgExpenses;
-    t.NetIncome = msgNetIncome;
-    t.RunningTotal = msgRunningTotal;
+    t.Income = plain(msgIncome);
+    t.Expenses = plain(msgExpenses);
+    t.NetIncome = plain(msgNetIncome);
+    t.RunningTotal = plain(msgRunningTotal);
     t.ExpensesFor = msgExpensesFor;
     t.YearToDate = msgYearToDate;
     t.Last12Months = msgLast12Months;

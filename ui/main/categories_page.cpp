@@ -100,10 +100,8 @@ TCategoriesPage::TCategoriesPage(TMainContext &main, TTranslationTable &texts, Q
                                                 [this] { sbShowTransactionsClick(TfmTransactionView::vrMonth); });
     sbShowTransactionsThisYear = addToolButton(texts, tbCategories, "sbShowTransactionsThisYear", 29077,
                                                [this] { sbShowTransactionsClick(TfmTransactionView::vrYear); });
-    btLast12Months = addToolButton(texts, tbCategories, "btLast12Months", 0,
+    btLast12Months = addToolButton(texts, tbCategories, "btLast12Months", 29173,
                                    [this] { sbShowTransactionsClick(TfmTransactionView::vrTwelveMonths); });
-    btLast12Months->setText(QStringLiteral("12 Months"));
-    btLast12Months->setAccessibleName(btLast12Months->text());
     page->addWidget(tbCategories);
 
     grCategories->setTable(&dm.quCategories().table());
@@ -206,9 +204,10 @@ TCategoriesPage::TCategoriesPage(TMainContext &main, TTranslationTable &texts, Q
     texts.property(29015, mnChangeCategoryToTransCat->menuAction(), "text");
     pmTransCatCategory->addSeparator();
     actEditCategoryTransaction = menuItem(texts, pmTransCatCategory, "Edit2", 29025, [this] { sbTransCatEditClick(); });
-    shareAction(texts, sbTransCatEdit, actEditCategoryTransaction, 29025);
+    // The lower toolbar's own captions: its letters must differ from the upper one's Edit and Delete.
+    shareAction(texts, sbTransCatEdit, actEditCategoryTransaction, 29171);
     actDeleteCategoryTransaction = menuItem(texts, pmTransCatCategory, "Delete2", 29020, [this] { sbTransCatDeleteClick(); });
-    shareAction(texts, sbTransCatDelete, actDeleteCategoryTransaction, 29020);
+    shareAction(texts, sbTransCatDelete, actDeleteCategoryTransaction, 29172);
     pmTransCatCategory->addSeparator();
     menuItem(texts, pmTransCatCategory, "ChangeBackground2", 29014, [this] { FMain.GridColorClick(); });
     grTransCat->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -162,17 +162,21 @@ void TfmMain::buildTexts()
 {
     // A caption too long for the sidebar is shortened, and whole in the tool tip.
     Texts().text(29050, [this](const QString &v) {
-        btOnlineHelp->setAccessibleName(QString(v).remove(QLatin1Char('&')));
+        const QString plain = QString(v).remove(QLatin1Char('&'));
+        btOnlineHelp->setAccessibleName(plain);
         btOnlineHelp->setText(v);
-        const int padding = btOnlineHelp->sizeHint().width() - btOnlineHelp->fontMetrics().horizontalAdvance(v);
+        const QFontMetrics metrics = btOnlineHelp->fontMetrics();
+        const int padding = btOnlineHelp->sizeHint().width() - metrics.size(Qt::TextShowMnemonic, v).width();
         const int room = sidebarRoom() - sbClose->sizeHint().width() - qMax(0, paHelp->layout()->spacing()) - padding;
-        const QString shown = btOnlineHelp->fontMetrics().elidedText(v, Qt::ElideRight, room);
+        // Shortened, the caption keeps its mnemonic.
+        const QString shown = metrics.elidedText(v, Qt::ElideRight, room, Qt::TextShowMnemonic);
         btOnlineHelp->setText(shown);
-        btOnlineHelp->setToolTip(shown == v ? QString() : v);
+        btOnlineHelp->setToolTip(shown == v ? QString() : plain);
     });
     Texts().text(29037, [this](const QString &v) {
-        sbClose->setToolTip(v);
-        sbClose->setAccessibleName(QString(v).remove(QLatin1Char('&')));
+        const QString plain = QString(v).remove(QLatin1Char('&'));
+        sbClose->setToolTip(plain);
+        sbClose->setAccessibleName(plain);
     });
     auto tab = [this](QWidget *page, quint16 key) {
         Texts().text(key, [this, page](const QString &v) {

@@ -139,8 +139,9 @@ void TQuickEntry::build(TTranslationTable &texts)
     caption(29006, btAddSchedule);
     for (auto [key, page] : {std::pair{quint16(29007), tsAddTransaction}, std::pair{quint16(29006), tsAddSchedule}})
         texts.text(key, [page](const QString &v) {
-            page->setAccessibleName(QString(v).remove(QLatin1Char('&')));
-            page->setAccessibleDescription(v);
+            const QString plain = QString(v).remove(QLatin1Char('&'));
+            page->setAccessibleName(plain);
+            page->setAccessibleDescription(plain);
         });
     setAccessibleName(QStringLiteral("Quick entry"));
     memo->setAccessibleName(QStringLiteral("Recurring transactions"));

@@ -172,8 +172,9 @@ void TSidebarTotals::buildPanels(TTranslationTable &texts, QWidget *sidebar)
         {29004, paActualTotals}, {29026, paExpectedTotals}, {29059, paRunningTotal}};
     for (auto [key, panel] : panels)
         texts.text(key, [panel](const QString &v) {
-            panel->setAccessibleName(QString(v).remove(QLatin1Char('&')));
-            panel->setAccessibleDescription(v);
+            const QString plain = QString(v).remove(QLatin1Char('&'));
+            panel->setAccessibleName(plain);
+            panel->setAccessibleDescription(plain);
         });
 }
 
@@ -323,8 +324,9 @@ void TSidebarTotals::ShowDay(const QDate &day, Money income, Money expense, Mone
     laDailyTotalLabel->setText(label);
     laDailyTotalLabelBottom->setText(label);
     const QLocale locale;
+    const QString expenses = msgExpenses.text().remove(QLatin1Char('&')); // also a check box's caption
     laDailyTotal->setText(formatMessage(QStringLiteral("%s: %s, %s: %s, %s: %s"),
-                                        {FDm.DmText(DmTextIncome), income.formatLabel(locale), msgExpenses.text(),
+                                        {FDm.DmText(DmTextIncome), income.formatLabel(locale), expenses,
                                          expense.formatLabel(locale), msgRefunds.text(), refund.formatLabel(locale)}));
     laTodayIncomeBottom->setText((income + refund).formatLabel(locale));
     laTodayExpensesBottom->setText(expense.formatLabel(locale));
