@@ -15,7 +15,6 @@
 #include "ledger/main_views.h"
 #include "ui/charts/category_trend_chart.h"
 #include "ui/fm_transaction_view.h"
-#include "ui/widgets/category_icon.h"
 #include "ui/widgets/data_grid.h"
 #include "ui/widgets/grid_selection_link.h"
 
@@ -401,28 +400,13 @@ void TCategoriesPage::sbTransCatDeleteClick()
 void TCategoriesPage::pmSetCategoryPopup(QMenu *menu)
 {
     Tdm &dm = FMain.Dm();
-    menu->clear();
     const TMemoryTable &summary = dm.quCategories().table();
     int type = summary.Eof() ? 1 : int(summary.fieldByName(QStringLiteral("ctypeid")).toLongLong());
     if (type != 1 && type != 2)
         type = 1;
-    const qint32 own = CurrentSummaryCategory();
-    const QList<TCategory *> *list = dm.GetCategoryList(type);
-    if (list) {
-        for (int i = 1; i < list->size() - 1; ++i) {
-            const TCategory *c = list->at(i);
-            if (c->FId == own)
-                continue;
-            QAction *a = menu->addAction(CategoryMenuIcon(c, palette()), c->FName);
-            const qint32 id = dm.GetCategoryId(type, i);
-            connect(a, &QAction::triggered, this, [this, id] { SetCategoryOfSelectedTransactions(id); });
-        }
-    }
-    if (list && !list->isEmpty())
-        menu->addSeparator();
-    QAction *add = menu->addAction(msgAddNewCategory.text());
-    add->setObjectName(QStringLiteral("mnAddTransCatCategory"));
-    connect(add, &QAction::triggered, this, [this, type] { AddTransCatCategoryItemClick(type); });
+    fillCategoryMenu(
+        dm, menu, type, CurrentSummaryCategory(), msgAddNewCategory.text(), "mnAddTransCatCategory",
+        [this](qint32 id) { SetCategoryOfSelectedTransactions(id); }, [this, type] { AddTransCatCategoryItemClick(type); });
 }
 
 void TCategoriesPage::AddTransCatCategoryItemClick(int type)

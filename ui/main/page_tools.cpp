@@ -2,6 +2,7 @@
 
 #include "i18n/translatable.h"
 #include "import/data_module.h"
+#include "ui/widgets/category_icon.h"
 #include "ui/widgets/data_grid.h"
 #include "ui/widgets/key_hook.h"
 
@@ -167,4 +168,25 @@ QList<qint32> idsOfRows(TDataGrid *grid, const QList<int> &rows, const QString &
     for (int r : rows)
         ids << qint32(grid->table()->value(r, idField).toLongLong());
     return ids;
+}
+
+void fillCategoryMenu(Tdm &dm, QMenu *menu, int type, qint32 except, const QString &addText, const char *addName,
+                      const std::function<void(qint32 catid)> &pick, const std::function<void()> &add)
+{
+    menu->clear();
+    // The list's first and last entries are "Unknown" and "Add new...".
+    const QList<TCategory *> *list = dm.GetCategoryList(type);
+    for (qsizetype i = 1; list && i < list->size() - 1; ++i) {
+        const TCategory *c = list->at(i);
+        if (c->FId == except)
+            continue;
+        const qint32 id = c->FId;
+        QObject::connect(menu->addAction(CategoryMenuIcon(c, menu->palette()), c->FName), &QAction::triggered, menu,
+                         [pick, id] { pick(id); });
+    }
+    if (list && !list->isEmpty())
+        menu->addSeparator();
+    QAction *a = menu->addAction(addText);
+    a->setObjectName(QLatin1String(addName));
+    QObject::connect(a, &QAction::triggered, menu, add);
 }

@@ -40,5 +40,9 @@ void typingSearches(TDataGrid *grid, QLineEdit *box);
 QList<int> commandRows(TDataGrid *grid, const QString &idField);
 // The ids of those rows.
 QList<qint32> idsOfRows(TDataGrid *grid, const QList<int> &rows, const QString &idField);
+// A "Change Category To" menu: the categories of the type's list but except, each
+// with its colours, then addText (named addName) for a new one.
+void fillCategoryMenu(Tdm &dm, QMenu *menu, int type, qint32 except, const QString &addText, const char *addName,
+                      const std::function<void(qint32 catid)> &pick, const std::function<void()> &add);
 // The Delete key on the grid runs the command when it is enabled.
 void deleteKeyRuns(TDataGrid *grid, QAction *command);

@@ -10,7 +10,6 @@
 #include "ledger/filter.h"
 #include "ledger/ledger_edits.h"
 #include "ledger/main_views.h"
-#include "ui/widgets/category_icon.h"
 #include "ui/widgets/data_grid.h"
 #include "ui/widgets/grid_selection_link.h"
 
@@ -204,25 +203,13 @@ void TTransactionsPage::pmTransCategoryPopup()
 {
     FMain.UpdateCommandStates();
     Tdm &dm = FMain.Dm();
-    mnChangeCategoryTo->clear();
     const TMemoryTable &t = dm.tmTransactions();
     int type = t.Eof() ? 0 : int(t.fieldByName(QStringLiteral("typeid")).toLongLong());
     if (type == 3)
         type = 1; // a refund takes an expense category
-    const QList<TCategory *> *list = dm.GetCategoryList(type);
-    if (list) {
-        for (int i = 1; i < list->size() - 1; ++i) {
-            const TCategory *c = list->at(i);
-            QAction *a = mnChangeCategoryTo->addAction(CategoryMenuIcon(c, palette()), c->FName);
-            const qint32 id = c->FId;
-            connect(a, &QAction::triggered, this, [this, id] { SetTransCategoryItemClick(id); });
-        }
-    }
-    if (list && !list->isEmpty())
-        mnChangeCategoryTo->addSeparator();
-    QAction *add = mnChangeCategoryTo->addAction(msgAddNewCategory.text());
-    add->setObjectName(QStringLiteral("mnAddTransCategory"));
-    connect(add, &QAction::triggered, this, [this, type] { AddTransCategoryItemClick(type); });
+    fillCategoryMenu(
+        dm, mnChangeCategoryTo, type, 0, msgAddNewCategory.text(), "mnAddTransCategory",
+        [this](qint32 id) { SetTransCategoryItemClick(id); }, [this, type] { AddTransCategoryItemClick(type); });
 }
 
 void TTransactionsPage::SetTransCategoryItemClick(qint32 catid)
