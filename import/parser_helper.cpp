@@ -26,6 +26,43 @@ QString trimBlanks(const QString &s)
     return s.mid(from, to - from);
 }
 
+// The magnitude of an amount in ten-thousandths, digit by digit: four digits after
+// the point are kept, the fifth rounds.
+struct TAmountDigits
+{
+    static constexpr quint64 Limit = quint64(std::numeric_limits<qint64>::max());
+    quint64 whole = 0;
+    quint64 fraction = 0;
+    int fractionDigits = 0;
+    bool roundUp = false;
+
+    // False once the amount no longer fits.
+    bool addWhole(int digit)
+    {
+        whole = whole * 10 + quint64(digit);
+        return whole <= Limit / quint64(kParsedAmountScale);
+    }
+    void addFraction(int digit)
+    {
+        if (fractionDigits < 4)
+            fraction = fraction * 10 + quint64(digit);
+        else if (fractionDigits == 4)
+            roundUp = digit >= 5;
+        ++fractionDigits;
+    }
+    bool value(bool negative, TParsedAmount &out) const
+    {
+        quint64 f = fraction;
+        for (int k = fractionDigits; k < 4; ++k)
+            f *= 10;
+        const quint64 magnitude = whole * quint64(kParsedAmountScale) + f + (roundUp ? 1 : 0);
+        if (magnitude > Limit)
+            return false;
+        out = negative ? -qint64(magnitude) : qint64(magnitude);
+        return true;
+    }
+};
+
 bool isStartChar(QChar ch)
 {
     return isAsciiDigit(ch) || ch == QLatin1Char('+') || ch == QLatin1Char(',') || ch == QLatin1Char('-')
@@ -50,42 +87,23 @@ bool TryParseLocaleNumber(const QString &text, QChar decimalSeparator, TParsedAm
         negative = s.at(i) == QLatin1Char('-');
         ++i;
     }
-    // Accumulate the magnitude in ten-thousandths; stop before overflow.
-    constexpr quint64 limit = quint64(std::numeric_limits<qint64>::max());
-    quint64 whole = 0;
+    TAmountDigits amount;
     int digits = 0;
     while (i < s.size() && isAsciiDigit(s.at(i))) {
-        whole = whole * 10 + quint64(s.at(i).unicode() - '0');
-        if (whole > limit / quint64(kParsedAmountScale))
+        if (!amount.addWhole(s.at(i).unicode() - '0'))
             return false;
         ++digits;
         ++i;
     }
-    quint64 fraction = 0;
-    int fractionDigits = 0;
-    bool roundUp = false;
     if (i < s.size() && s.at(i) == decimalSeparator) {
         ++i;
         while (i < s.size() && isAsciiDigit(s.at(i))) {
-            const int d = s.at(i).unicode() - '0';
-            if (fractionDigits < 4)
-                fraction = fraction * 10 + quint64(d);
-            else if (fractionDigits == 4)
-                roundUp = d >= 5;
-            ++fractionDigits;
+            amount.addFraction(s.at(i).unicode() - '0');
             ++digits;
             ++i;
         }
     }
-    if (digits == 0 || i != s.size())
-        return false;
-    for (int k = fractionDigits; k < 4; ++k)
-        fraction *= 10;
-    quint64 magnitude = whole * quint64(kParsedAmountScale) + fraction + (roundUp ? 1 : 0);
-    if (magnitude > limit)
-        return false;
-    value = negative ? -qint64(magnitude) : qint64(magnitude);
-    return true;
+    return digits > 0 && i == s.size() && amount.value(negative, value);
 }
 
 bool TryParsePlainAmount(QStringView text, TParsedAmount &value)
@@ -102,11 +120,7 @@ bool TryParsePlainAmount(QStringView text, TParsedAmount &value)
     }
     // The same arithmetic as TryParseLocaleNumber; "," before the point groups
     // thousands and is dropped, as the full rules do.
-    constexpr quint64 limit = quint64(std::numeric_limits<qint64>::max());
-    quint64 whole = 0;
-    quint64 fraction = 0;
-    int fractionDigits = 0;
-    bool roundUp = false;
+    TAmountDigits amount;
     int digits = 0;
     bool point = false;
     bool comma = false;
@@ -115,15 +129,10 @@ bool TryParsePlainAmount(QStringView text, TParsedAmount &value)
         if (c >= u'0' && c <= u'9') {
             const int d = c - u'0';
             if (!point) {
-                whole = whole * 10 + quint64(d);
-                if (whole > limit / quint64(kParsedAmountScale))
+                if (!amount.addWhole(d))
                     return false;
             } else {
-                if (fractionDigits < 4)
-                    fraction = fraction * 10 + quint64(d);
-                else if (fractionDigits == 4)
-                    roundUp = d >= 5;
-                ++fractionDigits;
+                amount.addFraction(d);
             }
             ++digits;
         } else if (c == u'.' && !point) {
@@ -137,13 +146,7 @@ bool TryParsePlainAmount(QStringView text, TParsedAmount &value)
     // A comma without a point may be a decimal comma: the full rules decide.
     if (digits == 0 || (comma && !point) || s[n - 1] < u'0' || s[n - 1] > u'9')
         return false;
-    for (int k = fractionDigits; k < 4; ++k)
-        fraction *= 10;
-    const quint64 magnitude = whole * quint64(kParsedAmountScale) + fraction + (roundUp ? 1 : 0);
-    if (magnitude > limit)
-        return false;
-    value = negative ? -qint64(magnitude) : qint64(magnitude);
-    return true;
+    return amount.value(negative, value);
 }
 
 bool TryParseAmount(const QString &text, TParsedAmount &value, const QLocale &locale)

@@ -65,31 +65,21 @@ TEST(ImportCli, ImportingTwiceStoresNothingTheSecondTime)
     EXPECT_NE(runCli({QStringLiteral("import"), file, ofx, QStringLiteral("--bogus")}).code, 0);
 }
 
-namespace {
-QString writeStatement(const QString &dir, const QString &name, const QByteArray &bytes)
-{
-    QFile f(QDir(dir).filePath(name));
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    return f.fileName();
-}
-} // namespace
-
 TEST(ImportCli, FilesThatGiveNothingFailWithTheReason)
 {
     const QString dir = freshTestDir();
     const QString ledger = QDir(dir).filePath(QStringLiteral("l.tlwf"));
     ASSERT_EQ(runCli({QStringLiteral("init"), ledger}).code, 0);
-    const QString huge = writeStatement(dir, QStringLiteral("huge.qif"), {});
+    const QString huge = writeTestFile(dir, QStringLiteral("huge.qif"), {});
     ASSERT_TRUE(QFile(huge).resize(qint64(300) << 20)); // sparse
     struct Case { QString file; const char *reason; };
     const Case cases[] = {
         {QDir(dir).filePath(QStringLiteral("gone.csv")), "no such file"},
         {QDir(dir).filePath(QStringLiteral("gone.ofx")), "no such file"},
         {huge, "file too large"},
-        {writeStatement(dir, QStringLiteral("README"), "Tallowby\nA ledger.\n"),
+        {writeTestFile(dir, QStringLiteral("README"), "Tallowby\nA ledger.\n"),
          "no transactions found in this file: not an OFX, QIF or CSV statement"},
-        {writeStatement(dir, QStringLiteral("notes.txt"), "just text\n"),
+        {writeTestFile(dir, QStringLiteral("notes.txt"), "just text\n"),
          "no transactions found in this file: not an OFX, QIF or CSV statement"},
     };
     for (const Case &c : cases) {
@@ -109,7 +99,7 @@ TEST(ImportCli, UnreadableDatesAreMarkedAndNotImported)
     const QString dir = freshTestDir();
     const QString ledger = QDir(dir).filePath(QStringLiteral("l.tlwf"));
     ASSERT_EQ(runCli({QStringLiteral("init"), ledger}).code, 0);
-    const QString qif = writeStatement(dir, QStringLiteral("d.qif"),
+    const QString qif = writeTestFile(dir, QStringLiteral("d.qif"),
                                        "!Type:Bank\nDsoon\nT-1\nPFIRST\n^\nD01/02/2020\nT-2\nPSECOND\n^\n");
     const CliResult parsed = runCli({QStringLiteral("parse"), qif});
     ASSERT_EQ(parsed.code, 0) << parsed.err.toStdString();

@@ -11,13 +11,6 @@
 
 namespace {
 
-QString writeStatement(const QString &dir, const QString &name, const QByteArray &bytes)
-{
-    QFile f(QDir(dir).filePath(name));
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    return f.fileName();
-}
 
 QString cmd(const char *c) { return QString::fromLatin1(c); }
 
@@ -28,11 +21,11 @@ TEST(PresetsCli, AnImportKeepsItsMappingAndTheNextFileOfThatHeaderUsesIt)
     const QString dir = freshTestDir();
     const QString ledger = QDir(dir).filePath(QStringLiteral("l.tlwf"));
     ASSERT_EQ(runCli({cmd("init"), ledger}).code, 0);
-    const QString january = writeStatement(dir, QStringLiteral("giro-2024-01.csv"),
+    const QString january = writeTestFile(dir, QStringLiteral("giro-2024-01.csv"),
                                            "Booked;Text;Value\n2024-01-05;RENT;-700.00\n2024-01-09;SALARY;2500.00\n");
-    const QString february = writeStatement(dir, QStringLiteral("giro-2024-02.csv"),
+    const QString february = writeTestFile(dir, QStringLiteral("giro-2024-02.csv"),
                                             "Booked;Text;Value\n2024-02-05;RENT;-700.00\n2024-02-07;BAKERY;-4.20\n");
-    const QString other = writeStatement(dir, QStringLiteral("cards.csv"),
+    const QString other = writeTestFile(dir, QStringLiteral("cards.csv"),
                                          "Date;Payee;Amount\n2024-02-10;SHOP;-9.99\n");
 
     const CliResult first = runCli({cmd("import"), ledger, january, cmd("--separator"), cmd(";"), cmd("--csv-map"),
@@ -79,7 +72,7 @@ TEST(PresetsCli, PresetsAreRenamedAndDeletedByName)
     ASSERT_EQ(runCli({cmd("init"), ledger}).code, 0);
     for (const char *name : {"giro.csv", "cards.csv"}) {
         const QByteArray header = QByteArray(name) == "giro.csv" ? "Date,Amount,Payee\n" : "Date,Amount,Shop\n";
-        const QString f = writeStatement(dir, QLatin1String(name), header + "2024-01-05,-7.00,X\n");
+        const QString f = writeTestFile(dir, QLatin1String(name), header + "2024-01-05,-7.00,X\n");
         ASSERT_EQ(runCli({cmd("import"), ledger, f}).code, 0);
     }
     const auto names = [&ledger] {

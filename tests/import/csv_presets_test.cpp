@@ -7,16 +7,10 @@
 #include "import/csv_reader.h"
 #include "import/import_session.h"
 #include "ledger/ledger_fixture.h"
+#include "support/test_env.h"
 
 namespace {
 
-QString writeFile(const QString &dir, const QString &name, const QByteArray &bytes)
-{
-    QFile f(QDir(dir).filePath(name));
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    return f.fileName();
-}
 
 // A bank's semicolon layout, with money out and in in two columns.
 const QByteArray kJanuary = "Booked;Text;Debit;Credit\r\n2024-01-05;RENT;700.00;\r\n2024-01-09;SALARY;;2500.00\r\n";
@@ -62,7 +56,7 @@ struct Presets : LedgerFixture
 
 TEST_F(Presets, AMappedImportIsRememberedAndTheNextFileOfThatLayoutMapsItself)
 {
-    TImportSession &first = import(writeFile(dir, QStringLiteral("mybank-2024-01.csv"), kJanuary));
+    TImportSession &first = import(writeTestFile(dir, QStringLiteral("mybank-2024-01.csv"), kJanuary));
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(offered, 0);
     EXPECT_EQ(first.CountStored, 2);
@@ -79,7 +73,7 @@ TEST_F(Presets, AMappedImportIsRememberedAndTheNextFileOfThatLayoutMapsItself)
     EXPECT_TRUE(list[0].LastUsed.isValid());
 
     // Same header: no dialog, the preset's separator and columns read it.
-    TImportSession &second = import(writeFile(dir, QStringLiteral("mybank-2024-02.csv"), kFebruary));
+    TImportSession &second = import(writeTestFile(dir, QStringLiteral("mybank-2024-02.csv"), kFebruary));
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(second.PresetApplied, QStringLiteral("mybank"));
     ASSERT_EQ(second.Entries().size(), 3u);
@@ -100,7 +94,7 @@ TEST_F(Presets, AMappedImportIsRememberedAndTheNextFileOfThatLayoutMapsItself)
     for (const auto &o : others) {
         SCOPED_TRACE(o.name);
         const int before = asked;
-        TImportSession &s = import(writeFile(dir, QLatin1String(o.name), o.text), false);
+        TImportSession &s = import(writeTestFile(dir, QLatin1String(o.name), o.text), false);
         EXPECT_EQ(asked, before + 1);
         EXPECT_EQ(offered, 1);
         EXPECT_TRUE(s.PresetApplied.isEmpty());
@@ -110,8 +104,8 @@ TEST_F(Presets, AMappedImportIsRememberedAndTheNextFileOfThatLayoutMapsItself)
 
 TEST_F(Presets, RenamedPresetsStillMatchAndDeletedOnesAskAgain)
 {
-    import(writeFile(dir, QStringLiteral("mybank-2024-01.csv"), kJanuary));
-    import(writeFile(dir, QStringLiteral("savings.csv"), "Day;What;Amount\r\n2024-01-02;INTEREST;1.50\r\n"));
+    import(writeTestFile(dir, QStringLiteral("mybank-2024-01.csv"), kJanuary));
+    import(writeTestFile(dir, QStringLiteral("savings.csv"), "Day;What;Amount\r\n2024-01-02;INTEREST;1.50\r\n"));
     ASSERT_EQ(asked, 2);
     TCSVPresets presets(*dm);
     ASSERT_EQ(presets.List().size(), 2);
@@ -129,7 +123,7 @@ TEST_F(Presets, RenamedPresetsStillMatchAndDeletedOnesAskAgain)
         EXPECT_EQ(presets.Rename(QLatin1String(r.from), QLatin1String(r.to), &error), r.ok);
         EXPECT_TRUE(error.contains(QLatin1String(r.error))) << error.toStdString();
     }
-    const QString february = writeFile(dir, QStringLiteral("mybank-2024-02.csv"), kFebruary);
+    const QString february = writeTestFile(dir, QStringLiteral("mybank-2024-02.csv"), kFebruary);
     EXPECT_EQ(import(february, false).PresetApplied, QStringLiteral("Giro account"));
     EXPECT_EQ(asked, 2);
 
@@ -143,8 +137,8 @@ TEST_F(Presets, RenamedPresetsStillMatchAndDeletedOnesAskAgain)
 
 TEST_F(Presets, AskingAgainForAKnownLayoutOffersItsPresetAndTheNewMappingReplacesIt)
 {
-    import(writeFile(dir, QStringLiteral("mybank-2024-01.csv"), kJanuary));
-    const QString february = writeFile(dir, QStringLiteral("mybank-2024-02.csv"), kFebruary);
+    import(writeTestFile(dir, QStringLiteral("mybank-2024-01.csv"), kJanuary));
+    const QString february = writeTestFile(dir, QStringLiteral("mybank-2024-02.csv"), kFebruary);
     QString current;
     ui.csvMapping = [&](const QString &f, TCSVConfig *config) {
         ++asked;
@@ -246,7 +240,7 @@ TEST(CSVPresetFile, AnOlderFileGainsTheTableAndAReadOnlyOneStillPreviews)
         EXPECT_FALSE(hasTable(dm));
         TCSVPresets presets(dm);
         EXPECT_FALSE(presets.Writable());
-        const QString csv = writeFile(dir, QStringLiteral("mybank.csv"), kJanuary);
+        const QString csv = writeTestFile(dir, QStringLiteral("mybank.csv"), kJanuary);
         EXPECT_FALSE(presets.Match(csv));
         TImportSession session(dm);
         ASSERT_TRUE(session.ShowFile(csv)) << session.Error.toStdString();

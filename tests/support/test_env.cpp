@@ -1,7 +1,10 @@
 #include "test_env.h"
 
+#include <gtest/gtest.h>
+
 #include <QAtomicInt>
 #include <QDir>
+#include <QFile>
 
 static QString g_home;
 
@@ -21,4 +24,12 @@ QString freshTestDir(const QString &hint)
 QString fixturePath(const QString &relative)
 {
     return QDir(QStringLiteral(TALLOWBY_FIXTURES)).filePath(relative);
+}
+
+QString writeTestFile(const QString &dir, const QString &name, const QByteArray &bytes)
+{
+    QFile f(QDir(dir).filePath(name));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << f.fileName().toStdString();
+    EXPECT_EQ(f.write(bytes), bytes.size()) << f.fileName().toStdString();
+    return f.fileName();
 }

@@ -413,6 +413,11 @@ void TfmImportTransactions::loadFile(const QString &fileName, bool keepMapping, 
 void TfmImportTransactions::loadEnded()
 {
     // Reading is over; the listing follows in slices.
+    readingOver();
+}
+
+void TfmImportTransactions::readingOver()
+{
     if (m_progress)
         m_progress->Loading(2, 0);
     m_progress.reset();
@@ -424,15 +429,8 @@ void TfmImportTransactions::loadEnded()
 
 void TfmImportTransactions::listingEnded()
 {
-    if (m_progress) {
-        // Nothing was listed (a problem, or cancelled): readEnded did not come.
-        m_progress->Loading(2, 0);
-        m_progress.reset();
-        m_sourceText = m_loader->SourceText();
-        m_sourceShown = false;
-        if (pcImport->currentWidget() == tsImportFileSource)
-            showSource();
-    }
+    if (m_progress) // nothing was listed (a problem, or cancelled): loadEnded did not come
+        readingOver();
     m_model->setHidden(false);
     setLoading(false);
     const bool dated = m_loadExtension == QLatin1String("QIF") || m_loadExtension == QLatin1String("CSV");

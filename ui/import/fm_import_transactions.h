@@ -123,6 +123,8 @@ private:
     void showDateOrder();
     void loadEnded();
     void listingEnded();
+    // The progress window closes and the source tab takes the text the loader kept.
+    void readingOver();
     void setLoading(bool loading);
     void showMessage(const QString &text);
     void showSource();
