@@ -156,19 +156,3 @@ void TdmCategories::FixTransactionType(TBaseTransaction &record) const
 {
     ::FixTransactionType(record, [this](qint32 catid) { return FCategories.categoryTypeOf(catid); });
 }
-
-bool TdmCategories::CategoriesInitialSetup()
-{
-    if (!CheckConnection())
-        return false;
-    bool added = false;
-    {
-        TDbTransaction tx(FDB);
-        added = Ui().InitialCategories([this](const QString &name) { return CheckCategoryNameExists(name); },
-                                       [this](TCategory &c) { AddCategoryInitial(c); }, DmText(DmTextExpense));
-        tx.commit();
-    }
-    if (added)
-        LoadCategories();
-    return added;
-}

@@ -50,8 +50,6 @@ public:
     bool ReplaceCategory(qint32 catid, qint32 newcatid);
     void FindOrAddCategory(TBaseTransaction &record) const { FCategories.FindOrAddCategory(record); }
     void FixTransactionType(TBaseTransaction &record) const;
-    // Runs the initial category dialog; true when it added categories.
-    bool CategoriesInitialSetup();
 
     // ---- recurrence type names -------------------------------------------------
     void LoadScheduleTypes();

@@ -6,6 +6,8 @@
 #include "ledger/dm_totals_cache.h"
 #include "store/undo_log.h"
 
+#include <QSet>
+
 namespace {
 
 struct TKindText
@@ -33,6 +35,7 @@ const TKindText kKindTexts[] = {
     {ekEditRule, {30171, "Edit Rule"}, {30171, "Edit Rule"}},
     {ekDeleteRule, {30172, "Delete Rule"}, {30172, "Delete Rule"}},
     {ekLearnRules, {30173, "Learn Rule"}, {30174, "Learn %d Rules"}},
+    {ekAddCategories, {30113, "Add Category"}, {30134, "Add %d Categories"}},
 };
 
 constexpr TDmText kUndoName{30120, "Undo %s"};
@@ -44,12 +47,27 @@ constexpr TDmText kRedoConflict{30128, "%s cannot be redone: the rows it changed
 constexpr TDmText kNotMoved{30129, "The transactions of the category could not be moved to the other one."};
 constexpr TDmText kRowFailed{30130, "Row %d: %s"};
 constexpr TDmText kRowMissing{30131, "The row is no longer in the budget file."};
+constexpr TDmText kNoSuchCategory{30132, "There is no category %d."};
+constexpr TDmText kReplaceBySelf{30133, "A category cannot be replaced by itself."};
 
 bool exists(TDbConnection &db, const QString &table, const QString &idColumn, qint64 id)
 {
     return db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2=?1").arg(table, idColumn), {{QString(), id}})
                .toLongLong()
         > 0;
+}
+
+// The ids once each, in their first order: a row named twice is changed once.
+QList<qint32> distinct(const QList<qint32> &ids)
+{
+    QList<qint32> out;
+    QSet<qint32> seen;
+    for (qint32 id : ids)
+        if (!seen.contains(id)) {
+            seen.insert(id);
+            out << id;
+        }
+    return out;
 }
 
 QList<qint64> wide(const QList<qint32> &ids)
@@ -60,6 +78,51 @@ QList<qint64> wide(const QList<qint32> &ids)
         out << id;
     return out;
 }
+
+} // namespace
+
+// Changes one row of a multi-row action. A row that fails alone is noted and the
+// next one tried, so that the answer names every row that would fail (the action
+// is then rolled back whole). When the engine has given up the whole transaction
+// (a full disk, an I/O error), the failure is the action's: it goes up at once.
+bool TLedgerEdits::changeRow(TEditResult &res, qint64 id, const std::function<void()> &change, bool named)
+{
+    try {
+        change();
+        return true;
+    } catch (const TDbError &e) {
+        if (FDm.Connection().transactionLost())
+            throw;
+        res.Failed << TEditFailure{id, named ? formatMessage(FDm.DmText(kRowFailed), {id, e.message()}) : e.message()};
+        return false;
+    }
+}
+
+bool TLedgerEdits::categoryExists(TEditResult &res, qint32 catid)
+{
+    if (catid == 0 || exists(FDm.Connection(), QStringLiteral("categories"), QStringLiteral("catid"), catid))
+        return true;
+    res.Failed << TEditFailure{0, formatMessage(FDm.DmText(kNoSuchCategory), {catid})};
+    return false;
+}
+
+bool TLedgerEdits::keepsCategory(TEditResult &res, const QString &table, const QString &idColumn, qint64 id,
+                                 qint32 catid)
+{
+    const QVariant stored = FDm.Connection().scalar(
+        QStringLiteral("SELECT catid FROM %1 WHERE %2=?1").arg(table, idColumn), {{QString(), id}});
+    return (!stored.isNull() && stored.toLongLong() == catid) || categoryExists(res, catid);
+}
+
+bool TLedgerEdits::rowExists(TEditResult &res, const QString &table, const QString &idColumn, qint64 id)
+{
+    if (exists(FDm.Connection(), table, idColumn, id))
+        return true;
+    res.Failed << TEditFailure{id, formatMessage(FDm.DmText(kRowFailed), {id, FDm.DmText(kRowMissing)})};
+    return false;
+}
+
+namespace {
 
 } // namespace
 
@@ -114,7 +177,12 @@ TEditResult TLedgerEdits::run(TEditKind kind, int count, int mask, const TChange
         result.Ok = false;
         result.Done = 0;
         result.Id = 0;
-        FDm.LoadLedgerData(); // the caches may hold what was rolled back
+        // The caches may hold what was rolled back. On a failing disk even reading
+        // may fail now; the next refresh reads them again.
+        try {
+            FDm.LoadLedgerData();
+        } catch (const TDbError &) {
+        }
         return result;
     }
     result.Name = NameOf(kind, result.Done);
@@ -128,6 +196,8 @@ TEditResult TLedgerEdits::run(TEditKind kind, int count, int mask, const TChange
 TEditResult TLedgerEdits::AddTransaction(TTransaction &record)
 {
     TEditResult r = run(ekAddTransaction, 1, rmAll, [&](TUndoRecorder &, TEditResult &res) {
+        if (!categoryExists(res, record.FCategory))
+            return;
         res.Id = FDm.AddTransactionToDB(record);
         res.Done = res.Id > 0 ? 1 : 0;
     });
@@ -143,59 +213,38 @@ TEditResult TLedgerEdits::UpdateTransactions(const QList<TTransaction> &records)
         for (const TTransaction &t : records)
             ids << t.FId;
         history.keep(QStringLiteral("transactions"), ids);
-        for (const TTransaction &t : records) {
-            if (!exists(FDm.Connection(), QStringLiteral("transactions"), QStringLiteral("tid"), t.FId)) {
-                res.Failed << TEditFailure{t.FId, formatMessage(FDm.DmText(kRowFailed), {t.FId, FDm.DmText(kRowMissing)})};
-                continue;
-            }
-            try {
-                FDm.UpdateTransactionInDB(t);
+        for (const TTransaction &t : records)
+            if (rowExists(res, QStringLiteral("transactions"), QStringLiteral("tid"), t.FId) 
+                && keepsCategory(res, QStringLiteral("transactions"), QStringLiteral("tid"), t.FId, t.FCategory)
+                && changeRow(res, t.FId, [&] { FDm.UpdateTransactionInDB(t); })) {
                 ++res.Done;
                 res.Id = t.FId;
-            } catch (const TDbError &e) {
-                res.Failed << TEditFailure{t.FId, formatMessage(FDm.DmText(kRowFailed), {t.FId, e.message()})};
             }
-        }
     });
 }
 
-TEditResult TLedgerEdits::DeleteTransactions(const QList<qint32> &ids)
+TEditResult TLedgerEdits::DeleteTransactions(const QList<qint32> &named)
 {
+    const QList<qint32> ids = distinct(named);
     return run(ekDeleteTransactions, int(ids.size()), rmAll, [&](TUndoRecorder &history, TEditResult &res) {
         history.keep(QStringLiteral("transactions"), wide(ids));
-        for (qint32 id : ids) {
-            if (!exists(FDm.Connection(), QStringLiteral("transactions"), QStringLiteral("tid"), id)) {
-                res.Failed << TEditFailure{id, formatMessage(FDm.DmText(kRowFailed), {id, FDm.DmText(kRowMissing)})};
-                continue;
-            }
-            // Every row is tried, so that the answer names all that would fail.
-            try {
-                FDm.DeleteTransaction(id);
-                ++res.Done;
-            } catch (const TDbError &e) {
-                res.Failed << TEditFailure{id, formatMessage(FDm.DmText(kRowFailed), {id, e.message()})};
-            }
-        }
+        for (qint32 id : ids)
+            if (rowExists(res, QStringLiteral("transactions"), QStringLiteral("tid"), id))
+                res.Done += changeRow(res, id, [&] { FDm.DeleteTransaction(id); });
     });
 }
 
-TEditResult TLedgerEdits::SetCategory(const QList<qint32> &ids, qint32 catid)
+TEditResult TLedgerEdits::SetCategory(const QList<qint32> &named, qint32 catid)
 {
+    const QList<qint32> ids = distinct(named);
     // The rows keep their place in the grid: the window shows the new name itself.
     return run(ekSetCategory, int(ids.size()), rmAllButTransactions, [&](TUndoRecorder &history, TEditResult &res) {
         history.keep(QStringLiteral("transactions"), wide(ids));
-        for (qint32 id : ids) {
-            if (!exists(FDm.Connection(), QStringLiteral("transactions"), QStringLiteral("tid"), id)) {
-                res.Failed << TEditFailure{id, formatMessage(FDm.DmText(kRowFailed), {id, FDm.DmText(kRowMissing)})};
-                continue;
-            }
-            try {
-                FDm.UpdateTransactionCategoryInDB(id, catid);
-                ++res.Done;
-            } catch (const TDbError &e) {
-                res.Failed << TEditFailure{id, formatMessage(FDm.DmText(kRowFailed), {id, e.message()})};
-            }
-        }
+        if (!categoryExists(res, catid))
+            return;
+        for (qint32 id : ids)
+            if (rowExists(res, QStringLiteral("transactions"), QStringLiteral("tid"), id))
+                res.Done += changeRow(res, id, [&] { FDm.UpdateTransactionCategoryInDB(id, catid); });
     });
 }
 
@@ -215,6 +264,8 @@ TEditResult TLedgerEdits::DeleteRange(const QDate &from, const QDate &to)
 TEditResult TLedgerEdits::AddSchedule(TSchedule &record)
 {
     return run(ekAddRecurring, 1, rmRecurringAndExpected, [&](TUndoRecorder &, TEditResult &res) {
+        if (!categoryExists(res, record.FCategory))
+            return;
         res.Id = FDm.AddScheduleToDB(record);
         res.Done = res.Id > 0 ? 1 : 0;
     });
@@ -228,28 +279,22 @@ TEditResult TLedgerEdits::UpdateSchedule(const TSchedule &record)
             res.Failed << TEditFailure{record.FId, FDm.DmText(kRowMissing)};
             return;
         }
+        if (!keepsCategory(res, QStringLiteral("schedule"), QStringLiteral("atid"), record.FId, record.FCategory))
+            return;
         FDm.UpdateScheduleInDB(record);
         res.Id = record.FId;
         res.Done = 1;
     });
 }
 
-TEditResult TLedgerEdits::DeleteSchedules(const QList<qint32> &ids)
+TEditResult TLedgerEdits::DeleteSchedules(const QList<qint32> &named)
 {
+    const QList<qint32> ids = distinct(named);
     return run(ekDeleteRecurring, int(ids.size()), rmRecurringAndExpected, [&](TUndoRecorder &history, TEditResult &res) {
         history.keep(QStringLiteral("schedule"), wide(ids));
-        for (qint32 id : ids) {
-            if (!exists(FDm.Connection(), QStringLiteral("schedule"), QStringLiteral("atid"), id)) {
-                res.Failed << TEditFailure{id, formatMessage(FDm.DmText(kRowFailed), {id, FDm.DmText(kRowMissing)})};
-                continue;
-            }
-            try {
-                FDm.DeleteSchedule(id);
-                ++res.Done;
-            } catch (const TDbError &e) {
-                res.Failed << TEditFailure{id, formatMessage(FDm.DmText(kRowFailed), {id, e.message()})};
-            }
-        }
+        for (qint32 id : ids)
+            if (rowExists(res, QStringLiteral("schedule"), QStringLiteral("atid"), id))
+                res.Done += changeRow(res, id, [&] { FDm.DeleteSchedule(id); });
     });
 }
 
@@ -263,7 +308,7 @@ TEditResult TLedgerEdits::SaveAndProcessSchedule(TSchedule &record, TTransaction
     TEditResult r = run(enters ? ekEnterRecurring : kind, 1, enters ? rmAll : rmRecurringAndExpected,
                         [&](TUndoRecorder &history, TEditResult &res) {
         if (isNew) {
-            if (FDm.AddScheduleToDB(work) <= 0)
+            if (!categoryExists(res, work.FCategory) || FDm.AddScheduleToDB(work) <= 0)
                 return;
         } else {
             history.keep(QStringLiteral("schedule"), {work.FId});
@@ -271,6 +316,8 @@ TEditResult TLedgerEdits::SaveAndProcessSchedule(TSchedule &record, TTransaction
                 res.Failed << TEditFailure{work.FId, FDm.DmText(kRowMissing)};
                 return;
             }
+            if (!keepsCategory(res, QStringLiteral("schedule"), QStringLiteral("atid"), work.FId, work.FCategory))
+                return;
             FDm.UpdateScheduleInDB(work);
         }
         res.Done = 1;
@@ -320,14 +367,10 @@ TEditResult TLedgerEdits::Approve(QList<TTransaction *> records)
                 schedules << t->FAutoId;
         history.keep(QStringLiteral("schedule"), schedules);
         for (TTransaction *t : records) {
-            try {
-                const qint32 tid = FDm.AddScheduledTransaction(*t);
-                if (tid > 0) {
-                    ++res.Done;
-                    res.Id = tid;
-                }
-            } catch (const TDbError &e) {
-                res.Failed << TEditFailure{t->FAutoId, e.message()};
+            qint32 tid = 0;
+            if (changeRow(res, t->FAutoId, [&] { tid = FDm.AddScheduledTransaction(*t); }, false) && tid > 0) {
+                ++res.Done;
+                res.Id = tid;
             }
         }
     });
@@ -344,6 +387,23 @@ TEditResult TLedgerEdits::AddCategory(TCategory &category)
     TEditResult r = run(ekAddCategory, 1, rfCategories, [&](TUndoRecorder &, TEditResult &res) {
         res.Id = FDm.AddCategory(category, false);
         res.Done = res.Id > 0 ? 1 : 0;
+    });
+    FDm.LoadCategories();
+    return r;
+}
+
+TEditResult TLedgerEdits::SetUpCategories()
+{
+    // The person chooses first, so that no write waits on the dialog.
+    QList<TCategory> chosen;
+    FDm.Ui().InitialCategories([this](const QString &name) { return FDm.CheckCategoryNameExists(name); },
+                               [&](TCategory &c) { chosen << c; }, FDm.DmText(DmTextExpense));
+    if (chosen.isEmpty())
+        return {};
+    TEditResult r = run(ekAddCategories, int(chosen.size()), rfCategories, [&](TUndoRecorder &, TEditResult &res) {
+        for (TCategory &c : chosen)
+            if (FDm.AddCategoryInitial(c) > 0)
+                ++res.Done;
     });
     FDm.LoadCategories();
     return r;
@@ -375,6 +435,12 @@ TEditResult TLedgerEdits::DeleteCategory(qint32 catid, qint32 replacement)
             res.Failed << TEditFailure{catid, FDm.DmText(kRowMissing)};
             return;
         }
+        if (replacement == catid) {
+            res.Failed << TEditFailure{catid, FDm.DmText(kReplaceBySelf)};
+            return;
+        }
+        if (replacement >= 0 && !categoryExists(res, replacement))
+            return;
         if (replacement >= 0) {
             history.keepWhere(QStringLiteral("transactions"), QStringLiteral("catid=:catid"), of);
             history.keepWhere(QStringLiteral("schedule"), QStringLiteral("catid=:catid"), of);

@@ -35,6 +35,7 @@ enum TEditKind : int {
     ekEditRule = 16,
     ekDeleteRule = 17,
     ekLearnRules = 18,
+    ekAddCategories = 19,
 };
 
 struct TEditFailure
@@ -117,6 +118,8 @@ public:
     // ---- categories --------------------------------------------------------------------
     TEditResult AddCategory(TCategory &category);
     TEditResult UpdateCategory(const TCategory &category);
+    // Asks which of the starting categories to add, and adds them as one action.
+    TEditResult SetUpCategories();
     // Moves the category's transactions, recurring transactions and import
     // patterns to replacement (0 for none) when replacement >= 0, then deletes
     // the category and its patterns.
@@ -154,6 +157,14 @@ private:
     // change reports a failure or the engine throws.
     TEditResult run(TEditKind kind, int count, int mask, const TChange &change);
     TEditResult applyHistory(bool undo);
+    // One row of a multi-row action; false (and the reason in res) when the row failed alone.
+    bool changeRow(TEditResult &res, qint64 id, const std::function<void()> &change, bool named = true);
+    // False, with the reason in res, when catid is neither 0 (no category) nor a category.
+    bool categoryExists(TEditResult &res, qint32 catid);
+    // The same for an edited row, which may keep the missing category it has.
+    bool keepsCategory(TEditResult &res, const QString &table, const QString &idColumn, qint64 id, qint32 catid);
+    // False, with the reason in res, when the row is not in the budget file.
+    bool rowExists(TEditResult &res, const QString &table, const QString &idColumn, qint64 id);
     void writeRules(class TUndoRecorder &history, QList<TRuleUse> &rules, const QDate &day);
     // Why a rule of text and catid cannot be kept (other than the one with id), or empty.
     QString ruleProblem(const QString &text, qint32 catid, qint32 id);

@@ -409,10 +409,14 @@ void TDbConnection::registerFunctions()
     sqlite3_create_function(m_db, "tlw_row_hash", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnRowHash, nullptr, nullptr);
 }
 
+bool TDbConnection::transactionLost() const { return m_db && m_depth > 0 && sqlite3_get_autocommit(m_db); }
+
 sqlite3_stmt *TDbConnection::prepare(const QString &sql, const TDbParams &params)
 {
     if (!m_db)
         throw TDbError(QStringLiteral("the budget file is not open"));
+    if (transactionLost())
+        throw TDbError(QStringLiteral("the change was abandoned after an earlier failure"), SQLITE_ABORT);
     sqlite3_stmt *stmt = nullptr;
     for (int i = 0; i < m_cache.size(); ++i) {
         if (m_cache[i].first == sql) {
@@ -494,6 +498,8 @@ void TDbConnection::commit()
 {
     if (m_depth <= 0)
         return;
+    if (transactionLost())
+        throw TDbError(QStringLiteral("the change was abandoned after an earlier failure"), SQLITE_ABORT);
     execute(QStringLiteral("RELEASE tlw_%1").arg(m_depth));
     --m_depth;
 }
@@ -502,6 +508,11 @@ void TDbConnection::rollback()
 {
     if (m_depth <= 0)
         return;
+    if (transactionLost()) {
+        // The engine rolled everything back already; only our count is left to unwind.
+        --m_depth;
+        return;
+    }
     const QString name = QStringLiteral("tlw_%1").arg(m_depth);
     --m_depth;
     execute(QStringLiteral("ROLLBACK TO ") + name);

@@ -120,6 +120,10 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const { return m_depth > 0; }
+    // True when the engine gave up the open transaction by itself (a full disk, an
+    // I/O error): what was written in it is gone, and no statement runs until the
+    // caller's transactions are unwound, so nothing is committed one row at a time.
+    bool transactionLost() const;
 
     // Schema reading (user tables and views, no sqlite_ tables).
     QStringList tableNames();

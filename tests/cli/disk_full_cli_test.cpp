@@ -151,3 +151,37 @@ TEST(DiskFullCli, CopyToAFullDiskSaysWhyAndLeavesNothing)
     EXPECT_TRUE(run.left.isEmpty()) << run.left.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(rowsOf(ledger), 20000);
 }
+
+// Changes of many rows spread over the file on a disk without room for their
+// journal: refused whole, every row kept, and said so.
+TEST(DiskFullCli, AManyRowChangeOnAFullDiskChangesNoRow)
+{
+    const QDir dir(freshTestDir());
+    const QString ledger = bigLedger(dir);
+    const qint64 size = QFileInfo(ledger).size();
+    QStringList ids;
+    for (int tid = 1; tid <= 20000; tid += 200)
+        ids << QString::number(tid);
+    const QString mount = dir.filePath(QStringLiteral("small"));
+    ASSERT_TRUE(QDir().mkpath(mount));
+    const QString onDisk = mount + QStringLiteral("/l.tlwf");
+    const QString after = dir.filePath(QStringLiteral("after.tlwf"));
+    const QStringList calls[] = {
+        {QStringLiteral("delete-transactions"), onDisk, QStringLiteral("--ids"), ids.join(QLatin1Char(','))},
+        {QStringLiteral("set-category"), onDisk, QStringLiteral("0"), QStringLiteral("--ids"), ids.join(QLatin1Char(','))},
+    };
+    for (const QStringList &args : calls) {
+        SCOPED_TRACE(args.first().toStdString());
+        QFile::remove(after);
+        const FullDiskRun run = runOnSmallDisk(mount, size + 96 * 1024, QStringLiteral("cp \"%1\" \"$MNT/\"").arg(ledger), args,
+                                               onDisk, after);
+        if (run.skipped)
+            GTEST_SKIP() << "no private mount namespace here";
+        EXPECT_EQ(run.code, 1);
+        EXPECT_TRUE(run.err.contains(QLatin1String("disk is full"))) << run.err.toStdString();
+        EXPECT_EQ(rowsOf(after), 20000);
+        TDbConnection db;
+        ASSERT_EQ(db.open(after, {}), TOpenResult::Opened);
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM transactions WHERE catid=0")).toLongLong(), 0);
+    }
+}

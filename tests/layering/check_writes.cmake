@@ -14,7 +14,8 @@ get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
 set(_writes AddTransactionToDB UpdateTransactionInDB DeleteTransaction UpdateTransactionCategory
     UpdateTransactionCategoryInDB AddScheduleToDB UpdateScheduleInDB DeleteSchedule EnterHeldOccurrence
     AddScheduledTransaction AddCategory AddCategoryInitial UpdateCategory DeleteCategory ReplaceCategory
-    DeleleTransactionsInDateRange)
+    DeleleTransactionsInDateRange CategoriesInitialSetup AddCategoryImportPattern UpdateCategoryImportPatternToDB
+    LearnImportPattern)
 list(JOIN _writes "|" _alternatives)
 # A call on the data module: FDm.X(, dm.X(, dm->X(, m_dm.X( ...
 set(_call "(FDm|m_dm|dm)(\\.|->)(${_alternatives})\\(")

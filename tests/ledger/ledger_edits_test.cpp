@@ -7,6 +7,7 @@
 #include "ledger/ledger_edits.h"
 #include "ledger_fixture.h"
 #include "store/undo_log.h"
+#include "support/fault_vfs.h"
 
 #include <QFile>
 #include <functional>
@@ -63,6 +64,7 @@ struct EditsFixture : LedgerFixture
     {
         LedgerFixture::SetUp();
         tids.clear();
+        schedules.clear();
         TClock::setFixed(QDateTime(QDate(2024, 5, 20), QTime(10, 0)));
         food = addCategory(QStringLiteral("Food"), 1);
         rent = addCategory(QStringLiteral("Rent"), 1);
@@ -99,7 +101,7 @@ struct EditsFixture : LedgerFixture
     TDbConnection &db() { return dm->Connection(); }
 
     qint32 food = 0, rent = 0, salary = 0, held = 0, automatic = 0;
-    QList<qint32> tids;
+    QList<qint32> tids, schedules;
 };
 
 TEST_F(EditsFixture, EveryKindOfChangeIsUndoneAndRedoneExactly)
@@ -310,6 +312,169 @@ TEST_F(EditsFixture, AFailingRowRollsBackTheWholeChangeAndIsReported)
         EXPECT_TRUE(edits.History().isEmpty());
         TearDown();
     }
+}
+
+// A disk that fills up or fails at any write of a change of many rows: the
+// change is afterwards either whole, with its history entry, or not there at
+// all and reported as failed; never some rows, and never without its history.
+TEST_F(EditsFixture, AFailingDiskNeverLeavesAManyRowChangeHalfDone)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<TEditResult(EditsFixture &, TLedgerEdits &)> change;
+    };
+    const Case cases[] = {
+        {"delete", [](EditsFixture &f, TLedgerEdits &e) { return e.DeleteTransactions(f.tids); }},
+        {"change category", [](EditsFixture &f, TLedgerEdits &e) { return e.SetCategory(f.tids, f.salary); }},
+        {"edit",
+         [](EditsFixture &f, TLedgerEdits &e) {
+             QList<TTransaction> records;
+             for (qint32 tid : f.tids) {
+                 records << f.stored(tid);
+                 records.last().FNotes += QStringLiteral(" edited");
+             }
+             return e.UpdateTransactions(records);
+         }},
+        {"delete recurring", [](EditsFixture &f, TLedgerEdits &e) { return e.DeleteSchedules(f.schedules); }},
+        {"approve due occurrences",
+         [](EditsFixture &f, TLedgerEdits &) {
+             TApproval approval(*f.dm);
+             approval.Propose();
+             const TApprovalResult r = approval.Approve();
+             TEditResult e;
+             e.Ok = r.Error.isEmpty();
+             e.Done = r.Entered;
+             if (!e.Ok)
+                 e.Failed << TEditFailure{0, r.Error};
+             return e;
+         }},
+    };
+    // A ledger of some pages with a small page cache, so that writes happen
+    // while the rows are changed and not only when the change is committed.
+    FaultVfs::install();
+    struct Disarm
+    {
+        ~Disarm() { FaultVfs::disarm(); }
+    } disarmAtEnd;
+    for (int i = 0; i < 100; ++i)
+        tids << addTransaction(QDate(2024, 1 + i % 5, 1 + i % 28), 1, "3.25", food,
+                               QStringLiteral("shop %1 ").arg(i) + QString(150, QLatin1Char('n')));
+    for (int i = 0; i < 20; ++i)
+        schedules << schedule(QDate(2024, 1 + i % 4, 10), false, stMonthly);
+    const QString base = file;
+    dm.reset();
+    int opened = 0;
+    const auto openCopy = [&] {
+        dm.reset();
+        file = QStringLiteral("%1.%2").arg(base).arg(++opened);
+        EXPECT_TRUE(QFile::copy(base, file));
+        dm = std::make_unique<Tdm>(nullptr, &ui);
+        dm->CurrentBudgetFile = dm->AddBudgetFile(file, QStringLiteral("Test"));
+        dm->InitData();
+        EXPECT_TRUE(dm->CheckConnection());
+        db().execute(QStringLiteral("PRAGMA cache_size=4"));
+    };
+    // The ledger as it is on disk, read afresh; with how many actions its history has.
+    const auto onDisk = [&] {
+        dm.reset();
+        TDbConnection fresh;
+        EXPECT_EQ(fresh.open(file, {}), TOpenResult::Opened);
+        expectMonthTablesExact(fresh);
+        return std::make_pair(ledgerRows(fresh), UndoHistory(fresh).size());
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        openCopy();
+        const auto before = std::make_pair(ledgerRows(db()), qsizetype(0));
+        FaultVfs::failWrite(1 << 30, FaultVfs::Fault::IoError); // counts the writes of a good run
+        {
+            TLedgerEdits edits(*dm);
+            ASSERT_TRUE(c.change(*this, edits).Ok);
+        }
+        const int writes = FaultVfs::writes();
+        FaultVfs::disarm();
+        const auto whole = onDisk();
+        ASSERT_NE(whole.first, before.first);
+        ASSERT_EQ(whole.second, 1);
+        ASSERT_GT(writes, 3);
+        for (FaultVfs::Fault fault : {FaultVfs::Fault::DiskFull, FaultVfs::Fault::IoError}) {
+            for (int at = 1; at <= writes; at += 1 + writes / 25) {
+                SCOPED_TRACE(QStringLiteral("write %1 of %2, %3").arg(at).arg(writes)
+                                 .arg(fault == FaultVfs::Fault::DiskFull ? "full" : "I/O error").toStdString());
+                openCopy();
+                FaultVfs::failWrite(at, fault);
+                TEditResult r;
+                {
+                    TLedgerEdits edits(*dm);
+                    r = c.change(*this, edits);
+                }
+                FaultVfs::disarm();
+                const auto after = onDisk();
+                const auto said = [&] {
+                    return QStringLiteral("%1: %2 rows, %3 actions in the history").arg(r.Ok ? "done" : "failed")
+                        .arg(after.first.size()).arg(after.second).toStdString();
+                };
+                EXPECT_TRUE(after == (r.Ok ? whole : before)) << said();
+                EXPECT_EQ(r.Done == 0, !r.Ok) << said();
+                EXPECT_EQ(r.Message().isEmpty(), r.Ok) << said();
+            }
+        }
+    }
+}
+
+TEST_F(EditsFixture, ARowNamedTwiceIsChangedOnce)
+{
+    TLedgerEdits edits(*dm);
+    const TEditResult r = edits.DeleteTransactions({tids[1], tids[1], tids[2]});
+    EXPECT_TRUE(r.Ok) << r.Message().toStdString();
+    EXPECT_EQ(r.Done, 2);
+    EXPECT_EQ(r.Name, QStringLiteral("Delete 2 Transactions"));
+}
+
+// Rows and recurring transactions never point to a category that does not
+// exist; a row that already does may keep it.
+TEST_F(EditsFixture, AChangeToACategoryThatDoesNotExistIsRefused)
+{
+    TLedgerEdits edits(*dm);
+    const QStringList before = ledgerRows(db());
+    TTransaction t = stored(tids[0]);
+    t.FId = 0;
+    t.FCategory = 9999;
+    TSchedule s;
+    s.FDate = QDate(2024, 6, 1);
+    s.FTransactionType = 1;
+    s.FAmountOut = M("3");
+    s.FScheduleType = stMonthly;
+    s.FCategory = 9999;
+    const struct
+    {
+        const char *what;
+        std::function<TEditResult()> change;
+        QString says;
+    } cases[] = {
+        {"add", [&] { return edits.AddTransaction(t); }, QStringLiteral("There is no category 9999.")},
+        {"edit", [&] { TTransaction u = stored(tids[1]); u.FCategory = 9999; return edits.UpdateTransactions({u}); },
+         QStringLiteral("There is no category 9999.")},
+        {"set category", [&] { return edits.SetCategory({tids[0], tids[1]}, 9999); }, QStringLiteral("There is no category 9999.")},
+        {"add recurring", [&] { return edits.AddSchedule(s); }, QStringLiteral("There is no category 9999.")},
+        {"replace by a missing one", [&] { return edits.DeleteCategory(food, 9999); }, QStringLiteral("There is no category 9999.")},
+        {"replace by itself", [&] { return edits.DeleteCategory(food, food); },
+         QStringLiteral("A category cannot be replaced by itself.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const TEditResult r = c.change();
+        EXPECT_FALSE(r.Ok);
+        EXPECT_EQ(r.Message(), c.says);
+        EXPECT_EQ(ledgerRows(db()), before);
+    }
+    // A row whose category is gone (an old file) can still be edited otherwise.
+    db().execute(QStringLiteral("UPDATE transactions SET catid=777 WHERE tid=?1"), {{QString(), tids[2]}});
+    TTransaction old = stored(tids[2]);
+    old.FNotes = QStringLiteral("still editable");
+    EXPECT_TRUE(edits.UpdateTransactions({old}).Ok);
+    EXPECT_TRUE(edits.SetCategory({tids[2]}, 0).Ok);
 }
 
 TEST_F(EditsFixture, ARowThatIsGoneIsReportedAndNothingChanges)

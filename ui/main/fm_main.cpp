@@ -311,7 +311,7 @@ void TfmMain::ShowCategory(qint32 catid)
 
 void TfmMain::CheckEmptyCategories()
 {
-    if (FDm.Categories().isEmpty() && FDm.CategoriesInitialSetup()) {
+    if (FDm.Categories().isEmpty() && changeMade(FEdits.SetUpCategories())) {
         RefreshAllCombos();
         MarkDirty(rfCategories, true, false);
     }

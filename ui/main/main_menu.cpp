@@ -93,7 +93,7 @@ void TfmMain::buildMenu()
     mnLanguage->addSeparator();
     connect(mnLanguage, &QMenu::aboutToShow, this, &TfmMain::RebuildLanguageMenu);
     mnCategoriesSetup = menuItem(settingsMenu, "mnCategoriesSetup", 29140, [this] {
-        if (FDm.CategoriesInitialSetup()) {
+        if (changeMade(FEdits.SetUpCategories())) {
             RefreshAllCombos();
             MarkDirty(rfCategories, true, false);
         }
