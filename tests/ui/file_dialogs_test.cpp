@@ -212,6 +212,11 @@ TEST(InitialSetup, FirstStartOnAnEmptyProfileCreatesTheChosenCategories)
         names << c->FName;
     names.sort();
     EXPECT_EQ(names, (QStringList{QStringLiteral("Groceries"), QStringLiteral("Phone")}));
+    // The starting categories are one step of the history.
+    TLedgerEdits edits(dm);
+    EXPECT_EQ(edits.UndoName(), QStringLiteral("Undo Add 2 Categories"));
+    ASSERT_TRUE(edits.Undo().Ok);
+    EXPECT_TRUE(dm.Categories().isEmpty());
 }
 
 struct ManagerTest : ::testing::Test
