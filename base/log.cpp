@@ -97,7 +97,7 @@ void Install(const QString &program)
         return;
     s.installed = true;
     s.previous = qInstallMessageHandler(handler);
-    QLoggingCategory::setFilterRules(QStringLiteral("tallowby.*.debug=true"));
+    QLoggingCategory::setFilterRules(QStringLiteral("tallowby.*=true"));
     qCInfo(lcUi).noquote() << program << ProgramVersion() << "with Qt" << qVersion() << "on"
                            << QSysInfo::prettyProductName() << QSysInfo::currentCpuArchitecture();
 }
@@ -140,24 +140,25 @@ bool WriteRun(const QString &fileName, QString *error)
     return false;
 }
 
-bool TakeLogOption(QStringList &arguments, QString *fileName, QString *error)
+bool TakeLogOption(int &argc, char **argv, QString *fileName, QString *error)
 {
     fileName->clear();
-    for (int i = 0; i < arguments.size(); ++i) {
-        const QString &a = arguments.at(i);
-        if (a == QLatin1String("--"))
+    auto remove = [&](int at, int count) {
+        for (int i = at; i + count <= argc; ++i)
+            argv[i] = argv[i + count]; // argv[argc] is the closing null
+        argc -= count;
+    };
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a == "--")
             break;
-        if (a.startsWith(QLatin1String("--log="))) {
-            *fileName = a.mid(6);
-            arguments.removeAt(i);
-        } else if (a == QLatin1String("--log")) {
-            if (i + 1 >= arguments.size() || arguments.at(i + 1).isEmpty()) {
-                if (error)
-                    *error = QStringLiteral("option --log needs a file");
-                return false;
-            }
-            *fileName = arguments.at(i + 1);
-            arguments.remove(i, 2);
+        if (a.startsWith("--log=")) {
+            *fileName = QString::fromLocal8Bit(a.mid(6));
+            remove(i, 1);
+        } else if (a == "--log") {
+            if (i + 1 < argc)
+                *fileName = QString::fromLocal8Bit(argv[i + 1]);
+            remove(i, std::min(2, argc - i));
         } else {
             continue;
         }

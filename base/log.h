@@ -28,8 +28,9 @@ inline constexpr int kLinesKept = 20000;
 // Writes RunLines() to fileName; false with the reason when it cannot.
 bool WriteRun(const QString &fileName, QString *error);
 
-// Takes "--log FILE" or "--log=FILE" out of arguments (up to a "--"). *fileName is
-// empty when there is none; false with the reason when --log has no file.
-bool TakeLogOption(QStringList &arguments, QString *fileName, QString *error);
+// Takes "--log FILE" or "--log=FILE" out of main()'s arguments (up to a "--"), before
+// any application object sees them. *fileName is empty when there is none; false with
+// the reason when --log has no file.
+bool TakeLogOption(int &argc, char **argv, QString *fileName, QString *error);
 
 } // namespace TLog

@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <cstdio>
-#include <vector>
 
 TCliArgs::TCliArgs(const QStringList &args, const QStringList &valueOptions, const QStringList &flags)
 {
@@ -214,14 +213,6 @@ int cliRefuse(const QString &what)
 }
 
 namespace {
-QStringList RawCliArguments(int argc, char **argv)
-{
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    return arguments.mid(1);
-}
-
 // Arguments whose bytes do not survive the way to text and back (a file name in
 // another encoding than UTF-8): no file operation could find them again.
 QStringList unreadableArguments(int argc, char **argv)
@@ -252,22 +243,8 @@ int main(int argc, char **argv)
 {
     // --log FILE may stand anywhere before "--": it is the program's, not the command's,
     // and leaves before the command is looked for.
-    QStringList raw = RawCliArguments(argc, argv);
     QString logFile, logError;
-    const bool logOptionRead = TLog::TakeLogOption(raw, &logFile, &logError);
-    std::vector<char *> kept{argv[0]};
-    {
-        QStringList rest = raw;
-        for (int i = 1; i < argc && !rest.isEmpty(); ++i)
-            if (QString::fromLocal8Bit(argv[i]) == rest.first()) {
-                kept.push_back(argv[i]);
-                rest.removeFirst();
-            }
-    }
-    int keptCount = int(kept.size());
-    kept.push_back(nullptr);
-    argc = keptCount;
-    argv = kept.data();
+    const bool logOptionRead = TLog::TakeLogOption(argc, argv, &logFile, &logError);
 
     const QStringList unreadable = unreadableArguments(argc, argv);
     // Only the command itself knows whether it needs more than QtCore.
