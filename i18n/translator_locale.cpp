@@ -114,6 +114,13 @@ QString TParlexTranslator::GetAvailableLanguageForTag(const QString &tag) const
     return other;
 }
 
+// A name written right to left kept apart from the code and brackets around it, so
+// that "ar - العربية ( سوريا )" does not run into "ar - ( سوريا العربية )".
+static QString isolated(const QString &name)
+{
+    return name.isRightToLeft() ? QChar(0x2068) + name + QChar(0x2069) : name;
+}
+
 TMyLocaleInfo TParlexTranslator::GetMyLocaleInfo(const QLocale &locale, bool captionCountry)
 {
     TMyLocaleInfo info;
@@ -128,10 +135,11 @@ TMyLocaleInfo TParlexTranslator::GetMyLocaleInfo(const QLocale &locale, bool cap
         if (nativeCountry.isEmpty())
             nativeCountry = info.Country;
         info.CountryLanguage = info.Language + u'-' + info.Country;
-        info.Caption = QStringLiteral("%1 - %2 ( %3 )").arg(info.Language, nativeLanguage, nativeCountry);
+        info.Caption =
+            QStringLiteral("%1 - %2 ( %3 )").arg(info.Language, isolated(nativeLanguage), isolated(nativeCountry));
     } else {
         info.CountryLanguage = info.Language;
-        info.Caption = QStringLiteral("%1 - %2").arg(info.Language, nativeLanguage);
+        info.Caption = QStringLiteral("%1 - %2").arg(info.Language, isolated(nativeLanguage));
     }
     return info;
 }
@@ -182,7 +190,7 @@ QList<TLanguageMenuItem> TParlexTranslator::GetLanguageMenuItems() const
             info = GetMyLocaleInfo(locale, false);
             const QString name = languageNames.value(info.Language);
             if (!name.isEmpty())
-                info.Caption = QStringLiteral("%1 - %2").arg(info.Language, name);
+                info.Caption = QStringLiteral("%1 - %2").arg(info.Language, isolated(name));
         }
         // One item per code: several locales (en_US, en_GB, ...) lead to the same file.
         if (!isAvailable(info.CountryLanguage) || captions.contains(info.Caption)

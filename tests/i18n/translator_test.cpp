@@ -395,6 +395,14 @@ TEST(Translator, LocaleInfo)
     EXPECT_EQ(TParlexTranslator::GetLanguageForLocale(QLocale(QStringLiteral("pt_BR")), true), "pt-br");
     EXPECT_EQ(TParlexTranslator::GetLanguageForLocale(QLocale(QStringLiteral("pt_BR")), false), "pt");
     EXPECT_EQ(TParlexTranslator::GetLanguageForLocale(QLocale::c(), true), "");
+
+    // Names written right to left are isolated from the code and the brackets around them.
+    const QLocale syria(QStringLiteral("ar_SY"));
+    const QChar fsi(0x2068), pdi(0x2069);
+    EXPECT_EQ(TParlexTranslator::GetMyLocaleInfo(syria, true).Caption,
+              QStringLiteral("ar - %1%2%3 ( %1%4%3 )").arg(fsi).arg(syria.nativeLanguageName()).arg(pdi).arg(syria.nativeTerritoryName()));
+    EXPECT_EQ(TParlexTranslator::GetMyLocaleInfo(syria, false).Caption,
+              QStringLiteral("ar - %1%2%3").arg(fsi).arg(syria.nativeLanguageName()).arg(pdi));
 }
 
 TEST(Translator, LanguageMenuListsEachTranslatedLanguageOnce)
