@@ -82,4 +82,9 @@ done
 # What Debian's own checker finds; errors and warnings fail.
 lintian --tag-display-limit 0 --fail-on error,warning "$deb" >"$work/lintian" 2>&1 \
   || { cat "$work/lintian" >&2; fail "lintian"; }
+# Built with the distribution's hardening flags, the programs leave no hardening note either.
+if grep -q '^TALLOWBY_HARDENING:BOOL=ON$' "$build/CMakeCache.txt"; then
+  notes="$(lintian -I --tag-display-limit 0 "$deb" 2>/dev/null | grep 'hardening-' || true)"
+  [ -z "$notes" ] || fail "hardening notes: $notes"
+fi
 echo "ok: $(wc -l <"$work/packaged") files, Depends: $depends"
