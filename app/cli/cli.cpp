@@ -148,7 +148,7 @@ QStringList commandNames()
     return names;
 }
 
-// "; did you mean summary?" when a command is close to the mistyped one.
+// " (did you mean summary?)" when a name is close to the mistyped one.
 QString didYouMean(const QString &typed, const QStringList &candidates)
 {
     const QString guess = closest(typed, candidates);
