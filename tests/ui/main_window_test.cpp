@@ -575,7 +575,7 @@ TEST_F(MainWindowTest, EveryMenuItemWorksOrIsDisabled)
                               "mnBackupSettings", "mnCategoriesSetup", "mnRuleEditor", "About1", "DeleteAllTransactions1",
                               "Checkforupdates1", "OnlineHelp1", "Documentation1", "SubmitBugReport1",
                               "ImportfromaBankStatement1", "mnAddEditTranslation", "New1", "mnDelete",
-                              "mnSearch", "mnPrint", "mnPreviousMonth", "mnNextMonth"};
+                              "mnSearch", "mnPrint", "mnPreviousMonth", "mnNextMonth", "mnSaveLog"};
     QStringList enabled, seen;
     std::function<void(QMenu *)> walk = [&](QMenu *menu) {
         Q_EMIT menu->aboutToShow();
