@@ -53,9 +53,17 @@ QList<QPair<QString, QString>> optionsOf(const QString &synopsis, const TCliComm
 void cliCommandHelp(QTextStream &out, const QString &name, const TCliCommand &command)
 {
     const auto [synopsis, description] = splitUsage(command.usage);
-    // Continued lines of a long synopsis stand in by four blanks.
-    const QString usage = cliWrap(QStringLiteral("usage: tallowby-cli ") + synopsis, 4, 80, 0);
-    out << usage;
+    // Continued lines of a long synopsis stand in by four blanks; an option in brackets
+    // stays on one line with its value.
+    QString kept = synopsis;
+    int depth = 0;
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        depth += kept[i] == u'[' ? 1 : kept[i] == u']' ? -1 : 0;
+        // Long choices ("A | B | C") may still break after a bar.
+        if (kept[i] == u' ' && depth > 0 && kept.mid(i - 1, 3).indexOf(u'|') < 0)
+            kept[i] = QChar(0x00A0);
+    }
+    out << cliWrap(QStringLiteral("usage: tallowby-cli ") + kept, 4, 80, 0).replace(QChar(0x00A0), QLatin1Char(' '));
     if (!description.isEmpty())
         out << "\n" << cliWrap(description, 0);
     const QList<QPair<QString, QString>> options = optionsOf(synopsis, command);
@@ -66,10 +74,11 @@ void cliCommandHelp(QTextStream &out, const QString &name, const TCliCommand &co
     for (const auto &[option, value] : options) {
         const QString left = value.isEmpty() ? option : option + QLatin1Char(' ') + value;
         const QString text = cliOptionText(name, option);
-        out << "  " << left;
-        if (!text.isEmpty())
-            out << QString(width - left.size() + 2, QLatin1Char(' ')) << text;
-        out << "\n";
+        const QString head = QStringLiteral("  ") + left;
+        if (text.isEmpty())
+            out << head << "\n";
+        else
+            out << head << cliWrap(text, width + 4).mid(head.size());
     }
     out.flush();
 }

@@ -73,9 +73,17 @@ TEST(HelpCli, DashHAndHelpListTheCommandsGroupedAndWrapped)
     const CliResult one = runCli({QStringLiteral("report"), QStringLiteral("-h")});
     EXPECT_EQ(one.code, 0);
     EXPECT_TRUE(one.out.startsWith(QLatin1String("usage: tallowby-cli report FILE --template NAME"))) << one.out.toStdString();
-    for (const QString &line : one.out.split(QLatin1Char('\n')))
-        if (!line.startsWith(QLatin1String("  --")))
-            EXPECT_LE(line.size(), 80) << line.toStdString();
+    // Every command's own help fits 80 columns too.
+    static const QRegularExpression commandLine(QStringLiteral("^  ([a-z-]+)"), QRegularExpression::MultilineOption);
+    int commands = 0;
+    for (auto it = commandLine.globalMatch(help.out); it.hasNext(); ++commands) {
+        const QString command = it.next().captured(1);
+        const CliResult usage = runCli({QStringLiteral("help"), command});
+        EXPECT_EQ(usage.code, 0) << command.toStdString();
+        for (const QString &line : usage.out.split(QLatin1Char('\n')))
+            EXPECT_LE(line.size(), 80) << command.toStdString() << ": " << line.toStdString();
+    }
+    EXPECT_GT(commands, 25);
 }
 
 TEST(HelpCli, AMistypeGetsTheClosestName)
