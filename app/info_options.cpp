@@ -10,12 +10,14 @@ std::optional<int> AnswerInfoOption(const QStringList &arguments, QTextStream &o
     if (option == QLatin1String("--version")) {
         out << "tallowby " << ProgramVersion() << '\n';
     } else if (option == QLatin1String("--help") || option == QLatin1String("-h")) {
-        out << "usage: tallowby [BUDGETFILE]\n"
+        out << "usage: tallowby [BUDGETFILE] [--log FILE]\n"
                "       tallowby --help | --version\n"
                "\n"
                "Household ledger. Opens BUDGETFILE (*.tlwf), or else the default budget file;\n"
                "a second start raises the running program's window instead.\n"
                "\n"
+               "  --log FILE  write what the program does to FILE, for a bug report\n"
+               "              (Help > Save a Log of This Run writes it later too)\n"
                "  -h, --help  show this help and exit\n"
                "  --version   show the version and exit\n"
                "\n"

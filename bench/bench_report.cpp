@@ -71,7 +71,7 @@ int main(int argc, char **argv)
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer t;
         t.start();
-        const TReportVariables variables(TReportPeriod{{}, QDate(2024, 3, 15), std::nullopt, {}}, {});
+        const TReportVariables variables(TReportPeriod{{}, QDate(2024, 3, 15), std::nullopt, {}});
         TReportHtml html = FillReportTemplate(ReportTemplateText(TReportTemplate::Transactions),
                                               BuildReportDataSet(TReportTemplate::Transactions, dm.tmTransactions()),
                                               variables, TClock::now());

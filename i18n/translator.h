@@ -109,10 +109,17 @@ public:
     QString GetDefaultCountry() const;
     // No installer records a language on this platform: the user's locale.
     QLocale GetInstallerLocale() const;
-    // The installer locale's language-country code if translated, else its
-    // language alone; then the same for the user's locale; else "default".
+    // For each language of the installer locale, then of the user's locale (their
+    // uiLanguages() in order): the first one with a translation (see
+    // GetAvailableLanguageForTag); else "default".
     QString GetDefaultAvailableLanguage() const;
     QString GetDefaultAvailableLanguage(const QLocale &installerLocale, const QLocale &userLocale) const;
+    // The translation a language tag ("de-AT", "zh-Hant-TW") is read in: the tag's
+    // language and country, else its language alone, else the language of another
+    // country in the same script (the language's home country first); empty for none.
+    QString GetAvailableLanguageForTag(const QString &tag) const;
+    // Every language code with a file: built in or in one of the folders, sorted.
+    QStringList GetAvailableLanguageCodes() const;
     static TMyLocaleInfo GetMyLocaleInfo(const QLocale &locale, bool captionCountry);
     // The language items of the "Language" menu, sorted by caption.
     QList<TLanguageMenuItem> GetLanguageMenuItems() const;

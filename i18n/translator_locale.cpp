@@ -2,6 +2,10 @@
 // language, and the items of the "Language" menu.
 #include "translator.h"
 
+#include "builtin_languages.h"
+
+#include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <algorithm>
@@ -46,13 +50,75 @@ QString TParlexTranslator::GetDefaultAvailableLanguage(const QLocale &installerL
                                                        const QLocale &userLocale) const
 {
     for (const QLocale &locale : {installerLocale, userLocale}) {
-        for (bool addCountry : {true, false}) {
-            const QString code = GetLanguageForLocale(locale, addCountry);
-            if (!code.isEmpty() && IsTranslationAvailable(code))
+        // The locale's own list first: it holds the user's further languages (LANGUAGE).
+        QStringList tags = locale.uiLanguages();
+        if (tags.isEmpty())
+            tags << locale.name();
+        for (const QString &tag : std::as_const(tags)) {
+            const QString code = GetAvailableLanguageForTag(tag);
+            if (!code.isEmpty())
                 return code;
         }
     }
     return QStringLiteral("default");
+}
+
+QStringList TParlexTranslator::GetAvailableLanguageCodes() const
+{
+    QStringList codes = BuiltinLanguageCodes();
+    for (const QString &folder : FPathList)
+        for (const QFileInfo &file : QDir(folder).entryInfoList({QStringLiteral("*.lng")}, QDir::Files)) {
+            const QString code = file.completeBaseName().toLower();
+            if (IsPlainLanguageCode(code) && !codes.contains(code))
+                codes << code;
+        }
+    codes.sort();
+    return codes;
+}
+
+// The script a language code is written in, as its locale says: zh-cn Simplified Han,
+// zh-tw Traditional Han, de-de Latin.
+static QLocale::Script scriptOf(const QString &code)
+{
+    return QLocale(code).script();
+}
+
+QString TParlexTranslator::GetAvailableLanguageForTag(const QString &tag) const
+{
+    const QLocale locale(tag);
+    const QString language = languageCode(locale);
+    if (language.isEmpty())
+        return {};
+    const QLocale::Script script = locale.script();
+    auto readable = [&](const QString &code) {
+        return IsTranslationAvailable(code) && scriptOf(code) == script;
+    };
+    // The language of the country, then the language alone.
+    for (bool addCountry : {true, false}) {
+        const QString code = GetLanguageForLocale(locale, addCountry);
+        if (!code.isEmpty() && readable(code))
+            return code;
+    }
+    // Then the language of another country, the language's home country first:
+    // an Austrian reads the German of Germany rather than English.
+    const QString home = GetLanguageForLocale(QLocale(QLocale::codeToLanguage(language), script, QLocale::AnyTerritory), true);
+    QString other;
+    for (const QString &code : GetAvailableLanguageCodes()) {
+        if (code.section(u'-', 0, 0).section(u'_', 0, 0) != language || !readable(code))
+            continue;
+        if (code == home)
+            return code;
+        if (other.isEmpty())
+            other = code;
+    }
+    return other;
+}
+
+// A name written right to left kept apart from the code and brackets around it, so
+// that "ar - العربية ( سوريا )" does not run into "ar - ( سوريا العربية )".
+static QString isolated(const QString &name)
+{
+    return name.isRightToLeft() ? QChar(0x2068) + name + QChar(0x2069) : name;
 }
 
 TMyLocaleInfo TParlexTranslator::GetMyLocaleInfo(const QLocale &locale, bool captionCountry)
@@ -69,10 +135,11 @@ TMyLocaleInfo TParlexTranslator::GetMyLocaleInfo(const QLocale &locale, bool cap
         if (nativeCountry.isEmpty())
             nativeCountry = info.Country;
         info.CountryLanguage = info.Language + u'-' + info.Country;
-        info.Caption = QStringLiteral("%1 - %2 ( %3 )").arg(info.Language, nativeLanguage, nativeCountry);
+        info.Caption =
+            QStringLiteral("%1 - %2 ( %3 )").arg(info.Language, isolated(nativeLanguage), isolated(nativeCountry));
     } else {
         info.CountryLanguage = info.Language;
-        info.Caption = QStringLiteral("%1 - %2").arg(info.Language, nativeLanguage);
+        info.Caption = QStringLiteral("%1 - %2").arg(info.Language, isolated(nativeLanguage));
     }
     return info;
 }
@@ -123,7 +190,7 @@ QList<TLanguageMenuItem> TParlexTranslator::GetLanguageMenuItems() const
             info = GetMyLocaleInfo(locale, false);
             const QString name = languageNames.value(info.Language);
             if (!name.isEmpty())
-                info.Caption = QStringLiteral("%1 - %2").arg(info.Language, name);
+                info.Caption = QStringLiteral("%1 - %2").arg(info.Language, isolated(name));
         }
         // One item per code: several locales (en_US, en_GB, ...) lead to the same file.
         if (!isAvailable(info.CountryLanguage) || captions.contains(info.Caption)

@@ -10,6 +10,7 @@
 #include "import/import_parser.h"
 #include "import/import_rows_writer.h"
 #include "base/clock.h"
+#include "base/log.h"
 #include "i18n/message_text.h"
 #include "ledger/dm_totals_cache.h"
 #include "ledger/ledger_edits.h"
@@ -115,13 +116,16 @@ TStatementRead TImportSession::ReadStatement(const QString &fileName, const TLoa
         }
         return config;
     };
-    return ImportStatementFile(
+    const TStatementRead read = ImportStatementFile(
         fileName, DateOrder, m_parsed, [&delivered] { delivered.clear(); },
         [&delivered](TParsedTransaction *t) {
             if (t)
                 delivered.push_back(t);
         },
         progress, keep, options);
+    qCInfo(lcImport, "statement read: %d entries, problem %d%s", read.Count, int(read.Problem),
+           read.Cancelled ? ", cancelled" : "");
+    return read;
 }
 
 TCSVConfig TImportSession::MapCSV(const QString &fileName, bool ask)
@@ -297,6 +301,8 @@ void TImportSession::ListEnd()
     ApplyRules(-1, QString());
     for (size_t i = 0; i < m_entries.size(); ++i)
         CountByPatterns += (before[i] <= 0 && m_entries[i].record->FCategory > 0) ? 1 : 0;
+    qCInfo(lcImport, "listed %d entries: %d already present, %d possible duplicates, %d without a date, %d by rules",
+           CountRead, CountAlreadyPresent, CountPossibleDuplicates, CountWithoutDate, CountByPatterns);
 }
 
 bool TImportSession::ShowFile(const QString &fileName)
@@ -476,6 +482,7 @@ qint32 TImportSession::AddImportedTransactions()
         return last;
     }, rules, TClock::today());
     if (!result.Ok) {
+        qCWarning(lcImport, "storing %d entries failed; nothing was stored", toStore);
         StoreError = result.Message();
         for (auto &e : m_entries)
             if (e.record)
@@ -484,6 +491,7 @@ qint32 TImportSession::AddImportedTransactions()
     }
     StoreMask = result.Mask;
     CountStored = stored;
+    qCInfo(lcImport, "stored %d entries, %d rules learned or used", stored, int(rules.size()));
     m_learned.clear();
     m_dm.LoadCategoryImportPatterns();
     keepCSVPreset();

@@ -1,6 +1,7 @@
 #include "ledger/ledger_edits.h"
 
 #include "base/clock.h"
+#include "base/log.h"
 #include "i18n/message_format.h"
 #include "ledger/dm_totals.h"
 #include "ledger/dm_totals_cache.h"
@@ -49,6 +50,15 @@ constexpr TDmText kRowFailed{30130, "Row %d: %s"};
 constexpr TDmText kRowMissing{30131, "The row is no longer in the budget file."};
 constexpr TDmText kNoSuchCategory{30132, "There is no category %d."};
 constexpr TDmText kReplaceBySelf{30133, "A category cannot be replaced by itself."};
+
+// The action's name for the log, in English whatever the program's language.
+const char *englishName(int kind)
+{
+    for (const TKindText &t : kKindTexts)
+        if (t.kind == kind)
+            return t.one.English;
+    return "unknown action";
+}
 
 bool exists(TDbConnection &db, const QString &table, const QString &idColumn, qint64 id)
 {
@@ -164,6 +174,7 @@ TEditResult TLedgerEdits::run(TEditKind kind, int count, int mask, const TChange
         TUndoRecorder history(db, kind, count, mask, TClock::now());
         change(history, result);
         if (!result.Failed.isEmpty() || result.Done == 0) {
+            qCInfo(lcLedger, "%s: nothing changed, %d refused", englishName(kind), int(result.Failed.size()));
             // Nothing at all is kept: neither the rows nor the history entry.
             result.Ok = result.Failed.isEmpty();
             result.Done = 0;
@@ -173,6 +184,7 @@ TEditResult TLedgerEdits::run(TEditKind kind, int count, int mask, const TChange
         history.finish(result.Done);
         tx.commit();
     } catch (const TDbError &e) {
+        qCWarning(lcLedger, "%s: rolled back after an engine error", englishName(kind));
         result.Failed << TEditFailure{0, e.message()};
         result.Ok = false;
         result.Done = 0;
@@ -185,6 +197,7 @@ TEditResult TLedgerEdits::run(TEditKind kind, int count, int mask, const TChange
         }
         return result;
     }
+    qCInfo(lcLedger, "%s: %d rows", englishName(kind), result.Done);
     result.Name = NameOf(kind, result.Done);
     result.Mask = mask;
     FDm.Dirty = true;
@@ -499,6 +512,10 @@ TEditResult TLedgerEdits::applyHistory(bool undo)
         return result;
     }
     const QString name = NameOf(applied.Entry.Kind, applied.Entry.Count);
+    qCInfo(lcLedger, "%s of %s: %s", undo ? "undo" : "redo", englishName(applied.Entry.Kind),
+           applied.Outcome == TUndoOutcome::Applied    ? "applied"
+           : applied.Outcome == TUndoOutcome::Conflict ? "refused, the rows changed since"
+                                                       : "nothing to do");
     switch (applied.Outcome) {
     case TUndoOutcome::NothingToDo:
         result.Ok = false;

@@ -8,6 +8,21 @@ TPaper PaperOfLocale(const QLocale &locale)
     return t == QLocale::UnitedStates || t == QLocale::Canada ? TPaper::Letter : TPaper::A4;
 }
 
+TPaper PaperOfEnvironment(const QLocale &locale)
+{
+    for (const char *variable : {"LC_ALL", "LC_PAPER", "LANG"}) {
+        const QString value = qEnvironmentVariable(variable);
+        if (value.isEmpty())
+            continue;
+        // "de_DE.UTF-8@euro": the codeset and the modifier say nothing about paper.
+        const QLocale named(value.section(u'.', 0, 0).section(u'@', 0, 0));
+        if (named.territory() != QLocale::AnyTerritory && value.contains(u'_'))
+            return PaperOfLocale(named);
+        break;
+    }
+    return PaperOfLocale(locale);
+}
+
 QSizeF PaperSizeMm(TPaper paper)
 {
     return paper == TPaper::A4 ? QSizeF(210.0, 297.0) : QSizeF(215.9, 279.4);
@@ -28,5 +43,5 @@ std::optional<TPaper> PaperByName(const QString &name)
 
 TPaper ChosenPaper(const QString &stored, const QLocale &locale)
 {
-    return PaperByName(stored).value_or(PaperOfLocale(locale));
+    return PaperByName(stored).value_or(PaperOfEnvironment(locale));
 }

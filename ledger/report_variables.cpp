@@ -3,35 +3,43 @@
 #include <QLocale>
 #include <map>
 
-// The main window's texts the reports use, translated with its section.
-struct TReportVariables::TTexts : public TTranslatableObject
+// The texts the reports use, translated with the main window's section or the data
+// module's: the same words whoever prints, the window or the command line.
+struct TReportVariables::TTexts
 {
-    std::map<quint16, std::unique_ptr<TMessageText>> texts;
-    TTexts() : TTranslatableObject(QStringLiteral("TfmMain"))
+    struct TSection : public TTranslatableObject
     {
-        for (quint16 key : {29075, 29078, 29081, 29094, 29095, 29096, 29097, 29121, 29123, 29130, 29131, 29132, 29133,
-                            29134, 29135, 29136, 29137}) {
-            auto m = std::make_unique<TMessageText>(QStringLiteral("TfmMain"), key);
-            Texts().message(*m);
-            texts.emplace(key, std::move(m));
+        std::map<quint16, std::unique_ptr<TMessageText>> texts;
+        TSection(const QString &name, std::initializer_list<quint16> keys) : TTranslatableObject(name)
+        {
+            for (quint16 key : keys) {
+                auto m = std::make_unique<TMessageText>(name, key);
+                Texts().message(*m);
+                texts.emplace(key, std::move(m));
+            }
+            StartTranslation();
         }
-        StartTranslation();
-    }
+    };
+    TSection main{QStringLiteral("TfmMain"),
+                  {29075, 29078, 29081, 29094, 29095, 29096, 29097, 29121, 29123, 29130, 29131, 29132, 29133, 29134,
+                   29135, 29136, 29137}};
+    TSection dm{QString::fromLatin1(DmTextSection), {30003, 30004, 30005, 30006, 30007, 30036, 30037, 30043, 30044, 30045}};
 };
 
-TReportVariables::TReportVariables(TReportPeriod period, std::function<QString(const TDmText &)> dmText)
-    : FPeriod(std::move(period)), FDmText(std::move(dmText)), FTexts(std::make_unique<TTexts>())
+TReportVariables::TReportVariables(TReportPeriod period)
+    : FPeriod(std::move(period)), FTexts(std::make_unique<TTexts>())
 {
 }
 
 TReportVariables::~TReportVariables() = default;
 
-QString TReportVariables::main(quint16 key) const { return FTexts->texts.at(key)->text(); }
+QString TReportVariables::main(quint16 key) const { return FTexts->main.texts.at(key)->text(); }
 
 QString TReportVariables::dm(int key, const char *english) const
 {
-    const TDmText t{key, english};
-    return FDmText ? FDmText(t) : QString::fromUtf8(english);
+    const auto it = FTexts->dm.texts.find(quint16(key));
+    const QString text = it != FTexts->dm.texts.end() ? it->second->text() : QString();
+    return text.isEmpty() ? QString::fromUtf8(english) : text;
 }
 
 QString TReportVariables::MonthText(const QDate &date)

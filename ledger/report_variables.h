@@ -24,8 +24,7 @@ struct TReportPeriod
 class TReportVariables
 {
 public:
-    // dmText translates the data module's texts (DmText of the data module).
-    TReportVariables(TReportPeriod period, std::function<QString(const TDmText &)> dmText);
+    explicit TReportVariables(TReportPeriod period);
     ~TReportVariables();
 
     // The value of a variable; nullopt for a name the report leaves to the renderer
@@ -42,7 +41,6 @@ private:
     QString dm(int key, const char *english) const;
 
     TReportPeriod FPeriod;
-    std::function<QString(const TDmText &)> FDmText;
     struct TTexts;
     std::unique_ptr<TTexts> FTexts;
 };

@@ -7,6 +7,7 @@
 #include "file_ops.h"
 #include "base/ini_constants.h"
 #include "base/clock.h"
+#include "base/log.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -72,6 +73,8 @@ TOpenResult TdmStore::OpenFile(const QString &fileName, const QString &pwd, QStr
     TOpenResult result = FDB.open(real, pwd, error, readOnly);
     FPasswordFailed = result == TOpenResult::PasswordFailed;
     if (result != TOpenResult::Opened) {
+        qCInfo(lcStore, "budget file not opened: %s", FPasswordFailed ? "password needed, wrong, or not a budget file"
+                                                                       : "the engine refused it");
         FLock.reset();
         return result;
     }
@@ -86,6 +89,7 @@ TOpenResult TdmStore::OpenFile(const QString &fileName, const QString &pwd, QStr
         return failWith(e.message());
     }
     if (!ours) {
+        qCInfo(lcStore, "budget file not opened: its tables are not a budget file's");
         DBConnectionClose();
         return failWith(QStringLiteral("not a budget file"));
     }
@@ -102,6 +106,9 @@ TOpenResult TdmStore::OpenFile(const QString &fileName, const QString &pwd, QStr
     if (FDB.isReadOnly())
         OpenNotices.prepend(FDB.readOnlyReason());
     FileOps::conflictCopies(real, &OpenNotices);
+    qCInfo(lcStore, "budget file opened: format %d, %s%s, %d notices", format,
+           pwd.isEmpty() ? "without password" : "with password", FDB.isReadOnly() ? ", read-only" : "",
+           int(OpenNotices.size()));
     return result;
 }
 

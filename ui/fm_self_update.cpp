@@ -14,6 +14,7 @@ TMessageText msgNewVersion(u"TfmSelfUpdate", 31002);
 
 TMessageText TfmSelfUpdate::msgUpToDate(u"TfmSelfUpdate", 31006);
 TMessageText TfmSelfUpdate::msgNotAvailable(u"TfmSelfUpdate", 31007);
+TMessageText TfmSelfUpdate::msgFromPackageManager(u"TfmSelfUpdate", 31008);
 
 TfmSelfUpdate::TfmSelfUpdate(QWidget *parent)
     : QDialog(parent), TTranslatableObject(QStringLiteral("TfmSelfUpdate"))
@@ -67,7 +68,8 @@ TfmSelfUpdate::TfmSelfUpdate(QWidget *parent)
         .property(31005, btLater, "accessibleName")
         .message(msgNewVersion)
         .message(msgUpToDate)
-        .message(msgNotAvailable);
+        .message(msgNotAvailable)
+        .message(msgFromPackageManager);
     StartTranslation();
 }
 

@@ -36,6 +36,7 @@ public:
     // The messages of the check that uses this window.
     static TMessageText msgUpToDate;
     static TMessageText msgNotAvailable;
+    static TMessageText msgFromPackageManager;
 
     QLabel *laVersion;
     QLabel *laDescription;

@@ -1,5 +1,6 @@
 #include "cli.h"
 
+#include "base/log.h"
 #include "base/program_version.h"
 #include "cli_help.h"
 
@@ -101,6 +102,67 @@ QStringList argumentNames(const TCliCommand &command)
     return names;
 }
 
+// The closest of the candidates to a mistyped word: one that begins with it, or one a
+// few letters away; empty when none is close enough to be meant.
+QString closest(const QString &typed, const QStringList &candidates)
+{
+    auto distance = [](const QString &a, const QString &b) {
+        QList<int> row(b.size() + 1);
+        for (int j = 0; j <= b.size(); ++j)
+            row[j] = j;
+        for (int i = 1; i <= a.size(); ++i) {
+            int diagonal = row[0];
+            row[0] = i;
+            for (int j = 1; j <= b.size(); ++j) {
+                const int above = row[j];
+                row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+                diagonal = above;
+            }
+        }
+        return row[b.size()];
+    };
+    const QString word = typed.toLower();
+    QStringList starting;
+    for (const QString &c : candidates)
+        if (word.size() >= 2 && c.startsWith(word))
+            starting << c;
+    if (starting.size() == 1)
+        return starting.first();
+    QString best;
+    int bestDistance = std::max<int>(1, int(word.size()) / 3) + 1;
+    for (const QString &c : candidates) {
+        const int d = distance(word, c);
+        if (d < bestDistance) {
+            best = c;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+QStringList commandNames()
+{
+    QStringList names;
+    for (const auto &[name, command] : cliCommands())
+        names << name;
+    return names;
+}
+
+// " (did you mean summary?)" when a name is close to the mistyped one.
+QString didYouMean(const QString &typed, const QStringList &candidates)
+{
+    const QString guess = closest(typed, candidates);
+    return guess.isEmpty() ? QString() : QStringLiteral(" (did you mean %1?)").arg(guess);
+}
+
+int unknownCommand(const QString &name)
+{
+    cliErr() << "tallowby-cli: unknown command " << name << didYouMean(name, commandNames())
+             << "; the commands: tallowby-cli help\n";
+    cliErr().flush();
+    return cliUsage;
+}
+
 QStringList requiredOptions(const TCliCommand &command)
 {
     QStringList options;
@@ -116,8 +178,14 @@ QStringList requiredOptions(const TCliCommand &command)
 // What is wrong with the call before the command runs; empty when nothing.
 QString checkCall(const TCliCommand &command, const TCliArgs &args)
 {
-    if (!args.error.isEmpty())
-        return args.error;
+    if (!args.error.isEmpty()) {
+        static const QString unknown = QStringLiteral("unknown option ");
+        if (!args.error.startsWith(unknown))
+            return args.error;
+        QStringList options = command.valueOptions + command.flags;
+        options << QStringLiteral("--json") << QStringLiteral("--help");
+        return args.error + didYouMean(args.error.mid(unknown.size()), options);
+    }
     const QStringList names = argumentNames(command);
     if (args.positional.size() < names.size() || args.positional.size() > names.size() + command.optionWords)
         return QStringLiteral("wants %1 argument%2 (%3), got %4")
@@ -128,17 +196,6 @@ QString checkCall(const TCliCommand &command, const TCliArgs &args)
         if (!args.has(option))
             return QStringLiteral("%1 is missing").arg(option);
     return {};
-}
-
-void help(QTextStream &out)
-{
-    out << "usage: tallowby-cli COMMAND ...\n"
-           "       tallowby-cli help COMMAND   the usage and options of one command\n"
-           "       tallowby-cli --version\n"
-           "commands:\n";
-    for (const auto &[name, cmd] : cliCommands())
-        out << "  " << cmd.usage << "\n";
-    out.flush();
 }
 
 } // namespace
@@ -175,8 +232,20 @@ QStringList unreadableArguments(int argc, char **argv)
 }
 } // namespace
 
+namespace {
+bool isHelp(const QString &arg)
+{
+    return arg == QLatin1String("help") || arg == QLatin1String("--help") || arg == QLatin1String("-h");
+}
+} // namespace
+
 int main(int argc, char **argv)
 {
+    // --log FILE may stand anywhere before "--": it is the program's, not the command's,
+    // and leaves before the command is looked for.
+    QString logFile, logError;
+    const bool logOptionRead = TLog::TakeLogOption(argc, argv, &logFile, &logError);
+
     const QStringList unreadable = unreadableArguments(argc, argv);
     // Only the command itself knows whether it needs more than QtCore.
     const auto called = argc > 1 ? cliCommands().find(QString::fromLocal8Bit(argv[1])) : cliCommands().end();
@@ -185,23 +254,29 @@ int main(int argc, char **argv)
                                                                         : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication &app = *application;
     QCoreApplication::setApplicationName(QStringLiteral("tallowby"));
+    TLog::Install(QStringLiteral("tallowby-cli"));
+    if (!logOptionRead) {
+        cliErr() << "tallowby-cli: " << logError << "; usage: tallowby-cli [--log FILE] COMMAND ...\n";
+        return cliUsage;
+    }
+    if (!logFile.isEmpty() && !TLog::OpenFile(logFile, &logError)) {
+        cliErr() << "tallowby-cli: cannot write the log " << logFile << ": " << logError << "\n";
+        return cliFailed;
+    }
     QStringList args = app.arguments().mid(1);
     if (args == QStringList{QStringLiteral("--version")}) {
         cliOut() << "tallowby-cli " << ProgramVersion() << "\n";
         cliOut().flush();
         return cliOk;
     }
-    if (!args.isEmpty() && (args.first() == QLatin1String("help") || args.first() == QLatin1String("--help"))) {
+    if (!args.isEmpty() && isHelp(args.first())) {
         if (args.size() == 1) {
-            help(cliOut());
+            cliHelpList(cliOut());
             return cliOk;
         }
         const auto asked = cliCommands().find(args.at(1));
-        if (args.size() > 2 || asked == cliCommands().end()) {
-            cliErr() << "tallowby-cli: unknown command " << args.mid(1).join(QLatin1Char(' '))
-                     << "; the commands: tallowby-cli help\n";
-            return cliUsage;
-        }
+        if (args.size() > 2 || asked == cliCommands().end())
+            return unknownCommand(args.mid(1).join(QLatin1Char(' ')));
         cliCommandHelp(cliOut(), asked->first, asked->second);
         return cliOk;
     }
@@ -211,13 +286,11 @@ int main(int argc, char **argv)
     }
     const QString name = args.takeFirst();
     const auto it = cliCommands().find(name);
-    if (it == cliCommands().end()) {
-        cliErr() << "tallowby-cli: unknown command " << name << "; the commands: tallowby-cli help\n";
-        return cliUsage;
-    }
+    if (it == cliCommands().end())
+        return unknownCommand(name);
     g_running = name;
     // Asking is never wrong: the usage goes to stdout, whatever else the call holds.
-    if (args.contains(QStringLiteral("--help"))) {
+    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
         cliCommandHelp(cliOut(), name, it->second);
         return cliOk;
     }
@@ -226,6 +299,7 @@ int main(int argc, char **argv)
                  << "\" is not valid UTF-8; a file of that name cannot be used: rename it (for example with convmv)\n";
         return cliFailed;
     }
+    qCInfo(lcUi) << "command" << name;
     TCliArgs parsed(args, it->second.valueOptions, it->second.flags);
     if (const QString wrong = checkCall(it->second, parsed); !wrong.isEmpty())
         return cliRefuse(wrong);
@@ -241,6 +315,7 @@ int main(int argc, char **argv)
     // A refusal is a calling error, also where the command went on to fail.
     if (g_refused)
         rc = cliUsage;
+    qCInfo(lcUi) << "command" << name << "ended with" << rc;
     cliOut().flush();
     cliErr().flush();
     return rc;

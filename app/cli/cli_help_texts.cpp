@@ -36,6 +36,20 @@ const QHash<QString, QString> &optionTexts()
         {QStringLiteral("rules --text"), QStringLiteral("the rule's new text")},
         {QStringLiteral("rules --category"), QStringLiteral("the rule's category, by id or by name")},
 
+        // Transactions and categories.
+        {QStringLiteral("add-transaction --category"),
+         QStringLiteral("the category, by id or by name (tallowby-cli categories FILE lists them)")},
+        {QStringLiteral("add-transaction --income"), QStringLiteral("an income instead of an expense")},
+        {QStringLiteral("add-transaction --notes"), QStringLiteral("the transaction's notes")},
+        {QStringLiteral("add-category --income"), QStringLiteral("an income category instead of an expense category")},
+        {QStringLiteral("add-category --group"), QStringLiteral("the category's group")},
+        {QStringLiteral("delete-category --replace-with"),
+         QStringLiteral("the category that takes over what the deleted one is used for, by id or by name; 0 for none")},
+        {QStringLiteral("--ids"), QStringLiteral("ids separated by commas, e.g. 3,5,8")},
+        {QStringLiteral("summary --json"),
+         QStringLiteral("write the result as JSON: month, the totals under the names the text form uses (TotalIn, "
+                        "TotalOut, NetIncome, RunningTotal, ExpectedIn, ExpectedOut), days and categories with "
+                        "the fields of the text form")},
         // Days and ranges.
         {QStringLiteral("--from"), QStringLiteral("the first day, as YYYY-MM-DD")},
         {QStringLiteral("--to"), QStringLiteral("the last day, as YYYY-MM-DD")},

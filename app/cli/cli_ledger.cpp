@@ -72,7 +72,13 @@ bool cliOpenLedger(Tdm &dm, const TCliArgs &args, const QString &fileName, bool 
             dm.CheckDatabase();
         return true;
     case TOpenResult::PasswordFailed:
-        cliErr() << "cannot open " << fileName << ": wrong password or not a budget file\n";
+        // Without a password the likely cause is a protected file: say how to give one.
+        if (!args.has(QStringLiteral("--password-env")))
+            cliErr() << "cannot open " << fileName
+                     << ": it is password-protected or not a budget file; give the password in an environment "
+                        "variable and name it with --password-env VAR\n";
+        else
+            cliErr() << "cannot open " << fileName << ": wrong password or not a budget file\n";
         return false;
     default:
         cliErr() << "cannot open " << fileName << ": " << error << "\n";
@@ -95,4 +101,25 @@ int cliReportEdit(const TEditResult &r)
     }
     cliOut() << r.Name << "\n";
     return cliOk;
+}
+
+std::optional<qint32> cliCategory(const Tdm &dm, const QString &given, bool noneAllowed)
+{
+    const QString text = given.trimmed();
+    bool isNumber = false;
+    const qint32 id = text.toInt(&isNumber);
+    if (isNumber && id == 0 && noneAllowed)
+        return 0;
+    if (isNumber && id > 0 && dm.GetCategoryById(0, id))
+        return id;
+    // A name, letter case ignored; a name made of digits is found too.
+    for (const TCategory *c : dm.Categories())
+        if (c->FId > 0 && c->FName.trimmed().compare(text, Qt::CaseInsensitive) == 0)
+            return c->FId;
+    if (isNumber)
+        cliErr() << "no category has the id " << text;
+    else
+        cliErr() << "no category is named \"" << text << "\"";
+    cliErr() << "; tallowby-cli categories FILE lists them\n";
+    return std::nullopt;
 }

@@ -5,6 +5,7 @@
 #include "cli.h"
 
 #include <QDate>
+#include <optional>
 
 struct TEditResult;
 
@@ -31,3 +32,8 @@ QDate cliMonth(const TCliArgs &args);
 
 // Prints what a write-layer call did (its name) or why nothing was changed.
 int cliReportEdit(const TEditResult &result);
+
+// The category a call names by id or by name (letter case ignored) in the loaded
+// categories of dm; "0" is no category where noneAllowed. Nothing, with the reason
+// printed, when no category matches.
+std::optional<qint32> cliCategory(const Tdm &dm, const QString &given, bool noneAllowed);

@@ -6,6 +6,8 @@
 #include "ledger/ledger_edits.h"
 #include "ledger/typed_amount.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 const QString kPasswordEnv = QStringLiteral("--password-env");
@@ -25,6 +27,15 @@ QList<qint32> idList(const QString &text)
     return ids;
 }
 
+// The id of what was added is the whole answer: a script reads it from the one line.
+int reportNewId(const TEditResult &r, const char *kind)
+{
+    if (!r.Ok)
+        return cliReportEdit(r);
+    cliOut() << kind << ' ' << r.Id << "\n";
+    return cliOk;
+}
+
 // Opens the file for a change; false (with the reason printed) when it cannot.
 bool openForChange(Tdm &dm, const TCliArgs &args)
 {
@@ -36,33 +47,39 @@ bool openForChange(Tdm &dm, const TCliArgs &args)
 
 int runAddTransaction(const TCliArgs &args)
 {
-    const QDate date = QDate::fromString(args.positional.value(1), Qt::ISODate);
+    // Exactly the form the usage names: "2024/01/31" or "2024-1-31" are refused, not guessed.
+    static const QRegularExpression dayForm(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    const QString day = args.positional.value(1);
+    const QDate date = dayForm.match(day).hasMatch() ? QDate::fromString(day, Qt::ISODate) : QDate();
     if (!date.isValid())
-        return cliRefuse(QStringLiteral("DATE is a day written yyyy-mm-dd"));
+        return cliRefuse(QStringLiteral("DATE is a day written yyyy-mm-dd, not %1").arg(day));
     // Read as the amount fields read it: the locale's form, or the other common one where it cannot be misread.
     const QString typed = args.positional.value(2);
     const TTypedAmount read = ReadTypedAmount(typed, QLocale());
     if (!read.ok())
         return cliRefuse(TypedAmountMessage(read.Problem, typed));
     const std::optional<Money> amount = read.Value;
-    bool ok = true;
-    const qint32 catid = args.has(QStringLiteral("--category")) ? args.value(QStringLiteral("--category")).toInt(&ok) : 0;
-    if (!ok || catid < 0)
-        return cliRefuse(QStringLiteral("--category takes a category id"));
+    // The direction is --income or its absence; a sign would say it a second time, maybe the other way.
+    if (*amount < Money())
+        return cliRefuse(QStringLiteral("AMOUNT takes no minus sign: an expense of 5 is 5, an income of 5 is 5 with --income"));
     TCliUi ui;
     Tdm dm(nullptr, &ui);
     if (!openForChange(dm, args))
         return cliFailed;
+    qint32 catid = 0;
+    if (args.has(QStringLiteral("--category"))) {
+        const std::optional<qint32> found = cliCategory(dm, args.value(QStringLiteral("--category")), true);
+        if (!found)
+            return cliFailed;
+        catid = *found;
+    }
     TTransaction t;
     t.FDate = date;
     t.FTransactionType = args.has(QStringLiteral("--income")) ? ttIncome : ttExpense;
     t.setAmountForType(t.FTransactionType, *amount);
     t.FCategory = catid;
     t.FNotes = args.value(QStringLiteral("--notes"));
-    const TEditResult r = TLedgerEdits(dm).AddTransaction(t);
-    if (r.Ok)
-        cliOut() << "tid " << r.Id << "\n";
-    return cliReportEdit(r);
+    return reportNewId(TLedgerEdits(dm).AddTransaction(t), "tid");
 }
 
 int runAddCategory(const TCliArgs &args)
@@ -84,34 +101,33 @@ int runAddCategory(const TCliArgs &args)
     c.FGroupName = args.value(QStringLiteral("--group")).trimmed();
     c.FColor = clWindowText;
     c.FBackColor = clWindow;
-    const TEditResult r = TLedgerEdits(dm).AddCategory(c);
-    if (r.Ok)
-        cliOut() << "catid " << r.Id << "\n";
-    return cliReportEdit(r);
+    return reportNewId(TLedgerEdits(dm).AddCategory(c), "catid");
 }
 
 int runDeleteCategory(const TCliArgs &args)
 {
-    bool ok = false;
-    const qint32 catid = args.positional.value(1).toInt(&ok);
-    if (!ok || catid <= 0)
-        return cliRefuse(QStringLiteral("CATID is a category id"));
-    qint32 replacement = -1;
-    if (args.has(QStringLiteral("--replace-with"))) {
-        replacement = args.value(QStringLiteral("--replace-with")).toInt(&ok);
-        if (!ok || replacement < 0 || replacement == catid)
-            return cliRefuse(QStringLiteral("--replace-with takes another category id, 0 for none"));
-    }
     TCliUi ui;
     Tdm dm(nullptr, &ui);
     if (!openForChange(dm, args))
         return cliFailed;
+    const std::optional<qint32> catid = cliCategory(dm, args.positional.value(1), false);
+    if (!catid)
+        return cliFailed;
+    qint32 replacement = -1;
+    if (args.has(QStringLiteral("--replace-with"))) {
+        const std::optional<qint32> other = cliCategory(dm, args.value(QStringLiteral("--replace-with")), true);
+        if (!other)
+            return cliFailed;
+        if (*other == *catid)
+            return cliRefuse(QStringLiteral("--replace-with names another category, 0 for none"));
+        replacement = *other;
+    }
     // As the window: a category still in use is only deleted with a replacement.
-    if (replacement < 0 && (dm.CheckExistingTransactions(catid) || dm.CheckExistingRecurringTransactions(catid))) {
-        cliErr() << "category " << catid << " is in use; name its replacement with --replace-with\n";
+    if (replacement < 0 && (dm.CheckExistingTransactions(*catid) || dm.CheckExistingRecurringTransactions(*catid))) {
+        cliErr() << "category " << *catid << " is in use; name its replacement with --replace-with\n";
         return cliFailed;
     }
-    return cliReportEdit(TLedgerEdits(dm).DeleteCategory(catid, replacement));
+    return cliReportEdit(TLedgerEdits(dm).DeleteCategory(*catid, replacement));
 }
 
 int runDeleteRecurring(const TCliArgs &args)
@@ -131,17 +147,17 @@ int runEdit(const TCliArgs &args, bool setCategory)
     const QList<qint32> ids = idList(args.value(kIds));
     if (ids.isEmpty())
         return cliRefuse(QStringLiteral("--ids takes transaction ids separated by commas"));
-    qint32 catid = 0;
-    if (setCategory) {
-        bool ok = false;
-        catid = args.positional.value(1).toInt(&ok);
-        if (!ok || catid < 0)
-            return cliRefuse(QStringLiteral("CATID is a category id, 0 for none"));
-    }
     TCliUi ui;
     Tdm dm(nullptr, &ui);
     if (!openForChange(dm, args))
         return cliFailed;
+    qint32 catid = 0;
+    if (setCategory) {
+        const std::optional<qint32> found = cliCategory(dm, args.positional.value(1), true);
+        if (!found)
+            return cliFailed;
+        catid = *found;
+    }
     TLedgerEdits edits(dm);
     return cliReportEdit(setCategory ? edits.SetCategory(ids, catid) : edits.DeleteTransactions(ids));
 }
@@ -154,27 +170,29 @@ const TCliRegistration deleteRegistration(
 
 const TCliRegistration setCategoryRegistration(
     QStringLiteral("set-category"),
-    {QStringLiteral("set-category FILE CATID --ids LIST [--password-env VAR]  give the transactions with these ids "
-                    "(comma-separated) the category CATID (0: none), all or none"),
+    {QStringLiteral("set-category FILE CATEGORY --ids LIST [--password-env VAR]  give the transactions with these ids "
+                    "(comma-separated) the category CATEGORY (its id or name; 0: none), all or none"),
      {kIds, kPasswordEnv}, [](const TCliArgs &args) { return runEdit(args, true); }});
 
 const TCliRegistration addTransactionRegistration(
     QStringLiteral("add-transaction"),
-    {QStringLiteral("add-transaction FILE DATE AMOUNT [--income] [--category CATID] [--notes TEXT] [--password-env VAR]  "
-                    "add an expense (an income with --income) of AMOUNT on DATE (yyyy-mm-dd)"),
+    {QStringLiteral("add-transaction FILE DATE AMOUNT [--income] [--category CATEGORY] [--notes TEXT] [--password-env VAR]  "
+                    "add an expense (an income with --income) of AMOUNT, written without a sign, on DATE (yyyy-mm-dd); "
+                    "prints the new transaction's id"),
      {QStringLiteral("--category"), QStringLiteral("--notes"), kPasswordEnv}, runAddTransaction,
      {QStringLiteral("--income")}});
 
 const TCliRegistration addCategoryRegistration(
     QStringLiteral("add-category"),
     {QStringLiteral("add-category FILE NAME [--income] [--group GROUP] [--password-env VAR]  add an expense category "
-                    "(an income category with --income)"),
+                    "(an income category with --income); prints the new category's id"),
      {QStringLiteral("--group"), kPasswordEnv}, runAddCategory, {QStringLiteral("--income")}});
 
 const TCliRegistration deleteCategoryRegistration(
     QStringLiteral("delete-category"),
-    {QStringLiteral("delete-category FILE CATID [--replace-with CATID] [--password-env VAR]  delete a category; one in "
-                    "use moves its transactions, recurring transactions and patterns to the replacement (0: none)"),
+    {QStringLiteral("delete-category FILE CATEGORY [--replace-with CATEGORY] [--password-env VAR]  delete a category "
+                    "(by id or name); one in use moves its transactions, recurring transactions and patterns to the "
+                    "replacement (0: none)"),
      {QStringLiteral("--replace-with"), kPasswordEnv}, runDeleteCategory});
 
 const TCliRegistration deleteRecurringRegistration(

@@ -94,6 +94,7 @@ int runSummary(const TCliArgs &args)
 
     if (args.has(QStringLiteral("--json"))) {
         QJsonObject root;
+        root.insert(QStringLiteral("month"), month.toString(QStringLiteral("yyyy-MM")));
         for (const auto &[name, value] : totals)
             root.insert(name, value.toString());
         QJsonArray days;

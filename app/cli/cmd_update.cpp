@@ -2,6 +2,7 @@
 #include "cli.h"
 
 #include "update/build_settings.h"
+#include "update/package_install.h"
 #include "update/self_updater.h"
 #include "update/signature.h"
 
@@ -28,6 +29,12 @@ int updateCheck(const TCliArgs &args)
     }
     const QString folder = args.value(QStringLiteral("--install-dir"));
     const QString program = folder.isEmpty() ? QString() : QDir(folder).filePath(TSelfUpdater::MemberName);
+    // A packaged program replaced behind dpkg's back would no longer be the package's.
+    if (const QString package = program.isEmpty() ? QString() : InstallingPackage(program); !package.isEmpty()) {
+        cliErr() << program << " belongs to the package " << package
+                 << "; the package manager brings its updates, nothing was replaced\n";
+        return cliFailed;
+    }
     TSelfUpdater updater(site, program, publicKey, testSwitch);
     const TUpdateOffer offer = updater.FetchOffer(OwnVersion());
     switch (offer.status) {

@@ -2,6 +2,7 @@
 #include "import/data_module.h"
 #include "app/handover.h"
 #include "app/info_options.h"
+#include "base/log.h"
 #include "base/settings_store.h"
 #include "gui_ui.h"
 #include "program_icon.h"
@@ -19,6 +20,12 @@
 
 int main(int argc, char **argv)
 {
+    // --log is the program's own: taken out before anything reads the arguments.
+    QString logFile, logError;
+    if (!TLog::TakeLogOption(argc, argv, &logFile, &logError)) {
+        QTextStream(stderr) << "tallowby: " << logError << "; usage: tallowby [BUDGETFILE] [--log FILE]\n";
+        return 2;
+    }
     // Answered before the application object exists: no display is needed for them.
     {
         QTextStream out(stdout);
@@ -26,6 +33,11 @@ int main(int argc, char **argv)
             return *rc;
     }
     TApplication app(argc, argv);
+    TLog::Install(QStringLiteral("tallowby"));
+    if (!logFile.isEmpty() && !TLog::OpenFile(logFile, &logError)) {
+        QTextStream(stderr) << "tallowby: cannot write the log " << logFile << ": " << logError << "\n";
+        return 1;
+    }
     QApplication::setApplicationName(QStringLiteral("tallowby"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tallowby"));
     // Matches the installed desktop entry, so the desktop shows its icon for our windows.
@@ -70,6 +82,9 @@ int main(int argc, char **argv)
         dm.DataModuleCreate(fileToOpen);
         QGuiApplication::setLayoutDirection(LanguageLayoutDirection(ParlexTranslator().GetLanguage()));
         InstallQtTranslations(ParlexTranslator().GetLanguage());
+        qCInfo(lcUi).noquote() << "language" << ParlexTranslator().GetLanguage() << "for the locale"
+                               << QLocale::system().name() << (dm.CurrentBudgetFile ? "with" : "without")
+                               << "a budget file open";
         if (!quitRequested) {
             TfmMain fmMain(dm);
             QObject::connect(&instance, &TSingleInstance::activationRequested, &fmMain,

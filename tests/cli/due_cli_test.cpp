@@ -93,7 +93,7 @@ TEST(DueCli, EncryptedFileEmptyListAndErrors)
 
     const CliResult wrong = runCli({QStringLiteral("due"), file});
     EXPECT_NE(wrong.code, 0);
-    EXPECT_TRUE(wrong.err.contains(QLatin1String("wrong password"))) << wrong.err.toStdString();
+    EXPECT_TRUE(wrong.err.contains(QLatin1String("--password-env"))) << wrong.err.toStdString();
     EXPECT_NE(runCli({QStringLiteral("due"), dir.filePath(QStringLiteral("missing.tlwf"))}).code, 0);
     EXPECT_EQ(runCli({QStringLiteral("due")}).code, 2);
 }

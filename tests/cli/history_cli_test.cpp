@@ -108,7 +108,7 @@ TEST(HistoryCli, CategoriesAndTransactionsAddedAndDeletedComeAndGoWithUndo)
     const CliResult food = cli({QStringLiteral("add-category"), QStringLiteral("Food"), QStringLiteral("--group"), QStringLiteral("Home")});
     ASSERT_EQ(food.code, 0) << food.err.toStdString();
     const QString catid = food.out.section(QLatin1Char('\n'), 0, 0).section(QLatin1Char(' '), 1);
-    EXPECT_EQ(food.out.section(QLatin1Char('\n'), 1, 1), QStringLiteral("Add Category"));
+    EXPECT_EQ(food.out, QStringLiteral("catid %1\n").arg(catid)) << "the id alone, for scripts";
     EXPECT_EQ(cli({QStringLiteral("add-category"), QStringLiteral("Food")}).code, 1) << "the name is taken";
 
     const CliResult bread = cli({QStringLiteral("add-transaction"), QStringLiteral("2024-03-05"), QStringLiteral("2.50"),

@@ -40,7 +40,9 @@ TEST(MaintenanceCli, PlainAndEncryptedFiles)
 
     const CliResult wrong = runCli({QStringLiteral("compact"), file});
     EXPECT_NE(wrong.code, 0);
-    EXPECT_TRUE(wrong.err.contains(QLatin1String("wrong password")));
+    // Asked without a password: the answer says how to give one.
+    EXPECT_TRUE(wrong.err.contains(QLatin1String("password-protected"))) << wrong.err.toStdString();
+    EXPECT_TRUE(wrong.err.contains(QLatin1String("--password-env"))) << wrong.err.toStdString();
     EXPECT_EQ(runCli(QStringList{QStringLiteral("compact"), file} + withPw, env).code, 0);
     EXPECT_EQ(notesOf(file, pw), QStringLiteral("rent"));
 

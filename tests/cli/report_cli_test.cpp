@@ -53,7 +53,7 @@ TEST_F(ReportCli, WritesPdfAndHtmlWithTotalsAndEscapedTexts)
     const CliResult r = runCli(report("REP_TRANSACTIONS", {QStringLiteral("--pdf"), pdf, QStringLiteral("--html"), html}),
                                {QStringLiteral("LC_ALL=en_US.UTF-8"), QStringLiteral("TALLOWBY_NOW=2024-06-15 12:00:00")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.out.contains(QStringLiteral("1 pages")));
+    EXPECT_TRUE(r.out.endsWith(QStringLiteral("\t1 page\n"))) << r.out.toStdString();
 
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
@@ -96,4 +96,55 @@ TEST_F(ReportCli, EveryTemplateRendersAndWrongCallsAreRefused)
     for (const Case &c : cases)
         EXPECT_EQ(runCli(c.args).code, c.code) << c.args.join(QLatin1Char(' ')).toStdString();
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("x.pdf"))));
+}
+
+// Under a German locale every word the report prints is German, as in the window's
+// preview: the column titles and the totals too; an Austrian gets the same German.
+TEST_F(ReportCli, EveryWordFollowsTheLanguageOfTheLocale)
+{
+    for (const char *locale : {"de_DE.UTF-8", "de_AT.UTF-8"}) {
+        const QString out = dir.filePath(QStringLiteral("list.html"));
+        CliResult r = runCli(report("transactions", {QStringLiteral("--html"), out}),
+                             {QStringLiteral("LC_ALL=") + QLatin1String(locale), QStringLiteral("LANGUAGE=")});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        const QString page = read(QStringLiteral("list.html"));
+        for (const char *german : {"Buchungen", "Datum", "Kategorie", "Notizen", "Einnahme", "Ausgabe", "Summe", "März"})
+            EXPECT_TRUE(page.contains(QString::fromUtf8(german))) << locale << " " << german;
+        for (const char *english : {">Date<", ">Category<", ">Notes<", ">In<", ">Out<", "Total", "Transactions"})
+            EXPECT_FALSE(page.contains(QLatin1String(english))) << locale << " " << english;
+
+        r = runCli(report("categories-12months", {QStringLiteral("--html"), out}),
+                   {QStringLiteral("LC_ALL=") + QLatin1String(locale), QStringLiteral("LANGUAGE=")});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        const QString summary = read(QStringLiteral("list.html"));
+        for (const char *german : {"Summe nach Gruppe", "Summe nach Art", "Gesamtsumme", "Anzahl"})
+            EXPECT_TRUE(summary.contains(QString::fromUtf8(german))) << locale << " " << german;
+        EXPECT_FALSE(summary.contains(QLatin1String("Total"))) << locale;
+    }
+}
+
+// The paper follows LC_PAPER before the language: an English desktop with German paper prints on A4.
+TEST_F(ReportCli, PaperFollowsThePaperLocale)
+{
+    const QString pdf = dir.filePath(QStringLiteral("list.pdf"));
+    const struct
+    {
+        QStringList env;
+        const char *size;
+    } cases[] = {
+        {{QStringLiteral("LANG=en_US.UTF-8"), QStringLiteral("LC_PAPER=de_DE.UTF-8")}, "A4"},
+        {{QStringLiteral("LANG=en_US.UTF-8"), QStringLiteral("LC_PAPER=")}, "letter"},
+        {{QStringLiteral("LANG=de_DE.UTF-8"), QStringLiteral("LC_PAPER=en_US.UTF-8")}, "letter"},
+    };
+    for (const auto &c : cases) {
+        QStringList env = c.env;
+        env << QStringLiteral("LC_ALL=");
+        const CliResult r = runCli(report("transactions", {QStringLiteral("--pdf"), pdf}), env);
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {pdf});
+        ASSERT_TRUE(info.waitForFinished(60000));
+        const QString text = QString::fromUtf8(info.readAllStandardOutput());
+        EXPECT_TRUE(text.contains(QLatin1String(c.size))) << c.env.join(u' ').toStdString() << "\n" << text.toStdString();
+    }
 }

@@ -36,7 +36,7 @@ TEST(SchemaCli, EncryptedFileNeedsItsPassword)
 
     const CliResult without = runCli({QStringLiteral("check"), file});
     EXPECT_NE(without.code, 0);
-    EXPECT_TRUE(without.err.contains(QLatin1String("wrong password or not a budget file")));
+    EXPECT_TRUE(without.err.contains(QLatin1String("password-protected or not a budget file"))) << without.err.toStdString();
 
     const CliResult with = runCli({QStringLiteral("check"), file, QStringLiteral("--password-env"), QStringLiteral("TLW_PW")}, env);
     EXPECT_EQ(with.code, 0) << with.err.toStdString();

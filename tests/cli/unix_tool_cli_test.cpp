@@ -108,9 +108,12 @@ TEST(UnixToolCli, HelpExplainsEveryOption)
         const CliResult r = runCli({QStringLiteral("help"), QLatin1String(c.command)});
         for (const QString &line : c.lines)
             EXPECT_TRUE(r.out.contains(line)) << c.command << ": " << line.toStdString() << "\n" << r.out.toStdString();
-        // Each option line carries what it means.
+        // Each option line carries what it means (a long text goes on below it, further in).
         for (const QString &row : r.out.section(QStringLiteral("options:\n"), 1).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            EXPECT_TRUE(row.trimmed().contains(QLatin1String("  "))) << c.command << ": no text for " << row.toStdString();
+            if (row.startsWith(QLatin1String("  --")))
+                EXPECT_TRUE(row.trimmed().contains(QLatin1String("  "))) << c.command << ": no text for " << row.toStdString();
+            else
+                EXPECT_TRUE(row.startsWith(QLatin1String("      "))) << c.command << ": " << row.toStdString();
     }
     const CliResult unknown = runCli({QStringLiteral("help"), QStringLiteral("nosuch")});
     EXPECT_EQ(unknown.code, 2);

@@ -45,5 +45,7 @@ TEST(UsageCli, HelpGoesToStandardOutput)
     const CliResult r = runCli({QStringLiteral("help")});
     EXPECT_EQ(r.code, 0);
     EXPECT_TRUE(r.err.isEmpty());
-    EXPECT_TRUE(r.out.contains(QLatin1String("  export FILE --from YYYY-MM-DD"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QLatin1String("\n  export  "))) << r.out.toStdString();
+    EXPECT_TRUE(runCli({QStringLiteral("help"), QStringLiteral("export")})
+                    .out.startsWith(QLatin1String("usage: tallowby-cli export FILE --from YYYY-MM-DD")));
 }

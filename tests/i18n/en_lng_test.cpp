@@ -40,7 +40,7 @@ const TKeyBlock kBlocks[] = {
     {"TfmTransaction", 28001, 28010},
     {"TfmMain", 29002, 29199},
     {"TDM", 30001, 30209},
-    {"TfmSelfUpdate", 31001, 31007},
+    {"TfmSelfUpdate", 31001, 31008},
     {"TfmSelfTranslate", 32001, 32014},
     {"TfmHelp", 33001, 33004},
     {"TfmRuleEditor", 34001, 34040},

@@ -314,7 +314,40 @@ TEST(Translator, DefaultAvailableLanguage)
     EXPECT_EQ(german.GetDefaultCountry(), "de");
     EXPECT_EQ(german.GetInstallerLocale(), QLocale(QStringLiteral("de_DE")));
     TParlexTranslator swiss(f.program, QLocale(QStringLiteral("fr_CH")));
-    EXPECT_EQ(swiss.GetLanguage(), "default");
+    EXPECT_EQ(swiss.GetLanguage(), "fr-fr");
+}
+
+// A user whose country has no translation of its own reads the language of
+// another country, never English; a language written in another script does not count.
+TEST(Translator, EveryCountryGetsItsLanguage)
+{
+    Folders f;
+    const struct
+    {
+        const char *locale;
+        const char *expected;
+    } cases[] = {
+        {"de_DE", "de-de"}, {"de_AT", "de-de"}, {"de_CH", "de-de"},   {"fr_BE", "fr-fr"}, {"fr_CH", "fr-fr"},
+        {"fr_CA", "fr-ca"}, {"ar_EG", "ar-sy"}, {"ar_SA", "ar-sy"},   {"pt_BR", "pt-br"}, {"pt_PT", "pt"},
+        {"pt_AO", "pt"},    {"es_MX", "es"},    {"en_AU", "en"},      {"nl_BE", "nl"},    {"he_IL", "he-il"},
+        {"zh_CN", "zh-cn"}, {"zh_SG", "zh-cn"}, {"zh_TW", "default"}, {"zh_HK", "default"}, {"sv_SE", "default"},
+        {"C", "default"},
+    };
+    for (const auto &c : cases) {
+        TParlexTranslator t(f.program, QLocale(QString::fromLatin1(c.locale)));
+        EXPECT_EQ(t.GetLanguage(), QString::fromLatin1(c.expected)) << c.locale;
+    }
+    // A language file of the user's own country wins over the fallback, and a file of
+    // the language in the data folder counts like a built-in one.
+    writeLng(f.program, QStringLiteral("de-at"), "[TfmCategory]\n15001 = Servus\n");
+    EXPECT_EQ(TParlexTranslator(f.program, QLocale(QStringLiteral("de_AT"))).GetLanguage(), "de-at");
+    EXPECT_EQ(TParlexTranslator(f.program, QLocale(QStringLiteral("de_CH"))).GetLanguage(), "de-de");
+    writeLng(f.program, QStringLiteral("sv-se"), "[TfmCategory]\n15001 = Hej\n");
+    EXPECT_EQ(TParlexTranslator(f.program, QLocale(QStringLiteral("sv_FI"))).GetLanguage(), "sv-se");
+    // The user's further languages are tried in their order.
+    EXPECT_EQ(TParlexTranslator(f.program, QLocale(QStringLiteral("fi_FI"))).GetAvailableLanguageForTag(
+                  QStringLiteral("it-CH")),
+              "it-it");
 }
 
 TEST(Translator, ApplyStoredLanguageAtStart)
@@ -362,6 +395,14 @@ TEST(Translator, LocaleInfo)
     EXPECT_EQ(TParlexTranslator::GetLanguageForLocale(QLocale(QStringLiteral("pt_BR")), true), "pt-br");
     EXPECT_EQ(TParlexTranslator::GetLanguageForLocale(QLocale(QStringLiteral("pt_BR")), false), "pt");
     EXPECT_EQ(TParlexTranslator::GetLanguageForLocale(QLocale::c(), true), "");
+
+    // Names written right to left are isolated from the code and the brackets around them.
+    const QLocale syria(QStringLiteral("ar_SY"));
+    const QChar fsi(0x2068), pdi(0x2069);
+    EXPECT_EQ(TParlexTranslator::GetMyLocaleInfo(syria, true).Caption,
+              QStringLiteral("ar - %1%2%3 ( %1%4%3 )").arg(fsi).arg(syria.nativeLanguageName()).arg(pdi).arg(syria.nativeTerritoryName()));
+    EXPECT_EQ(TParlexTranslator::GetMyLocaleInfo(syria, false).Caption,
+              QStringLiteral("ar - %1%2%3").arg(fsi).arg(syria.nativeLanguageName()).arg(pdi));
 }
 
 TEST(Translator, LanguageMenuListsEachTranslatedLanguageOnce)

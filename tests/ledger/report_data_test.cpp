@@ -113,7 +113,7 @@ TEST_F(ReportLedger, ColourReportFillsEachGroupsShapeWithItsColour)
     dm->Connection().execute(QStringLiteral("UPDATE categories SET backcolor='$0000FF00' WHERE catid=?"), {{{}, rent}});
     show(TMainViews::pgCategories);
     const TReportDataSet set = data(TReportTemplate::CategoriesGroup);
-    const TReportVariables vars({{}, QDate(2024, 3, 15), std::nullopt, {}}, {});
+    const TReportVariables vars({{}, QDate(2024, 3, 15), std::nullopt, {}});
     const TReportHtml html = FillReportTemplate(ReportTemplateText(TReportTemplate::CategoriesGroup), set, vars, {});
     // Red for Food, green for Rent, the window colour for the rest.
     for (const char *colour : {"bgcolor=\"#ff0000\"", "bgcolor=\"#00ff00\"", "bgcolor=\"#ffffff\""})
@@ -143,10 +143,10 @@ TEST(ReportVariables, PeriodLines)
         {{{}, QDate(2024, 3, 15), std::nullopt, {}}, "YTD Net", "YTD Net"},
     };
     for (const Case &c : cases) {
-        const TReportVariables v(c.period, {});
+        const TReportVariables v(c.period);
         EXPECT_EQ(v.value(QLatin1String(c.name)).value_or(QStringLiteral("?")), QString::fromUtf8(c.expected)) << c.name;
     }
-    const TReportVariables v({}, {});
+    const TReportVariables v(TReportPeriod{});
     EXPECT_EQ(v.value(QStringLiteral("ctypeidname"), 10).value_or(QString()), QStringLiteral("Type: Income"));
     EXPECT_EQ(v.value(QStringLiteral("ctypeidname"), 20).value_or(QString()), QStringLiteral("Type: Expense"));
     EXPECT_EQ(v.value(QStringLiteral("ctypeidname"), 2).value_or(QString()), QStringLiteral("Type: "));
@@ -158,7 +158,7 @@ TEST_F(ReportLedger, EveryTemplateFillsWithEscapedTextsAndNoLeftOverPlaceholders
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     show(TMainViews::pgTransactions);
-    const TReportVariables vars({{}, QDate(2024, 3, 15), std::nullopt, QStringLiteral("<i>")}, {});
+    const TReportVariables vars({{}, QDate(2024, 3, 15), std::nullopt, QStringLiteral("<i>")});
     for (TReportTemplate kind : AllReportTemplates()) {
         if (kind != TReportTemplate::Transactions)
             show(TMainViews::pgCategories);

@@ -2,8 +2,40 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+// Sets the locale variables of the C library for one test and puts them back after it.
+struct LocaleVariables
+{
+    static constexpr const char *names[] = {"LC_ALL", "LC_PAPER", "LANG"};
+    QByteArray saved[3];
+    bool wasSet[3];
+    LocaleVariables(const char *lcAll, const char *lcPaper, const char *lang)
+    {
+        const char *values[] = {lcAll, lcPaper, lang};
+        for (int i = 0; i < 3; ++i) {
+            wasSet[i] = qEnvironmentVariableIsSet(names[i]);
+            saved[i] = qgetenv(names[i]);
+            if (values[i])
+                qputenv(names[i], values[i]);
+            else
+                qunsetenv(names[i]);
+        }
+    }
+    ~LocaleVariables()
+    {
+        for (int i = 0; i < 3; ++i) {
+            if (wasSet[i])
+                qputenv(names[i], saved[i]);
+            else
+                qunsetenv(names[i]);
+        }
+    }
+};
+} // namespace
+
 TEST(ReportPaper, TheLocalesPaperUnlessOneWasChosen)
 {
+    const LocaleVariables none(nullptr, nullptr, nullptr);
     const struct
     {
         QLocale locale;
@@ -31,4 +63,33 @@ TEST(ReportPaper, TheLocalesPaperUnlessOneWasChosen)
     for (TPaper p : {TPaper::A4, TPaper::Letter})
         EXPECT_EQ(PaperByName(PaperName(p)), p);
     EXPECT_FALSE(PaperByName(QStringLiteral("legal")).has_value());
+}
+
+// The paper follows the paper locale of the C library: LC_ALL, else LC_PAPER, else LANG.
+TEST(ReportPaper, ThePaperLocaleOfTheEnvironmentDecides)
+{
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QLocale germany(QLocale::German, QLocale::Germany);
+    const struct
+    {
+        const char *lcAll, *lcPaper, *lang;
+        QLocale locale;
+        TPaper paper;
+    } cases[] = {
+        {nullptr, "de_DE.UTF-8", "en_US.UTF-8", us, TPaper::A4},     // an English desktop with German paper
+        {nullptr, "en_US.UTF-8", "de_DE.UTF-8", germany, TPaper::Letter},
+        {nullptr, "fr_CA", nullptr, germany, TPaper::Letter},
+        {nullptr, nullptr, "en_GB.UTF-8", us, TPaper::A4},           // LANG where LC_PAPER is not set
+        {"en_US.UTF-8", "de_DE.UTF-8", nullptr, germany, TPaper::Letter}, // LC_ALL wins
+        {"", "de_DE@euro", "en_US", us, TPaper::A4},                // an empty variable counts as unset
+        {nullptr, "C.UTF-8", "de_DE.UTF-8", us, TPaper::Letter},     // no country: the locale's paper
+        {nullptr, nullptr, nullptr, germany, TPaper::A4},
+        {nullptr, nullptr, nullptr, us, TPaper::Letter},
+    };
+    for (const auto &c : cases) {
+        const LocaleVariables env(c.lcAll, c.lcPaper, c.lang);
+        EXPECT_EQ(PaperOfEnvironment(c.locale), c.paper) << (c.lcPaper ? c.lcPaper : "-") << " " << (c.lang ? c.lang : "-");
+        EXPECT_EQ(ChosenPaper(QString(), c.locale), c.paper);
+        EXPECT_EQ(ChosenPaper(QStringLiteral("letter"), c.locale), TPaper::Letter);
+    }
 }

@@ -60,8 +60,13 @@ completion="$(PATH="$build/app:$PATH" bash -c '
   _tallowby_cli tallowby-cli exp tallowby-cli; echo "${COMPREPLY[*]}"
   COMP_WORDS=(tallowby-cli export --f); COMP_CWORD=2; COMP_LINE="tallowby-cli export --f"; COMP_POINT=${#COMP_LINE}
   _tallowby_cli tallowby-cli --f export; echo "${COMPREPLY[*]}"
+  COMP_WORDS=(tallowby-cli report x.tlwf --paper ""); COMP_CWORD=4; COMP_LINE="tallowby-cli report x.tlwf --paper "; COMP_POINT=${#COMP_LINE}
+  _tallowby_cli tallowby-cli "" --paper; echo "${COMPREPLY[*]}"
+  COMP_WORDS=(tallowby-cli --log l.txt report x.tlwf --template categories-1); COMP_CWORD=6
+  COMP_LINE="${COMP_WORDS[*]}"; COMP_POINT=${#COMP_LINE}
+  _tallowby_cli tallowby-cli categories-1 --template; echo "${COMPREPLY[*]}"
 ' _ "$work/root/share/bash-completion/completions/tallowby-cli")"
-[ "$completion" = $'export\n--from' ] || fail "bash completion gave: $completion"
+[ "$completion" = $'export\n--from\na4 letter\ncategories-12months' ] || fail "bash completion gave: $completion"
 
 (cd "$build" && cpack -G DEB -B "$work/pkg" >/dev/null) || fail "cpack"
 deb="$(ls "$work"/pkg/*.deb)"
@@ -77,4 +82,9 @@ done
 # What Debian's own checker finds; errors and warnings fail.
 lintian --tag-display-limit 0 --fail-on error,warning "$deb" >"$work/lintian" 2>&1 \
   || { cat "$work/lintian" >&2; fail "lintian"; }
+# Built with the distribution's hardening flags, the programs leave no hardening note either.
+if grep -q '^TALLOWBY_HARDENING:BOOL=ON$' "$build/CMakeCache.txt"; then
+  notes="$(lintian -I --tag-display-limit 0 "$deb" 2>/dev/null | grep 'hardening-' || true)"
+  [ -z "$notes" ] || fail "hardening notes: $notes"
+fi
 echo "ok: $(wc -l <"$work/packaged") files, Depends: $depends"

@@ -575,7 +575,7 @@ TEST_F(MainWindowTest, EveryMenuItemWorksOrIsDisabled)
                               "mnBackupSettings", "mnCategoriesSetup", "mnRuleEditor", "About1", "DeleteAllTransactions1",
                               "Checkforupdates1", "OnlineHelp1", "Documentation1", "SubmitBugReport1",
                               "ImportfromaBankStatement1", "mnAddEditTranslation", "New1", "mnDelete",
-                              "mnSearch", "mnPrint", "mnPreviousMonth", "mnNextMonth"};
+                              "mnSearch", "mnPrint", "mnPreviousMonth", "mnNextMonth", "mnSaveLog"};
     QStringList enabled, seen;
     std::function<void(QMenu *)> walk = [&](QMenu *menu) {
         Q_EMIT menu->aboutToShow();
@@ -715,9 +715,22 @@ TEST_F(MainWindowTest, LanguageMenuSwitchesTextsAndLayoutDirection)
         readsLeftToRight(range.edToDate);
     }
 
+    // The search hint stands upright: the oblique faces of common fonts have no Hebrew or Arabic letters.
+    auto *search = child<QLineEdit>("edSearchCategories");
+    ASSERT_NE(search, nullptr);
+    EXPECT_TRUE(search->text().isEmpty());
+    EXPECT_FALSE(search->font().italic());
+    // Each language caption is kept apart from the menu's direction.
+    Q_EMIT menu->aboutToShow();
+    for (QAction *a : menu->actions())
+        if (!a->toolTip().isEmpty() && a->isCheckable())
+            EXPECT_TRUE(a->text().startsWith(QChar(0x2068)) && a->text().endsWith(QChar(0x2069)))
+                << a->text().toStdString();
+
     ASSERT_TRUE(choose("en"));
     EXPECT_EQ(tabs->tabText(0), QStringLiteral("Transactions"));
     EXPECT_EQ(w.layoutDirection(), Qt::LeftToRight);
+    EXPECT_TRUE(search->font().italic()) << "left to right, the hint is in italics again";
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "update/update_fixture.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QCheckBox>
 #include <QLabel>
 #include <QMessageBox>
@@ -164,6 +166,45 @@ TEST(UpdateWindows, CheckOnRequestSaysUpToDate)
     RunUpdateCheck(nullptr, store, 1, false, false, site.source());
     EXPECT_EQ(message, QStringLiteral("The application is up to date"));
     EXPECT_EQ(store.readInteger(IniConstants::LastUpdate, -1), 45458);
+    EXPECT_EQ(site.installed(), QByteArray("old program"));
+    TClock::setFixed({});
+}
+
+// A program the package manager installed never checks or offers itself: asked, it
+// says where its updates come from; at start it does nothing.
+TEST(UpdateWindows, AProgramFromAPackageLeavesUpdatesToThePackageManager)
+{
+    TClock::setFixed(QDateTime(QDate(2024, 6, 15), QTime(12, 0)));
+    TWindowSite site;
+    const QString database = site.folder + QStringLiteral("/dpkg-info");
+    ASSERT_TRUE(QDir().mkpath(database));
+    QFile list(database + QStringLiteral("/tallowby.list"));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write(site.program.toUtf8() + '\n');
+    list.close();
+    TUpdateSource source = site.source();
+    source.packageDatabase = database;
+    TSettingsStore store(site.folder + QStringLiteral("/tallowby.ini"));
+    QStringList shown;
+    TModalScript script([&](QWidget *w) {
+        if (auto *box = qobject_cast<QMessageBox *>(w)) {
+            shown << box->text();
+            box->accept();
+        } else {
+            shown << w->metaObject()->className();
+            w->close();
+        }
+    });
+    RunUpdateCheck(nullptr, store, 1, false, false, source);
+    ASSERT_EQ(shown.size(), 1) << shown.join(u'|').toStdString();
+    EXPECT_TRUE(shown.first().contains(QLatin1String("package manager"))) << shown.first().toStdString();
+    // Quiet monthly checks on: still nothing is fetched at start.
+    TUpdateSettings quietly;
+    quietly.DoQuietly = true;
+    quietly.Write(store);
+    RunUpdateCheck(nullptr, store, 100, true, true, source);
+    EXPECT_EQ(shown.size(), 1) << "nothing at start";
+    EXPECT_FALSE(store.valueExists(IniConstants::LastUpdate));
     EXPECT_EQ(site.installed(), QByteArray("old program"));
     TClock::setFixed({});
 }

@@ -6,6 +6,7 @@
 #include "page_tools.h"
 #include "quick_entry.h"
 #include "recurring_page.h"
+#include "run_log_command.h"
 #include "transactions_page.h"
 
 #include "base/ini_constants.h"
@@ -24,6 +25,7 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QFileDialog>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -117,6 +119,13 @@ void TfmMain::buildMenu()
         TfmHelp::ShowHelpFor(focus && window()->isAncestorOf(focus) ? focus : this);
     })->setShortcut(QKeySequence(Qt::Key_F1));
     menuItem(helpMenu, "SubmitBugReport1", 29066, [] { OpenWebPage(TWebPage::Feedback); });
+    auto *runLog = new TRunLogCommand(Texts(), this);
+    menuItem(helpMenu, "mnSaveLog", 29195, [this, runLog] {
+        const QAction *item = findChild<QAction *>(QStringLiteral("mnSaveLog"));
+        const QString title = item ? item->text().remove(QLatin1Char('&')) : QString();
+        runLog->Save([this, title](const QString &suggested) { return QFileDialog::getSaveFileName(this, title, suggested); },
+                     FDm.Ui());
+    });
     menuItem(helpMenu, "Checkforupdates1", 29016, [this] {
         if (FDm.Storage())
             RunUpdateCheck(this, *FDm.Storage(), FDm.LaunchCounter, false, false);
@@ -235,7 +244,8 @@ void TfmMain::RebuildLanguageMenu()
     qDeleteAll(FLanguageItems);
     FLanguageItems.clear();
     for (const TLanguageMenuItem &item : ParlexTranslator().GetLanguageMenuItems()) {
-        QAction *a = mnLanguage->addAction(item.Caption);
+        // Each caption reads from its code on, also in a menu laid out right to left.
+        QAction *a = mnLanguage->addAction(QChar(0x2068) + item.Caption + QChar(0x2069));
         a->setCheckable(true);
         a->setChecked(item.Checked);
         a->setToolTip(item.Code);

@@ -23,13 +23,28 @@ QString plain(QString text)
 
 void searchBoxLook(QLineEdit *box)
 {
-    // The hint is shown in italics; a search in the normal font.
+    // The hint is shown in italics, a search in the normal font. Not in a right-to-left
+    // language: the oblique faces of common fonts lack Arabic and Hebrew letters.
     QFont f = box->font();
-    if (f.italic() != box->text().isEmpty()) {
-        f.setItalic(box->text().isEmpty());
+    const bool italic = box->text().isEmpty() && !box->isRightToLeft();
+    if (f.italic() != italic) {
+        f.setItalic(italic);
         box->setFont(f);
     }
 }
+
+// Looks again when the language turns the writing direction.
+class TDirectionWatch : public QObject
+{
+public:
+    explicit TDirectionWatch(QLineEdit *box) : QObject(box) { box->installEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutDirectionChange)
+            searchBoxLook(static_cast<QLineEdit *>(watched));
+        return false;
+    }
+};
 } // namespace
 
 QWidget *newPage(const char *name, QWidget *parent)
@@ -94,6 +109,7 @@ QLineEdit *addSearchBox(TTranslationTable &texts, QToolBar *bar, const char *nam
     texts.property(29129, e, "placeholderText");
     searchBoxLook(e);
     QObject::connect(e, &QLineEdit::textChanged, e, [e] { searchBoxLook(e); });
+    new TDirectionWatch(e);
     bar->addWidget(e);
     if (grid)
         searchBoxLeadsTo(e, grid);

@@ -38,7 +38,7 @@ void TReportCommands::print(TReportTemplate kind, const char *resourceName)
 {
     Tdm &dm = FMain.Dm();
     // The title of a report as the window's texts give it.
-    const QString title = TReportVariables({}, [&dm](const TDmText &t) { return dm.DmText(t); }).title(kind);
+    const QString title = TReportVariables(TReportPeriod{}).title(kind);
     PrintPreviewReport(title, QLatin1String(resourceName), ReportDataset(dm, kind));
 }
 

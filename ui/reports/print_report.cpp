@@ -11,7 +11,7 @@ std::unique_ptr<TReportDocument> MakeReport(Tdm &dm, const QString &title, const
     const std::optional<TReportTemplate> kind = ReportTemplateByName(resourceName);
     if (!kind || !dataset || !dm.CheckConnection())
         return nullptr;
-    const TReportVariables variables(period, [&dm](const TDmText &t) { return dm.DmText(t); });
+    const TReportVariables variables(period);
     TReportHtml html =
         FillReportTemplate(ReportTemplateText(*kind), BuildReportDataSet(*kind, *dataset), variables, TClock::now());
     html.title = title;

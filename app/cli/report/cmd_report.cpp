@@ -61,10 +61,10 @@ int runReport(const TCliArgs &args)
             names << friendly;
         return cliRefuse(QStringLiteral("--template wants one of %1").arg(names.join(QStringLiteral(", "))));
     }
-    // The locale's paper unless the call names one.
+    // The paper locale's paper unless the call names one.
     const std::optional<TPaper> paper = args.has(QStringLiteral("--paper"))
                                             ? PaperByName(args.value(QStringLiteral("--paper")))
-                                            : std::optional(PaperOfLocale(QLocale()));
+                                            : std::optional(PaperOfEnvironment(QLocale()));
     if (!paper)
         return cliRefuse(QStringLiteral("--paper wants a4 or letter"));
     const QDate month = cliMonth(args);
@@ -105,8 +105,7 @@ int runReport(const TCliArgs &args)
     }
     if (!table)
         return cliFailed;
-    const TReportVariables variables(TReportPeriod{{}, month, std::nullopt, {}},
-                                     [&dm](const TDmText &t) { return dm.DmText(t); });
+    const TReportVariables variables(TReportPeriod{{}, month, std::nullopt, {}});
     TReportHtml html = FillReportTemplate(ReportTemplateText(*kind), BuildReportDataSet(*kind, *table), variables,
                                           TClock::now());
     html.title = variables.title(*kind);
@@ -122,7 +121,7 @@ int runReport(const TCliArgs &args)
             cliErr() << "error: cannot write " << out << "\n";
             rc = cliFailed;
         } else if (toStdout == 0) {
-            cliOut() << out << "\t" << report.pageCount() << " pages\n";
+            cliOut() << out << "\t" << report.pageCount() << (report.pageCount() == 1 ? " page\n" : " pages\n");
         }
     }
     return rc;
