@@ -7,7 +7,9 @@
 #include "file_ops.h"
 #include "undo_log.h"
 #include "base/clock.h"
+#include "backup_check.h"
 #include "db_schema.h"
+#include "file_lock.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -49,11 +51,7 @@ void TdmStore::WriteBackupSettings()
     BackupSettingsSet = true;
 }
 
-namespace {
-QString backupProblem(const QString &file, const QString &pwd, const QMap<QString, qint64> &rows);
-QMap<QString, qint64> tableRows(TDbConnection &db);
-} // namespace
-
+// One backup that cannot be read never hides the others.
 QList<TBackupInfo> TdmStore::ListBackups()
 {
     QList<TBackupInfo> list;
@@ -72,21 +70,12 @@ QList<TBackupInfo> TdmStore::ListBackups()
         }
         info.Made = fi.lastModified();
         info.Size = fi.size();
-        TDbConnection db;
-        QString error;
         // A plain backup of a ledger protected later opens without the password.
-        const QString key = TDbConnection::hasPlainHeader(file) ? QString() : pwd;
-        if (db.open(file, key, &error, QStringLiteral("a backup is only listed")) == TOpenResult::Opened) {
-            const QMap<QString, qint64> rows = tableRows(db);
-            info.Rows = 0;
-            for (const qint64 n : rows)
-                info.Rows += n;
-            db.close();
-            info.Problem = backupProblem(file, key, rows);
-            info.Checked = info.Problem.isEmpty();
-        } else {
-            info.Problem = QStringLiteral("it does not open: %1").arg(error);
-        }
+        const TBackupCheck check = CheckBackupFile(file, pwd, FSchema);
+        if (check.Opened && !check.Rows.isEmpty())
+            info.Rows = check.TotalRows();
+        info.Problem = check.Problem;
+        info.Checked = check.Problem.isEmpty();
         list << info;
     }
     return list;
@@ -100,31 +89,6 @@ struct TReleaseAtEnd
     ~TReleaseAtEnd() { release(); }
 };
 
-// A backup must at least look like a budget file before it replaces one: a plain
-// database with the ledger's mark or tables, or an encrypted one (whole pages).
-QString notABudgetFile(const QString &file, const TApplicationSchema &schema)
-{
-    const QFileInfo info(file);
-    if (info.isDir())
-        return QStringLiteral("%1 is a directory").arg(file);
-    if (!info.isFile())
-        return QStringLiteral("no such file: %1").arg(file);
-    if (!TDbConnection::hasPlainHeader(file))
-        return info.size() >= 1024 && info.size() % 1024 == 0 ? QString()
-                                                               : QStringLiteral("%1 is not a budget file").arg(file);
-    TDbConnection db;
-    QString error;
-    if (db.open(file, QString(), &error, QStringLiteral("a backup is only read")) != TOpenResult::Opened)
-        return QStringLiteral("%1 is not a budget file: %2").arg(file, error);
-    try {
-        if (!TADODBSchema(db).IsBudgetFile(schema))
-            return QStringLiteral("%1 is not a budget file").arg(file);
-    } catch (const TDbError &e) {
-        return QStringLiteral("%1 is not a budget file: %2").arg(file, e.message());
-    }
-    return {};
-}
-
 QMap<QString, qint64> tableRows(TDbConnection &db)
 {
     QMap<QString, qint64> rows;
@@ -134,27 +98,18 @@ QMap<QString, qint64> tableRows(TDbConnection &db)
 }
 
 // Why the backup file does not hold what the ledger holds; empty when it does:
-// it opens with the ledger's password, passes the engine's integrity check and
-// has as many rows in every table.
-QString backupProblem(const QString &file, const QString &pwd, const QMap<QString, qint64> &rows)
+// it passes the checks of a restore, is protected as the ledger is and has as
+// many rows in every table.
+QString backupProblem(const QString &file, const QString &pwd, const QMap<QString, qint64> &rows, const TSchema &schema)
 {
-    TDbConnection db;
-    QString error;
-    if (db.open(file, pwd, &error, QStringLiteral("a backup is only checked")) != TOpenResult::Opened)
-        return QStringLiteral("it does not open: %1").arg(error);
-    if (db.isEncrypted() != !pwd.isEmpty())
+    const TBackupCheck check = CheckBackupFile(file, pwd, schema);
+    if (!check.Problem.isEmpty())
+        return check.Problem;
+    if (check.Encrypted != !pwd.isEmpty())
         return QStringLiteral("it is not protected as the budget file is");
-    try {
-        const QString integrity = db.scalar(QStringLiteral("PRAGMA integrity_check")).toString();
-        if (integrity != QLatin1String("ok"))
-            return QStringLiteral("the integrity check says: %1").arg(integrity);
-        const QMap<QString, qint64> copied = tableRows(db);
-        for (auto it = rows.begin(); it != rows.end(); ++it)
-            if (copied.value(it.key(), -1) != it.value())
-                return QStringLiteral("table %1 has %2 rows instead of %3").arg(it.key()).arg(copied.value(it.key(), -1)).arg(it.value());
-    } catch (const TDbError &e) {
-        return e.message();
-    }
+    for (auto it = rows.begin(); it != rows.end(); ++it)
+        if (check.Rows.value(it.key(), -1) != it.value())
+            return QStringLiteral("table %1 has %2 rows instead of %3").arg(it.key()).arg(check.Rows.value(it.key(), -1)).arg(it.value());
     return {};
 }
 } // namespace
@@ -214,7 +169,7 @@ bool TdmStore::DoBackup(bool mandatory)
     }
     if (!FileOps::copyFile(real, name))
         return failFile(FileOps::lastError());
-    const QString problem = backupProblem(name, pwd, rows);
+    const QString problem = backupProblem(name, pwd, rows, FSchema);
     if (!problem.isEmpty()) {
         FileOps::removeFile(name);
         return failFile(QStringLiteral("the backup did not pass its check (%1) and was removed").arg(problem));
@@ -234,6 +189,8 @@ bool TdmStore::DoBackup(bool mandatory)
 }
 
 
+// The backup is checked before anything is touched (see CheckBackupFile); an
+// encrypted one with the password of the open ledger, or one asked for.
 // The ledger's name always holds a complete file: the backup is staged as T_,
 // the previous ledger gets a second name a person understands, and one rename
 // puts the backup in place. A link is followed once and its target replaced in
@@ -246,13 +203,27 @@ bool TdmStore::RestoreDatabase(const QString &backupFile, const QString &databas
     const QString F = FileOps::realFile(databaseFile);
     closeKeepingLock();
     TReleaseAtEnd release{[this] { DBConnectionClose(); }};
-    const QString bad = notABudgetFile(backupFile, FSchema);
-    if (!bad.isEmpty())
-        return failFile(bad);
+    if (QFileInfo(backupFile).isDir())
+        return failFile(QStringLiteral("%1 is a directory").arg(backupFile));
+    if (!QFileInfo(backupFile).isFile())
+        return failFile(QStringLiteral("no such file: %1").arg(backupFile));
     if (FileOps::sameFile(backupFile, F))
         return failFile(QStringLiteral("%1 is the budget file itself").arg(backupFile));
+    QString pwd = TDbConnection::hasPlainHeader(backupFile) ? QString() : password;
+    TBackupCheck check = CheckBackupFile(backupFile, pwd, FSchema);
+    for (bool again = false; check.PasswordFailed; again = true) {
+        QString entered;
+        if (!FUi || !FUi->GetPassword(&entered, again))
+            break;
+        pwd = entered;
+        check = CheckBackupFile(backupFile, pwd, FSchema);
+    }
+    if (check.NotABudgetFile)
+        return failFile(QStringLiteral("%1 is not a budget file").arg(backupFile));
+    if (!check.Problem.isEmpty())
+        return failFile(QStringLiteral("the backup %1 did not pass its check: %2").arg(backupFile, check.Problem));
     if (!holdLock(F))
-        return failFile(QStringLiteral("%1 is open in %2; close it there first").arg(databaseFile, FileInUseBy(F)));
+        return failFile(lockRefusal(F, databaseFile, QStringLiteral("it was not replaced")));
     const QString readOnly = FileOps::readOnlyReason(databaseFile);
     if (!readOnly.isEmpty())
         return failFile(readOnly + QStringLiteral("; it was not replaced"));
@@ -280,6 +251,9 @@ bool TdmStore::RestoreDatabase(const QString &backupFile, const QString &databas
     // The previous ledger goes to the trash; without one it stays beside the file.
     if (existed)
         FileOps::keepPrevious(previous, &LastRestoreKeptFile);
+    // The restored ledger opens with the backup's password.
+    if (check.Encrypted)
+        password = pwd;
     return true;
 }
 
