@@ -266,7 +266,9 @@ bool TdmStore::SetDBPassword(const QString &newPassword)
         password.clear();
         return true;
     }
-    const QString temp = FileOps::passwordStagingName(fileName);
+    // Under its partial name until it replaces the file: a plain export left by a
+    // stop is removed at the next open.
+    const QString temp = FileOps::partName(FileOps::passwordStagingName(fileName));
     QString keptAt;
     try {
         FDB.lockExclusive();

@@ -314,12 +314,14 @@ bool TdmStore::CompactDatabase()
     closeKeepingLock();
     TReleaseAtEnd release{[this] { DBConnectionClose(); }};
     if (!holdLock(F))
-        return failFile(QStringLiteral("%1 is open in %2; close it there first").arg(shown, FileInUseBy(F)));
+        return failFile(lockRefusal(F, shown, QStringLiteral("it was not compacted")));
     const QString readOnly = FileOps::readOnlyReason(F);
     if (!readOnly.isEmpty())
         return failFile(readOnly + QStringLiteral("; it was not compacted"));
     FileOps::recoverStaging(F);
-    const QString T = FileOps::stagingName(F);
+    // Under its partial name until it replaces the file: what a stop leaves is
+    // known for unfinished and removed at the next open.
+    const QString T = FileOps::partName(FileOps::stagingName(F));
     FileOps::removeFile(T);
     const QFileDevice::Permissions perms = FileOps::permissionsOf(F);
     if (!BackupCompactDatabase(F, T)) {
@@ -370,11 +372,12 @@ bool TdmStore::SaveDatabaseCopyTo(const QString &fileName, QString *why)
         return fail(QStringLiteral("the copy cannot replace the budget file itself"));
     if (QFileInfo(dest).isDir())
         return fail(QStringLiteral("%1 is a directory").arg(fileName));
-    // A budget file another program has open is never replaced under it.
-    QLockFile destLock(dest + QStringLiteral(".lock"));
-    destLock.setStaleLockTime(0);
+    // A budget file another program has open is never replaced under it; the
+    // lock also keeps a second copy to the same name from taking this one's place.
+    QLockFile destLock(FileLock::lockName(dest));
+    const bool destLocked = FileLock::take(destLock);
     const bool replacing = QFileInfo::exists(dest);
-    if (replacing && !destLock.tryLock(0)) {
+    if (replacing && !destLocked) {
         const QString holder = FileInUseBy(dest);
         if (!holder.isEmpty())
             return fail(QStringLiteral("%1 is open in %2; close it there first").arg(fileName, holder));
@@ -386,22 +389,30 @@ bool TdmStore::SaveDatabaseCopyTo(const QString &fileName, QString *why)
         return fail(readOnly + QStringLiteral("; the copy was not saved"));
     closeKeepingLock();
     TReleaseAtEnd release{[this] { DBConnectionClose(); }};
-    const QString temp = dest + QStringLiteral(".~copy");
-    FileOps::removeFile(temp);
-    if (!FileOps::copyFile(source, temp, true))
-        return fail(FileOps::lastError());
-    const QString previous =
-        replacing ? FileOps::previousName(dest, QStringLiteral("before copy"), TClock::now()) : QString();
-    if (replacing && !FileOps::linkOrCopy(dest, previous)) {
-        const QString reason = FileOps::lastError();
+    // What an interrupted copy or operation left beside the target goes first.
+    if (destLocked)
+        FileOps::recoverStaging(dest);
+    // A new file is written in place: it gets its name only once complete.
+    QString previous;
+    if (!replacing) {
+        if (!FileOps::copyFile(source, dest, true))
+            return fail(FileOps::lastError());
+    } else {
+        const QString temp = FileOps::copyStagingName(dest);
         FileOps::removeFile(temp);
-        return fail(QStringLiteral("cannot move the existing %1 out of the way: %2").arg(fileName, reason));
-    }
-    if (!FileOps::moveFile(temp, dest, true)) {
-        FileOps::removeFile(temp);
-        if (replacing)
+        if (!FileOps::copyFile(source, temp, true))
+            return fail(FileOps::lastError());
+        previous = FileOps::previousName(dest, QStringLiteral("before copy"), TClock::now());
+        if (!FileOps::linkOrCopy(dest, previous)) {
+            const QString reason = FileOps::lastError();
+            FileOps::removeFile(temp);
+            return fail(QStringLiteral("cannot move the existing %1 out of the way: %2").arg(fileName, reason));
+        }
+        if (!FileOps::moveFile(temp, dest, true)) {
+            FileOps::removeFile(temp);
             FileOps::removeFile(previous);
-        return fail(QStringLiteral("cannot write ") + fileName);
+            return fail(QStringLiteral("cannot write ") + fileName);
+        }
     }
     FileOps::step("permissions");
     QFile::setPermissions(dest, FileOps::permissionsOf(QString()));

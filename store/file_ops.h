@@ -10,9 +10,10 @@
 
 namespace FileOps {
 
-// Copies from to to; fails when to exists. The copy is written under to's
-// partial name (to + ".~part") and linked into place when complete, so to is
-// never left half written. ownerOnly gives the copy owner-only permissions.
+// Copies from to to; fails when to exists. The copy is written as a file without
+// a name (or, where the file system has none such, under to's partial name) and
+// linked into place when complete, so to is never left half written and a copy
+// stopped half way leaves nothing. ownerOnly gives the copy owner-only permissions.
 bool copyFile(const QString &from, const QString &to, bool ownerOnly = false);
 // Rename, or copy and delete across volumes. With replace an existing target
 // is overwritten (in one step on one volume), otherwise the move fails when it exists.
@@ -27,8 +28,12 @@ bool removeFile(const QString &file);
 void settleJournal(const QString &file);
 // The staging name of restore and compaction: x.tlwf -> x.~tlwf, x -> x.~
 QString stagingName(const QString &file);
+// The name under which a file is written until it is complete: x -> x.~part
+QString partName(const QString &file);
 // The staging name of a password change: x.tlwf -> x.tlwf.~pw
 QString passwordStagingName(const QString &file);
+// Where a copy saved over an existing file waits until it replaces it: x -> x.~copy
+QString copyStagingName(const QString &dest);
 // Every name under which an operation stages content for file, in the order in
 // which recovery prefers them when file itself is missing.
 QStringList stagingFiles(const QString &file);

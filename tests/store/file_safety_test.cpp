@@ -56,6 +56,11 @@ bool finishedBefore(int stopAt, const std::function<bool()> &operation)
     return WIFEXITED(status) && WEXITSTATUS(status) != 10;
 }
 
+QStringList trashed()
+{
+    return QDir(testHome() + QStringLiteral("/.local/share/Trash/files")).entryList(QDir::Files, QDir::Name);
+}
+
 enum class Op { Compact, Restore, PasswordOn, PasswordOff, Copy };
 
 struct Case
@@ -128,10 +133,21 @@ TEST_P(StoppedOperation, LedgerOpensUnderItsNameWithAllRows)
         for (const QString &s : staged)
             if (QFile::exists(s))
                 EXPECT_EQ(QFile::permissions(s) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions()) << s.toStdString();
-        // The next start settles what is left.
+        // The next open of each file settles what is left beside it: nothing of
+        // ours stays (no unfinished copy, no journal), and an unfinished copy is
+        // never taken for an earlier ledger and sent to the trash.
+        const QStringList trashedBefore = trashed();
         Tdm::RecoverBudgetFile(file);
+        if (c.op == Op::Copy)
+            Tdm::RecoverBudgetFile(dest);
         for (const QString &s : FileOps::stagingFiles(file))
             EXPECT_FALSE(QFile::exists(s)) << s.toStdString();
+        for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+            EXPECT_TRUE(name == QLatin1String("ledger.tlwf") || name == QLatin1String("backup.tlwf") || name == QLatin1String("copy.tlwf")
+                        || name.endsWith(QLatin1String(".lock")) || FileOps::isPreviousName(file, name)
+                        || FileOps::isPreviousName(dest, name))
+                << name.toStdString();
+        EXPECT_EQ(trashed(), trashedBefore);
         if (c.op == Op::Copy) {
             const QString copied = notesOf(dest, c.before);
             EXPECT_TRUE(copied.isEmpty() ? !QFile::exists(dest) || QFileInfo(dest).size() == 13 : copied == original);
@@ -197,4 +213,37 @@ TEST(RecoverStaging, PutsBackTheLedgerAndSettlesLeftovers)
             EXPECT_FALSE(QFile::exists(s)) << s.toStdString();
         EXPECT_EQ(trash.entryList(QDir::Files).size() - trashedBefore, r.previousInTrash ? 1 : 0);
     }
+}
+
+// What an export stopped between two of its statements left under a staging
+// name (its journal beside it) is unfinished: removed and said so, never put
+// in the trash as an earlier ledger. A finished copy that holds fewer
+// transactions than the ledger is trashed with a note that says so.
+TEST(RecoverStaging, UnfinishedCopiesAreRemovedAndSmallerOnesNamed)
+{
+    const QDir dir(freshTestDir());
+    const QString file = dir.filePath(QStringLiteral("l.tlwf"));
+    const QString T = FileOps::stagingName(file);
+    makeLedger(file, {}, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    const QDir trash(testHome() + QStringLiteral("/.local/share/Trash/files"));
+    const qsizetype trashedBefore = trash.entryList(QDir::Files).size();
+
+    makeLedger(T, {}, {});
+    writeTestFile(dir.path(), QFileInfo(T).fileName() + QStringLiteral("-journal"), QByteArray(512, '\0'));
+    writeTestFile(dir.path(), QFileInfo(FileOps::passwordStagingName(file)).fileName() + QStringLiteral(".~part-journal"),
+                  QByteArray(512, '\0'));
+    QStringList notes;
+    Tdm::RecoverBudgetFile(file, &notes);
+    EXPECT_EQ(dir.entryList(QDir::Files | QDir::Hidden), (QStringList{QStringLiteral("l.tlwf")}));
+    EXPECT_EQ(trash.entryList(QDir::Files).size(), trashedBefore);
+    EXPECT_EQ(notes, QStringList{QStringLiteral("removed %1, an unfinished copy of an interrupted operation").arg(T)});
+
+    makeLedger(T, {}, {QStringLiteral("a")});
+    notes.clear();
+    Tdm::RecoverBudgetFile(file, &notes);
+    EXPECT_EQ(dir.entryList(QDir::Files | QDir::Hidden), (QStringList{QStringLiteral("l.tlwf")}));
+    EXPECT_EQ(trash.entryList(QDir::Files).size(), trashedBefore + 1);
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_TRUE(notes.first().endsWith(QLatin1String(" (it holds fewer transactions than the budget file: 1 instead of 3)"))) << notes.first().toStdString();
+    EXPECT_EQ(notesOf(file, {}), QStringLiteral("a,b,c"));
 }

@@ -195,12 +195,21 @@ TEST_F(Maintenance, BackupIsCheckedBeforeItCounts)
     EXPECT_EQ(notesOf(before.first(), QStringLiteral("pw")), QStringLiteral("original"));
     dm->InitData();
     dm->Dirty = true;
-    // The copy is damaged after it was written, before it gets its name.
-    FileOps::setStepHook([this](const QString &step) {
+    // The copy is damaged after it was written, before it gets its name: it is
+    // written without one, or under its partial name where it cannot be.
+    int damaged = 0;
+    FileOps::setStepHook([this, &damaged](const QString &step) {
         if (step != QLatin1String("place copy"))
             return;
-        for (const QFileInfo &part : QDir(backups).entryInfoList({QStringLiteral("*.~part")}, QDir::Files | QDir::Hidden)) {
-            QFile f(part.absoluteFilePath());
+        QStringList unfinished;
+        for (const QFileInfo &part : QDir(backups).entryInfoList({QStringLiteral("*.~part")}, QDir::Files | QDir::Hidden))
+            unfinished << part.absoluteFilePath();
+        for (const QFileInfo &fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files))
+            if (fd.symLinkTarget().startsWith(QDir(backups).canonicalPath() + QLatin1Char('/')) && fd.symLinkTarget().endsWith(QLatin1String(" (deleted)")))
+                unfinished << fd.absoluteFilePath();
+        for (const QString &part : unfinished) {
+            ++damaged;
+            QFile f(part);
             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
             f.seek(f.size() / 2);
             f.write(QByteArray(2048, '\x5a'));
@@ -208,6 +217,7 @@ TEST_F(Maintenance, BackupIsCheckedBeforeItCounts)
     });
     const bool made = dm->DoBackup(true);
     FileOps::setStepHook({});
+    EXPECT_EQ(damaged, 1);
     EXPECT_FALSE(made);
     EXPECT_TRUE(dm->LastFileError.startsWith(QLatin1String("the backup did not pass its check"))) << dm->LastFileError.toStdString();
     EXPECT_TRUE(dm->Dirty);
@@ -420,9 +430,8 @@ TEST_F(Maintenance, CompactFailureLeavesTheFile)
     dm->DBConnectionClose();
     EXPECT_FALSE(dm->CompactDatabase()); // closed: nothing to do
     dm->InitData();
-    QFile::remove(FileOps::stagingName(file));
-    // A staging name that cannot be created (a folder is in the way).
-    QDir().mkpath(FileOps::stagingName(file));
+    // The name the compacted copy is written under cannot be created (a folder is in the way).
+    QDir().mkpath(FileOps::partName(FileOps::stagingName(file)));
     EXPECT_FALSE(dm->CompactDatabase());
     EXPECT_EQ(notesOf(file), QStringLiteral("original"));
 }
