@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QMap>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <functional>
 
@@ -97,6 +98,18 @@ QMap<QString, qint64> tableRows(TDbConnection &db)
     return rows;
 }
 
+// Backups of the file that a stop left half written under their partial names
+// (where the backup folder's file system cannot write a file without a name).
+void removeUnfinishedBackups(const QString &folder, const QString &prefix)
+{
+    const QRegularExpression unfinished(QLatin1Char('^') + QRegularExpression::escape(prefix)
+                                        + QStringLiteral("\\d{8}_\\d{6}(_\\d+)?\\.tlwf\\.~part$"));
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden))
+        if (unfinished.match(name).hasMatch())
+            QFile::remove(dir.filePath(name));
+}
+
 // Why the backup file does not hold what the ledger holds; empty when it does:
 // it passes the checks of a restore, is protected as the ledger is and has as
 // many rows in every table.
@@ -140,8 +153,8 @@ bool TdmStore::DoBackup(bool mandatory)
     const QString folderReadOnly = FileOps::readOnlyReason(folder + QStringLiteral("x.tlwf"));
     if (!folderReadOnly.isEmpty())
         return failFile(QStringLiteral("the backup folder %1 is read-only").arg(folder));
-    const QString base = folder + QFileInfo(source).completeBaseName() + BackupSettings.Suffix + QLatin1Char('_')
-                         + TClock::now().toString(QStringLiteral("yyyyMMdd_HHmmss"));
+    const QString prefix = QFileInfo(source).completeBaseName() + BackupSettings.Suffix + QLatin1Char('_');
+    const QString base = folder + prefix + TClock::now().toString(QStringLiteral("yyyyMMdd_HHmmss"));
     QString name = base + QStringLiteral(".tlwf");
     for (int n = 1; QFileInfo::exists(name); ++n)
         name = base + QLatin1Char('_') + QString::number(n) + QStringLiteral(".tlwf");
@@ -159,6 +172,7 @@ bool TdmStore::DoBackup(bool mandatory)
     closeKeepingLock();
     TReleaseAtEnd release{[this] { DBConnectionClose(); }};
     holdLock(real);
+    removeUnfinishedBackups(folder, prefix);
     if (!wasOpen) {
         TDbConnection db;
         QString error;

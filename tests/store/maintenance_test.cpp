@@ -113,6 +113,20 @@ TEST_F(Maintenance, BackupNamesInTheSameSecondAndRotation)
     EXPECT_EQ(backupFiles().size(), 1);
 }
 
+// A backup stopped half way where the folder holds it under its partial name
+// goes at the next backup of the file; those of other files stay.
+TEST_F(Maintenance, BackupRemovesItsOwnUnfinishedBackups)
+{
+    ASSERT_TRUE(QDir().mkpath(backups));
+    const QString ours = writeTestFile(backups, QStringLiteral("ledger_backup_20240101_120000.tlwf.~part"), "half");
+    const QString second = writeTestFile(backups, QStringLiteral("ledger_backup_20240101_120000_2.tlwf.~part"), "half");
+    const QString other = writeTestFile(backups, QStringLiteral("other_backup_20240101_120000.tlwf.~part"), "half");
+    ASSERT_TRUE(dm->DoBackup(true));
+    EXPECT_FALSE(QFile::exists(ours));
+    EXPECT_FALSE(QFile::exists(second));
+    EXPECT_TRUE(QFile::exists(other));
+}
+
 TEST_F(Maintenance, HistoriesFromTheSettingsFileStayWithinTheRange)
 {
     const struct
