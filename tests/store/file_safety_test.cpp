@@ -215,35 +215,59 @@ TEST(RecoverStaging, PutsBackTheLedgerAndSettlesLeftovers)
     }
 }
 
-// What an export stopped between two of its statements left under a staging
-// name (its journal beside it) is unfinished: removed and said so, never put
-// in the trash as an earlier ledger. A finished copy that holds fewer
-// transactions than the ledger is trashed with a note that says so.
+// What a stop in the middle of a step leaves beside the ledger, and what its
+// next open makes of it: an unfinished copy (under its partial name, or beside
+// its journal) is removed and said so, never put in the trash as an earlier
+// ledger; a finished earlier copy that holds fewer transactions than the
+// ledger goes to the trash with a note that says so.
 TEST(RecoverStaging, UnfinishedCopiesAreRemovedAndSmallerOnesNamed)
 {
-    const QDir dir(freshTestDir());
-    const QString file = dir.filePath(QStringLiteral("l.tlwf"));
-    const QString T = FileOps::stagingName(file);
-    makeLedger(file, {}, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    struct Row
+    {
+        const char *what;
+        QStringList copies;   // each a budget file with one transaction
+        QStringList journals; // each a journal of zeros
+        QString note;         // the start of the one note; %1 the first copy, else the ledger follows
+        bool trashed;
+    };
+    const QList<Row> rows{
+        {"compaction stopped during its export", {QStringLiteral("l.~tlwf.~part")}, {QStringLiteral("l.~tlwf.~part-journal")},
+         QStringLiteral("removed %1, an unfinished copy of an interrupted operation"), false},
+        {"password removal stopped during its export", {QStringLiteral("l.tlwf.~pw.~part")}, {QStringLiteral("l.tlwf.~pw.~part-journal")},
+         QStringLiteral("removed %1, an unfinished copy of an interrupted password change"), false},
+        {"an older build's export stopped between two statements", {QStringLiteral("l.~tlwf")}, {QStringLiteral("l.~tlwf-journal")},
+         QStringLiteral("removed %1, an unfinished copy of an interrupted operation"), false},
+        {"a journal without its file", {}, {QStringLiteral("l.~tlwf-journal"), QStringLiteral("l.tlwf.~pw-journal")}, {}, false},
+        {"a copy saved over the file, stopped before its rename", {QStringLiteral("l.tlwf.~copy")}, {},
+         QStringLiteral("removed %1, an unfinished copy of an interrupted operation"), false},
+        {"an older build's compacted copy with fewer transactions", {QStringLiteral("l.~tlwf")}, {},
+         QStringLiteral("an earlier copy of "), true},
+    };
     const QDir trash(testHome() + QStringLiteral("/.local/share/Trash/files"));
-    const qsizetype trashedBefore = trash.entryList(QDir::Files).size();
-
-    makeLedger(T, {}, {});
-    writeTestFile(dir.path(), QFileInfo(T).fileName() + QStringLiteral("-journal"), QByteArray(512, '\0'));
-    writeTestFile(dir.path(), QFileInfo(FileOps::passwordStagingName(file)).fileName() + QStringLiteral(".~part-journal"),
-                  QByteArray(512, '\0'));
-    QStringList notes;
-    Tdm::RecoverBudgetFile(file, &notes);
-    EXPECT_EQ(dir.entryList(QDir::Files | QDir::Hidden), (QStringList{QStringLiteral("l.tlwf")}));
-    EXPECT_EQ(trash.entryList(QDir::Files).size(), trashedBefore);
-    EXPECT_EQ(notes, QStringList{QStringLiteral("removed %1, an unfinished copy of an interrupted operation").arg(T)});
-
-    makeLedger(T, {}, {QStringLiteral("a")});
-    notes.clear();
-    Tdm::RecoverBudgetFile(file, &notes);
-    EXPECT_EQ(dir.entryList(QDir::Files | QDir::Hidden), (QStringList{QStringLiteral("l.tlwf")}));
-    EXPECT_EQ(trash.entryList(QDir::Files).size(), trashedBefore + 1);
-    ASSERT_EQ(notes.size(), 1);
-    EXPECT_TRUE(notes.first().endsWith(QLatin1String(" (it holds fewer transactions than the budget file: 1 instead of 3)"))) << notes.first().toStdString();
-    EXPECT_EQ(notesOf(file, {}), QStringLiteral("a,b,c"));
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        const QDir dir(freshTestDir());
+        const QString file = dir.filePath(QStringLiteral("l.tlwf"));
+        makeLedger(file, {}, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+        for (const QString &c : r.copies)
+            makeLedger(dir.filePath(c), {}, {QStringLiteral("a")});
+        for (const QString &j : r.journals)
+            writeTestFile(dir.path(), j, QByteArray(512, '\0'));
+        const qsizetype trashedBefore = trash.entryList(QDir::Files).size();
+        QStringList notes;
+        Tdm::RecoverBudgetFile(file, &notes);
+        EXPECT_EQ(dir.entryList(QDir::Files | QDir::Hidden), (QStringList{QStringLiteral("l.tlwf")}));
+        EXPECT_EQ(trash.entryList(QDir::Files).size() - trashedBefore, r.trashed ? 1 : 0);
+        EXPECT_EQ(notesOf(file, {}), QStringLiteral("a,b,c"));
+        if (r.note.isEmpty()) {
+            EXPECT_TRUE(notes.isEmpty()) << notes.join(QLatin1Char('\n')).toStdString();
+            continue;
+        }
+        ASSERT_EQ(notes.size(), 1) << notes.join(QLatin1Char('\n')).toStdString();
+        const QString expected = r.note.contains(QLatin1String("%1")) ? r.note.arg(dir.filePath(r.copies.first())) : r.note + file;
+        EXPECT_TRUE(notes.first().startsWith(expected)) << notes.first().toStdString();
+        if (r.trashed)
+            EXPECT_TRUE(notes.first().endsWith(QLatin1String(" (it holds fewer transactions than the budget file: 1 instead of 3)")))
+                << notes.first().toStdString();
+    }
 }
