@@ -58,7 +58,7 @@ TOpenResult TdmStore::OpenFile(const QString &fileName, const QString &pwd, QStr
     QString readOnly;
     if (holdLock(real)) {
         // Before anything else reads the file: what an interrupted operation left.
-        FileOps::recoverStaging(real, &OpenNotices);
+        FileOps::recoverStaging(real, &OpenNotices, pwd);
     } else {
         const QString holder = FileInUseBy(real);
         if (!holder.isEmpty())

@@ -320,11 +320,11 @@ bool moveToTrash(const QString &file)
 
 static QString journalOf(const QString &file) { return file + QStringLiteral("-journal"); }
 
-// Transactions in a plain budget file; -1 when it does not open without a password.
-static qint64 transactionsIn(const QString &file)
+// Transactions in a budget file (plain, or encrypted with password); -1 when it does not open.
+static qint64 transactionsIn(const QString &file, const QString &password)
 {
     TDbConnection db;
-    if (!QFileInfo(file).isFile() || db.open(file, QString(), nullptr, QStringLiteral("only counted")) != TOpenResult::Opened)
+    if (!QFileInfo(file).isFile() || db.open(file, password, nullptr, QStringLiteral("only counted")) != TOpenResult::Opened)
         return -1;
     try {
         return db.scalar(QStringLiteral("SELECT count(*) FROM transactions")).toLongLong();
@@ -346,7 +346,7 @@ static qint64 transactionsIn(const QString &file)
 // stopped between two of its statements). A previous ledger under its kept name
 // that is only a second name of the ledger (stopped before the ledger was
 // replaced) is removed.
-bool recoverStaging(const QString &file, QStringList *notes)
+bool recoverStaging(const QString &file, QStringList *notes, const QString &password)
 {
     const auto note = [notes](const QString &text) {
         if (notes)
@@ -389,8 +389,8 @@ bool recoverStaging(const QString &file, QStringList *notes)
         if (!QFileInfo(s).isFile())
             continue;
         if (s == T && !sameFile(s, file)) {
-            const qint64 held = transactionsIn(s);
-            const qint64 ledger = transactionsIn(file);
+            const qint64 held = transactionsIn(s, password);
+            const qint64 ledger = transactionsIn(file, password);
             const QString kept = previousName(file, QStringLiteral("recovered"), QDateTime::currentDateTime());
             if (std::rename(native(s).constData(), native(kept).constData()) != 0)
                 continue;

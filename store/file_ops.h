@@ -60,11 +60,13 @@ QFileDevice::Permissions permissionsOf(const QString &file);
 
 // Settles what an interrupted operation left beside file; the caller holds the
 // file's lock. When file is missing and a staging file holds a database, that
-// file takes its place. Then copies of content that is in place are removed;
+// file takes its place. Then unfinished copies (under a partial name, or beside
+// their journal) and copies of content that is in place are removed;
 // content of its own goes to the trash under a name a person understands (it
 // stays beside file when there is no trash). notes gets one line for a person
-// per thing done. Returns true when file was put back.
-bool recoverStaging(const QString &file, QStringList *notes = nullptr);
+// per thing done; password, when known, lets it say whether a copy sent to the
+// trash holds fewer transactions than file. Returns true when file was put back.
+bool recoverStaging(const QString &file, QStringList *notes = nullptr, const QString &password = {});
 // Copies a synchronisation service made beside file when two computers changed
 // it ("NAME.sync-conflict-*.tlwf", "NAME (conflicted copy ...).tlwf", "NAME (1).tlwf"):
 // one line per copy for notes. They are only named, never opened or removed.

@@ -270,4 +270,15 @@ TEST(RecoverStaging, UnfinishedCopiesAreRemovedAndSmallerOnesNamed)
             EXPECT_TRUE(notes.first().endsWith(QLatin1String(" (it holds fewer transactions than the budget file: 1 instead of 3)")))
                 << notes.first().toStdString();
     }
+
+    // An encrypted ledger's earlier copy is counted with the password it is opened with.
+    const QDir dir(freshTestDir());
+    const QString file = dir.filePath(QStringLiteral("l.tlwf"));
+    makeLedger(file, kPw, {QStringLiteral("a"), QStringLiteral("b")});
+    makeLedger(FileOps::stagingName(file), kPw, {QStringLiteral("a")});
+    Tdm dm;
+    ASSERT_EQ(dm.OpenFile(file, kPw), TOpenResult::Opened);
+    ASSERT_EQ(dm.OpenNotices.size(), 1);
+    EXPECT_TRUE(dm.OpenNotices.first().endsWith(QLatin1String(" (it holds fewer transactions than the budget file: 1 instead of 2)")))
+        << dm.OpenNotices.first().toStdString();
 }
