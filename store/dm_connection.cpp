@@ -4,6 +4,7 @@
 #include "base/error_report.h"
 #include "base/settings_store.h"
 #include "db_schema.h"
+#include "file_lock.h"
 #include "file_ops.h"
 #include "base/ini_constants.h"
 #include "base/clock.h"
@@ -13,7 +14,7 @@
 #include <QFileInfo>
 #include <QMap>
 
-static QString lockName(const QString &realFile) { return realFile + QStringLiteral(".lock"); }
+using FileLock::lockName;
 
 bool TdmStore::RecoverBudgetFile(const QString &fileName, QStringList *notes)
 {
@@ -22,8 +23,7 @@ bool TdmStore::RecoverBudgetFile(const QString &fileName, QStringList *notes)
     // Only under the lock: a live process may be in the middle of its own file steps.
     const QString real = FileOps::realFile(fileName);
     QLockFile lock(lockName(real));
-    lock.setStaleLockTime(0);
-    if (!lock.tryLock(0))
+    if (!FileLock::take(lock))
         return false;
     return FileOps::recoverStaging(real, notes);
 }
@@ -59,7 +59,7 @@ TOpenResult TdmStore::OpenFile(const QString &fileName, const QString &pwd, QStr
     QString readOnly;
     if (holdLock(real)) {
         // Before anything else reads the file: what an interrupted operation left.
-        FileOps::recoverStaging(real, &OpenNotices);
+        FileOps::recoverStaging(real, &OpenNotices, pwd);
     } else {
         const QString holder = FileInUseBy(real);
         if (!holder.isEmpty())
@@ -182,11 +182,21 @@ bool TdmStore::holdLock(const QString &realFile)
     if (FLock && FLock->fileName() == lockName(realFile))
         return true;
     FLock = std::make_unique<QLockFile>(lockName(realFile));
-    // Never stale by age: a lock is given up only when its process is gone.
-    FLock->setStaleLockTime(0);
-    if (!FLock->tryLock(0))
+    if (!FileLock::take(*FLock))
         FLock.reset();
     return FLock != nullptr;
+}
+
+QString TdmStore::lockRefusal(const QString &realFile, const QString &shown, const QString &notDone)
+{
+    const QString holder = FileInUseBy(realFile);
+    if (!holder.isEmpty())
+        return QStringLiteral("%1 is open in %2; close it there first").arg(shown, holder);
+    // Where the lock cannot even be made, nothing else can be written either.
+    const QString readOnly = FileOps::readOnlyReason(shown);
+    if (!readOnly.isEmpty())
+        return readOnly + QStringLiteral("; ") + notDone;
+    return QStringLiteral("the lock file %1 cannot be made; %2").arg(lockName(realFile), notDone);
 }
 
 bool TdmStore::failFile(const QString &why)
@@ -200,8 +210,7 @@ bool TdmStore::IsFileInUse(const QString &fileName) { return !FileInUseBy(fileNa
 QString TdmStore::FileInUseBy(const QString &fileName)
 {
     QLockFile lock(lockName(FileOps::realFile(fileName)));
-    lock.setStaleLockTime(0);
-    if (lock.tryLock(0)) {
+    if (FileLock::take(lock)) {
         lock.unlock();
         return {};
     }
@@ -264,7 +273,9 @@ bool TdmStore::SetDBPassword(const QString &newPassword)
         password.clear();
         return true;
     }
-    const QString temp = FileOps::passwordStagingName(fileName);
+    // Under its partial name until it replaces the file: a plain export left by a
+    // stop is removed at the next open.
+    const QString temp = FileOps::partName(FileOps::passwordStagingName(fileName));
     QString keptAt;
     try {
         FDB.lockExclusive();

@@ -7,13 +7,16 @@
 #include "file_ops.h"
 #include "undo_log.h"
 #include "base/clock.h"
+#include "backup_check.h"
 #include "db_schema.h"
+#include "file_lock.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QMap>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <functional>
 
@@ -49,11 +52,7 @@ void TdmStore::WriteBackupSettings()
     BackupSettingsSet = true;
 }
 
-namespace {
-QString backupProblem(const QString &file, const QString &pwd, const QMap<QString, qint64> &rows);
-QMap<QString, qint64> tableRows(TDbConnection &db);
-} // namespace
-
+// One backup that cannot be read never hides the others.
 QList<TBackupInfo> TdmStore::ListBackups()
 {
     QList<TBackupInfo> list;
@@ -72,21 +71,12 @@ QList<TBackupInfo> TdmStore::ListBackups()
         }
         info.Made = fi.lastModified();
         info.Size = fi.size();
-        TDbConnection db;
-        QString error;
         // A plain backup of a ledger protected later opens without the password.
-        const QString key = TDbConnection::hasPlainHeader(file) ? QString() : pwd;
-        if (db.open(file, key, &error, QStringLiteral("a backup is only listed")) == TOpenResult::Opened) {
-            const QMap<QString, qint64> rows = tableRows(db);
-            info.Rows = 0;
-            for (const qint64 n : rows)
-                info.Rows += n;
-            db.close();
-            info.Problem = backupProblem(file, key, rows);
-            info.Checked = info.Problem.isEmpty();
-        } else {
-            info.Problem = QStringLiteral("it does not open: %1").arg(error);
-        }
+        const TBackupCheck check = CheckBackupFile(file, pwd, FSchema);
+        if (check.Opened && !check.Rows.isEmpty())
+            info.Rows = check.TotalRows();
+        info.Problem = check.Problem;
+        info.Checked = check.Problem.isEmpty();
         list << info;
     }
     return list;
@@ -100,31 +90,6 @@ struct TReleaseAtEnd
     ~TReleaseAtEnd() { release(); }
 };
 
-// A backup must at least look like a budget file before it replaces one: a plain
-// database with the ledger's mark or tables, or an encrypted one (whole pages).
-QString notABudgetFile(const QString &file, const TApplicationSchema &schema)
-{
-    const QFileInfo info(file);
-    if (info.isDir())
-        return QStringLiteral("%1 is a directory").arg(file);
-    if (!info.isFile())
-        return QStringLiteral("no such file: %1").arg(file);
-    if (!TDbConnection::hasPlainHeader(file))
-        return info.size() >= 1024 && info.size() % 1024 == 0 ? QString()
-                                                               : QStringLiteral("%1 is not a budget file").arg(file);
-    TDbConnection db;
-    QString error;
-    if (db.open(file, QString(), &error, QStringLiteral("a backup is only read")) != TOpenResult::Opened)
-        return QStringLiteral("%1 is not a budget file: %2").arg(file, error);
-    try {
-        if (!TADODBSchema(db).IsBudgetFile(schema))
-            return QStringLiteral("%1 is not a budget file").arg(file);
-    } catch (const TDbError &e) {
-        return QStringLiteral("%1 is not a budget file: %2").arg(file, e.message());
-    }
-    return {};
-}
-
 QMap<QString, qint64> tableRows(TDbConnection &db)
 {
     QMap<QString, qint64> rows;
@@ -133,28 +98,31 @@ QMap<QString, qint64> tableRows(TDbConnection &db)
     return rows;
 }
 
-// Why the backup file does not hold what the ledger holds; empty when it does:
-// it opens with the ledger's password, passes the engine's integrity check and
-// has as many rows in every table.
-QString backupProblem(const QString &file, const QString &pwd, const QMap<QString, qint64> &rows)
+// Backups of the file that a stop left half written under their partial names
+// (where the backup folder's file system cannot write a file without a name).
+void removeUnfinishedBackups(const QString &folder, const QString &prefix)
 {
-    TDbConnection db;
-    QString error;
-    if (db.open(file, pwd, &error, QStringLiteral("a backup is only checked")) != TOpenResult::Opened)
-        return QStringLiteral("it does not open: %1").arg(error);
-    if (db.isEncrypted() != !pwd.isEmpty())
+    const QRegularExpression unfinished(QLatin1Char('^') + QRegularExpression::escape(prefix)
+                                        + QStringLiteral("\\d{8}_\\d{6}(_\\d+)?\\.tlwf\\.~part$"));
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden))
+        if (unfinished.match(name).hasMatch())
+            QFile::remove(dir.filePath(name));
+}
+
+// Why the backup file does not hold what the ledger holds; empty when it does:
+// it passes the checks of a restore, is protected as the ledger is and has as
+// many rows in every table.
+QString backupProblem(const QString &file, const QString &pwd, const QMap<QString, qint64> &rows, const TSchema &schema)
+{
+    const TBackupCheck check = CheckBackupFile(file, pwd, schema);
+    if (!check.Problem.isEmpty())
+        return check.Problem;
+    if (check.Encrypted != !pwd.isEmpty())
         return QStringLiteral("it is not protected as the budget file is");
-    try {
-        const QString integrity = db.scalar(QStringLiteral("PRAGMA integrity_check")).toString();
-        if (integrity != QLatin1String("ok"))
-            return QStringLiteral("the integrity check says: %1").arg(integrity);
-        const QMap<QString, qint64> copied = tableRows(db);
-        for (auto it = rows.begin(); it != rows.end(); ++it)
-            if (copied.value(it.key(), -1) != it.value())
-                return QStringLiteral("table %1 has %2 rows instead of %3").arg(it.key()).arg(copied.value(it.key(), -1)).arg(it.value());
-    } catch (const TDbError &e) {
-        return e.message();
-    }
+    for (auto it = rows.begin(); it != rows.end(); ++it)
+        if (check.Rows.value(it.key(), -1) != it.value())
+            return QStringLiteral("table %1 has %2 rows instead of %3").arg(it.key()).arg(check.Rows.value(it.key(), -1)).arg(it.value());
     return {};
 }
 } // namespace
@@ -185,8 +153,8 @@ bool TdmStore::DoBackup(bool mandatory)
     const QString folderReadOnly = FileOps::readOnlyReason(folder + QStringLiteral("x.tlwf"));
     if (!folderReadOnly.isEmpty())
         return failFile(QStringLiteral("the backup folder %1 is read-only").arg(folder));
-    const QString base = folder + QFileInfo(source).completeBaseName() + BackupSettings.Suffix + QLatin1Char('_')
-                         + TClock::now().toString(QStringLiteral("yyyyMMdd_HHmmss"));
+    const QString prefix = QFileInfo(source).completeBaseName() + BackupSettings.Suffix + QLatin1Char('_');
+    const QString base = folder + prefix + TClock::now().toString(QStringLiteral("yyyyMMdd_HHmmss"));
     QString name = base + QStringLiteral(".tlwf");
     for (int n = 1; QFileInfo::exists(name); ++n)
         name = base + QLatin1Char('_') + QString::number(n) + QStringLiteral(".tlwf");
@@ -204,6 +172,7 @@ bool TdmStore::DoBackup(bool mandatory)
     closeKeepingLock();
     TReleaseAtEnd release{[this] { DBConnectionClose(); }};
     holdLock(real);
+    removeUnfinishedBackups(folder, prefix);
     if (!wasOpen) {
         TDbConnection db;
         QString error;
@@ -214,7 +183,7 @@ bool TdmStore::DoBackup(bool mandatory)
     }
     if (!FileOps::copyFile(real, name))
         return failFile(FileOps::lastError());
-    const QString problem = backupProblem(name, pwd, rows);
+    const QString problem = backupProblem(name, pwd, rows, FSchema);
     if (!problem.isEmpty()) {
         FileOps::removeFile(name);
         return failFile(QStringLiteral("the backup did not pass its check (%1) and was removed").arg(problem));
@@ -234,6 +203,8 @@ bool TdmStore::DoBackup(bool mandatory)
 }
 
 
+// The backup is checked before anything is touched (see CheckBackupFile); an
+// encrypted one with the password of the open ledger, or one asked for.
 // The ledger's name always holds a complete file: the backup is staged as T_,
 // the previous ledger gets a second name a person understands, and one rename
 // puts the backup in place. A link is followed once and its target replaced in
@@ -246,13 +217,27 @@ bool TdmStore::RestoreDatabase(const QString &backupFile, const QString &databas
     const QString F = FileOps::realFile(databaseFile);
     closeKeepingLock();
     TReleaseAtEnd release{[this] { DBConnectionClose(); }};
-    const QString bad = notABudgetFile(backupFile, FSchema);
-    if (!bad.isEmpty())
-        return failFile(bad);
+    if (QFileInfo(backupFile).isDir())
+        return failFile(QStringLiteral("%1 is a directory").arg(backupFile));
+    if (!QFileInfo(backupFile).isFile())
+        return failFile(QStringLiteral("no such file: %1").arg(backupFile));
     if (FileOps::sameFile(backupFile, F))
         return failFile(QStringLiteral("%1 is the budget file itself").arg(backupFile));
+    QString pwd = TDbConnection::hasPlainHeader(backupFile) ? QString() : password;
+    TBackupCheck check = CheckBackupFile(backupFile, pwd, FSchema);
+    for (bool again = false; check.PasswordFailed; again = true) {
+        QString entered;
+        if (!FUi || !FUi->GetPassword(&entered, again))
+            break;
+        pwd = entered;
+        check = CheckBackupFile(backupFile, pwd, FSchema);
+    }
+    if (check.NotABudgetFile)
+        return failFile(QStringLiteral("%1 is not a budget file").arg(backupFile));
+    if (!check.Problem.isEmpty())
+        return failFile(QStringLiteral("the backup %1 did not pass its check: %2").arg(backupFile, check.Problem));
     if (!holdLock(F))
-        return failFile(QStringLiteral("%1 is open in %2; close it there first").arg(databaseFile, FileInUseBy(F)));
+        return failFile(lockRefusal(F, databaseFile, QStringLiteral("it was not replaced")));
     const QString readOnly = FileOps::readOnlyReason(databaseFile);
     if (!readOnly.isEmpty())
         return failFile(readOnly + QStringLiteral("; it was not replaced"));
@@ -280,6 +265,9 @@ bool TdmStore::RestoreDatabase(const QString &backupFile, const QString &databas
     // The previous ledger goes to the trash; without one it stays beside the file.
     if (existed)
         FileOps::keepPrevious(previous, &LastRestoreKeptFile);
+    // The restored ledger opens with the backup's password.
+    if (check.Encrypted)
+        password = pwd;
     return true;
 }
 
@@ -340,12 +328,14 @@ bool TdmStore::CompactDatabase()
     closeKeepingLock();
     TReleaseAtEnd release{[this] { DBConnectionClose(); }};
     if (!holdLock(F))
-        return failFile(QStringLiteral("%1 is open in %2; close it there first").arg(shown, FileInUseBy(F)));
+        return failFile(lockRefusal(F, shown, QStringLiteral("it was not compacted")));
     const QString readOnly = FileOps::readOnlyReason(F);
     if (!readOnly.isEmpty())
         return failFile(readOnly + QStringLiteral("; it was not compacted"));
     FileOps::recoverStaging(F);
-    const QString T = FileOps::stagingName(F);
+    // Under its partial name until it replaces the file: what a stop leaves is
+    // known for unfinished and removed at the next open.
+    const QString T = FileOps::partName(FileOps::stagingName(F));
     FileOps::removeFile(T);
     const QFileDevice::Permissions perms = FileOps::permissionsOf(F);
     if (!BackupCompactDatabase(F, T)) {
@@ -396,11 +386,12 @@ bool TdmStore::SaveDatabaseCopyTo(const QString &fileName, QString *why)
         return fail(QStringLiteral("the copy cannot replace the budget file itself"));
     if (QFileInfo(dest).isDir())
         return fail(QStringLiteral("%1 is a directory").arg(fileName));
-    // A budget file another program has open is never replaced under it.
-    QLockFile destLock(dest + QStringLiteral(".lock"));
-    destLock.setStaleLockTime(0);
+    // A budget file another program has open is never replaced under it; the
+    // lock also keeps a second copy to the same name from taking this one's place.
+    QLockFile destLock(FileLock::lockName(dest));
+    const bool destLocked = FileLock::take(destLock);
     const bool replacing = QFileInfo::exists(dest);
-    if (replacing && !destLock.tryLock(0)) {
+    if (replacing && !destLocked) {
         const QString holder = FileInUseBy(dest);
         if (!holder.isEmpty())
             return fail(QStringLiteral("%1 is open in %2; close it there first").arg(fileName, holder));
@@ -412,22 +403,30 @@ bool TdmStore::SaveDatabaseCopyTo(const QString &fileName, QString *why)
         return fail(readOnly + QStringLiteral("; the copy was not saved"));
     closeKeepingLock();
     TReleaseAtEnd release{[this] { DBConnectionClose(); }};
-    const QString temp = dest + QStringLiteral(".~copy");
-    FileOps::removeFile(temp);
-    if (!FileOps::copyFile(source, temp, true))
-        return fail(FileOps::lastError());
-    const QString previous =
-        replacing ? FileOps::previousName(dest, QStringLiteral("before copy"), TClock::now()) : QString();
-    if (replacing && !FileOps::linkOrCopy(dest, previous)) {
-        const QString reason = FileOps::lastError();
+    // What an interrupted copy or operation left beside the target goes first.
+    if (destLocked)
+        FileOps::recoverStaging(dest);
+    // A new file is written in place: it gets its name only once complete.
+    QString previous;
+    if (!replacing) {
+        if (!FileOps::copyFile(source, dest, true))
+            return fail(FileOps::lastError());
+    } else {
+        const QString temp = FileOps::copyStagingName(dest);
         FileOps::removeFile(temp);
-        return fail(QStringLiteral("cannot move the existing %1 out of the way: %2").arg(fileName, reason));
-    }
-    if (!FileOps::moveFile(temp, dest, true)) {
-        FileOps::removeFile(temp);
-        if (replacing)
+        if (!FileOps::copyFile(source, temp, true))
+            return fail(FileOps::lastError());
+        previous = FileOps::previousName(dest, QStringLiteral("before copy"), TClock::now());
+        if (!FileOps::linkOrCopy(dest, previous)) {
+            const QString reason = FileOps::lastError();
+            FileOps::removeFile(temp);
+            return fail(QStringLiteral("cannot move the existing %1 out of the way: %2").arg(fileName, reason));
+        }
+        if (!FileOps::moveFile(temp, dest, true)) {
+            FileOps::removeFile(temp);
             FileOps::removeFile(previous);
-        return fail(QStringLiteral("cannot write ") + fileName);
+            return fail(QStringLiteral("cannot write ") + fileName);
+        }
     }
     FileOps::step("permissions");
     QFile::setPermissions(dest, FileOps::permissionsOf(QString()));

@@ -190,6 +190,8 @@ protected:
 private:
     // Takes the lock of the real file realFile; false when another process holds it.
     bool holdLock(const QString &realFile);
+    // Why holdLock(realFile) failed, for a message about shown that ends in notDone.
+    QString lockRefusal(const QString &realFile, const QString &shown, const QString &notDone);
     // Closes the connection but keeps the lock: whole-file steps run under it.
     void closeKeepingLock();
     bool failFile(const QString &why);

@@ -1,5 +1,7 @@
 #include "file_ops.h"
 
+#include "engine.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -117,13 +120,15 @@ bool isPreviousName(const QString &file, const QString &name)
 
 QString passwordStagingName(const QString &file) { return file + QStringLiteral(".~pw"); }
 
+QString copyStagingName(const QString &dest) { return dest + QStringLiteral(".~copy"); }
+
 QStringList stagingFiles(const QString &file)
 {
     const QString T = stagingName(file);
     return {T + QLatin1Char('_'), T, passwordStagingName(file)};
 }
 
-static QString partName(const QString &file) { return file + QStringLiteral(".~part"); }
+QString partName(const QString &file) { return file + QStringLiteral(".~part"); }
 
 bool sameFile(const QString &a, const QString &b)
 {
@@ -176,6 +181,27 @@ static bool placeNew(const QString &from, const QString &to)
     return std::rename(native(from).constData(), native(to).constData()) == 0;
 }
 
+static mode_t modeOf(QFileDevice::Permissions p)
+{
+    mode_t mode = 0;
+    if (p & (QFileDevice::ReadOwner | QFileDevice::ReadUser)) mode |= S_IRUSR;
+    if (p & (QFileDevice::WriteOwner | QFileDevice::WriteUser)) mode |= S_IWUSR;
+    if (p & QFileDevice::ReadGroup) mode |= S_IRGRP;
+    if (p & QFileDevice::WriteGroup) mode |= S_IWGRP;
+    if (p & QFileDevice::ReadOther) mode |= S_IROTH;
+    if (p & QFileDevice::WriteOther) mode |= S_IWOTH;
+    return mode;
+}
+
+static QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// Gives the unnamed file fd the name to; fails when to exists.
+static bool linkUnnamed(int fd, const QString &to)
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    return ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, native(to).constData(), AT_SYMLINK_FOLLOW) == 0;
+}
+
 bool copyFile(const QString &from, const QString &to, bool ownerOnly)
 {
     const auto fail = [](const QString &why) {
@@ -197,43 +223,50 @@ bool copyFile(const QString &from, const QString &to, bool ownerOnly)
     const QString part = partName(to);
     QFile::remove(part);
     step("copy");
-    QFile target(part);
-    const QFileDevice::Permissions perms = ownerOnly ? kOwnerOnly : permissionsOf(QString());
-    if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly, perms))
-        return fail(QStringLiteral("cannot write %1: %2").arg(to, target.errorString()));
+    const mode_t mode = modeOf(ownerOnly ? kOwnerOnly : permissionsOf(QString()));
+    // Written without a name where the file system allows it: a copy stopped
+    // half way (a kill, a full disk) leaves nothing behind. Elsewhere it is
+    // written under its partial name, which the next open of the file removes.
+    static const bool canName = QFileInfo(QStringLiteral("/proc/self/fd")).isDir();
+    int fd = canName ? ::open(native(QFileInfo(to).absolutePath()).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode) : -1;
+    const bool unnamed = fd >= 0;
+    if (!unnamed)
+        fd = ::open(native(part).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0)
+        return fail(QStringLiteral("cannot write %1: %2").arg(to, systemError(errno)));
     char buffer[1 << 16];
-    bool ok = true;
     QString why;
     for (;;) {
         const qint64 n = source.read(buffer, sizeof buffer);
-        if (n <= 0) {
-            ok = n == 0;
-            if (!ok)
-                why = QStringLiteral("cannot read %1: %2").arg(from, source.errorString());
+        if (n < 0)
+            why = QStringLiteral("cannot read %1: %2").arg(from, source.errorString());
+        if (n <= 0)
             break;
+        // A write stops short where the disk fills up; the next one says why.
+        for (qint64 done = 0; done < n && why.isEmpty();) {
+            const ssize_t w = ::write(fd, buffer + done, size_t(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                why = QStringLiteral("cannot write %1: %2").arg(to, systemError(w < 0 ? errno : ENOSPC));
+            else
+                done += w;
         }
-        if (target.write(buffer, n) != n) {
-            ok = false;
-            why = QStringLiteral("cannot write %1: %2").arg(to, target.errorString());
+        if (!why.isEmpty())
             break;
-        }
     }
-    if (ok && !(target.flush() && ::fsync(target.handle()) == 0)) {
-        ok = false;
-        why = QStringLiteral("cannot write %1: %2").arg(to, QString::fromLocal8Bit(std::strerror(errno)));
-    }
-    target.close();
-    if (ok) {
+    if (why.isEmpty() && ::fsync(fd) != 0)
+        why = QStringLiteral("cannot write %1: %2").arg(to, systemError(errno));
+    if (why.isEmpty()) {
         step("place copy");
-        ok = placeNew(part, to);
-        if (!ok)
-            why = QStringLiteral("cannot write %1: %2").arg(to, QString::fromLocal8Bit(std::strerror(errno)));
+        const bool placed = unnamed ? linkUnnamed(fd, to) : placeNew(part, to);
+        if (!placed)
+            why = QStringLiteral("cannot write %1: %2").arg(to, systemError(errno));
     }
-    if (!ok) {
+    ::close(fd);
+    if (!unnamed && !why.isEmpty())
         QFile::remove(part);
-        return fail(why);
-    }
-    return true;
+    return why.isEmpty() || fail(why);
 }
 
 bool linkOrCopy(const QString &from, const QString &to)
@@ -285,24 +318,57 @@ bool moveToTrash(const QString &file)
     return false;
 }
 
+static QString journalOf(const QString &file) { return file + QStringLiteral("-journal"); }
+
+// Transactions in a budget file (plain, or encrypted with password); -1 when it does not open.
+static qint64 transactionsIn(const QString &file, const QString &password)
+{
+    TDbConnection db;
+    if (!QFileInfo(file).isFile() || db.open(file, password, nullptr, QStringLiteral("only counted")) != TOpenResult::Opened)
+        return -1;
+    try {
+        return db.scalar(QStringLiteral("SELECT count(*) FROM transactions")).toLongLong();
+    } catch (const TDbError &) {
+        return -1;
+    }
+}
+
 // Which content each staging name can hold when the ledger is in place:
 //  x.~tlwf_  a copy of a backup not yet restored - a copy;
-//  x.~tlwf   a compacted copy not yet placed - a copy; older builds also kept
-//            the previous ledger of a restore here, so distinct content is
-//            kept under a name a person understands;
-//  x.tlwf.~pw  an export of the ledger for a password change - a copy, and
-//            possibly unencrypted, so it goes first.
-// A previous ledger under its kept name that is only a second name of the
-// ledger (stopped before the ledger was replaced) is removed.
-bool recoverStaging(const QString &file, QStringList *notes)
+//  x.~tlwf   older builds: a compacted copy not yet placed, or the previous
+//            ledger of a restore, so distinct content is kept under a name a
+//            person understands;
+//  x.tlwf.~pw  older builds: an export of the ledger for a password change -
+//            a copy, and possibly unencrypted, so it goes first;
+//  x.tlwf.~copy  a copy saved over x.tlwf not yet placed - a copy of another ledger.
+// Unfinished content is removed: a file under its partial name (a copy or an
+// export stopped half way), and a staged file beside its journal (an export
+// stopped between two of its statements). A previous ledger under its kept name
+// that is only a second name of the ledger (stopped before the ledger was
+// replaced) is removed.
+bool recoverStaging(const QString &file, QStringList *notes, const QString &password)
 {
     const auto note = [notes](const QString &text) {
         if (notes)
             *notes << text;
     };
+    const QString T = stagingName(file);
+    const QString pw = passwordStagingName(file);
+    const QString copy = copyStagingName(file);
     const QStringList staged = stagingFiles(file);
-    for (const QString &s : staged)
-        QFile::remove(partName(s));
+    const auto unfinished = [&](const QString &s) {
+        const bool parted = QFileInfo::exists(s) && QFileInfo(s).size() > 0;
+        removeFile(s);
+        if (parted)
+            note(s.startsWith(pw) ? QStringLiteral("removed %1, an unfinished copy of an interrupted password change").arg(s)
+                                  : QStringLiteral("removed %1, an unfinished copy of an interrupted operation").arg(s));
+    };
+    for (const QString &s : staged + QStringList{copy}) {
+        if (QFileInfo::exists(partName(s)) || QFileInfo::exists(journalOf(partName(s))))
+            unfinished(partName(s));
+        if (QFileInfo::exists(journalOf(s)))
+            unfinished(s);
+    }
     bool restored = false;
     if (!QFileInfo::exists(file)) {
         for (const QString &s : staged) {
@@ -313,22 +379,28 @@ bool recoverStaging(const QString &file, QStringList *notes)
                 break;
             }
         }
-        if (!restored)
+        if (!restored) {
+            // Without the ledger a saved copy is no more than a copy of another file.
+            removeFile(copy);
             return false;
+        }
     }
-    const QString T = stagingName(file);
-    const QString pw = passwordStagingName(file);
-    for (const QString &s : {pw, T + QLatin1Char('_'), T}) {
+    for (const QString &s : {pw, T + QLatin1Char('_'), T, copy}) {
         if (!QFileInfo(s).isFile())
             continue;
         if (s == T && !sameFile(s, file)) {
+            const qint64 held = transactionsIn(s, password);
+            const qint64 ledger = transactionsIn(file, password);
             const QString kept = previousName(file, QStringLiteral("recovered"), QDateTime::currentDateTime());
             if (std::rename(native(s).constData(), native(kept).constData()) != 0)
                 continue;
+            const QString fewer = held >= 0 && ledger >= 0 && held < ledger
+                ? QStringLiteral(" (it holds fewer transactions than the budget file: %1 instead of %2)").arg(held).arg(ledger)
+                : QString();
             if (moveToTrash(kept))
-                note(QStringLiteral("an earlier copy of %1 went to the trash as %2").arg(file, QFileInfo(kept).fileName()));
+                note(QStringLiteral("an earlier copy of %1 went to the trash as %2%3").arg(file, QFileInfo(kept).fileName(), fewer));
             else
-                note(QStringLiteral("an earlier copy of %1 is kept as %2").arg(file, kept));
+                note(QStringLiteral("an earlier copy of %1 is kept as %2%3").arg(file, kept, fewer));
             continue;
         }
         removeFile(s);

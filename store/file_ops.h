@@ -10,9 +10,10 @@
 
 namespace FileOps {
 
-// Copies from to to; fails when to exists. The copy is written under to's
-// partial name (to + ".~part") and linked into place when complete, so to is
-// never left half written. ownerOnly gives the copy owner-only permissions.
+// Copies from to to; fails when to exists. The copy is written as a file without
+// a name (or, where the file system has none such, under to's partial name) and
+// linked into place when complete, so to is never left half written and a copy
+// stopped half way leaves nothing. ownerOnly gives the copy owner-only permissions.
 bool copyFile(const QString &from, const QString &to, bool ownerOnly = false);
 // Rename, or copy and delete across volumes. With replace an existing target
 // is overwritten (in one step on one volume), otherwise the move fails when it exists.
@@ -27,8 +28,12 @@ bool removeFile(const QString &file);
 void settleJournal(const QString &file);
 // The staging name of restore and compaction: x.tlwf -> x.~tlwf, x -> x.~
 QString stagingName(const QString &file);
+// The name under which a file is written until it is complete: x -> x.~part
+QString partName(const QString &file);
 // The staging name of a password change: x.tlwf -> x.tlwf.~pw
 QString passwordStagingName(const QString &file);
+// Where a copy saved over an existing file waits until it replaces it: x -> x.~copy
+QString copyStagingName(const QString &dest);
 // Every name under which an operation stages content for file, in the order in
 // which recovery prefers them when file itself is missing.
 QStringList stagingFiles(const QString &file);
@@ -55,11 +60,13 @@ QFileDevice::Permissions permissionsOf(const QString &file);
 
 // Settles what an interrupted operation left beside file; the caller holds the
 // file's lock. When file is missing and a staging file holds a database, that
-// file takes its place. Then copies of content that is in place are removed;
+// file takes its place. Then unfinished copies (under a partial name, or beside
+// their journal) and copies of content that is in place are removed;
 // content of its own goes to the trash under a name a person understands (it
 // stays beside file when there is no trash). notes gets one line for a person
-// per thing done. Returns true when file was put back.
-bool recoverStaging(const QString &file, QStringList *notes = nullptr);
+// per thing done; password, when known, lets it say whether a copy sent to the
+// trash holds fewer transactions than file. Returns true when file was put back.
+bool recoverStaging(const QString &file, QStringList *notes = nullptr, const QString &password = {});
 // Copies a synchronisation service made beside file when two computers changed
 // it ("NAME.sync-conflict-*.tlwf", "NAME (conflicted copy ...).tlwf", "NAME (1).tlwf"):
 // one line per copy for notes. They are only named, never opened or removed.

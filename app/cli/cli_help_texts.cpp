@@ -71,6 +71,7 @@ const QHash<QString, QString> &optionTexts()
         // Maintenance.
         {QStringLiteral("--new-password-env"), QStringLiteral("the new password from the environment variable VAR; empty removes it")},
         {QStringLiteral("copy --replace"), QStringLiteral("replace DEST when it exists")},
+        {QStringLiteral("restore --password-env"), QStringLiteral("take the password of an encrypted BACKUP from the environment variable VAR")},
         // Updates and web links.
         {QStringLiteral("--install-dir"), QStringLiteral("install the offered version over DIR/tallowby")},
         {QStringLiteral("--test-key"), QStringLiteral("trust the base64 key in FILE and allow http://127.0.0.1 (for tests)")},

@@ -1,4 +1,5 @@
 #include "cli_stdin.h"
+#include "cli_temp_dir.h"
 
 #include <QFile>
 
@@ -24,13 +25,14 @@ TCliStatementInput::TCliStatementInput(const QString &argument)
         FFile = argument;
         return;
     }
+    FDir = cliTempDir();
     QFile in;
-    if (!FDir.isValid() || !in.open(stdin, QIODevice::ReadOnly)) {
+    if (!FDir->isValid() || !in.open(stdin, QIODevice::ReadOnly)) {
         error = QStringLiteral("cannot read standard input");
         return;
     }
     const QByteArray head = in.read(4096);
-    FFile = FDir.filePath(QStringLiteral("stdin") + StatementSuffixOf(head));
+    FFile = FDir->filePath(QStringLiteral("stdin") + StatementSuffixOf(head));
     QFile out(FFile);
     if (!out.open(QIODevice::WriteOnly) || out.write(head) != head.size()) {
         error = QStringLiteral("cannot keep standard input: %1").arg(out.errorString());

@@ -3,6 +3,7 @@
 // so it is copied to a file named after what its first bytes show.
 #include <QString>
 #include <QTemporaryDir>
+#include <memory>
 
 // ".ofx", ".qif" or ".csv" for a statement that begins with these bytes.
 QString StatementSuffixOf(const QByteArray &head);
@@ -16,6 +17,7 @@ public:
     QString error;
 
 private:
-    QTemporaryDir FDir;
+    // Made only for standard input.
+    std::unique_ptr<QTemporaryDir> FDir;
     QString FFile;
 };

@@ -8,9 +8,14 @@ namespace {
 
 const QString kPasswordEnv = QStringLiteral("--password-env");
 
+// What an operation does to the budget file: changes it, copies it (reading is
+// all it needs, so a read-only file will do, but not one another program may be
+// changing), or only reads it.
+enum class TAccess { Change, Copy, Read };
+
 // The operation sets message to its result line, or to the reason when it fails.
 int runOn(const char *command, const TCliArgs &args, int positionals, bool withSettings,
-          const std::function<bool(Tdm &, QString *message)> &operation, bool changes = true)
+          const std::function<bool(Tdm &, QString *message)> &operation, TAccess access = TAccess::Change)
 {
     if (args.positional.size() != positionals)
         return cliUsage;
@@ -19,7 +24,14 @@ int runOn(const char *command, const TCliArgs &args, int positionals, bool withS
         settings = std::make_unique<TSettingsStore>();
     TCliUi ui;
     Tdm dm(settings.get(), &ui);
-    if (!cliOpenLedger(dm, args, args.positional.first(), changes))
+    if (access == TAccess::Copy) {
+        const QString holder = Tdm::FileInUseBy(args.positional.first());
+        if (!holder.isEmpty()) {
+            cliErr() << args.positional.first() << " is open in " << holder << "; close it there first\n";
+            return cliFailed;
+        }
+    }
+    if (!cliOpenLedger(dm, args, args.positional.first(), access == TAccess::Change))
         return cliFailed;
     QString done;
     try {
@@ -45,7 +57,7 @@ const TCliRegistration backup(QStringLiteral("backup"),
              }
              *done = QStringLiteral("backup written: ") + dm.LastBackupFile;
              return true;
-         });
+         }, TAccess::Copy);
      }});
 
 // Each backup is opened and checked now, not only when it was made.
@@ -67,7 +79,7 @@ const TCliRegistration backups(QStringLiteral("backups"),
              }
              *done = lines.isEmpty() ? QStringLiteral("no backups") : lines.join(QLatin1Char('\n'));
              return true;
-         }, false);
+         }, TAccess::Read);
      }});
 
 const TCliRegistration compact(QStringLiteral("compact"),
@@ -99,19 +111,24 @@ const TCliRegistration copy(QStringLiteral("copy"),
              if (!dm.LastRestoreKeptFile.isEmpty())
                  *done += QStringLiteral("\nreplaced file kept as ") + dm.LastRestoreKeptFile;
              return true;
-         });
+         }, TAccess::Copy);
      }, {QStringLiteral("--replace")}});
 
 // The file need not exist or open: restoring is how a lost or damaged ledger comes back.
+// The backup is checked first; an encrypted one opens with the password of --password-env.
 const TCliRegistration restore(QStringLiteral("restore"),
-    {QStringLiteral("restore FILE BACKUP  replace the budget file by a backup; the previous file goes to the trash"),
-     {}, [](const TCliArgs &a) {
+    {QStringLiteral("restore FILE BACKUP [--password-env VAR]  replace the budget file by a backup; the previous file goes to the trash"),
+     {kPasswordEnv}, [](const TCliArgs &a) {
          if (a.positional.size() != 2)
+             return int(cliUsage);
+         QString password;
+         if (!cliPasswordFromEnv(a, kPasswordEnv, &password))
              return int(cliUsage);
          const QString file = QFileInfo(a.positional.at(0)).absoluteFilePath();
          const QString backup = a.positional.at(1);
          TCliUi ui;
          Tdm dm(nullptr, &ui);
+         dm.password = password;
          if (!dm.RestoreDatabase(backup, file)) {
              cliErr() << "the database was not restored: " << dm.LastFileError << "\n";
              return int(cliFailed);

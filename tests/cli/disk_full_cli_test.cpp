@@ -136,20 +136,24 @@ TEST(DiskFullCli, ChangesOnAFullDiskLeaveTheLedgerWhole)
 }
 
 // A copy to a disk without room for it fails with the system's reason and
-// leaves no part of itself there.
+// leaves no part of itself there: also where the disk fills up in the middle
+// of a write, which then stops short without an error of its own.
 TEST(DiskFullCli, CopyToAFullDiskSaysWhyAndLeavesNothing)
 {
     const QDir dir(freshTestDir());
     const QString ledger = bigLedger(dir);
     const QString mount = dir.filePath(QStringLiteral("small"));
     ASSERT_TRUE(QDir().mkpath(mount));
-    const FullDiskRun run = runOnSmallDisk(mount, 512 * 1024, {}, {QStringLiteral("copy"), ledger, mount + QStringLiteral("/copy.tlwf")});
-    if (run.skipped)
-        GTEST_SKIP() << "no private mount namespace here";
-    EXPECT_NE(run.code, 0);
-    EXPECT_TRUE(run.err.contains(QLatin1String("No space left on device"))) << run.err.toStdString();
-    EXPECT_TRUE(run.left.isEmpty()) << run.left.join(QLatin1Char(' ')).toStdString();
-    EXPECT_EQ(rowsOf(ledger), 20000);
+    for (const qint64 size : {512 * 1024, 500 * 1024}) {
+        SCOPED_TRACE(size);
+        const FullDiskRun run = runOnSmallDisk(mount, size, {}, {QStringLiteral("copy"), ledger, mount + QStringLiteral("/copy.tlwf")});
+        if (run.skipped)
+            GTEST_SKIP() << "no private mount namespace here";
+        EXPECT_NE(run.code, 0);
+        EXPECT_TRUE(run.err.contains(QLatin1String("No space left on device"))) << run.err.toStdString();
+        EXPECT_TRUE(run.left.isEmpty()) << run.left.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(rowsOf(ledger), 20000);
+    }
 }
 
 // Changes of many rows spread over the file on a disk without room for their

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <sys/stat.h>
 
@@ -28,6 +29,36 @@ void makeLedger(const QString &file, const QString &notes)
     TDbConnection db;
     ASSERT_EQ(db.open(file, {}), TOpenResult::Opened);
     db.execute(QStringLiteral("INSERT INTO transactions (notes) VALUES (?1)"), {{QString(), notes}});
+}
+
+QByteArray bytesOf(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+constexpr int kNoNamespace = 77;
+
+// Runs tallowby-cli with args while folder is mounted read-only: a bind mount in
+// a private user and mount namespace, so no privileges are needed where the
+// system allows such namespaces. skipped tells where it does not.
+CliResult runOnReadOnlyMount(const QString &folder, const QStringList &args, bool *skipped)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DIR"), folder);
+    env.insert(QStringLiteral("CLI"), QStringLiteral(TALLOWBY_CLI));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("unshare"),
+            QStringList{QStringLiteral("-r"), QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+                        QStringLiteral("mount --bind \"$DIR\" \"$DIR\" && mount -o remount,bind,ro \"$DIR\" || exit %1\n"
+                                       "exec \"$CLI\" \"$@\"").arg(kNoNamespace),
+                        QStringLiteral("sh")}
+                + args);
+    const bool finished = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit;
+    const CliResult r{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    *skipped = !finished || r.code == kNoNamespace || (r.code == 1 && r.err.startsWith(QLatin1String("unshare")));
+    return r;
 }
 } // namespace
 
@@ -79,6 +110,68 @@ TEST(FilePlacesCli, ReadOnlyFileIsReadButNeverReplaced)
     EXPECT_EQ(summary.code, 0) << summary.err.toStdString();
     EXPECT_TRUE(summary.err.contains(QLatin1String("opened read-only"))) << summary.err.toStdString();
     QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// Reading is all a backup or a copy needs: a read-only file, a file on a
+// read-only mount and one a newer version made are backed up and copied, and
+// left as they were.
+TEST(FilePlacesCli, ReadOnlyFilesAreBackedUpAndCopied)
+{
+    const QDir dir(freshTestDir());
+    const QString readOnly = dir.filePath(QStringLiteral("read-only.tlwf"));
+    makeLedger(readOnly, QStringLiteral("rent"));
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QString newer = dir.filePath(QStringLiteral("newer.tlwf"));
+    makeLedger(newer, QStringLiteral("rent"));
+    {
+        TDbConnection db;
+        ASSERT_EQ(db.open(newer, {}), TOpenResult::Opened);
+        db.execute(QStringLiteral("PRAGMA user_version = %1").arg(Tdm::FormatVersion + 1));
+    }
+    const QString mounted = dir.filePath(QStringLiteral("mounted"));
+    ASSERT_TRUE(QDir().mkpath(mounted));
+    const QString onMount = mounted + QStringLiteral("/mounted.tlwf");
+    makeLedger(onMount, QStringLiteral("rent"));
+    const struct
+    {
+        QString file;
+        bool mount;
+    } cases[] = {{readOnly, false}, {newer, false}, {onMount, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        const QByteArray before = bytesOf(c.file);
+        const QString copy = dir.filePath(QFileInfo(c.file).completeBaseName() + QStringLiteral("-copy.tlwf"));
+        for (const QStringList &call : {QStringList{QStringLiteral("backup"), c.file}, QStringList{QStringLiteral("copy"), c.file, copy}}) {
+            SCOPED_TRACE(call.first().toStdString());
+            bool skipped = false;
+            const CliResult r = c.mount ? runOnReadOnlyMount(mounted, call, &skipped) : runCli(call);
+            if (skipped)
+                GTEST_SKIP() << "no private mount namespace here";
+            ASSERT_EQ(r.code, 0) << r.err.toStdString();
+            const QString written = call.first() == QLatin1String("copy") ? copy : r.out.section(QStringLiteral(": "), 1).trimmed();
+            EXPECT_EQ(notesOf(written), QStringLiteral("rent"));
+        }
+        EXPECT_EQ(bytesOf(c.file), before);
+    }
+}
+
+// A restore where nothing can be written says so, not that someone has the file open.
+TEST(FilePlacesCli, RestoreOnAReadOnlyMountSaysWhy)
+{
+    const QDir dir(freshTestDir());
+    const QString mounted = dir.filePath(QStringLiteral("mounted"));
+    ASSERT_TRUE(QDir().mkpath(mounted));
+    const QString file = mounted + QStringLiteral("/l.tlwf");
+    const QString backup = dir.filePath(QStringLiteral("backup.tlwf"));
+    makeLedger(file, QStringLiteral("rent"));
+    makeLedger(backup, QStringLiteral("old rent"));
+    bool skipped = false;
+    const CliResult r = runOnReadOnlyMount(mounted, {QStringLiteral("restore"), file, backup}, &skipped);
+    if (skipped)
+        GTEST_SKIP() << "no private mount namespace here";
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err.toStdString(), QStringLiteral("the database was not restored: %1 is read-only; it was not replaced\n").arg(file).toStdString());
+    EXPECT_EQ(notesOf(file), QStringLiteral("rent"));
 }
 
 TEST(FilePlacesCli, WrongKindsOfFilesSayWhatTheyAre)

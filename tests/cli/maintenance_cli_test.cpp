@@ -251,3 +251,101 @@ TEST(MaintenanceCli, BackupsAreListedWithTheirCheck)
     EXPECT_TRUE(lines[0].section(QLatin1Char('\t'), -1).startsWith(QLatin1String("NOT CHECKED: "))) << lines[0].toStdString();
     EXPECT_TRUE(lines[1].endsWith(QLatin1String("\tchecked")));
 }
+
+// A backup is checked before it replaces the ledger: a damaged one is refused
+// with the check that failed, and an encrypted one needs its password.
+TEST(MaintenanceCli, RestoreChecksTheBackupFirst)
+{
+    const QDir dir(freshTestDir());
+    const QString file = dir.filePath(QStringLiteral("l.tlwf"));
+    ASSERT_EQ(runCli({QStringLiteral("init"), file}).code, 0);
+    {
+        TDbConnection db;
+        ASSERT_EQ(db.open(file, {}), TOpenResult::Opened);
+        db.execute(QStringLiteral("INSERT INTO transactions (notes) VALUES ('rent')"));
+        db.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                                  "INSERT INTO transactions (notes) SELECT 'row ' || i FROM n"));
+    }
+    const QString cut = dir.filePath(QStringLiteral("cut.tlwf"));
+    ASSERT_TRUE(QFile::copy(file, cut));
+    ASSERT_TRUE(QFile(cut).resize(QFileInfo(cut).size() / 2));
+    const QString secret = dir.filePath(QStringLiteral("secret.tlwf"));
+    ASSERT_TRUE(TDbConnection::createFile(secret, QStringLiteral("pw")));
+    {
+        Tdm dm;
+        ASSERT_EQ(dm.OpenFile(secret, QStringLiteral("pw")), TOpenResult::Opened);
+        dm.CheckDatabase();
+        dm.Connection().execute(QStringLiteral("INSERT INTO transactions (notes) VALUES ('secret rent')"));
+    }
+    const QByteArray before = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    const QStringList env{QStringLiteral("PW=pw"), QStringLiteral("WRONG=nope")};
+    const struct
+    {
+        QStringList call;
+        QString said;
+    } refusals[] = {
+        {{QStringLiteral("restore"), file, cut}, QStringLiteral("the backup %1 did not pass its check: ").arg(cut)},
+        {{QStringLiteral("restore"), file, secret}, QStringLiteral("the backup %1 did not pass its check: it is not a plain database").arg(secret)},
+        {{QStringLiteral("restore"), file, secret, QStringLiteral("--password-env"), QStringLiteral("WRONG")},
+         QStringLiteral("the backup %1 did not pass its check: it does not open with the password given").arg(secret)},
+    };
+    for (const auto &r : refusals) {
+        SCOPED_TRACE(r.call.join(QLatin1Char(' ')).toStdString());
+        const CliResult refused = runCli(r.call, env);
+        EXPECT_EQ(refused.code, 1);
+        EXPECT_TRUE(refused.err.startsWith(QStringLiteral("the database was not restored: ") + r.said)) << refused.err.toStdString();
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), before);
+    }
+    const CliResult restored = runCli({QStringLiteral("restore"), file, secret, QStringLiteral("--password-env"), QStringLiteral("PW")}, env);
+    EXPECT_EQ(restored.code, 0) << restored.err.toStdString();
+    EXPECT_EQ(notesOf(file, QStringLiteral("pw")), QStringLiteral("secret rent"));
+}
+
+// One backup that is empty or cut short does not stop the list: each says what is wrong with it.
+TEST(MaintenanceCli, BackupsListGoesOnPastDamagedOnes)
+{
+    const QDir dir(freshTestDir());
+    const QString file = dir.filePath(QStringLiteral("damaged-backups.tlwf"));
+    ASSERT_EQ(runCli({QStringLiteral("init"), file}).code, 0);
+    {
+        TDbConnection db;
+        ASSERT_EQ(db.open(file, {}), TOpenResult::Opened);
+        db.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                                  "INSERT INTO transactions (notes) SELECT 'row ' || i FROM n"));
+    }
+    QStringList made;
+    for (int i = 0; i < 3; ++i) {
+        const CliResult b = runCli({QStringLiteral("backup"), file});
+        ASSERT_EQ(b.code, 0) << b.err.toStdString();
+        made << b.out.section(QStringLiteral(": "), 1).trimmed();
+    }
+    ASSERT_TRUE(QFile(made[0]).resize(4096));
+    ASSERT_TRUE(QFile(made[1]).resize(0));
+    const CliResult listed = runCli({QStringLiteral("backups"), file});
+    ASSERT_EQ(listed.code, 0) << listed.err.toStdString();
+    const QStringList lines = listed.out.trimmed().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 3) << listed.out.toStdString();
+    EXPECT_TRUE(lines[0].contains(QLatin1String("\tNOT CHECKED: the integrity check failed"))
+                || lines[0].contains(QLatin1String("\tNOT CHECKED: it does not open: ")))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(QLatin1String("\t0 bytes\t-1 rows\tNOT CHECKED: it is empty (0 bytes)"))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].endsWith(QLatin1String("\tchecked"))) << lines[2].toStdString();
+}
+
+// What a process killed between creating the lock and writing into it leaves
+// (an empty lock) does not lock the ledger: changes go through.
+TEST(MaintenanceCli, AnEmptyLockLeftByAKilledProcessIsTakenOver)
+{
+    const QDir dir(freshTestDir());
+    const QString file = dir.filePath(QStringLiteral("l.tlwf"));
+    ASSERT_EQ(runCli({QStringLiteral("init"), file}).code, 0);
+    writeTestFile(dir.path(), QStringLiteral("l.tlwf.lock"), {});
+    const CliResult r = runCli({QStringLiteral("compact"), file});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".lock")));
+}

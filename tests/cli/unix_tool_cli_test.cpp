@@ -7,8 +7,11 @@
 #include "import/data_module.h"
 #include "support/test_env.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -24,12 +27,14 @@ struct PipedResult
     QString err;
 };
 
-PipedResult runPiped(const QStringList &args, const QByteArray &input)
+PipedResult runPiped(const QStringList &args, const QByteArray &input, const QStringList &env = {})
 {
     QProcess p;
     // A fixed clock: two reports of the same month are then the same bytes.
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
     e.insert(QStringLiteral("TALLOWBY_NOW"), QStringLiteral("2024-06-15 12:00:00"));
+    for (const QString &kv : env)
+        e.insert(kv.section(QLatin1Char('='), 0, 0), kv.section(QLatin1Char('='), 1));
     p.setProcessEnvironment(e);
     p.start(QStringLiteral(TALLOWBY_CLI), args);
     p.waitForStarted();
@@ -283,4 +288,41 @@ TEST(UnixToolCli, ReportOnTheLocalesPaperOrTheOneAskedFor)
                                     QStringLiteral("-"), QStringLiteral("--paper"), QStringLiteral("legal")});
     EXPECT_EQ(wrong.code, 2);
     EXPECT_TRUE(wrong.err.contains(QLatin1String("a4 or letter")));
+}
+
+// A statement from standard input waits in a folder of the run's own in the
+// temporary folder. What a killed run left there is removed by the next run
+// that makes one; the folder of a run still going is kept.
+TEST(UnixToolCli, NoTemporaryFolderOutlivesAKilledRun)
+{
+    const QDir tmp(freshTestDir(QStringLiteral("tmp")));
+    const QString ledger = newLedger(QStringLiteral("l.tlwf"));
+    const QByteArray statement = fileBytes(fixturePath(QStringLiteral("import/bank_splits.qif")));
+    const QStringList folders = QStringList{QStringLiteral("tallowby-*")};
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), tmp.path());
+
+    // An import killed while it reads its statement.
+    QProcess killed;
+    killed.setProcessEnvironment(env);
+    killed.start(QStringLiteral(TALLOWBY_CLI), {QStringLiteral("import"), ledger, QStringLiteral("-")});
+    ASSERT_TRUE(killed.waitForStarted());
+    const qint64 pid = killed.processId();
+    killed.write(statement.left(20));
+    QElapsedTimer waited;
+    waited.start();
+    while (tmp.entryList(folders, QDir::Dirs).isEmpty() && waited.elapsed() < 20000)
+        QThread::msleep(20);
+    killed.kill();
+    killed.waitForFinished();
+    const QStringList left = tmp.entryList(folders, QDir::Dirs);
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_TRUE(left.first().startsWith(QStringLiteral("tallowby-%1-").arg(pid))) << left.first().toStdString();
+
+    const QString live = QStringLiteral("tallowby-%1-Ab12Cd").arg(QCoreApplication::applicationPid());
+    ASSERT_TRUE(tmp.mkdir(live));
+    const PipedResult next = runPiped({QStringLiteral("import"), ledger, QStringLiteral("-")}, statement,
+                                      {QStringLiteral("TMPDIR=") + tmp.path()});
+    EXPECT_EQ(next.code, 0) << next.err.toStdString();
+    EXPECT_EQ(tmp.entryList(folders, QDir::Dirs), QStringList{live});
 }

@@ -56,6 +56,11 @@ bool finishedBefore(int stopAt, const std::function<bool()> &operation)
     return WIFEXITED(status) && WEXITSTATUS(status) != 10;
 }
 
+QStringList trashed()
+{
+    return QDir(testHome() + QStringLiteral("/.local/share/Trash/files")).entryList(QDir::Files, QDir::Name);
+}
+
 enum class Op { Compact, Restore, PasswordOn, PasswordOff, Copy };
 
 struct Case
@@ -128,10 +133,21 @@ TEST_P(StoppedOperation, LedgerOpensUnderItsNameWithAllRows)
         for (const QString &s : staged)
             if (QFile::exists(s))
                 EXPECT_EQ(QFile::permissions(s) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions()) << s.toStdString();
-        // The next start settles what is left.
+        // The next open of each file settles what is left beside it: nothing of
+        // ours stays (no unfinished copy, no journal), and an unfinished copy is
+        // never taken for an earlier ledger and sent to the trash.
+        const QStringList trashedBefore = trashed();
         Tdm::RecoverBudgetFile(file);
+        if (c.op == Op::Copy)
+            Tdm::RecoverBudgetFile(dest);
         for (const QString &s : FileOps::stagingFiles(file))
             EXPECT_FALSE(QFile::exists(s)) << s.toStdString();
+        for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+            EXPECT_TRUE(name == QLatin1String("ledger.tlwf") || name == QLatin1String("backup.tlwf") || name == QLatin1String("copy.tlwf")
+                        || name.endsWith(QLatin1String(".lock")) || FileOps::isPreviousName(file, name)
+                        || FileOps::isPreviousName(dest, name))
+                << name.toStdString();
+        EXPECT_EQ(trashed(), trashedBefore);
         if (c.op == Op::Copy) {
             const QString copied = notesOf(dest, c.before);
             EXPECT_TRUE(copied.isEmpty() ? !QFile::exists(dest) || QFileInfo(dest).size() == 13 : copied == original);
@@ -197,4 +213,72 @@ TEST(RecoverStaging, PutsBackTheLedgerAndSettlesLeftovers)
             EXPECT_FALSE(QFile::exists(s)) << s.toStdString();
         EXPECT_EQ(trash.entryList(QDir::Files).size() - trashedBefore, r.previousInTrash ? 1 : 0);
     }
+}
+
+// What a stop in the middle of a step leaves beside the ledger, and what its
+// next open makes of it: an unfinished copy (under its partial name, or beside
+// its journal) is removed and said so, never put in the trash as an earlier
+// ledger; a finished earlier copy that holds fewer transactions than the
+// ledger goes to the trash with a note that says so.
+TEST(RecoverStaging, UnfinishedCopiesAreRemovedAndSmallerOnesNamed)
+{
+    struct Row
+    {
+        const char *what;
+        QStringList copies;   // each a budget file with one transaction
+        QStringList journals; // each a journal of zeros
+        QString note;         // the start of the one note; %1 the first copy, else the ledger follows
+        bool trashed;
+    };
+    const QList<Row> rows{
+        {"compaction stopped during its export", {QStringLiteral("l.~tlwf.~part")}, {QStringLiteral("l.~tlwf.~part-journal")},
+         QStringLiteral("removed %1, an unfinished copy of an interrupted operation"), false},
+        {"password removal stopped during its export", {QStringLiteral("l.tlwf.~pw.~part")}, {QStringLiteral("l.tlwf.~pw.~part-journal")},
+         QStringLiteral("removed %1, an unfinished copy of an interrupted password change"), false},
+        {"an older build's export stopped between two statements", {QStringLiteral("l.~tlwf")}, {QStringLiteral("l.~tlwf-journal")},
+         QStringLiteral("removed %1, an unfinished copy of an interrupted operation"), false},
+        {"a journal without its file", {}, {QStringLiteral("l.~tlwf-journal"), QStringLiteral("l.tlwf.~pw-journal")}, {}, false},
+        {"a copy saved over the file, stopped before its rename", {QStringLiteral("l.tlwf.~copy")}, {},
+         QStringLiteral("removed %1, an unfinished copy of an interrupted operation"), false},
+        {"an older build's compacted copy with fewer transactions", {QStringLiteral("l.~tlwf")}, {},
+         QStringLiteral("an earlier copy of "), true},
+    };
+    const QDir trash(testHome() + QStringLiteral("/.local/share/Trash/files"));
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        const QDir dir(freshTestDir());
+        const QString file = dir.filePath(QStringLiteral("l.tlwf"));
+        makeLedger(file, {}, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+        for (const QString &c : r.copies)
+            makeLedger(dir.filePath(c), {}, {QStringLiteral("a")});
+        for (const QString &j : r.journals)
+            writeTestFile(dir.path(), j, QByteArray(512, '\0'));
+        const qsizetype trashedBefore = trash.entryList(QDir::Files).size();
+        QStringList notes;
+        Tdm::RecoverBudgetFile(file, &notes);
+        EXPECT_EQ(dir.entryList(QDir::Files | QDir::Hidden), (QStringList{QStringLiteral("l.tlwf")}));
+        EXPECT_EQ(trash.entryList(QDir::Files).size() - trashedBefore, r.trashed ? 1 : 0);
+        EXPECT_EQ(notesOf(file, {}), QStringLiteral("a,b,c"));
+        if (r.note.isEmpty()) {
+            EXPECT_TRUE(notes.isEmpty()) << notes.join(QLatin1Char('\n')).toStdString();
+            continue;
+        }
+        ASSERT_EQ(notes.size(), 1) << notes.join(QLatin1Char('\n')).toStdString();
+        const QString expected = r.note.contains(QLatin1String("%1")) ? r.note.arg(dir.filePath(r.copies.first())) : r.note + file;
+        EXPECT_TRUE(notes.first().startsWith(expected)) << notes.first().toStdString();
+        if (r.trashed)
+            EXPECT_TRUE(notes.first().endsWith(QLatin1String(" (it holds fewer transactions than the budget file: 1 instead of 3)")))
+                << notes.first().toStdString();
+    }
+
+    // An encrypted ledger's earlier copy is counted with the password it is opened with.
+    const QDir dir(freshTestDir());
+    const QString file = dir.filePath(QStringLiteral("l.tlwf"));
+    makeLedger(file, kPw, {QStringLiteral("a"), QStringLiteral("b")});
+    makeLedger(FileOps::stagingName(file), kPw, {QStringLiteral("a")});
+    Tdm dm;
+    ASSERT_EQ(dm.OpenFile(file, kPw), TOpenResult::Opened);
+    ASSERT_EQ(dm.OpenNotices.size(), 1);
+    EXPECT_TRUE(dm.OpenNotices.first().endsWith(QLatin1String(" (it holds fewer transactions than the budget file: 1 instead of 2)")))
+        << dm.OpenNotices.first().toStdString();
 }

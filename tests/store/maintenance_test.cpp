@@ -9,7 +9,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStandardPaths>
+
+#include <functional>
 
 namespace {
 struct Maintenance : ::testing::Test
@@ -45,12 +49,43 @@ struct Maintenance : ::testing::Test
         return s.readStringList(IniConstants::backupHistoryList(s, QStringLiteral("Haushalt 2")));
     }
     QStringList backupFiles() { return QDir(backups).entryList(QDir::Files, QDir::Name); }
+    // Rows enough for many pages, so a page in the middle holds some of them.
+    void addRows(int count)
+    {
+        TDbTransaction tx(dm->Connection());
+        for (int i = 0; i < count; ++i)
+            dm->Connection().execute(QStringLiteral("INSERT INTO transactions (notes) VALUES (?1)"), {{QString(), QStringLiteral("row %1").arg(i)}});
+        tx.commit();
+    }
 
     QString folder, ini, file, backups;
     TScriptedUi ui;
     std::unique_ptr<TSettingsStore> settings;
     std::unique_ptr<Tdm> dm;
 };
+QByteArray bytesOf(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void overwrite(const QString &file, qint64 at, const QByteArray &bytes)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(at));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+void resize(const QString &file, qint64 size) { ASSERT_TRUE(QFile(file).resize(size)); }
+
+QByteArray randomBytes(qint64 size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char &c : bytes)
+        c = char(QRandomGenerator::global()->bounded(256));
+    return bytes;
+}
 } // namespace
 
 TEST_F(Maintenance, BackupNamesInTheSameSecondAndRotation)
@@ -76,6 +111,20 @@ TEST_F(Maintenance, BackupNamesInTheSameSecondAndRotation)
     ASSERT_TRUE(dm->DoBackup(true));
     EXPECT_EQ(history(), QStringList{dm->LastBackupFile});
     EXPECT_EQ(backupFiles().size(), 1);
+}
+
+// A backup stopped half way where the folder holds it under its partial name
+// goes at the next backup of the file; those of other files stay.
+TEST_F(Maintenance, BackupRemovesItsOwnUnfinishedBackups)
+{
+    ASSERT_TRUE(QDir().mkpath(backups));
+    const QString ours = writeTestFile(backups, QStringLiteral("ledger_backup_20240101_120000.tlwf.~part"), "half");
+    const QString second = writeTestFile(backups, QStringLiteral("ledger_backup_20240101_120000_2.tlwf.~part"), "half");
+    const QString other = writeTestFile(backups, QStringLiteral("other_backup_20240101_120000.tlwf.~part"), "half");
+    ASSERT_TRUE(dm->DoBackup(true));
+    EXPECT_FALSE(QFile::exists(ours));
+    EXPECT_FALSE(QFile::exists(second));
+    EXPECT_TRUE(QFile::exists(other));
 }
 
 TEST_F(Maintenance, HistoriesFromTheSettingsFileStayWithinTheRange)
@@ -160,12 +209,21 @@ TEST_F(Maintenance, BackupIsCheckedBeforeItCounts)
     EXPECT_EQ(notesOf(before.first(), QStringLiteral("pw")), QStringLiteral("original"));
     dm->InitData();
     dm->Dirty = true;
-    // The copy is damaged after it was written, before it gets its name.
-    FileOps::setStepHook([this](const QString &step) {
+    // The copy is damaged after it was written, before it gets its name: it is
+    // written without one, or under its partial name where it cannot be.
+    int damaged = 0;
+    FileOps::setStepHook([this, &damaged](const QString &step) {
         if (step != QLatin1String("place copy"))
             return;
-        for (const QFileInfo &part : QDir(backups).entryInfoList({QStringLiteral("*.~part")}, QDir::Files | QDir::Hidden)) {
-            QFile f(part.absoluteFilePath());
+        QStringList unfinished;
+        for (const QFileInfo &part : QDir(backups).entryInfoList({QStringLiteral("*.~part")}, QDir::Files | QDir::Hidden))
+            unfinished << part.absoluteFilePath();
+        for (const QFileInfo &fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files))
+            if (fd.symLinkTarget().startsWith(QDir(backups).canonicalPath() + QLatin1Char('/')) && fd.symLinkTarget().endsWith(QLatin1String(" (deleted)")))
+                unfinished << fd.absoluteFilePath();
+        for (const QString &part : unfinished) {
+            ++damaged;
+            QFile f(part);
             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
             f.seek(f.size() / 2);
             f.write(QByteArray(2048, '\x5a'));
@@ -173,6 +231,7 @@ TEST_F(Maintenance, BackupIsCheckedBeforeItCounts)
     });
     const bool made = dm->DoBackup(true);
     FileOps::setStepHook({});
+    EXPECT_EQ(damaged, 1);
     EXPECT_FALSE(made);
     EXPECT_TRUE(dm->LastFileError.startsWith(QLatin1String("the backup did not pass its check"))) << dm->LastFileError.toStdString();
     EXPECT_TRUE(dm->Dirty);
@@ -251,6 +310,118 @@ TEST_F(Maintenance, RestoreReplacesTheFileAndFailuresKeepIt)
     EXPECT_EQ(notesOf(file), QStringLiteral("original"));
 }
 
+// A damaged backup never replaces a ledger: the check that finds the damage is
+// named, and the ledger stays as it was to the byte.
+TEST_F(Maintenance, RestoreRefusesADamagedBackup)
+{
+    for (const QString &pwd : {QString(), QStringLiteral("pw")}) {
+        SCOPED_TRACE(pwd.isEmpty() ? "plain" : "encrypted");
+        open(QStringLiteral("ledger.tlwf"), pwd);
+        addRows(3000);
+        ASSERT_TRUE(dm->DoBackup(true));
+        const QString good = dm->LastBackupFile;
+        const qint64 size = QFileInfo(good).size();
+        qint64 page = 0;
+        {
+            // Every page is in use, so damage to any of them is damage to data.
+            TDbConnection db;
+            ASSERT_EQ(db.open(good, pwd), TOpenResult::Opened);
+            ASSERT_EQ(db.scalar(QStringLiteral("PRAGMA freelist_count")).toInt(), 0);
+            page = db.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+        }
+        ASSERT_GT(page, 0);
+        ASSERT_EQ(size % page, 0);
+        const qint64 middle = size / page / 2 * page;
+        const char *unreadable = pwd.isEmpty() ? "it is not a plain database" : "it does not open with the password given";
+        const struct
+        {
+            const char *what;
+            std::function<void(const QString &)> damage;
+            const char *check;
+        } cases[] = {
+            {"16 bytes in the middle", [&](const QString &f) { overwrite(f, middle, QByteArray(16, '\x5a')); }, "the integrity check failed"},
+            {"a page in the middle", [&](const QString &f) { overwrite(f, middle, QByteArray(page, '\x5a')); }, "the integrity check failed"},
+            {"the header", [](const QString &f) { overwrite(f, 0, QByteArray(100, '\x5a')); }, unreadable},
+            {"the second half cut off", [&](const QString &f) { resize(f, middle); }, "the integrity check failed|it does not open: "},
+            {"random bytes", [&](const QString &f) { overwrite(f, 0, randomBytes(size)); }, unreadable},
+            {"no bytes", [](const QString &f) { resize(f, 0); }, "it is empty \\(0 bytes\\)"},
+        };
+        dm->InitData();
+        dm->Connection().execute(QStringLiteral("UPDATE transactions SET notes = 'changed'"));
+        dm->DBConnectionClose();
+        const QByteArray ledger = bytesOf(file);
+        const QString damaged = QDir(folder).filePath(QStringLiteral("damaged.tlwf"));
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.what);
+            QFile::remove(damaged);
+            ASSERT_TRUE(QFile::copy(good, damaged));
+            c.damage(damaged);
+            dm->password = pwd;
+            EXPECT_FALSE(dm->RestoreDatabase(damaged, file));
+            // Where the file is cut decides whether opening or the integrity check finds it.
+            EXPECT_TRUE(dm->LastFileError.startsWith(QStringLiteral("the backup %1 did not pass its check: ").arg(damaged))
+                        && dm->LastFileError.contains(QRegularExpression(QLatin1String(c.check))))
+                << dm->LastFileError.toStdString();
+            EXPECT_EQ(bytesOf(file), ledger);
+            for (const QString &s : FileOps::stagingFiles(file))
+                EXPECT_FALSE(QFile::exists(s)) << s.toStdString();
+        }
+        // The backup itself still restores.
+        ASSERT_TRUE(dm->RestoreDatabase(good, file)) << dm->LastFileError.toStdString();
+        EXPECT_TRUE(notesOf(file, pwd).startsWith(QLatin1String("original,row 0")));
+    }
+}
+
+// An encrypted backup that the ledger's password does not open is restored with
+// the one the user gives; the ledger then opens with that one.
+TEST_F(Maintenance, RestoreAsksForTheBackupsPassword)
+{
+    open(QStringLiteral("old.tlwf"), QStringLiteral("old pw"));
+    ASSERT_TRUE(dm->DoBackup(true));
+    const QString backup = dm->LastBackupFile;
+    open(QStringLiteral("ledger.tlwf"));
+    dm->DBConnectionClose();
+    const QByteArray ledger = bytesOf(file);
+
+    EXPECT_FALSE(dm->RestoreDatabase(backup, file)); // nobody answers the prompt
+    EXPECT_TRUE(dm->LastFileError.contains(QLatin1String("it is not a plain database"))) << dm->LastFileError.toStdString();
+    EXPECT_EQ(bytesOf(file), ledger);
+
+    ui.passwordPrompts = 0;
+    ui.promptsAgain.clear();
+    ui.passwords = {QStringLiteral("wrong"), QStringLiteral("old pw")};
+    ASSERT_TRUE(dm->RestoreDatabase(backup, file)) << dm->LastFileError.toStdString();
+    EXPECT_EQ(ui.promptsAgain, (QList<bool>{false, true}));
+    EXPECT_EQ(dm->password, QStringLiteral("old pw"));
+    EXPECT_EQ(notesOf(file, QStringLiteral("old pw")), QStringLiteral("original"));
+}
+
+// Each backup is listed with its own check: one that is empty or cut short
+// does not stop the others from being listed.
+TEST_F(Maintenance, ListingNamesEachDamagedBackupAndGoesOn)
+{
+    addRows(500);
+    QStringList made;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(dm->DoBackup(true));
+        made << dm->LastBackupFile;
+    }
+    resize(made[0], 4096); // the first page only: it opens, its tables are gone
+    resize(made[1], 0);
+    dm->InitData();
+    const QList<TBackupInfo> listed = dm->ListBackups();
+    ASSERT_EQ(listed.size(), 3);
+    EXPECT_FALSE(listed[0].Checked);
+    EXPECT_TRUE(listed[0].Problem.startsWith(QLatin1String("the integrity check failed"))
+                || listed[0].Problem.startsWith(QLatin1String("it does not open: ")))
+        << listed[0].Problem.toStdString();
+    EXPECT_FALSE(listed[1].Checked);
+    EXPECT_EQ(listed[1].Problem, QStringLiteral("it is empty (0 bytes)"));
+    EXPECT_EQ(listed[1].Rows, -1);
+    EXPECT_TRUE(listed[2].Checked) << listed[2].Problem.toStdString();
+    EXPECT_EQ(listed[2].Rows, 501);
+}
+
 TEST_F(Maintenance, CompactKeepsPasswordAndRows)
 {
     open(QStringLiteral("secret.tlwf"), QStringLiteral("pa\"ss"));
@@ -273,9 +444,8 @@ TEST_F(Maintenance, CompactFailureLeavesTheFile)
     dm->DBConnectionClose();
     EXPECT_FALSE(dm->CompactDatabase()); // closed: nothing to do
     dm->InitData();
-    QFile::remove(FileOps::stagingName(file));
-    // A staging name that cannot be created (a folder is in the way).
-    QDir().mkpath(FileOps::stagingName(file));
+    // The name the compacted copy is written under cannot be created (a folder is in the way).
+    QDir().mkpath(FileOps::partName(FileOps::stagingName(file)));
     EXPECT_FALSE(dm->CompactDatabase());
     EXPECT_EQ(notesOf(file), QStringLiteral("original"));
 }

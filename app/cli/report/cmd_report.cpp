@@ -1,5 +1,6 @@
 // report: a printed report of one month written as PDF, HTML or ODT, without a window.
 #include "app/cli/cli_ledger.h"
+#include "app/cli/cli_temp_dir.h"
 
 #include "base/clock.h"
 #include "ledger/main_views.h"
@@ -36,10 +37,10 @@ bool writeReport(const TReportDocument &report, TReportDocument::TFormat format,
 {
     if (out != QLatin1String("-"))
         return ExportReport(report, format, out, [](const QString &) { return true; });
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("report.") + TReportDocument::Suffix(format));
+    const std::unique_ptr<QTemporaryDir> dir = cliTempDir();
+    const QString file = dir->filePath(QStringLiteral("report.") + TReportDocument::Suffix(format));
     QFile written(file);
-    if (!dir.isValid() || !ExportReport(report, format, file, [](const QString &) { return true; })
+    if (!dir->isValid() || !ExportReport(report, format, file, [](const QString &) { return true; })
         || !written.open(QIODevice::ReadOnly))
         return false;
     cliOut().flush();
