@@ -1,5 +1,7 @@
 #include "single_instance.h"
 
+#include "store/file_lock.h"
+
 #include <QDir>
 #include <QLocalSocket>
 #include <QStandardPaths>
@@ -16,8 +18,7 @@ bool TSingleInstance::acquire(const QStringList &arguments)
     if (folder.isEmpty())
         folder = QDir::tempPath();
     m_lock = std::make_unique<QLockFile>(QDir(folder).filePath(m_name + QStringLiteral(".lock")));
-    m_lock->setStaleLockTime(0);
-    if (!m_lock->tryLock(100)) {
+    if (!FileLock::take(*m_lock)) {
         QLocalSocket socket;
         socket.connectToServer(m_name);
         if (socket.waitForConnected(2000)) {

@@ -3,7 +3,11 @@
 #include "app/gui/program_icon.h"
 #include "app/gui/single_instance.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
+#include <QStandardPaths>
+#include <unistd.h>
 
 TEST(SingleInstance, ASecondStartHandsItsCommandLineToTheFirst)
 {
@@ -21,6 +25,22 @@ TEST(SingleInstance, ASecondStartHandsItsCommandLineToTheFirst)
     first.release();
     TSingleInstance third(name);
     EXPECT_TRUE(third.acquire({}));
+}
+
+// A start killed between creating its lock and writing into it leaves an empty
+// lock: the next start runs all the same.
+TEST(SingleInstance, AnEmptyLockLeftByAKilledStartDoesNotStopTheNext)
+{
+    const QString name = QStringLiteral("tallowby-empty-%1").arg(QCoreApplication::applicationPid());
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    QFile empty(QDir(folder).filePath(QStringLiteral("%1-%2.lock").arg(name).arg(getuid())));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    TSingleInstance next(name);
+    EXPECT_TRUE(next.acquire({}));
+    next.release();
 }
 
 TEST(ProgramIcon, EverySizeIsThere)
