@@ -433,7 +433,8 @@ void TfmMain::FormActivate()
     FDm.RestoreLastTransactionId([this](const QDate &d) { FViews.DateUpdateCallback(d); });
     FTransactions->followTable();
     CheckEmptyCategories();
-    silentUpdateCheck(true);
+    if (!FClosed) // closed while the first categories were asked for
+        silentUpdateCheck(true);
 }
 
 void TfmMain::silentUpdateCheck(bool atStart)
@@ -547,9 +548,16 @@ void TfmMain::closeEvent(QCloseEvent *event)
     if (!FClosed) {
         FClosed = true;
         writeSettings();
-        silentUpdateCheck(false);
+        if (!FQuitting)
+            silentUpdateCheck(false);
     }
     event->accept();
+}
+
+void TfmMain::CloseForQuit()
+{
+    FQuitting = true;
+    close();
 }
 
 // ---- calendar and the day's totals ---------------------------------------------------------

@@ -119,6 +119,10 @@ public:
     // Opens a budget file named from outside; see TFileCommands.
     void OpenBudgetFileByName(const QString &fileName);
 
+    // A quit signal (logout): closes the window as the user would, without the
+    // update check of a normal close, which could keep the session waiting.
+    void CloseForQuit();
+
     // ---- first activation ----------------------------------------------------------------
     void FormActivate();
     // The quiet update check at the first activation and at closing.
@@ -186,6 +190,7 @@ private:
     TBulkDelete FBulkDelete;
     bool FNetbookMode = false;
     bool FClosed = false;
+    bool FQuitting = false;
     bool FCalendarFromViews = false;
     // The size was chosen for the screen, not restored: the frame must fit too.
     bool FFitToWorkArea = false;
