@@ -8,6 +8,7 @@
 #include "base/ini_constants.h"
 #include "base/clock.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -101,6 +102,7 @@ TOpenResult TdmStore::OpenFile(const QString &fileName, const QString &pwd, QStr
     }
     if (FDB.isReadOnly())
         OpenNotices.prepend(FDB.readOnlyReason());
+    FOpenedAs = TFileIdentity::Of(real);
     FileOps::conflictCopies(real, &OpenNotices);
     return result;
 }
@@ -164,11 +166,30 @@ void TdmStore::InitData()
 
 void TdmStore::DBConnectionClose()
 {
-    FDB.close();
+    closeKeepingLock();
     FLock.reset();
 }
 
-void TdmStore::closeKeepingLock() { FDB.close(); }
+void TdmStore::closeKeepingLock()
+{
+    FDB.close();
+    FOpenedAs = {};
+    FReplacedOnDisk = false;
+}
+
+bool TdmStore::CheckReplacedOnDisk()
+{
+    if (!FDB.isOpen() || !FOpenedAs.Exists)
+        return false;
+    if (FReplacedOnDisk)
+        return true;
+    if (TFileIdentity::Of(FDB.fileName()) == FOpenedAs)
+        return false;
+    FReplacedOnDisk = true;
+    const QString name = GetDBFileName().isEmpty() ? FDB.fileName() : GetDBFileName();
+    FDB.refuseWrites(msgReplacedOnDisk.format({QDir::toNativeSeparators(name)}));
+    return true;
+}
 
 bool TdmStore::holdLock(const QString &realFile)
 {

@@ -22,7 +22,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabWidget>
+#include <QLabel>
+#include <QPushButton>
 #include <QTest>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace {
@@ -441,5 +444,55 @@ TEST_F(FileMenuTest, ReadOnlyFileIsViewedAndNeverReplaced)
     ASSERT_FALSE(dm->IsReadOnly());
     for (const char *name : {"New1", "Edit1", "Delete1", "Compact1", "Restore1", "ImportfromaBankStatement1", "mnDelete"})
         EXPECT_TRUE(actionEnabled(name)) << name;
+    EXPECT_TRUE(window->findChild<QWidget *>(QStringLiteral("btAddTransaction"))->isEnabled());
+}
+
+// A sync tool renames another computer's copy over the open file: the window says
+// so in a strip without waiting for an answer, stands read-only, refuses a change
+// with the same words, and Reopen shows the copy's rows.
+TEST_F(FileMenuTest, AFileReplacedOnDiskIsToldRefusedAndReopened)
+{
+    const QString theirs = path(QStringLiteral(".ledger.tlwf.sync"));
+    ASSERT_TRUE(QFile::copy(file, theirs));
+    {
+        TScriptedUi otherUi;
+        Tdm other(nullptr, &otherUi);
+        other.CurrentBudgetFile = other.AddBudgetFile(theirs, QStringLiteral("Theirs"));
+        other.InitData();
+        TTransaction t;
+        t.FDate = QDate(2024, 5, 4);
+        t.FTransactionType = 1;
+        t.FAmountOut = *Money::parse(QStringLiteral("3.00"));
+        t.FCategory = food;
+        t.FNotes = QStringLiteral("theirs");
+        ASSERT_GT(other.AddTransactionToDB(t), 0);
+    }
+    open();
+    auto *notice = window->findChild<QWidget *>(QStringLiteral("paReplacedNotice"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->isVisible());
+
+    ASSERT_EQ(::rename(QFile::encodeName(theirs).constData(), QFile::encodeName(file).constData()), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return notice->isVisible(); }, 5000));
+    const QString why = dm->msgReplacedOnDisk.format({file});
+    EXPECT_EQ(window->findChild<QLabel *>(QStringLiteral("laReplacedNotice"))->text(), why);
+    EXPECT_TRUE(window->windowTitle().contains(QLatin1String("[read-only]")));
+    EXPECT_FALSE(window->findChild<QWidget *>(QStringLiteral("btAddTransaction"))->isEnabled());
+    EXPECT_TRUE(ui.messages.isEmpty()); // nothing waits for an answer
+
+    // A change that gets through anyway is refused with the same words.
+    TTransaction t;
+    t.FDate = QDate(2024, 5, 5);
+    t.FTransactionType = 1;
+    t.FAmountOut = *Money::parse(QStringLiteral("1.00"));
+    t.FCategory = food;
+    EXPECT_FALSE(window->changeMade(window->Edits().AddTransaction(t)));
+    EXPECT_EQ(ui.messages, QStringList{why});
+
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("btReopenReplaced")), Qt::LeftButton);
+    EXPECT_FALSE(notice->isVisible());
+    EXPECT_FALSE(dm->IsReadOnly());
+    EXPECT_EQ(shownRows(), 3);
+    EXPECT_FALSE(window->windowTitle().contains(QLatin1String("[read-only]")));
     EXPECT_TRUE(window->findChild<QWidget *>(QStringLiteral("btAddTransaction"))->isEnabled());
 }

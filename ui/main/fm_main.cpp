@@ -5,6 +5,7 @@
 #include "main_dialogs.h"
 #include "quick_entry.h"
 #include "recurring_page.h"
+#include "replaced_notice.h"
 #include "sidebar_totals.h"
 #include "transactions_page.h"
 
@@ -42,13 +43,23 @@ TfmMain::TfmMain(Tdm &dm, QWidget *parent)
     setObjectName(QStringLiteral("fmMain"));
     resize(1024, 700);
     auto *central = new QWidget(this);
-    auto *row = new QHBoxLayout(central);
+    auto *column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     setCentralWidget(central);
 
     buildSideBar();
     buildPages();
+    FReplacedNotice = new TReplacedNotice(*this, Texts(), central);
+    FReplacedNotice->Shown = [this] {
+        UpdateCaption();
+        UpdateCommandStates();
+    };
+    column->addWidget(FReplacedNotice);
+    column->addLayout(row, 1);
     row->addWidget(paSideBar);
     row->addWidget(pcMain, 1);
     FFiles = new TFileCommands(*this, Texts(), this);
@@ -68,6 +79,7 @@ TfmMain::TfmMain(Tdm &dm, QWidget *parent)
     UpdateCommandStates();
     readSettings();
     UpdateCaption();
+    FReplacedNotice->Follow();
 }
 
 TfmMain::~TfmMain() = default;
@@ -237,6 +249,7 @@ void TfmMain::connectViews()
         for (TDataGrid *g : grids())
             g->setUpdatesEnabled(true);
         RefreshAllCombos();
+        FReplacedNotice->Follow();
         UpdateCaption();
         UpdateCommandStates();
     });

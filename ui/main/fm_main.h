@@ -28,6 +28,7 @@ class TDataGrid;
 class TFileCommands;
 class TQuickEntry;
 class TRecurringPage;
+class TReplacedNotice;
 class TSidebarTotals;
 class TTransactionsPage;
 class QAction;
@@ -58,6 +59,7 @@ public:
     TChartsPage &ChartsPage() { return *FCharts; }
     TSidebarTotals &Totals() { return *FTotals; }
     TFileCommands &FileCommands() { return *FFiles; }
+    TReplacedNotice &ReplacedNotice() { return *FReplacedNotice; }
     TCategoryCommands &CategoryCommands() override { return FCategoryCommands; }
     TReportCommands &Reports() override { return FReports; }
     // The questions the window asks: dialogs unless replaced (tests, pictures).
@@ -213,6 +215,7 @@ private:
     TCategoriesPage *FCategories = nullptr;
     TChartsPage *FCharts = nullptr;
     TFileCommands *FFiles = nullptr;
+    TReplacedNotice *FReplacedNotice = nullptr;
 
     // menu
     QMenu *mnLanguage = nullptr;
