@@ -70,6 +70,26 @@ const TShotRegistration languageMenu("files-language-menu", [](TShotSession &s) 
     return ok;
 });
 
+// The File menu, and its Open Recent with the manager's list.
+const TShotRegistration fileMenu("files-file-menu", [](TShotSession &s) {
+    auto *file1 = s.fmMain.findChild<QMenu *>(QStringLiteral("File1"));
+    auto *recent = s.fmMain.findChild<QMenu *>(QStringLiteral("mnOpenRecent"));
+    if (!file1 || !recent)
+        return false;
+    bool ok = false;
+    QTimer::singleShot(0, [&] {
+        ok = s.save(*file1, QStringLiteral("file-menu"));
+        QTimer::singleShot(0, [&] {
+            ok = s.save(*recent, QStringLiteral("file-menu-recent")) && ok;
+            recent->close();
+            file1->close();
+        });
+        recent->popup(file1->mapToGlobal(QPoint(file1->width(), 0)));
+    });
+    file1->exec(s.fmMain.mapToGlobal(QPoint(0, 24)));
+    return ok;
+});
+
 // A copy renamed over the open file, as a sync tool does: the strip with Reopen.
 const TShotRegistration replaced("files-replaced", [](TShotSession &s) {
     const QString file = s.dm.Connection().fileName();

@@ -496,3 +496,80 @@ TEST_F(FileMenuTest, AFileReplacedOnDiskIsToldRefusedAndReopened)
     EXPECT_FALSE(window->windowTitle().contains(QLatin1String("[read-only]")));
     EXPECT_TRUE(window->findChild<QWidget *>(QStringLiteral("btAddTransaction"))->isEnabled());
 }
+
+// New, Open (Ctrl+O), Open Recent and the manager: budget files are made, opened
+// and switched from the File menu.
+TEST_F(FileMenuTest, NewOpenAndRecentBudgetFilesFromTheFileMenu)
+{
+    TfmMain &w = open();
+    auto item = [&](const char *name) { return w.findChild<QAction *>(QLatin1String(name)); };
+    for (const char *name : {"mnNewBudgetFile", "mnOpenBudgetFile", "mnOpenManager"}) {
+        ASSERT_NE(item(name), nullptr) << name;
+        EXPECT_TRUE(item(name)->isVisible()) << name;
+        EXPECT_TRUE(item(name)->isEnabled()) << name;
+    }
+    EXPECT_EQ(item("mnOpenBudgetFile")->shortcut(), QKeySequence(QKeySequence::Open));
+    auto *recent = w.findChild<QMenu *>(QStringLiteral("mnOpenRecent"));
+    ASSERT_NE(recent, nullptr);
+    EXPECT_TRUE(recent->menuAction()->isVisible());
+
+    // New: the welcome dialog adds a file; it opens, empty, and offers the first categories.
+    const QString holiday = path(QStringLiteral("holiday.tlwf"));
+    int welcomeType = 0;
+    ui.welcome = [&](TWelcomeRequest &r) {
+        welcomeType = r.DialogType;
+        EXPECT_TRUE(r.FileNameTaken(file));
+        EXPECT_TRUE(r.AliasTaken(QStringLiteral("Home")));
+        r.FileName = holiday;
+        r.Alias = QStringLiteral("Holiday & Travel");
+        return int(TWelcomeRequest::acCreate);
+    };
+    bool offered = false;
+    ui.initialCategories = [&](const auto &, const auto &, const QString &) { return offered = true, false; };
+    run("mnNewBudgetFile");
+    EXPECT_EQ(welcomeType, int(TWelcomeRequest::dtAdd));
+    EXPECT_EQ(dm->GetDBFileName(), holiday);
+    EXPECT_TRUE(dm->CheckConnection());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Holiday & Travel - Tallowby"));
+    EXPECT_EQ(shownRows(), 0);
+    EXPECT_TRUE(offered);
+    // Left without a choice: nothing changes.
+    ui.welcome = [](TWelcomeRequest &) { return int(TWelcomeRequest::acNone); };
+    run("mnNewBudgetFile");
+    EXPECT_EQ(dm->GetDBFileName(), holiday);
+    EXPECT_EQ(dm->GetBudgetFileList().size(), 2u);
+
+    // Open: the dialog starts in the open file's folder; a cancel changes nothing.
+    const QString summer = path(QStringLiteral("Summer.tlwf"));
+    ASSERT_TRUE(TDbConnection::createFile(summer, {}));
+    chosenFiles << QString() << summer;
+    run("mnOpenBudgetFile");
+    EXPECT_EQ(dm->GetDBFileName(), holiday);
+    run("mnOpenBudgetFile");
+    ASSERT_EQ(dialogs.size(), 2);
+    EXPECT_FALSE(dialogs.last().Save);
+    EXPECT_EQ(dialogs.last().Folder, dir);
+    EXPECT_EQ(dm->GetDBFileName(), summer);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Summer - Tallowby"));
+
+    // Open Recent: the manager's list, the open file ticked, a missing one not offered.
+    dm->AddBudgetFile(path(QStringLiteral("gone.tlwf")), QStringLiteral("Gone"));
+    Q_EMIT w.findChild<QMenu *>(QStringLiteral("File1"))->aboutToShow();
+    Q_EMIT recent->aboutToShow();
+    QStringList captions, ticked, offeredFiles;
+    for (QAction *a : recent->actions()) {
+        captions << a->text();
+        if (a->isChecked())
+            ticked << a->text();
+        if (a->isEnabled())
+            offeredFiles << a->toolTip();
+    }
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("&1 Home"), QStringLiteral("&2 Holiday && Travel"),
+                                     QStringLiteral("&3 Summer"), QStringLiteral("&4 Gone")}));
+    EXPECT_EQ(ticked, QStringList{QStringLiteral("&3 Summer")});
+    EXPECT_EQ(offeredFiles, (QStringList{file, holiday, summer}));
+    run("mnRecent1");
+    EXPECT_EQ(dm->GetDBFileName(), file);
+    EXPECT_EQ(shownRows(), 2);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Home - Tallowby"));
+}

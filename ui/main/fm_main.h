@@ -168,6 +168,8 @@ private:
     void connectViews();
     void pcMainChange();
     void fileMenuOpening();
+    // File > Open Recent: the manager's list, the open file ticked.
+    void RebuildRecentMenu();
     void setRecurringCaption(int dueCount);
     void paintCalendarDays();
     void UpdateCalendarCursor();
@@ -219,6 +221,7 @@ private:
 
     // menu
     QMenu *mnLanguage = nullptr;
+    QMenu *mnOpenRecent = nullptr;
     QList<QAction *> FLanguageItems;
     QAction *mnNetbook = nullptr;
     QAction *actBackup = nullptr, *actCompact = nullptr, *actSaveCopy = nullptr, *actSetPassword = nullptr,
