@@ -127,6 +127,7 @@ void TfmMain::buildSideBar()
     help->addWidget(btOnlineHelp, 1);
     help->addWidget(sbClose);
     connect(sbClose, &QToolButton::clicked, this, [this] {
+        FHelpClosed = true;
         paHelp->hide();
         if (FDm.Storage())
             FDm.Storage()->writeInteger(IniConstants::HideHelpPanel, 1);
@@ -400,6 +401,14 @@ bool TfmMain::event(QEvent *event)
 {
     if (event->type() == QEvent::WindowActivate && FViews.ActiveFirstTime)
         FormActivate();
+    // A window manager adds its frame after the window is shown: once the frame is
+    // known, the window is fitted again, so the title bar does not push the bottom
+    // (the totals of netbook mode) off a low screen.
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && FFitToWorkArea && !FFrameFitted
+        && isVisible() && windowHandle() && !windowHandle()->frameMargins().isNull()) {
+        FFrameFitted = true;
+        fitToWorkArea();
+    }
     return QMainWindow::event(event);
 }
 
@@ -408,6 +417,7 @@ void TfmMain::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     if (FFitToWorkArea)
         fitToWorkArea();
+    FFrameFitted = windowHandle() && !windowHandle()->frameMargins().isNull();
     // A desktop that prevents focus stealing may never activate the window: the
     // first activation's work still runs, once, after the window is on screen.
     if (FViews.ActiveFirstTime)
@@ -468,6 +478,8 @@ void TfmMain::SetNetbookMode(bool on)
     if (mnNetbook)
         mnNetbook->setChecked(on);
     FTotals->setNetbookMode(on);
+    // A low screen has no room for it; Help > Online Help does the same.
+    paHelp->setVisible(!FHelpClosed && !on);
 }
 
 namespace {
@@ -493,7 +505,8 @@ void TfmMain::readSettings()
             if (!text.isEmpty() && ok)
                 grid->setAlternateRowColor(TColor(v));
         }
-        paHelp->setVisible(s->readInteger(IniConstants::HideHelpPanel, 0) == 0);
+        FHelpClosed = s->readInteger(IniConstants::HideHelpPanel, 0) != 0;
+        paHelp->setVisible(!FHelpClosed);
         FCategories->setBottomHeight(s->readInteger(IniConstants::PaCategoriesBottomHeight, 201));
         restorePlacement();
         if (s->readBool(IniConstants::Maximized, false))

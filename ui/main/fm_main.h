@@ -198,6 +198,10 @@ private:
     bool FCalendarFromViews = false;
     // The size was chosen for the screen, not restored: the frame must fit too.
     bool FFitToWorkArea = false;
+    // The fit took the window manager's frame into account.
+    bool FFrameFitted = false;
+    // The user closed the help panel (kept in the settings).
+    bool FHelpClosed = false;
     QString FRecurringCaption;
     QSet<QDate> FMarkedDays;
 
