@@ -71,7 +71,7 @@ QDate ChartMonthFirstDay(int index)
 QString ChartMonthLabel(int index, const QLocale &locale)
 {
     const QDate first = ChartMonthFirstDay(index);
-    return locale.monthName(first.month(), QLocale::ShortFormat) + QLatin1Char(',')
+    return locale.monthName(first.month(), QLocale::ShortFormat) + QLatin1Char(' ')
            + QStringLiteral("%1").arg(first.year() % 100, 2, 10, QLatin1Char('0'));
 }
 

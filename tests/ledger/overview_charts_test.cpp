@@ -67,8 +67,8 @@ TEST(OverviewTotalsChart, TwelveMonthsOfActualPlusExpected)
         EXPECT_EQ(out.Color, ChartExpensesColor);
         EXPECT_EQ(net.Marker, TChartMarker::Circle);
         EXPECT_EQ(run.Marker, TChartMarker::Square);
-        EXPECT_EQ(labels(in), (QStringList{"Jul,23", "Aug,23", "Sep,23", "Oct,23", "Nov,23", "Dec,23", "Jan,24", "Feb,24",
-                                           "Mar,24", "Apr,24", "May,24", "Jun,24"}));
+        EXPECT_EQ(labels(in), (QStringList{"Jul 23", "Aug 23", "Sep 23", "Oct 23", "Nov 23", "Dec 23", "Jan 24", "Feb 24",
+                                           "Mar 24", "Apr 24", "May 24", "Jun 24"}));
         const Money z;
         EXPECT_EQ(values(in), (QList<Money>{M("200"), z, z, z, z, z, z, z, M("300"), z, z, M("500")}));
         EXPECT_EQ(values(out), (QList<Money>{z, z, z, z, z, z, z, z, M("50"), z, z, M("25.5")}));

@@ -48,11 +48,12 @@ void FillTotalsChart(QChart *chart, const TChartData &data)
     if (data.Series.isEmpty())
         return;
     QStringList categories;
+    // "Jun 24" stays on one line.
     for (const TChartPoint &p : data.Series.first().Points)
-        categories << p.Label;
+        categories << QString(p.Label).replace(QLatin1Char(' '), QChar::Nbsp);
     auto *axisX = new QBarCategoryAxis(chart);
     axisX->append(categories);
-    // "Jun,24" cut to "Ju..." says nothing: the labels stay whole.
+    // "Jun 24" cut to "Ju..." says nothing: the labels stay whole.
     axisX->setTruncateLabels(false);
     auto *axisY = new QValueAxis(chart);
     chart->addAxis(axisX, Qt::AlignBottom);
@@ -227,7 +228,7 @@ void FitMonthLabels(QChart *chart)
         int widest = 0;
         for (const QString &label : months->categories())
             widest = std::max(widest, metrics.horizontalAdvance(label));
-        // A blank's width between neighbours, so "Oct,23Nov,23" never happens.
+        // A blank's width between neighbours, so "Oct 23Nov 23" never happens.
         const bool crowded = widest + metrics.horizontalAdvance(QStringLiteral("  "))
                              > chart->plotArea().width() / months->count();
         const int angle = crowded ? -45 : 0;

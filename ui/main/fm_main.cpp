@@ -18,6 +18,7 @@
 #include "ui/open_url.h"
 #include "ui/qt_translations.h"
 #include "ui/update_check_run.h"
+#include "ui/widgets/calendar_day_names.h"
 #include "ui/widgets/data_grid.h"
 #include "ui/widgets/theme_colors.h"
 
@@ -112,6 +113,7 @@ void TfmMain::buildSideBar()
     for (Qt::DayOfWeek day : {Qt::Saturday, Qt::Sunday})
         mcActivityCalendar->setWeekdayTextFormat(day, weekend);
     col->addWidget(mcActivityCalendar);
+    KeepCalendarDayNamesFitted(mcActivityCalendar);
 
     paHelp = new QWidget(paSideBar);
     paHelp->setObjectName(QStringLiteral("paHelp"));
