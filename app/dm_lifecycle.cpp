@@ -32,7 +32,7 @@ TdmStore::TdmStore(TSettingsStore *settings, TDataModuleUi *ui)
         FOwnUi = std::make_unique<TSilentUi>();
         FUi = FOwnUi.get();
     }
-    Texts().message(msgCreateFailed).message(msgNewAlias).message(msgPlainBackups);
+    Texts().message(msgCreateFailed).message(msgNewAlias).message(msgPlainBackups).message(msgReplacedOnDisk);
 }
 
 TdmStore::~TdmStore() { DBConnectionClose(); }

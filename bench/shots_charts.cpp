@@ -20,17 +20,16 @@ const TShotRegistration charts("charts", [](TShotSession &s) {
         ok = s.save(s.fmMain, QStringLiteral("charts-totals-overview-1024x700")) && ok;
         s.fmMain.resize(1280, 800);
         QApplication::processEvents();
+        // Drawn while its tab was hidden: the pie fits as the tab is first shown.
         tabs->setCurrentIndex(1);
-        s.fmMain.ChartsPage().DrawExpensesPieChart(); // sized to its page, now shown
+        QApplication::processEvents();
         ok = s.save(s.fmMain, QStringLiteral("charts-expenses-pie")) && ok;
-        // The window's first size too: the pie and its labels must fit there as well.
+        // The window's first size too: the pie and its labels follow the plot.
         s.fmMain.resize(1024, 700);
         QApplication::processEvents();
-        s.fmMain.ChartsPage().DrawExpensesPieChart();
         ok = s.save(s.fmMain, QStringLiteral("charts-expenses-pie-1024x700")) && ok;
         s.fmMain.resize(1280, 800);
         QApplication::processEvents();
-        s.fmMain.ChartsPage().DrawExpensesPieChart();
         tabs->setCurrentIndex(0);
     }
     s.fmMain.ShowPage(0);

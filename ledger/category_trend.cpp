@@ -1,6 +1,7 @@
 #include "ledger/category_trend.h"
 
 #include "ledger/dm_totals.h"
+#include "ledger/overview_charts.h"
 
 #include <QLocale>
 
@@ -10,9 +11,7 @@ QDate TrendMonthStart(int monthIndex) { return QDate(monthIndex / 12, monthIndex
 
 QString TrendMonthLabel(int monthIndex)
 {
-    const QDate first = TrendMonthStart(monthIndex);
-    return QLocale().monthName(first.month(), QLocale::ShortFormat) + QLatin1Char(',')
-           + QStringLiteral("%1").arg(first.year() % 100, 2, 10, QLatin1Char('0'));
+    return ChartMonthLabel(monthIndex, QLocale());
 }
 
 TCategoryTrend CategoryTrend(TdmTotals &dm, qint32 catid, const QDate &calendarDate)

@@ -13,7 +13,7 @@ class TdmTotals;
 struct TCategoryTrendPoint
 {
     int monthIndex = 0;  // year * 12 + month - 1
-    QString label;       // "Mar,24"
+    QString label;       // "Mar 24"
     Money value;
 };
 

@@ -59,6 +59,14 @@ void TdmCategories::LoadScheduleTypes()
     });
 }
 
+TColor TdmCategories::ChartColorOf(const QString &key)
+{
+    auto it = FChartColors.constFind(key);
+    if (it == FChartColors.constEnd())
+        it = FChartColors.insert(key, GetColor(++MaxColorUsed));
+    return *it;
+}
+
 void TdmCategories::LoadCategories()
 {
     FCategories.setSpecialEntryNames(DmText(DmTextUnknown), DmText(DmTextAddNew));

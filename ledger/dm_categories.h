@@ -6,6 +6,8 @@
 #include "ledger/schedule_types.h"
 #include "store/dm_store.h"
 
+#include <QHash>
+
 // A text of the data module in the current language (the English one until a
 // data module has been translated).
 QString DmTextOf(const TDmText &text);
@@ -35,6 +37,11 @@ public:
     const TCategoryCacheNotifier &CategoryCacheNotifier() const { return FCategories.notifier(); }
     TColor GetColor(int index) const { return chartPaletteColor(index); }
     int MaxColorUsed = -1;
+    // The chart colour of what has none of its own (a category without a colour, a
+    // group, "Other", ...), by a name for it: the next colour of the palette at its
+    // first drawing, the same one at every drawing after, also once the categories
+    // were read again, so a slice keeps its colour from one month to the next.
+    TColor ChartColorOf(const QString &key);
     // Category the summaries move to when no categories grid row says otherwise.
     qint32 LastCategory = -1;
 
@@ -69,4 +76,7 @@ public:
 protected:
     TCategoryCache FCategories;
     TScheduleTypeNames FScheduleTypes;
+
+private:
+    QHash<QString, TColor> FChartColors;
 };

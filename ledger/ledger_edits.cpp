@@ -146,6 +146,12 @@ QString TEditResult::Message() const
     return lines.join(QLatin1Char('\n'));
 }
 
+QString TLedgerEdits::failureReason(const TDbError &e) const
+{
+    // Replaced between the check and the write, the engine says only "readonly database".
+    return FDm.CheckReplacedOnDisk() ? FDm.ReadOnlyReason() : e.message();
+}
+
 QString TLedgerEdits::text(int key, const char *english) const { return FDm.DmText(TDmText{key, english}); }
 
 QString TLedgerEdits::NameOf(int kind, int count) const
@@ -168,6 +174,9 @@ TEditResult TLedgerEdits::run(TEditKind kind, int count, int mask, const TChange
         result.Failed << TEditFailure{0, QStringLiteral("the budget file is not open")};
         return result;
     }
+    // A copy renamed over the file since it was opened is not written to; the
+    // engine then refuses each write with the reason.
+    FDm.CheckReplacedOnDisk();
     TDbConnection &db = FDm.Connection();
     try {
         TDbTransaction tx(db);
@@ -185,7 +194,7 @@ TEditResult TLedgerEdits::run(TEditKind kind, int count, int mask, const TChange
         tx.commit();
     } catch (const TDbError &e) {
         qCWarning(lcLedger, "%s: rolled back after an engine error", englishName(kind));
-        result.Failed << TEditFailure{0, e.message()};
+        result.Failed << TEditFailure{0, failureReason(e)};
         result.Ok = false;
         result.Done = 0;
         result.Id = 0;
@@ -498,6 +507,7 @@ TEditResult TLedgerEdits::applyHistory(bool undo)
         result.Failed << TEditFailure{0, QStringLiteral("the budget file is not open")};
         return result;
     }
+    FDm.CheckReplacedOnDisk();
     TDbConnection &db = FDm.Connection();
     TUndoApplied applied;
     try {
@@ -508,7 +518,7 @@ TEditResult TLedgerEdits::applyHistory(bool undo)
             tx.commit();
     } catch (const TDbError &e) {
         result.Ok = false;
-        result.Failed << TEditFailure{0, e.message()};
+        result.Failed << TEditFailure{0, failureReason(e)};
         return result;
     }
     const QString name = NameOf(applied.Entry.Kind, applied.Entry.Count);

@@ -169,6 +169,8 @@ private:
     // Why a rule of text and catid cannot be kept (other than the one with id), or empty.
     QString ruleProblem(const QString &text, qint32 catid, qint32 id);
     QString text(int key, const char *english) const;
+    // Why a change failed, for a person: the engine's text, unless the file was replaced.
+    QString failureReason(const class TDbError &e) const;
 
     TdmTotals &FDm;
 };

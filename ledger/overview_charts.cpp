@@ -71,7 +71,7 @@ QDate ChartMonthFirstDay(int index)
 QString ChartMonthLabel(int index, const QLocale &locale)
 {
     const QDate first = ChartMonthFirstDay(index);
-    return locale.monthName(first.month(), QLocale::ShortFormat) + QLatin1Char(',')
+    return locale.monthName(first.month(), QLocale::ShortFormat) + QLatin1Char(' ')
            + QStringLiteral("%1").arg(first.year() % 100, 2, 10, QLatin1Char('0'));
 }
 
@@ -167,8 +167,9 @@ TChartData TExpensesPieChart::Draw(TdmTotals &dm, const QDate &date, const TPieC
     chart.ColorCursor = dm.MaxColorUsed;
     if (!dm.CheckConnection() || !date.isValid())
         return chart;
-    int cursor = dm.MaxColorUsed;
-    auto nextColor = [&dm, &cursor] { return dm.GetColor(++cursor); };
+    // Slices without a colour of their own keep the one they got at their first drawing.
+    auto colourOf = [&dm](const QString &key) { return dm.ChartColorOf(key); };
+    const auto categoryKey = [](qint32 catid) { return QStringLiteral("category %1").arg(catid); };
     FQuery->Close();
 
     chart.Title = texts.ExpensesFor + QLatin1Char(' ') + locale.monthName(date.month(), QLocale::LongFormat)
@@ -219,7 +220,8 @@ TChartData TExpensesPieChart::Draw(TdmTotals &dm, const QDate &date, const TPieC
         if (options.Groups) {
             const QVariant group = rows.value(r, QStringLiteral("groupname"));
             slice.Label = group.isNull() ? texts.Unknown : group.toString().isEmpty() ? texts.Unassigned : group.toString();
-            slice.Color = nextColor();
+            slice.Color = colourOf(group.isNull() ? QStringLiteral("unknown")
+                                                  : QStringLiteral("group ") + group.toString().trimmed().toLower());
         } else {
             const qint32 catid = qint32(rows.value(r, QStringLiteral("catid")).toLongLong());
             TCategory *category = nullptr;
@@ -232,20 +234,17 @@ TChartData TExpensesPieChart::Draw(TdmTotals &dm, const QDate &date, const TPieC
             }
             if (catid <= 0) {
                 slice.Label = texts.Unknown;
-                slice.Color = nextColor();
+                slice.Color = colourOf(QStringLiteral("unknown"));
             } else if (category) {
                 slice.Label = category->FName;
                 slice.Color = category->FBackColor;
-                if (noColour(slice.Color))
-                    slice.Color = category->FBackColorDefault;
                 if (noColour(slice.Color)) {
-                    // The category keeps this colour for the rest of the run.
-                    slice.Color = nextColor();
+                    slice.Color = colourOf(categoryKey(catid));
                     category->FBackColorDefault = slice.Color;
                 }
             } else {
                 slice.Label = texts.CategoryNumber + QStringLiteral(" #") + QString::number(catid);
-                slice.Color = nextColor();
+                slice.Color = colourOf(categoryKey(catid));
             }
         }
         if (options.All || i < slices)
@@ -254,9 +253,8 @@ TChartData TExpensesPieChart::Draw(TdmTotals &dm, const QDate &date, const TPieC
             other += s;
         ++i;
     }
-    dm.MaxColorUsed = cursor;
     if (other != Money())
-        main.Points << TChartPoint{texts.Other, other, nextColor()};
+        main.Points << TChartPoint{texts.Other, other, colourOf(QStringLiteral("other"))};
     if (spent < income)
         main.Points << TChartPoint{texts.NetIncome, income - spent, clWindow};
     chart.Series << main;
@@ -264,10 +262,10 @@ TChartData TExpensesPieChart::Draw(TdmTotals &dm, const QDate &date, const TPieC
         TChartSeries inner{TChartKind::Pie, texts.Income};
         inner.RadiusDivisor = 10;
         inner.MarksShowPercent = false;
-        inner.Points << TChartPoint{texts.Income, income, nextColor()};
-        inner.Points << TChartPoint{texts.Overspent, spent - income, nextColor()};
+        inner.Points << TChartPoint{texts.Income, income, colourOf(QStringLiteral("income"))};
+        inner.Points << TChartPoint{texts.Overspent, spent - income, colourOf(QStringLiteral("overspent"))};
         chart.Series << inner;
     }
-    chart.ColorCursor = cursor;
+    chart.ColorCursor = dm.MaxColorUsed;
     return chart;
 }

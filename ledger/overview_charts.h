@@ -51,7 +51,7 @@ struct TChartData
 // Month numbering of the charts: year * 12 + month - 1 (March 2024 is 24290).
 int ChartMonthIndex(const QDate &date);
 QDate ChartMonthFirstDay(int index);
-// "mmm,yy": short month name, a comma and the two-digit year ("Mar,24").
+// "mmm yy": short month name, a blank and the two-digit year ("Mar 24").
 QString ChartMonthLabel(int index, const QLocale &locale);
 
 // Words of the charts in the user's language; English until the window sets them.

@@ -10,6 +10,7 @@
 #include "base/clock.h"
 #include "base/log.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -105,6 +106,7 @@ TOpenResult TdmStore::OpenFile(const QString &fileName, const QString &pwd, QStr
     }
     if (FDB.isReadOnly())
         OpenNotices.prepend(FDB.readOnlyReason());
+    FOpenedAs = TFileIdentity::Of(real);
     FileOps::conflictCopies(real, &OpenNotices);
     qCInfo(lcStore, "budget file opened: format %d, %s%s, %d notices", format,
            pwd.isEmpty() ? "without password" : "with password", FDB.isReadOnly() ? ", read-only" : "",
@@ -171,11 +173,30 @@ void TdmStore::InitData()
 
 void TdmStore::DBConnectionClose()
 {
-    FDB.close();
+    closeKeepingLock();
     FLock.reset();
 }
 
-void TdmStore::closeKeepingLock() { FDB.close(); }
+void TdmStore::closeKeepingLock()
+{
+    FDB.close();
+    FOpenedAs = {};
+    FReplacedOnDisk = false;
+}
+
+bool TdmStore::CheckReplacedOnDisk()
+{
+    if (!FDB.isOpen() || !FOpenedAs.Exists)
+        return false;
+    if (FReplacedOnDisk)
+        return true;
+    if (TFileIdentity::Of(FDB.fileName()) == FOpenedAs)
+        return false;
+    FReplacedOnDisk = true;
+    const QString name = GetDBFileName().isEmpty() ? FDB.fileName() : GetDBFileName();
+    FDB.refuseWrites(msgReplacedOnDisk.format({QDir::toNativeSeparators(name)}));
+    return true;
+}
 
 bool TdmStore::holdLock(const QString &realFile)
 {

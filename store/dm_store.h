@@ -7,6 +7,7 @@
 #include "i18n/translatable.h"
 #include "store/dataset.h"
 #include "store/engine.h"
+#include "store/file_identity.h"
 #include "store/schema_model.h"
 
 #include <QDate>
@@ -134,6 +135,12 @@ public:
     // is read-only, or a newer version made it); the reason says which.
     bool IsReadOnly() const { return FDB.isReadOnly(); }
     QString ReadOnlyReason() const { return FDB.readOnlyReason(); }
+    // True when the open file's name now leads to another file or to none: a sync
+    // tool renamed another computer's copy over it, or it was moved away. From then
+    // on every write is refused with msgReplacedOnDisk (the copy open here is no
+    // longer the budget file); reopening shows what the file holds now.
+    bool CheckReplacedOnDisk();
+    bool IsReplacedOnDisk() const { return FReplacedOnDisk; }
     // What the last open found and did that the user should hear about: leftovers
     // removed, a file put back, conflicting copies beside the file.
     QStringList OpenNotices;
@@ -178,6 +185,7 @@ public:
     TMessageText msgCreateFailed{u"TDM", 30002};
     TMessageText msgNewAlias{u"TDM", 30018};
     TMessageText msgPlainBackups{u"TDM", 30019};
+    TMessageText msgReplacedOnDisk{u"TDM", 30210};
 
     // Hooks of the ledger layers.
     virtual void LoadLedgerData() {}
@@ -201,6 +209,9 @@ private:
     std::unique_ptr<TDataModuleUi> FOwnUi;
     bool FPasswordFailed = false;
     std::unique_ptr<QLockFile> FLock;
+    // The file the connection opened, and whether its name has since led elsewhere.
+    TFileIdentity FOpenedAs;
+    bool FReplacedOnDisk = false;
     // The notices already shown about the file FToldFor in this run.
     QString FToldFor;
     QStringList FTold;

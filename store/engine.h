@@ -107,6 +107,8 @@ public:
     bool isEncrypted() const { return m_encrypted; }
     bool isReadOnly() const { return !m_readOnlyReason.isEmpty(); }
     QString readOnlyReason() const { return m_readOnlyReason; }
+    // From now until it closes, every statement that would write fails with reason.
+    void refuseWrites(const QString &reason) { m_readOnlyReason = reason; }
 
     // Runs one statement that returns no rows; the number of rows affected.
     int execute(const QString &sql, const TDbParams &params = {});

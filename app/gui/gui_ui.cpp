@@ -11,9 +11,18 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <cstdio>
 #include <exception>
 
 namespace {
+bool g_quitting = false;
+
+void toStandardError(const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stderr);
+    std::fputc('\n', stderr);
+}
+
 // Start-up asks its questions (password, welcome, first categories) after the
 // language is chosen but before the main window sets the reading direction.
 void followLanguageDirection()
@@ -22,8 +31,16 @@ void followLanguageDirection()
 }
 } // namespace
 
+void TGuiUi::SetQuitting(bool on) { g_quitting = on; }
+
+bool TGuiUi::Quitting() { return g_quitting; }
+
 int TGuiUi::MessageDlg(const QString &text, TMsgType type, TMsgButtons buttons)
 {
+    if (g_quitting) {
+        toStandardError(text);
+        return buttons == mbYesNo ? mrNo : mrOk;
+    }
     followLanguageDirection();
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(QString());
@@ -37,17 +54,24 @@ int TGuiUi::MessageDlg(const QString &text, TMsgType type, TMsgButtons buttons)
     if (buttons == mbYesNo && type == mtWarning)
         box.setDefaultButton(QMessageBox::No);
     const int r = box.exec();
-    return r == QMessageBox::Yes ? mrYes : r == QMessageBox::No ? mrNo : mrOk;
+    // A question closed without an answer (Escape, the window's frame, a quit) is No.
+    if (buttons == mbYesNo)
+        return r == QMessageBox::Yes ? mrYes : mrNo;
+    return mrOk;
 }
 
 bool TGuiUi::GetPassword(QString *password, bool again)
 {
+    if (g_quitting)
+        return false;
     followLanguageDirection();
     return TfmDBPassword::GetPassword(password, again, QApplication::activeWindow());
 }
 
 bool TGuiUi::SelectFolder(const QString &title, const QString &start, QString *folder)
 {
+    if (g_quitting)
+        return false;
     followLanguageDirection();
     const QString picked = QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, start);
     if (picked.isEmpty())
@@ -58,6 +82,8 @@ bool TGuiUi::SelectFolder(const QString &title, const QString &start, QString *f
 
 int TGuiUi::Welcome(TWelcomeRequest &request)
 {
+    if (g_quitting)
+        return TWelcomeRequest::acNone;
     followLanguageDirection();
     return TfmWelcome::doWelcome(request, QApplication::activeWindow());
 }
@@ -65,12 +91,18 @@ int TGuiUi::Welcome(TWelcomeRequest &request)
 bool TGuiUi::InitialCategories(const std::function<bool(const QString &name)> &exists,
                                const std::function<void(TCategory &category)> &add, const QString &expenseName)
 {
+    if (g_quitting)
+        return false;
     followLanguageDirection();
     return TfmInitialSetup::GetInitialCategories(exists, add, expenseName, QApplication::activeWindow());
 }
 
 bool TGuiUi::GetCSVConfig(const QString &fileName, TCSVConfig *config)
 {
+    if (g_quitting) {
+        config->complete = false;
+        return false;
+    }
     *config = TfmCSVConfig::GetCSVConfig(fileName, QApplication::activeWindow(), {}, config->Presets);
     return config->complete;
 }
@@ -92,6 +124,10 @@ bool TApplication::notify(QObject *receiver, QEvent *event)
 void installGuiErrorReport()
 {
     setErrorReportHandler([](const QString &message, const QString &details) {
+        if (g_quitting) {
+            toStandardError(message + QLatin1Char('\n') + details);
+            return;
+        }
         QMessageBox box(QMessageBox::Critical, QStringLiteral("Tallowby"), message, QMessageBox::Ok,
                         QApplication::activeWindow());
         box.setDetailedText(details);

@@ -9,6 +9,11 @@ class QWidget;
 class TGuiUi : public TDataModuleUi
 {
 public:
+    // After a quit signal nobody is there to answer: every question counts as
+    // cancelled without a window, and messages and error reports go to stderr.
+    static void SetQuitting(bool on = true);
+    static bool Quitting();
+
     int MessageDlg(const QString &text, TMsgType type, TMsgButtons buttons) override;
     bool GetPassword(QString *password, bool again) override;
     bool SelectFolder(const QString &title, const QString &start, QString *folder) override;

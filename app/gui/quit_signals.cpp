@@ -1,5 +1,7 @@
 #include "quit_signals.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QSocketNotifier>
 #include <csignal>
 #include <sys/socket.h>
@@ -31,4 +33,24 @@ TQuitSignals::TQuitSignals(std::function<void()> onQuit, QObject *parent)
     sa.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGHUP, &sa, nullptr);
+}
+
+void EndModalDialogsForQuit()
+{
+    // First, so a dialog that asks before it closes ("discard the changes?")
+    // gets its answer at once instead of waiting.
+    QCoreApplication::exit(0);
+    // Each closed dialog leaves the modal stack; one that refuses to close is hidden.
+    for (int guard = 0; guard < 64; ++guard) {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            break;
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        if (QApplication::activeModalWidget() == modal)
+            modal->hide();
+    }
 }

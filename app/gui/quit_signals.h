@@ -1,6 +1,7 @@
 #pragma once
-// SIGTERM and SIGINT (logout, kill, Ctrl+C) end the program the way closing the
-// main window does, so layout, backup and launch counter are written.
+// SIGTERM, SIGINT and SIGHUP (logout, Ctrl+C, a closed terminal) end the program
+// the way closing the main window does, so layout, backup and launch counter are
+// written, also while a modal dialog waits: the dialog counts as cancelled.
 #include <QObject>
 #include <functional>
 
@@ -16,3 +17,8 @@ private:
     std::function<void()> m_onQuit;
     QSocketNotifier *m_notifier = nullptr;
 };
+
+// Ends every running event loop and closes the modal dialogs, innermost first, as
+// cancelled. A dialog opened afterwards (by the code a closed one returns to)
+// returns at once, so nothing waits for the user until the main loop has ended.
+void EndModalDialogsForQuit();

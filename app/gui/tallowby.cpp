@@ -59,23 +59,24 @@ int main(int argc, char **argv)
     if (!instance.acquire(fileToOpen.isEmpty() ? args : QStringList{fileToOpen}))
         return 0;
 
-    // Installed before anything is written. A request that comes while start-up
-    // waits in a prompt ends every open prompt (they count as cancelled); start-up
-    // then skips what is left of the user's part and shuts down as usual. Once
-    // the program runs, it closes the main window like the user would.
-    QPointer<TfmMain> mainWindow;
-    bool quitRequested = false;
-    bool running = false;
-    TQuitSignals quit([&] {
-        quitRequested = true;
-        if (running && mainWindow)
-            mainWindow->close();
-        else
-            QCoreApplication::exit(0);
-    });
-
+    // Installed before anything is written. A quit signal ends every open dialog
+    // as cancelled and every event loop; start-up then skips what is left of the
+    // user's part, a running window is closed as by the user (its layout is
+    // written), and the program shuts down as usual without asking anything more.
     TSettingsStore settings;
     TGuiUi ui;
+    QPointer<TfmMain> mainWindow;
+    bool quitRequested = false;
+    TQuitSignals quit([&] {
+        quitRequested = true;
+        TGuiUi::SetQuitting();
+        EndModalDialogsForQuit();
+        if (mainWindow)
+            mainWindow->CloseForQuit();
+        // For a main loop that has not started yet.
+        QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
+    });
+
     int rc = 0;
     {
         Tdm dm(&settings, &ui);
@@ -88,7 +89,9 @@ int main(int argc, char **argv)
         if (!quitRequested) {
             TfmMain fmMain(dm);
             QObject::connect(&instance, &TSingleInstance::activationRequested, &fmMain,
-                             [&fmMain](const QStringList &arguments) {
+                             [&fmMain, &quitRequested](const QStringList &arguments) {
+                                 if (quitRequested)
+                                     return;
                                  fmMain.showNormal();
                                  fmMain.raise();
                                  fmMain.activateWindow();
@@ -101,7 +104,6 @@ int main(int argc, char **argv)
             fmMain.show();
             if (!dm.CurrentBudgetFile || quitRequested)
                 QTimer::singleShot(0, &fmMain, &QWidget::close);
-            QTimer::singleShot(0, [&running] { running = true; });
             rc = app.exec();
         }
         dm.DataModuleDestroy();

@@ -123,4 +123,53 @@ TEST(Startup, SigtermWhileThePasswordPromptWaitsEndsOrderly)
     EXPECT_EQ(app.exitCode(), 0);
     EXPECT_EQ(TSettingsStore(ini).readInteger(QStringLiteral("launches"), 0), 1);
 }
+// What a desktop session sends at logout, Ctrl+C and a closed terminal end the
+// program while a modal dialog waits (here the initial categories of a ledger
+// that has none): the dialog counts as cancelled, the window's settings are
+// written, the program ends at once.
+TEST(Startup, QuitSignalEndsAModalDialogAndWritesTheSettings)
+{
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        const QString home = freshTestDir(QStringLiteral("home"));
+        const QString ini = home + QStringLiteral("/.config/tallowby.ini");
+        const QString ledger = home + QStringLiteral("/empty.tlwf");
+        ASSERT_TRUE(TDbConnection::createFile(ledger, {}));
+        {
+            TSettingsStore settings(ini);
+            settings.writeString(QStringLiteral("DB"), ledger);
+            settings.writeInteger(QStringLiteral("DBFiles\\Count"), 1);
+            settings.writeString(QStringLiteral("BudgetFile\\0\\FileName"), ledger);
+            settings.writeString(QStringLiteral("BudgetFile\\0\\Alias"), QStringLiteral("Empty"));
+        }
+
+        QProcess app;
+        app.setProcessEnvironment(envWithHome(home));
+        app.start(QStringLiteral(TALLOWBY_APP), {});
+        ASSERT_TRUE(app.waitForStarted());
+        // The file is open once its lock is there; the window and its dialog follow.
+        ASSERT_TRUE(waitFor([&] { return QFile::exists(ledger + QStringLiteral(".lock")); }));
+        QThread::msleep(1500);
+        ASSERT_EQ(app.state(), QProcess::Running) << app.readAllStandardError().toStdString();
+
+        ::kill(pid_t(app.processId()), sig);
+        const bool ended = app.waitForFinished(5000);
+        if (!ended) {
+            app.kill();
+            app.waitForFinished();
+        }
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(app.exitCode(), 0);
+
+        TSettingsStore settings(ini);
+        EXPECT_EQ(settings.readInteger(QStringLiteral("launches"), 0), 1);
+        EXPECT_GT(settings.readInteger(QStringLiteral("fmMain\\Width"), 0), 0);
+        EXPECT_FALSE(QFile::exists(ledger + QStringLiteral(".lock")));
+        // Cancelled: no category was added.
+        TDbConnection db;
+        ASSERT_EQ(db.open(ledger, {}), TOpenResult::Opened);
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM categories")).toInt(), 0);
+    }
+}
 #endif

@@ -67,8 +67,8 @@ TEST(OverviewTotalsChart, TwelveMonthsOfActualPlusExpected)
         EXPECT_EQ(out.Color, ChartExpensesColor);
         EXPECT_EQ(net.Marker, TChartMarker::Circle);
         EXPECT_EQ(run.Marker, TChartMarker::Square);
-        EXPECT_EQ(labels(in), (QStringList{"Jul,23", "Aug,23", "Sep,23", "Oct,23", "Nov,23", "Dec,23", "Jan,24", "Feb,24",
-                                           "Mar,24", "Apr,24", "May,24", "Jun,24"}));
+        EXPECT_EQ(labels(in), (QStringList{"Jul 23", "Aug 23", "Sep 23", "Oct 23", "Nov 23", "Dec 23", "Jan 24", "Feb 24",
+                                           "Mar 24", "Apr 24", "May 24", "Jun 24"}));
         const Money z;
         EXPECT_EQ(values(in), (QList<Money>{M("200"), z, z, z, z, z, z, z, M("300"), z, z, M("500")}));
         EXPECT_EQ(values(out), (QList<Money>{z, z, z, z, z, z, z, z, M("50"), z, z, M("25.5")}));
@@ -239,9 +239,10 @@ TEST(OverviewPieChart, RefundsWithoutExpenseCategoryCountAsIncome)
     EXPECT_EQ(values(chart.Series[1]), (QList<Money>{M("110"), M("160")}));
 }
 
-// Palette colours move on with each draw; a category without a colour keeps the
-// one it got first, and a category's own colour always wins.
-TEST(OverviewPieChart, PaletteCursorMovesOnBetweenDraws)
+// A slice without a colour of its own gets the next palette colour at its first
+// draw and keeps it at every draw after, also when the categories were read again;
+// a category's own colour always wins.
+TEST(OverviewPieChart, SlicesKeepTheirColourFromOneDrawToTheNext)
 {
     TotalsLedger l;
     const qint64 red = l.category(QStringLiteral("Red"), 1, {}, colorToString(0x000000FF));
@@ -258,17 +259,26 @@ TEST(OverviewPieChart, PaletteCursorMovesOnBetweenDraws)
     EXPECT_EQ(a[0].Color, TColor(0x000000FF));
     EXPECT_EQ(a[1].Color, l.dm.GetColor(0));
     EXPECT_EQ(a[2].Color, l.dm.GetColor(1));
-    EXPECT_EQ(l.dm.MaxColorUsed, 1);
     ASSERT_EQ(first.Series.size(), 2); // no income: everything is overspent
     EXPECT_EQ(first.Series[1].Points[0].Color, l.dm.GetColor(2));
     EXPECT_EQ(first.Series[1].Points[1].Color, l.dm.GetColor(3));
+    EXPECT_EQ(l.dm.MaxColorUsed, 3);
 
+    // Another month with a category seen for the first time, then the first month again.
+    const qint64 later = l.category(QStringLiteral("Later"), 1);
+    spend(l, QDate(2024, 7, 2), "50", later);
+    spend(l, QDate(2024, 7, 3), "40", plain);
+    const TChartData july = pie.Draw(l.dm, QDate(2024, 7, 15), {}, {}, C);
+    ASSERT_EQ(labels(july.Series[0]), (QStringList{"Later", "Plain"}));
+    EXPECT_EQ(july.Series[0].Points[0].Color, l.dm.GetColor(4));
+    EXPECT_EQ(july.Series[0].Points[1].Color, l.dm.GetColor(0));
+    l.dm.LoadCategories();
     const TChartData second = pie.Draw(l.dm, QDate(2024, 6, 15), {}, {}, C);
-    const QList<TChartPoint> &b = second.Series[0].Points;
-    EXPECT_EQ(b[0].Color, TColor(0x000000FF));
-    EXPECT_EQ(b[1].Color, l.dm.GetColor(0)); // kept as the category's chart colour
-    EXPECT_EQ(b[2].Color, l.dm.GetColor(2));
-    EXPECT_EQ(l.dm.MaxColorUsed, 2);
+    ASSERT_EQ(second.Series.size(), 2);
+    for (int s = 0; s < 2; ++s)
+        for (int i = 0; i < first.Series[s].Points.size(); ++i)
+            EXPECT_EQ(second.Series[s].Points[i].Color, first.Series[s].Points[i].Color) << s << " " << i;
+    EXPECT_EQ(l.dm.MaxColorUsed, 4);
 }
 
 TEST(OverviewPieChart, EmptyMonthHasAnEmptyPie)

@@ -109,9 +109,9 @@ TEST_F(ButtonMnemonicsTest, ShownButtonsAndMenuBarHaveDistinctLettersInEveryLang
                 ++checked;
             }
         }
-        // Menus of the pages' commands hold the same texts: their letters differ within each menu.
+        // Menus of the pages' commands hold the same texts, and the File menu many: their letters differ within each menu.
         for (const char *name : {"pmTransCategory", "pmSchedule", "pmCategoriesGrid", "pmTransCatCategory",
-                                 "pmCategoryEdit", "pmNewCategory"}) {
+                                 "pmCategoryEdit", "pmNewCategory", "File1"}) {
             QHash<QChar, QString> inMenu;
             for (QAction *a : child<QMenu>(name)->actions()) {
                 const QChar m = mnemonicOf(a->text());

@@ -178,7 +178,7 @@ TEST_F(CategoriesPage, TrendChartShowsSixMonthsOfTheSelectedCategory)
     addTransaction(QDate(2023, 11, 7), 1, "99.00", food, QStringLiteral("too old"));
     window->MarkDirty(rmAll, true, false);
     selectCategory(QStringLiteral("Food"));
-    EXPECT_EQ(chart()->labels(), (QStringList{"Dec,23", "Jan,24", "Feb,24", "Mar,24", "Apr,24", "May,24"}));
+    EXPECT_EQ(chart()->labels(), (QStringList{"Dec 23", "Jan 24", "Feb 24", "Mar 24", "Apr 24", "May 24"}));
     EXPECT_EQ(chart()->values(), (QList<double>{0, 0, -4, 0, 7, 50})) << "spending rises, a refund falls";
     EXPECT_EQ(chart()->lineColor(), QColor(0, 0, 255)) << "a category without colour draws blue";
 

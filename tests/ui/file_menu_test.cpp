@@ -22,7 +22,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabWidget>
+#include <QLabel>
+#include <QPushButton>
 #include <QTest>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace {
@@ -442,4 +445,131 @@ TEST_F(FileMenuTest, ReadOnlyFileIsViewedAndNeverReplaced)
     for (const char *name : {"New1", "Edit1", "Delete1", "Compact1", "Restore1", "ImportfromaBankStatement1", "mnDelete"})
         EXPECT_TRUE(actionEnabled(name)) << name;
     EXPECT_TRUE(window->findChild<QWidget *>(QStringLiteral("btAddTransaction"))->isEnabled());
+}
+
+// A sync tool renames another computer's copy over the open file: the window says
+// so in a strip without waiting for an answer, stands read-only, refuses a change
+// with the same words, and Reopen shows the copy's rows.
+TEST_F(FileMenuTest, AFileReplacedOnDiskIsToldRefusedAndReopened)
+{
+    const QString theirs = path(QStringLiteral(".ledger.tlwf.sync"));
+    ASSERT_TRUE(QFile::copy(file, theirs));
+    {
+        TScriptedUi otherUi;
+        Tdm other(nullptr, &otherUi);
+        other.CurrentBudgetFile = other.AddBudgetFile(theirs, QStringLiteral("Theirs"));
+        other.InitData();
+        TTransaction t;
+        t.FDate = QDate(2024, 5, 4);
+        t.FTransactionType = 1;
+        t.FAmountOut = *Money::parse(QStringLiteral("3.00"));
+        t.FCategory = food;
+        t.FNotes = QStringLiteral("theirs");
+        ASSERT_GT(other.AddTransactionToDB(t), 0);
+    }
+    open();
+    auto *notice = window->findChild<QWidget *>(QStringLiteral("paReplacedNotice"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->isVisible());
+
+    ASSERT_EQ(::rename(QFile::encodeName(theirs).constData(), QFile::encodeName(file).constData()), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return notice->isVisible(); }, 5000));
+    const QString why = dm->msgReplacedOnDisk.format({file});
+    EXPECT_EQ(window->findChild<QLabel *>(QStringLiteral("laReplacedNotice"))->text(), why);
+    EXPECT_TRUE(window->windowTitle().contains(QLatin1String("[read-only]")));
+    EXPECT_FALSE(window->findChild<QWidget *>(QStringLiteral("btAddTransaction"))->isEnabled());
+    EXPECT_TRUE(ui.messages.isEmpty()); // nothing waits for an answer
+
+    // A change that gets through anyway is refused with the same words.
+    TTransaction t;
+    t.FDate = QDate(2024, 5, 5);
+    t.FTransactionType = 1;
+    t.FAmountOut = *Money::parse(QStringLiteral("1.00"));
+    t.FCategory = food;
+    EXPECT_FALSE(window->changeMade(window->Edits().AddTransaction(t)));
+    EXPECT_EQ(ui.messages, QStringList{why});
+
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("btReopenReplaced")), Qt::LeftButton);
+    EXPECT_FALSE(notice->isVisible());
+    EXPECT_FALSE(dm->IsReadOnly());
+    EXPECT_EQ(shownRows(), 3);
+    EXPECT_FALSE(window->windowTitle().contains(QLatin1String("[read-only]")));
+    EXPECT_TRUE(window->findChild<QWidget *>(QStringLiteral("btAddTransaction"))->isEnabled());
+}
+
+// New, Open (Ctrl+O), Open Recent and the manager: budget files are made, opened
+// and switched from the File menu.
+TEST_F(FileMenuTest, NewOpenAndRecentBudgetFilesFromTheFileMenu)
+{
+    TfmMain &w = open();
+    auto item = [&](const char *name) { return w.findChild<QAction *>(QLatin1String(name)); };
+    for (const char *name : {"mnNewBudgetFile", "mnOpenBudgetFile", "mnOpenManager"}) {
+        ASSERT_NE(item(name), nullptr) << name;
+        EXPECT_TRUE(item(name)->isVisible()) << name;
+        EXPECT_TRUE(item(name)->isEnabled()) << name;
+    }
+    EXPECT_EQ(item("mnOpenBudgetFile")->shortcut(), QKeySequence(QKeySequence::Open));
+    auto *recent = w.findChild<QMenu *>(QStringLiteral("mnOpenRecent"));
+    ASSERT_NE(recent, nullptr);
+    EXPECT_TRUE(recent->menuAction()->isVisible());
+
+    // New: the welcome dialog adds a file; it opens, empty, and offers the first categories.
+    const QString holiday = path(QStringLiteral("holiday.tlwf"));
+    int welcomeType = 0;
+    ui.welcome = [&](TWelcomeRequest &r) {
+        welcomeType = r.DialogType;
+        EXPECT_TRUE(r.FileNameTaken(file));
+        EXPECT_TRUE(r.AliasTaken(QStringLiteral("Home")));
+        r.FileName = holiday;
+        r.Alias = QStringLiteral("Holiday & Travel");
+        return int(TWelcomeRequest::acCreate);
+    };
+    bool offered = false;
+    ui.initialCategories = [&](const auto &, const auto &, const QString &) { return offered = true, false; };
+    run("mnNewBudgetFile");
+    EXPECT_EQ(welcomeType, int(TWelcomeRequest::dtAdd));
+    EXPECT_EQ(dm->GetDBFileName(), holiday);
+    EXPECT_TRUE(dm->CheckConnection());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Holiday & Travel - Tallowby"));
+    EXPECT_EQ(shownRows(), 0);
+    EXPECT_TRUE(offered);
+    // Left without a choice: nothing changes.
+    ui.welcome = [](TWelcomeRequest &) { return int(TWelcomeRequest::acNone); };
+    run("mnNewBudgetFile");
+    EXPECT_EQ(dm->GetDBFileName(), holiday);
+    EXPECT_EQ(dm->GetBudgetFileList().size(), 2u);
+
+    // Open: the dialog starts in the open file's folder; a cancel changes nothing.
+    const QString summer = path(QStringLiteral("Summer.tlwf"));
+    ASSERT_TRUE(TDbConnection::createFile(summer, {}));
+    chosenFiles << QString() << summer;
+    run("mnOpenBudgetFile");
+    EXPECT_EQ(dm->GetDBFileName(), holiday);
+    run("mnOpenBudgetFile");
+    ASSERT_EQ(dialogs.size(), 2);
+    EXPECT_FALSE(dialogs.last().Save);
+    EXPECT_EQ(dialogs.last().Folder, dir);
+    EXPECT_EQ(dm->GetDBFileName(), summer);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Summer - Tallowby"));
+
+    // Open Recent: the manager's list, the open file ticked, a missing one not offered.
+    dm->AddBudgetFile(path(QStringLiteral("gone.tlwf")), QStringLiteral("Gone"));
+    Q_EMIT w.findChild<QMenu *>(QStringLiteral("File1"))->aboutToShow();
+    Q_EMIT recent->aboutToShow();
+    QStringList captions, ticked, offeredFiles;
+    for (QAction *a : recent->actions()) {
+        captions << a->text();
+        if (a->isChecked())
+            ticked << a->text();
+        if (a->isEnabled())
+            offeredFiles << a->toolTip();
+    }
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("&1 Home"), QStringLiteral("&2 Holiday && Travel"),
+                                     QStringLiteral("&3 Summer"), QStringLiteral("&4 Gone")}));
+    EXPECT_EQ(ticked, QStringList{QStringLiteral("&3 Summer")});
+    EXPECT_EQ(offeredFiles, (QStringList{file, holiday, summer}));
+    run("mnRecent1");
+    EXPECT_EQ(dm->GetDBFileName(), file);
+    EXPECT_EQ(shownRows(), 2);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Home - Tallowby"));
 }

@@ -11,6 +11,7 @@
 #include "ui/main/category_commands.h"
 #include "ui/main/quick_entry.h"
 #include "ui/main/recurring_page.h"
+#include "ui/main/replaced_notice.h"
 #include "ui/main/transactions_page.h"
 #include "ledger/ledger_edits.h"
 #include "ui/fm_approve_transactions.h"
@@ -348,6 +349,15 @@ struct LanguageKeys : ::testing::Test
             return true;
         };
         run("SetPassword1");
+        // A copy renamed over the open file: the strip and every refused change say so.
+        window->ReloadDatabaseViews();
+        const QString theirs = QDir(dir).filePath(QStringLiteral("theirs.tlwf"));
+        ASSERT_TRUE(QFile::copy(file, theirs));
+        ASSERT_TRUE(QFile::remove(file));
+        ASSERT_TRUE(QFile::rename(theirs, file));
+        EXPECT_TRUE(dm->CheckReplacedOnDisk());
+        window->ReplacedNotice().Reopen();
+        ASSERT_FALSE(dm->IsReplacedOnDisk());
         // The filter the budget file dialogs offer (the dialogs themselves are the system's).
         EXPECT_TRUE(BudgetFileFilter().startsWith(QStringLiteral("Tallowby Files")));
     }

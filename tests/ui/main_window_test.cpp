@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -179,6 +180,60 @@ TEST_F(MainWindowTest, NetbookModeMovesTheTotalsToTheBottom)
     EXPECT_FALSE(child<QWidget>("paBottomTotals")->isVisible());
     w.close();
     EXPECT_EQ(settings->readInteger(IniConstants::Netbook, -1), 0);
+}
+
+// A 1024x576 screen less a desktop panel and the window's frame holds the whole
+// netbook window in every language, with a desktop font larger than the default:
+// the quick entry, the help panel's place and the totals strip, which wraps to a
+// second row rather than being cut.
+TEST_F(MainWindowTest, NetbookWindowFitsA1024x576ScreenInEveryLanguage)
+{
+    const int panel = 32, titleBar = 40, border = 2;
+    const QSize room(1024 - 2 * border, 576 - panel - titleBar - border);
+    const QFont before = QApplication::font();
+    QFont larger = before;
+    larger.setPointSizeF(11);
+    QApplication::setFont(larger);
+    settings->writeInteger(IniConstants::Netbook, 1);
+    TfmMain &w = open();
+    ASSERT_TRUE(w.NetbookMode());
+    EXPECT_FALSE(child<QWidget>("paHelp")->isVisible()); // Help > Online Help does the same
+    QStringList problems;
+    int languages = 0;
+    for (const TLanguageMenuItem &item : ParlexTranslator().GetLanguageMenuItems()) {
+        w.SwitchLanguage(item.Code);
+        w.resize(room);
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        ++languages;
+        const QString code = item.Code;
+        if (w.width() > room.width() || w.height() > room.height())
+            problems << QStringLiteral("%1: the window is at least %2x%3").arg(code).arg(w.width()).arg(w.height());
+        // Every shown control of the sidebar and every label of the strip is whole and inside the window.
+        QList<QWidget *> parts;
+        for (QWidget *c : child<QWidget>("paSideBar")->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            parts << c;
+        for (QLabel *l : child<QWidget>("paBottomTotals")->findChildren<QLabel *>())
+            parts << l;
+        parts << child<QWidget>("btAddTransaction");
+        for (QWidget *part : parts) {
+            if (!part->isVisible())
+                continue;
+            const QRect at(part->mapTo(&w, QPoint()), part->size());
+            const QSize needed = part->minimumSizeHint();
+            if (!w.rect().contains(at) || at.height() < needed.height()
+                || (qobject_cast<QLabel *>(part) && at.width() < part->sizeHint().width()))
+                problems << QStringLiteral("%1: %2 at %3,%4 %5x%6 (needs %7x%8)")
+                                .arg(code, part->objectName())
+                                .arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height())
+                                .arg(needed.width()).arg(needed.height());
+        }
+    }
+    w.SwitchLanguage(QStringLiteral("en"));
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    QApplication::setFont(before);
+    EXPECT_GE(languages, 27);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
 }
 
 // Without activation (a desktop that prevents focus stealing) the first
@@ -575,7 +630,8 @@ TEST_F(MainWindowTest, EveryMenuItemWorksOrIsDisabled)
                               "mnBackupSettings", "mnCategoriesSetup", "mnRuleEditor", "About1", "DeleteAllTransactions1",
                               "Checkforupdates1", "OnlineHelp1", "Documentation1", "SubmitBugReport1",
                               "ImportfromaBankStatement1", "mnAddEditTranslation", "New1", "mnDelete",
-                              "mnSearch", "mnPrint", "mnPreviousMonth", "mnNextMonth", "mnSaveLog"};
+                              "mnSearch", "mnPrint", "mnPreviousMonth", "mnNextMonth", "mnSaveLog", "mnNewBudgetFile",
+                              "mnOpenBudgetFile", "mnOpenManager", "mnRecent1"};
     QStringList enabled, seen;
     std::function<void(QMenu *)> walk = [&](QMenu *menu) {
         Q_EMIT menu->aboutToShow();

@@ -181,3 +181,86 @@ TEST_F(OverviewChartsTest, ControlsHaveNamesAndTexts)
     for (const char *box : {"ckIncomeChart", "ckExpensesChart", "ckNetIncomeChart", "ckRunningTotalChart"})
         EXPECT_TRUE(child<QCheckBox>(box)->isChecked()) << box;
 }
+
+namespace {
+// The pies' circles as drawn: the centre of the plot, a share of its smaller side.
+struct TPieCircle
+{
+    QPointF centre;
+    double radius = 0;
+};
+QList<TPieCircle> pieCircles(QChart *chart)
+{
+    QList<TPieCircle> out;
+    const QRectF plot = chart->plotArea();
+    for (QAbstractSeries *s : chart->series())
+        if (auto *pie = qobject_cast<QPieSeries *>(s))
+            out << TPieCircle{QPointF(plot.left() + pie->horizontalPosition() * plot.width(),
+                                      plot.top() + pie->verticalPosition() * plot.height()),
+                              pie->pieSize() * std::min(plot.width(), plot.height()) / 2};
+    return out;
+}
+} // namespace
+
+// A month whose expenses exceed its income, the pie's tab shown for the first time:
+// the pie and its exploded slice lie inside the plot, the inner Income/Overspent pie
+// keeps its small size, and both are drawn as after a switch of the month.
+TEST_F(OverviewChartsTest, ThePieFitsItsPlotAtItsFirstShowAsAfterAMonthSwitch)
+{
+    addTransaction(QDate(2024, 5, 20), 1, "2000.00", food, QStringLiteral("car"));
+    window->ReloadDatabaseViews();
+    showOverview();
+    child<QTabWidget>("pcCharts")->setCurrentIndex(1);
+    auto *view = child<QChartView>("PieChartExpenses");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+    QApplication::processEvents();
+    const QList<TPieCircle> first = pieCircles(pie());
+    ASSERT_EQ(first.size(), 2);
+    const QRectF plot = pie()->plotArea();
+    ASSERT_TRUE(plot.isValid());
+    // The biggest slice stands out by up to half the radius.
+    const double outer = first[0].radius * 1.5;
+    EXPECT_TRUE(plot.contains(QRectF(first[0].centre - QPointF(outer, outer), QSizeF(2 * outer, 2 * outer))))
+        << first[0].radius << " in " << plot.width() << "x" << plot.height();
+    EXPECT_LT(first[1].radius, first[0].radius * 0.7);
+
+    window->ShowOtherMonth(-1);
+    window->ShowOtherMonth(1);
+    QApplication::processEvents();
+    const QList<TPieCircle> again = pieCircles(pie());
+    ASSERT_EQ(again.size(), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_NEAR(again[i].radius, first[i].radius, 1.0) << i;
+}
+
+// A category keeps its slice colour from one drawing to the next: over a switch of
+// the month and back, and after the categories were read again.
+TEST_F(OverviewChartsTest, ACategoryKeepsItsColourFromOneDrawingToTheNext)
+{
+    const qint32 car = addCategory(QStringLiteral("Car"), 1);
+    addTransaction(QDate(2024, 5, 20), 1, "20.00", car, QStringLiteral("fuel"));
+    addTransaction(QDate(2024, 4, 20), 1, "30.00", car, QStringLiteral("fuel"));
+    dm->LoadCategories();
+    window->ReloadDatabaseViews();
+    showOverview();
+    auto colours = [this] {
+        QMap<QString, QColor> out;
+        for (QAbstractSeries *s : pie()->series())
+            if (auto *p = qobject_cast<QPieSeries *>(s))
+                for (QPieSlice *slice : p->slices())
+                    out.insert(slice->label().section(QLatin1Char(' '), 0, 0), slice->color());
+        return out;
+    };
+    const QMap<QString, QColor> may = colours();
+    ASSERT_TRUE(may.contains(QStringLiteral("Food")) && may.contains(QStringLiteral("Car")));
+    EXPECT_NE(may[QStringLiteral("Food")], may[QStringLiteral("Car")]);
+    window->ShowOtherMonth(-1);
+    const QMap<QString, QColor> april = colours();
+    for (const char *name : {"Food", "Car"})
+        EXPECT_EQ(april.value(QLatin1String(name)), may[QLatin1String(name)]) << name;
+    window->ShowOtherMonth(1);
+    EXPECT_EQ(colours(), may);
+    dm->LoadCategories();
+    window->MarkDirty(rfOverview, true, true);
+    EXPECT_EQ(colours(), may);
+}

@@ -452,3 +452,21 @@ TEST_F(MainWindowFixture, LongCaptionsFitTheSidebar)
     EXPECT_EQ(help->accessibleName(), longHelp);
     EXPECT_LE(help->fontMetrics().horizontalAdvance(help->text()), help->width());
 }
+
+// The calendar's day names are never cut to "M…": the short names where they fit,
+// single letters under a font too large for them, the short names again after.
+TEST_F(MainWindowFixture, CalendarDayNamesAreNeverCut)
+{
+    auto *calendar = child<QCalendarWidget>("mcActivityCalendar");
+    ASSERT_NE(calendar, nullptr);
+    const QFont before = calendar->font();
+    EXPECT_EQ(calendar->horizontalHeaderFormat(), QCalendarWidget::ShortDayNames);
+    QFont large = before;
+    large.setPointSizeF(20);
+    calendar->setFont(large);
+    QApplication::processEvents();
+    EXPECT_EQ(calendar->horizontalHeaderFormat(), QCalendarWidget::SingleLetterDayNames);
+    calendar->setFont(before);
+    QApplication::processEvents();
+    EXPECT_EQ(calendar->horizontalHeaderFormat(), QCalendarWidget::ShortDayNames);
+}

@@ -24,6 +24,12 @@ QString valueText(Money value)
     return value.formatLabel(QLocale());
 }
 
+// What FitPieSizes needs of a pie, kept on it.
+constexpr const char *kRadiusDivisor = "tallowbyRadiusDivisor";
+// The largest share of the plot a pie may take, so the pulled-out slice and the
+// labels stay inside the plot.
+constexpr double kLargestPie = 0.6;
+
 } // namespace
 
 void ClearChart(QChart *chart)
@@ -42,11 +48,12 @@ void FillTotalsChart(QChart *chart, const TChartData &data)
     if (data.Series.isEmpty())
         return;
     QStringList categories;
+    // "Jun 24" stays on one line.
     for (const TChartPoint &p : data.Series.first().Points)
-        categories << p.Label;
+        categories << QString(p.Label).replace(QLatin1Char(' '), QChar::Nbsp);
     auto *axisX = new QBarCategoryAxis(chart);
     axisX->append(categories);
-    // "Jun,24" cut to "Ju..." says nothing: the labels stay whole.
+    // "Jun 24" cut to "Ju..." says nothing: the labels stay whole.
     axisX->setTruncateLabels(false);
     auto *axisY = new QValueAxis(chart);
     chart->addAxis(axisX, Qt::AlignBottom);
@@ -117,15 +124,12 @@ void FillPieChart(QChart *chart, const TChartData &data, const QSize &page)
     ClearChart(chart);
     chart->setTitle(data.Title);
     const int side = std::max(1, std::min(page.width(), page.height()));
-    const QRectF plot = chart->plotArea().isValid() && chart->plotArea().width() > 0 ? chart->plotArea()
-                                                                                     : QRectF(QPointF(), QSizeF(page));
-    const double plotSide = std::max(1.0, std::min(plot.width(), plot.height()));
     for (const TChartSeries &s : data.Series) {
         auto *pie = new QPieSeries;
         pie->setName(s.Title);
-        const int radius = s.RadiusDivisor > 0 ? side / s.RadiusDivisor : side / 6;
-        // The pie size of Qt Charts is a share of the plot area's smaller side.
-        pie->setPieSize(std::min(1.0, 2.0 * radius / plotSide));
+        const int divisor = s.RadiusDivisor > 0 ? s.RadiusDivisor : 6;
+        const int radius = side / divisor;
+        pie->setProperty(kRadiusDivisor, divisor);
         Money biggest;
         QPieSlice *biggestSlice = nullptr;
         for (const TChartPoint &p : s.Points) {
@@ -167,6 +171,28 @@ void FillPieChart(QChart *chart, const TChartData &data, const QSize &page)
         for (int i = 0; i < markers.size() && i < s.Points.size(); ++i)
             markers[i]->setLabel(QStringLiteral("%1 %2").arg(s.Points[i].Label, valueText(s.Points[i].Value)));
     }
+    FitPieSizes(chart, page);
+}
+
+void FitPieSizes(QChart *chart, const QSize &page)
+{
+    const QRectF plot = chart->plotArea();
+    // Before the chart is laid out its plot area says nothing; the layout calls again.
+    if (page.isEmpty() || !plot.isValid() || plot.width() < 1 || plot.height() < 1)
+        return;
+    const double side = std::max(1, std::min(page.width(), page.height()));
+    const double plotSide = std::min(plot.width(), plot.height());
+    for (QAbstractSeries *series : chart->series()) {
+        auto *pie = qobject_cast<QPieSeries *>(series);
+        const int divisor = pie ? pie->property(kRadiusDivisor).toInt() : 0;
+        if (divisor <= 0)
+            continue;
+        // Qt Charts sizes a pie as a share of the plot's smaller side; the biggest slice
+        // stands out from it, and the labels need room around it.
+        const double size = std::min(kLargestPie, 2.0 * std::floor(side / divisor) / plotSide);
+        if (std::abs(pie->pieSize() - size) > 1e-6)
+            pie->setPieSize(size);
+    }
 }
 
 void FitChartToPalette(QChart *chart, const QPalette &palette)
@@ -202,7 +228,7 @@ void FitMonthLabels(QChart *chart)
         int widest = 0;
         for (const QString &label : months->categories())
             widest = std::max(widest, metrics.horizontalAdvance(label));
-        // A blank's width between neighbours, so "Oct,23Nov,23" never happens.
+        // A blank's width between neighbours, so "Oct 23Nov 23" never happens.
         const bool crowded = widest + metrics.horizontalAdvance(QStringLiteral("  "))
                              > chart->plotArea().width() / months->count();
         const int angle = crowded ? -45 : 0;

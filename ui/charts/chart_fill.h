@@ -13,6 +13,9 @@ void FillTotalsChart(QChart *chart, const TChartData &data);
 // One pie per series, sized from the page (radius = min(width, height) / divisor),
 // the biggest slice pulled out; the legend lists the values.
 void FillPieChart(QChart *chart, const TChartData &data, const QSize &page);
+// Sizes the pies of FillPieChart for the plot area as it is now; called again
+// whenever the plot area changes, since it is known only once the chart is laid out.
+void FitPieSizes(QChart *chart, const QSize &page);
 // Month labels that would run into each other at the plot's width are turned aslant;
 // level again when there is room. Called whenever the plot area changes.
 void FitMonthLabels(QChart *chart);

@@ -24,7 +24,10 @@ QChartView *chartView(const char *name, QWidget *page)
     chart->setBackgroundBrush(Qt::transparent);
     chart->setPlotAreaBackgroundVisible(true);
     FitChartToPalette(chart, page->palette());
-    QObject::connect(chart, &QChart::plotAreaChanged, chart, [chart] { FitMonthLabels(chart); });
+    QObject::connect(chart, &QChart::plotAreaChanged, chart, [chart, page] {
+        FitMonthLabels(chart);
+        FitPieSizes(chart, page->size());
+    });
     chart->setTitle(QString());
     chart->legend()->setAlignment(Qt::AlignRight);
     auto *view = named(new QChartView(chart, page), name);

@@ -1,6 +1,7 @@
 // The Edit menu of the main window: Undo and Redo over the budget file's
 // history, and the one place that tells the user when a change was not made.
 #include "fm_main.h"
+#include "replaced_notice.h"
 #include "page_tools.h"
 #include "transactions_page.h"
 
@@ -18,8 +19,12 @@ constexpr TDmText kRedo{30123, "&Redo"};
 
 bool TfmMain::changeMade(const TEditResult &result)
 {
-    if (!result.Ok)
+    if (!result.Ok) {
+        // Refused because the file was replaced: the strip with Reopen stays after the message.
+        if (FDm.IsReplacedOnDisk())
+            FReplacedNotice->Follow();
         FDm.Ui().MessageDlg(result.Message(), TDataModuleUi::mtError, TDataModuleUi::mbOK);
+    }
     updateEditMenu();
     return result.Ok && result.Done > 0;
 }

@@ -1,6 +1,7 @@
 #include "file_commands.h"
 #include "main_context.h"
 
+#include "base/dm_ui.h"
 #include "i18n/translatable.h"
 #include "import/data_module.h"
 #include "store/file_ops.h"
@@ -67,6 +68,34 @@ bool TFileCommands::OpenManagerClick()
     withDatabaseWork([&dm, picked] { dm.ChangeDatabaseTo(picked); });
     FMain.CheckEmptyCategories();
     return true;
+}
+
+void TFileCommands::NewBudgetFileClick()
+{
+    Tdm &dm = FMain.Dm();
+    TBudgetFile entry;
+    // The dialog refuses a name or alias already in the list and says why.
+    if (!dm.AskForDatabase(&entry, TWelcomeRequest::dtAdd) || entry.FileName.isEmpty()
+        || !QFileInfo::exists(entry.FileName))
+        return;
+    dm.AddBudgetFile(entry.FileName, entry.Alias);
+    dm.SaveBudgetFiles();
+    OpenBudgetFileByName(entry.FileName);
+}
+
+void TFileCommands::OpenBudgetFileClick()
+{
+    Tdm &dm = FMain.Dm();
+    const QString current = dm.GetDBFileName();
+    const QString folder = current.isEmpty() ? Tdm::GetDocumentsFolder() : QFileInfo(current).absolutePath();
+    const QString chosen = FMain.Ask().ChooseBudgetFile({false, folder, QString()});
+    if (!chosen.isEmpty())
+        OpenBudgetFileByName(chosen);
+}
+
+void TFileCommands::OpenListedClick(const QString &fileName)
+{
+    OpenBudgetFileByName(fileName);
 }
 
 void TFileCommands::OpenBudgetFileByName(const QString &fileName)

@@ -18,6 +18,14 @@ public:
 
     // The budget file manager; false when the user left it with no file open at all.
     bool OpenManagerClick();
+    // File > New Budget File: the welcome dialog's "add" (a new file under a free
+    // name and alias in the data folder, or one of the user's choosing), which
+    // joins the manager's list and opens.
+    void NewBudgetFileClick();
+    // File > Open Budget File: the open dialog, then the file as one opened from outside.
+    void OpenBudgetFileClick();
+    // File > Open Recent: an entry of the manager's list.
+    void OpenListedClick(const QString &fileName);
     void BackupClick();
     void BackupSettingsClick();
     void RestoreClick();

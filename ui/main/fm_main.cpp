@@ -5,6 +5,7 @@
 #include "main_dialogs.h"
 #include "quick_entry.h"
 #include "recurring_page.h"
+#include "replaced_notice.h"
 #include "sidebar_totals.h"
 #include "transactions_page.h"
 
@@ -17,6 +18,7 @@
 #include "ui/open_url.h"
 #include "ui/qt_translations.h"
 #include "ui/update_check_run.h"
+#include "ui/widgets/calendar_day_names.h"
 #include "ui/widgets/data_grid.h"
 #include "ui/widgets/theme_colors.h"
 
@@ -42,13 +44,23 @@ TfmMain::TfmMain(Tdm &dm, QWidget *parent)
     setObjectName(QStringLiteral("fmMain"));
     resize(1024, 700);
     auto *central = new QWidget(this);
-    auto *row = new QHBoxLayout(central);
+    auto *column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     setCentralWidget(central);
 
     buildSideBar();
     buildPages();
+    FReplacedNotice = new TReplacedNotice(*this, Texts(), central);
+    FReplacedNotice->Shown = [this] {
+        UpdateCaption();
+        UpdateCommandStates();
+    };
+    column->addWidget(FReplacedNotice);
+    column->addLayout(row, 1);
     row->addWidget(paSideBar);
     row->addWidget(pcMain, 1);
     FFiles = new TFileCommands(*this, Texts(), this);
@@ -68,6 +80,7 @@ TfmMain::TfmMain(Tdm &dm, QWidget *parent)
     UpdateCommandStates();
     readSettings();
     UpdateCaption();
+    FReplacedNotice->Follow();
 }
 
 TfmMain::~TfmMain() = default;
@@ -100,6 +113,7 @@ void TfmMain::buildSideBar()
     for (Qt::DayOfWeek day : {Qt::Saturday, Qt::Sunday})
         mcActivityCalendar->setWeekdayTextFormat(day, weekend);
     col->addWidget(mcActivityCalendar);
+    KeepCalendarDayNamesFitted(mcActivityCalendar);
 
     paHelp = new QWidget(paSideBar);
     paHelp->setObjectName(QStringLiteral("paHelp"));
@@ -115,6 +129,7 @@ void TfmMain::buildSideBar()
     help->addWidget(btOnlineHelp, 1);
     help->addWidget(sbClose);
     connect(sbClose, &QToolButton::clicked, this, [this] {
+        FHelpClosed = true;
         paHelp->hide();
         if (FDm.Storage())
             FDm.Storage()->writeInteger(IniConstants::HideHelpPanel, 1);
@@ -237,6 +252,7 @@ void TfmMain::connectViews()
         for (TDataGrid *g : grids())
             g->setUpdatesEnabled(true);
         RefreshAllCombos();
+        FReplacedNotice->Follow();
         UpdateCaption();
         UpdateCommandStates();
     });
@@ -387,6 +403,14 @@ bool TfmMain::event(QEvent *event)
 {
     if (event->type() == QEvent::WindowActivate && FViews.ActiveFirstTime)
         FormActivate();
+    // A window manager adds its frame after the window is shown: once the frame is
+    // known, the window is fitted again, so the title bar does not push the bottom
+    // (the totals of netbook mode) off a low screen.
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && FFitToWorkArea && !FFrameFitted
+        && isVisible() && windowHandle() && !windowHandle()->frameMargins().isNull()) {
+        FFrameFitted = true;
+        fitToWorkArea();
+    }
     return QMainWindow::event(event);
 }
 
@@ -395,6 +419,7 @@ void TfmMain::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     if (FFitToWorkArea)
         fitToWorkArea();
+    FFrameFitted = windowHandle() && !windowHandle()->frameMargins().isNull();
     // A desktop that prevents focus stealing may never activate the window: the
     // first activation's work still runs, once, after the window is on screen.
     if (FViews.ActiveFirstTime)
@@ -433,7 +458,8 @@ void TfmMain::FormActivate()
     FDm.RestoreLastTransactionId([this](const QDate &d) { FViews.DateUpdateCallback(d); });
     FTransactions->followTable();
     CheckEmptyCategories();
-    silentUpdateCheck(true);
+    if (!FClosed) // closed while the first categories were asked for
+        silentUpdateCheck(true);
 }
 
 void TfmMain::silentUpdateCheck(bool atStart)
@@ -454,6 +480,8 @@ void TfmMain::SetNetbookMode(bool on)
     if (mnNetbook)
         mnNetbook->setChecked(on);
     FTotals->setNetbookMode(on);
+    // A low screen has no room for it; Help > Online Help does the same.
+    paHelp->setVisible(!FHelpClosed && !on);
 }
 
 namespace {
@@ -479,7 +507,8 @@ void TfmMain::readSettings()
             if (!text.isEmpty() && ok)
                 grid->setAlternateRowColor(TColor(v));
         }
-        paHelp->setVisible(s->readInteger(IniConstants::HideHelpPanel, 0) == 0);
+        FHelpClosed = s->readInteger(IniConstants::HideHelpPanel, 0) != 0;
+        paHelp->setVisible(!FHelpClosed);
         FCategories->setBottomHeight(s->readInteger(IniConstants::PaCategoriesBottomHeight, 201));
         restorePlacement();
         if (s->readBool(IniConstants::Maximized, false))
@@ -547,9 +576,16 @@ void TfmMain::closeEvent(QCloseEvent *event)
     if (!FClosed) {
         FClosed = true;
         writeSettings();
-        silentUpdateCheck(false);
+        if (!FQuitting)
+            silentUpdateCheck(false);
     }
     event->accept();
+}
+
+void TfmMain::CloseForQuit()
+{
+    FQuitting = true;
+    close();
 }
 
 // ---- calendar and the day's totals ---------------------------------------------------------

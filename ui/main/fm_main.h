@@ -28,6 +28,7 @@ class TDataGrid;
 class TFileCommands;
 class TQuickEntry;
 class TRecurringPage;
+class TReplacedNotice;
 class TSidebarTotals;
 class TTransactionsPage;
 class QAction;
@@ -58,6 +59,7 @@ public:
     TChartsPage &ChartsPage() { return *FCharts; }
     TSidebarTotals &Totals() { return *FTotals; }
     TFileCommands &FileCommands() { return *FFiles; }
+    TReplacedNotice &ReplacedNotice() { return *FReplacedNotice; }
     TCategoryCommands &CategoryCommands() override { return FCategoryCommands; }
     TReportCommands &Reports() override { return FReports; }
     // The questions the window asks: dialogs unless replaced (tests, pictures).
@@ -119,6 +121,10 @@ public:
     // Opens a budget file named from outside; see TFileCommands.
     void OpenBudgetFileByName(const QString &fileName);
 
+    // A quit signal (logout): closes the window as the user would, without the
+    // update check of a normal close, which could keep the session waiting.
+    void CloseForQuit();
+
     // ---- first activation ----------------------------------------------------------------
     void FormActivate();
     // The quiet update check at the first activation and at closing.
@@ -162,6 +168,8 @@ private:
     void connectViews();
     void pcMainChange();
     void fileMenuOpening();
+    // File > Open Recent: the manager's list, the open file ticked.
+    void RebuildRecentMenu();
     void setRecurringCaption(int dueCount);
     void paintCalendarDays();
     void UpdateCalendarCursor();
@@ -186,9 +194,14 @@ private:
     TBulkDelete FBulkDelete;
     bool FNetbookMode = false;
     bool FClosed = false;
+    bool FQuitting = false;
     bool FCalendarFromViews = false;
     // The size was chosen for the screen, not restored: the frame must fit too.
     bool FFitToWorkArea = false;
+    // The fit took the window manager's frame into account.
+    bool FFrameFitted = false;
+    // The user closed the help panel (kept in the settings).
+    bool FHelpClosed = false;
     QString FRecurringCaption;
     QSet<QDate> FMarkedDays;
 
@@ -208,9 +221,11 @@ private:
     TCategoriesPage *FCategories = nullptr;
     TChartsPage *FCharts = nullptr;
     TFileCommands *FFiles = nullptr;
+    TReplacedNotice *FReplacedNotice = nullptr;
 
     // menu
     QMenu *mnLanguage = nullptr;
+    QMenu *mnOpenRecent = nullptr;
     QList<QAction *> FLanguageItems;
     QAction *mnNetbook = nullptr;
     QAction *actBackup = nullptr, *actCompact = nullptr, *actSaveCopy = nullptr, *actSetPassword = nullptr,

@@ -25,7 +25,9 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -47,14 +49,19 @@ void TfmMain::buildMenu()
     };
 
     QMenu *fileMenu = menu("File1", 29031);
-    QAction *mnOpenManager = menuItem(fileMenu, "mnOpenManager", 29049, [this] {
+    menuItem(fileMenu, "mnNewBudgetFile", 29211, [this] { FFiles->NewBudgetFileClick(); });
+    menuItem(fileMenu, "mnOpenBudgetFile", 29212, [this] { FFiles->OpenBudgetFileClick(); })
+        ->setShortcut(QKeySequence::Open);
+    mnOpenRecent = fileMenu->addMenu(QString());
+    mnOpenRecent->setObjectName(QStringLiteral("mnOpenRecent"));
+    mnOpenRecent->setToolTipsVisible(true);
+    Texts().property(29213, mnOpenRecent->menuAction(), "text");
+    connect(mnOpenRecent, &QMenu::aboutToShow, this, &TfmMain::RebuildRecentMenu);
+    menuItem(fileMenu, "mnOpenManager", 29049, [this] {
         if (!FFiles->OpenManagerClick())
             close();
     });
-    QAction *fileManagerSeparator = fileMenu->addSeparator();
-    fileManagerSeparator->setObjectName(QStringLiteral("N5"));
-    mnOpenManager->setVisible(false);
-    fileManagerSeparator->setVisible(false);
+    fileMenu->addSeparator()->setObjectName(QStringLiteral("N5"));
     actOpenCurrent = menuItem(fileMenu, "Connect1", 29048, [this] { ReloadDatabaseViews(); });
     actBackup = menuItem(fileMenu, "Backup1", 29010, [this] { FFiles->BackupClick(); });
     actRestore = menuItem(fileMenu, "Restore1", 29058, [this] { FFiles->RestoreClick(); });
@@ -156,6 +163,32 @@ void TfmMain::fileMenuOpening()
 {
     UpdateCommandStates();
     actOpenCurrent->setVisible(!FDm.CheckConnection());
+    // Never empty while shown: its entries are made as it opens.
+    RebuildRecentMenu();
+}
+
+void TfmMain::RebuildRecentMenu()
+{
+    mnOpenRecent->clear();
+    const QString current = FDm.CheckConnection() ? FDm.GetDBFileName() : QString();
+    int n = 0;
+    for (const auto &entry : FDm.GetBudgetFileList()) {
+        ++n;
+        // "&1 Home": the first nine by their number; an alias's own "&" stays a letter.
+        QString caption = QString(entry->Alias).replace(QLatin1Char('&'), QStringLiteral("&&"));
+        if (n <= 9)
+            caption = QStringLiteral("&%1 %2").arg(n).arg(caption);
+        QAction *a = mnOpenRecent->addAction(caption);
+        a->setObjectName(QStringLiteral("mnRecent%1").arg(n));
+        a->setToolTip(QDir::toNativeSeparators(entry->FileName));
+        a->setCheckable(true);
+        a->setChecked(!current.isEmpty() && entry->FileName == current);
+        // A missing file is listed (the manager can find it again) but not offered.
+        a->setEnabled(QFileInfo::exists(entry->FileName));
+        const QString fileName = entry->FileName;
+        connect(a, &QAction::triggered, this, [this, fileName] { FFiles->OpenListedClick(fileName); });
+    }
+    mnOpenRecent->menuAction()->setEnabled(n > 0);
 }
 
 void TfmMain::DeleteAllTransactionsClick()

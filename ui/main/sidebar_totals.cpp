@@ -6,6 +6,7 @@
 #include "import/data_module.h"
 #include "ledger/business_model.h"
 #include "ledger/totals_color.h"
+#include "ui/widgets/flow_layout.h"
 #include "ui/widgets/shape.h"
 
 #include <QAccessible>
@@ -193,17 +194,27 @@ void TSidebarTotals::buildDaySummary(TTranslationTable &texts, QWidget *page)
     day->addWidget(laDailyTotalLabel);
     day->addWidget(laDailyTotal, 1);
 
-    // Netbook mode: the sidebar's totals and the day's totals in one strip.
+    // Netbook mode: the sidebar's totals and the day's totals in one strip. Each
+    // group (actual, expected, running, the day) stays together; a window too
+    // narrow for all of them puts the last ones in a second row.
     paBottomTotals = new QWidget(page);
     paBottomTotals->setObjectName(QStringLiteral("paBottomTotals"));
     paBottomTotals->setAccessibleName(QStringLiteral("Totals"));
-    auto *strip = new QHBoxLayout(paBottomTotals);
+    auto *strip = new TFlowLayout(paBottomTotals);
     strip->setContentsMargins(2, 2, 2, 2);
-    auto add = [this, strip](const char *name, QLabel *caption = nullptr) {
+    QHBoxLayout *group = nullptr;
+    auto newGroup = [this, strip, &group](const char *name) {
+        auto *box = new QWidget(paBottomTotals);
+        box->setObjectName(QLatin1String(name));
+        group = new QHBoxLayout(box);
+        group->setContentsMargins(0, 0, 0, 0);
+        strip->addWidget(box);
+    };
+    auto add = [this, &group](const char *name, QLabel *caption = nullptr) {
         if (caption)
-            strip->addWidget(caption);
+            group->addWidget(caption);
         QLabel *l = amountLabel(name, paBottomTotals);
-        strip->addWidget(l);
+        group->addWidget(l);
         return l;
     };
     auto caption = [this](const char *name) {
@@ -211,26 +222,29 @@ void TSidebarTotals::buildDaySummary(TTranslationTable &texts, QWidget *page)
         l->setObjectName(QLatin1String(name));
         return l;
     };
+    newGroup("paActualBottom");
     laIncomeBottom = add("laIncomeBottom", caption("laActualBottom"));
     laExpensesBottom = add("laExpensesBottom");
     laNetIncomeBottom = amountLabel("laNetIncomeBottom", paBottomTotals);
     ShapeNetIncomeBottom = shapeFor("ShapeNetIncomeBottom", laNetIncomeBottom, paBottomTotals);
-    strip->addWidget(ShapeNetIncomeBottom);
+    group->addWidget(ShapeNetIncomeBottom);
+    newGroup("paExpectedBottom");
     laExpectedIncomeBottom = add("laExpectedIncomeBottom", caption("laExpectedBottom"));
     laExpectedExpenseBottom = add("laExpectedExpenseBottom");
     laExpectedTotalBottom = amountLabel("laExpectedTotalBottom", paBottomTotals);
     ShapeExpectedTotalBottom = shapeFor("ShapeExpectedTotalBottom", laExpectedTotalBottom, paBottomTotals);
-    strip->addWidget(ShapeExpectedTotalBottom);
+    group->addWidget(ShapeExpectedTotalBottom);
+    newGroup("paRunningTotalBottom");
     laRunningTotalBottom = amountLabel("laRunningTotalBottom", paBottomTotals);
-    strip->addWidget(captionLabel("laRunningTotalBottomLabel", laRunningTotalBottom, paBottomTotals));
+    group->addWidget(captionLabel("laRunningTotalBottomLabel", laRunningTotalBottom, paBottomTotals));
     ShapeRunningTotalBottom = shapeFor("ShapeRunningTotalBottom", laRunningTotalBottom, paBottomTotals);
-    strip->addWidget(ShapeRunningTotalBottom);
+    group->addWidget(ShapeRunningTotalBottom);
+    newGroup("paDayBottom");
     laDailyTotalLabelBottom = caption("laDailyTotalLabelBottom");
     laTodayIncomeBottom = add("laTodayIncomeBottom", laDailyTotalLabelBottom);
     laTodayExpensesBottom = add("laTodayExpensesBottom");
     laTodayNetIncomeBottom = add("laTodayNetIncomeBottom");
     laTodayNetIncomeBottom->hide();
-    strip->addStretch(1);
     paBottomTotals->hide();
     texts.property(29004, paBottomTotals->findChild<QLabel *>(QStringLiteral("laActualBottom")), "text");
     texts.property(29026, paBottomTotals->findChild<QLabel *>(QStringLiteral("laExpectedBottom")), "text");

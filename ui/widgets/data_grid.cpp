@@ -111,7 +111,7 @@ void TDataGrid::setTable(TMemoryTable *table)
         int width = qMax(fields[c].displayWidth * charWidth + 8, fm.horizontalAdvance(fields[c].label) + 16);
         // A date as wide as the locale writes it: "28.12.2024" or "12/28/24", never cut.
         if (fields[c].kind == TFieldKind::Date)
-            width = qMax(width, fm.horizontalAdvance(QLocale().toString(QDate(2024, 12, 28), QLocale::ShortFormat)) + 8);
+            width = qMax(width, dateWidth());
         if (fields[c].visible)
             setColumnWidth(c, width);
     }
@@ -189,7 +189,30 @@ bool TDataGrid::restoreLayout(const QByteArray &state)
     for (int c = 0; c < fields.size(); ++c)
         if (!fields[c].visible)
             setColumnHidden(c, true);
+    widenDateColumns();
     return true;
+}
+
+int TDataGrid::dateWidth() const
+{
+    const QString widest = QLocale().toString(QDate(2024, 12, 28), QLocale::ShortFormat);
+    QFont bold = font();
+    bold.setBold(true);
+    const int text = qMax(fontMetrics().horizontalAdvance(widest), QFontMetrics(bold).horizontalAdvance(widest));
+    // What the item delegate leaves on each side of a cell's text, and a pixel to spare.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    return text + qMax(8, 2 * margin + 2);
+}
+
+void TDataGrid::widenDateColumns()
+{
+    if (!m_table)
+        return;
+    const int needed = dateWidth();
+    const auto &fields = m_table->fields();
+    for (int c = 0; c < fields.size(); ++c)
+        if (fields[c].kind == TFieldKind::Date && fields[c].visible && columnWidth(c) < needed)
+            setColumnWidth(c, needed);
 }
 
 QStringList TDataGrid::saveSort() const
@@ -306,6 +329,9 @@ int TDataGrid::fitColumn(int column)
 void TDataGrid::changeEvent(QEvent *event)
 {
     QTableView::changeEvent(event);
+    // A larger desktop font or another style: the dates stay whole.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        widenDateColumns();
     // A new desktop theme: the default row colour follows it once the new palette is in place.
     if (event->type() == QEvent::ApplicationPaletteChange)
         QMetaObject::invokeMethod(this, [this] { setAlternateRowColor(m_alternateColor); }, Qt::QueuedConnection);

@@ -101,6 +101,12 @@ protected:
 private:
     void titleClicked(int column);
     void fitStretchColumn();
+    // The width a date column needs for the locale's widest date in the grid's font
+    // (bold too), with the margins the style gives a cell.
+    int dateWidth() const;
+    // Date columns narrower than a date (a layout saved under a smaller font, a
+    // larger desktop font now) are widened to it.
+    void widenDateColumns();
 
     TMemoryTable *m_table = nullptr;
     TColor m_alternateColor = DefaultAlternateRowColor;
