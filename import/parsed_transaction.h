@@ -14,6 +14,16 @@
 
 class TParsedAccount;
 
+// What a reader says about a record beyond its fields.
+enum class TParsedNote : quint8 {
+    None,
+    // The rest of a split whose parts do not add up to its total: a row of its own.
+    SplitRemainder,
+    // An investment record that moves no money into or out of the household
+    // (shares moved, bought or sold within the investment account): listed, not checked.
+    NoCashMoved,
+};
+
 // Texts of a transaction, set in one step by TParsedTransaction::SetTexts.
 struct TParsedTexts
 {
@@ -50,6 +60,7 @@ public:
     bool SplitPart() const { return FSplitPart; }
     bool SplitParent() const { return FSplitParent; }
     TParsedAmount SplitAmount() const { return FSplitAmount; }
+    TParsedNote Note() const { return FNote; }
 
     // Content setters: each stores its value and marks the record touched.
     void SetDate(const QDate &value);
@@ -72,6 +83,7 @@ public:
     void SetSplitPart(bool value);
     void SetSplitParent(bool value);
     void SetSplitAmount(TParsedAmount value);
+    void SetNote(TParsedNote value) { FNote = value; }
     // A detail the import does not keep (address, cleared mark, units, ...)
     // was read: it still makes the record content.
     void MarkTouched() { FTouched = true; }
@@ -113,6 +125,7 @@ private:
     std::unique_ptr<TTextBlock, TTextBlockFree> FTexts; // null while every text is empty
     std::unique_ptr<TSplitLinks> FLinks;                // only for QIF splits
     int FTransactionType = 0;
+    TParsedNote FNote = TParsedNote::None;
     bool FDateUnreadable = false;
     bool FTouched = false;
     bool FSplitPart = false;
