@@ -83,6 +83,9 @@ public:
     int Finish(const TImportItemCallback &onItem);
     // Whether a line started the body with its <OFX> tag.
     bool BodyFound() const;
+    // The bank's message when it refused the sign-on or the statement (a STATUS
+    // of severity ERROR), with its code; empty when it did not.
+    QString BankError() const;
 
 private:
     class TImpl;
