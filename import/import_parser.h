@@ -28,6 +28,8 @@ enum class TStatementProblem {
     TooLarge,
     NoTransactions,
     NotAStatement,  // no transaction, and the file is no OFX, QIF or CSV statement
+    BankRefused,    // no transaction, and the bank's answer in the OFX file is an error (its message in the detail)
+    LineTooLong,    // a line longer than any statement has (a file without line breaks)
 };
 
 // The problem's text in English (the command line's, and TStatementRead::Error).
@@ -42,7 +44,7 @@ struct TStatementRead
     bool Cancelled = false; // stopped by the progress operation, or the CSV mapping was not confirmed
     QString Error;          // why the file gave nothing, in English; empty when it was read or cancelled
     TStatementProblem Problem = TStatementProblem::None;
-    QString ProblemDetail;  // the system's reason of CannotRead
+    QString ProblemDetail;  // the system's reason of CannotRead, the bank's message of BankRefused
     TDateOrderDecision Dates; // how the dates of a QIF or CSV file were read
     // The file's text as read, at most the characters asked for (see ImportStatementFile).
     QString Source;
