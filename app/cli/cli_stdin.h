@@ -13,9 +13,12 @@ public:
     explicit TCliStatementInput(const QString &argument);
     // The file to read: the argument itself, or the copy of standard input.
     QString fileName() const { return FFile; }
+    // The statement as messages name it: the argument, or "standard input".
+    QString displayName() const { return FShown; }
     QString error;
 
 private:
+    QString FShown;
     QTemporaryDir FDir;
     QString FFile;
 };
