@@ -135,7 +135,7 @@ QString StatementProblemText(TStatementProblem problem, const QString &detail)
     return fillProblem(DmTextOf(problemText(problem)), problem, detail);
 }
 
-TStatementProblem CheckStatementFileProblem(const QString &fileName, QString *detail)
+TStatementProblem CheckStatementFileProblem(const QString &fileName, QString *detail, bool lines)
 {
     const QFileInfo info(fileName);
     if (!info.exists())
@@ -156,7 +156,7 @@ TStatementProblem CheckStatementFileProblem(const QString &fileName, QString *de
         return TStatementProblem::TooLarge;
     // A file without line breaks (a disk image, a run of zero bytes) is refused
     // before anything reads it line by line.
-    if (!file.isSequential() && !StatementLinesAreShort(file)) {
+    if (lines && !file.isSequential() && !StatementLinesAreShort(file)) {
         if (detail)
             detail->clear();
         return TStatementProblem::LineTooLong;
@@ -164,10 +164,10 @@ TStatementProblem CheckStatementFileProblem(const QString &fileName, QString *de
     return TStatementProblem::None;
 }
 
-QString CheckStatementFile(const QString &fileName)
+QString CheckStatementFile(const QString &fileName, bool lines)
 {
     QString detail;
-    const TStatementProblem problem = CheckStatementFileProblem(fileName, &detail);
+    const TStatementProblem problem = CheckStatementFileProblem(fileName, &detail, lines);
     return StatementProblemEnglish(problem, detail);
 }
 
@@ -191,8 +191,9 @@ TStatementRead readStatementFile(const QString &fileName, TDateOrderChooser &dat
 {
     TStatementRead result;
     {
+        // Opening the text looks at every line once (a long one is refused there).
         QString detail;
-        const TStatementProblem problem = CheckStatementFileProblem(fileName, &detail);
+        const TStatementProblem problem = CheckStatementFileProblem(fileName, &detail, false);
         if (problem != TStatementProblem::None) {
             setProblem(result, problem, detail);
             return result;

@@ -71,7 +71,9 @@ TStatementRead ImportStatementFile(const QString &fileName, TDateOrderRequest da
                                    const TStatementReadOptions &options = {});
 
 // Whether fileName can be read as a statement at all: empty when it can, else
-// "no such file", "file too large" or "cannot read: ..." (the system's reason).
-QString CheckStatementFile(const QString &fileName);
+// "no such file", "file too large", "not a statement: it has a line of more
+// than ..." or "cannot read: ..." (the system's reason). Without lines, the
+// length of the lines is left to the reading (which refuses a long one too).
+QString CheckStatementFile(const QString &fileName, bool lines = true);
 // The same as a problem (None when it can be read), the system's reason in detail.
-TStatementProblem CheckStatementFileProblem(const QString &fileName, QString *detail = nullptr);
+TStatementProblem CheckStatementFileProblem(const QString &fileName, QString *detail = nullptr, bool lines = true);

@@ -137,7 +137,9 @@ bool TOFXTokenizer::NextView(QStringView &tag, QStringView &value)
     tag = m_body.sliced(lt, gt - lt + 1);
     qsizetype valueEnd = findChar(m_body, gt + 1, u'<');
     // A CDATA section is part of the value, whatever "<" or ">" it holds.
-    while (valueEnd < n && m_body.sliced(valueEnd).startsWith(kCDataOpen)) {
+    m_valueHasCData = false;
+    while (valueEnd + 1 < n && m_body[valueEnd + 1] == u'!' && m_body.sliced(valueEnd).startsWith(kCDataOpen)) {
+        m_valueHasCData = true;
         const qsizetype close = m_body.indexOf(kCDataClose, valueEnd + kCDataOpen.size());
         if (close < 0) {
             if (!m_complete)
@@ -610,8 +612,8 @@ void TOFXStatementReader::TImpl::Read(bool complete)
         }
         const QStringView upper = upperTagView(tag, m_tag);
         value = value.trimmed();
-        // Values never hold "<" but for a CDATA section: its text counts as written.
-        m_valueDecoded = value.contains(u'<');
+        // A CDATA section's text counts as written.
+        m_valueDecoded = tokens.ValueHasCData();
         if (m_valueDecoded)
             value = withCDataText(value, m_cdata);
         do {

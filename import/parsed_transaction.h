@@ -98,6 +98,20 @@ public:
     // Account kind code, 0 without account.
     int GetAccountType() const;
 
+    // A text as the record holds it, without a copy: Latin-1 bytes or UTF-16,
+    // valid until the record's texts change (for writing a million of them).
+    struct TTextView
+    {
+        const char *Latin1 = nullptr; // set when the record's texts are Latin-1
+        const char16_t *Wide = nullptr;
+        qsizetype Size = 0;
+    };
+    TTextView RawCategoryView() const { return textView(kRawCategory); }
+    TTextView MemoView() const { return textView(kMemo); }
+    TTextView PayeeView() const { return textView(kPayee); }
+    TTextView ReferenceView() const { return textView(kReference); }
+    TTextView CheckNumView() const { return textView(kCheckNum); }
+
     // Category, payee, memo and check joined by ": " (empty parts left out).
     QString Notes() const;
     // Payee and memo only.
@@ -112,6 +126,7 @@ private:
     struct TSplitLinks;
 
     QString text(TTextField field) const;
+    TTextView textView(TTextField field) const;
     void setText(TTextField field, QStringView value);
     void setAllTexts(const QStringView (&texts)[kTextFields]);
     TSplitLinks &links();

@@ -119,24 +119,23 @@ public:
     bool Add(const Char *p, const Char *end)
     {
         while (p < end) {
-            const Char *lf = std::find(p, end, Char('\n'));
-            // Nearly every statement ends its lines with LF; between two, a CR may end lines too.
-            const Char *cr = lf;
-            while (cr > p && cr[-1] != Char('\r'))
-                --cr;
-            if (cr > p) {
-                // [p, cr) ends with a CR: every piece of it between CRs must be short.
-                for (const Char *q = p; q < cr; ++q) {
+            const Char *lf = findLineFeed(p, end);
+            // Nearly every statement ends its lines with LF: what lies between two LFs
+            // is looked at for CRs only where it would otherwise be too long.
+            if (m_run + (lf - p) > kMaxStatementLineChars) {
+                for (const Char *q = p; q < lf; ++q) {
                     if (*q == Char('\r'))
                         m_run = 0;
                     else if (++m_run > kMaxStatementLineChars)
                         return false;
                 }
-                m_run = 0;
+            } else if (lf == end) {
+                // The run goes on in the next piece: from the last CR, if there is one.
+                const Char *cr = end;
+                while (cr > p && cr[-1] != Char('\r'))
+                    --cr;
+                m_run = cr > p ? end - cr : m_run + (end - p);
             }
-            m_run += lf - cr;
-            if (m_run > kMaxStatementLineChars)
-                return false;
             if (lf == end)
                 break;
             m_run = 0;
@@ -146,6 +145,13 @@ public:
     }
 
 private:
+    static const char *findLineFeed(const char *p, const char *end)
+    {
+        const void *lf = std::memchr(p, '\n', size_t(end - p));
+        return lf ? static_cast<const char *>(lf) : end;
+    }
+    static const char16_t *findLineFeed(const char16_t *p, const char16_t *end) { return std::find(p, end, u'\n'); }
+
     qint64 m_run = 0;
 };
 
@@ -334,23 +340,37 @@ bool TStatementLineReader::Open(const QString &fileName, QString *error)
         m_encoding = TEncoding::Utf16BE;
         m_dataStart = 2;
     }
+    // Every line is looked at once before anything is read line by line: in the
+    // pass that checks the encoding, or in one of its own.
+    bool linesLookedAt = false;
     if (m_encoding == TEncoding::Utf8) {
         // Without a mark the whole file must be valid UTF-8, else it is Windows-1252.
         if (!Rewind())
             return failRead(error);
         QStringDecoder check(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
         QByteArray piece;
+        TLineRun lines;
+        linesLookedAt = true;
         while (readPiece(piece)) {
+            if (!lines.Add(piece.constData(), piece.constData() + piece.size())) {
+                m_error = StatementLineTooLong();
+                return failRead(error);
+            }
             if (!isAscii(piece)) {
                 const QString decoded = check.decode(piece); // decode() is lazy: only the string decodes
                 if (check.hasError()) {
                     m_encoding = TEncoding::Windows1252;
+                    linesLookedAt = false;
                     break;
                 }
             }
         }
         if (!m_error.isEmpty())
             return failRead(error);
+    }
+    if (!linesLookedAt && !StatementLinesAreShort(m_file)) {
+        m_error = m_file.error() == QFileDevice::NoError ? StatementLineTooLong() : cannotReadMessage(m_file);
+        return failRead(error);
     }
     if (!Rewind())
         return failRead(error);

@@ -241,15 +241,16 @@ TEST(StatementFile, ALineLongerThanAnyStatementHasIsRefused)
         QString text, error;
         EXPECT_EQ(ReadStatementText(file, text, &error), !c.refused);
         EXPECT_EQ(error, c.refused ? StatementLineTooLong() : QString());
-        // Read piece by piece, the reader stops at the long line instead of holding it.
+        // The reader looks at every line when it opens the file, before handing out any.
         TStatementLineReader reader(4096);
-        ASSERT_TRUE(reader.Open(file));
+        QString openError;
+        ASSERT_EQ(reader.Open(file, &openError), !c.refused);
+        EXPECT_EQ(openError, c.refused ? StatementLineTooLong() : QString());
         QList<QStringView> lines;
         qsizetype longest = 0;
         while (reader.NextLines(lines))
             for (const QStringView line : lines)
                 longest = std::max(longest, line.size());
-        EXPECT_EQ(reader.Error(), c.refused ? StatementLineTooLong() : QString());
         EXPECT_LE(longest, limit);
         TParsedAccountRegistry accounts;
         const TStatementRead read = ImportStatementFile(file, TDateOrderRequest(), accounts, {}, {}, {}, {});
