@@ -8,6 +8,8 @@
 #include "import/parse_utils.h"
 #include "import/statement_file.h"
 
+#include <limits>
+
 namespace {
 
 // Section modes.
@@ -367,13 +369,7 @@ private:
             const TParsedAmount amount = amountOf(value);
             FHasTotal = !trimBlanks(value).isEmpty();
             FTotal = amount;
-            if (amount > 0) {
-                t->SetAmountIn(amount);
-                t->SetAmountOut(0);
-            } else {
-                t->SetAmountOut(-amount);
-                t->SetAmountIn(0);
-            }
+            SetAmount(t, amount);
             break;
         }
         case u'M':
@@ -531,7 +527,7 @@ private:
             part->SetTexts(FText[tPayee], p.Memo, QStringView(), QStringView(), p.Category);
             SetAmount(part, amount);
             sameDay(part);
-            rest -= amount;
+            rest = Saturated(rest, amount);
             rows.push_back(part);
         }
         if (FHasTotal && rest != 0) {
@@ -548,13 +544,24 @@ private:
         }
     }
 
+    // a - b, held within the amount's range (no statement comes near it).
+    static TParsedAmount Saturated(TParsedAmount a, TParsedAmount b)
+    {
+        TParsedAmount d = 0;
+        if (__builtin_sub_overflow(a, b, &d))
+            return b < 0 ? std::numeric_limits<TParsedAmount>::max() : std::numeric_limits<TParsedAmount>::min() + 1;
+        return d == std::numeric_limits<TParsedAmount>::min() ? d + 1 : d;
+    }
+
+    // Money in for a positive amount, else money out; never negative.
     static void SetAmount(TParsedTransaction *t, TParsedAmount amount)
     {
         if (amount > 0) {
             t->SetAmountIn(amount);
             t->SetAmountOut(0);
         } else {
-            t->SetAmountOut(-amount);
+            t->SetAmountOut(amount == std::numeric_limits<TParsedAmount>::min() ? std::numeric_limits<TParsedAmount>::max()
+                                                                                : -amount);
             t->SetAmountIn(0);
         }
     }
@@ -569,7 +576,9 @@ private:
             t->Account()->DeleteTransaction(t);
             return;
         }
-        const TParsedAmount size = amount < 0 ? -amount : amount;
+        const TParsedAmount size = amount == std::numeric_limits<TParsedAmount>::min() ? std::numeric_limits<TParsedAmount>::max()
+                                   : amount < 0                                       ? -amount
+                                                                                      : amount;
         switch (InvestmentCash(FText[tAction])) {
         case TCash::In:
             SetAmount(t, size);
