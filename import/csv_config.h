@@ -23,6 +23,9 @@ struct TCSVGuess
     int Description2Field = -1; // memo
     int ReferenceField = -1;
     int CategoryField = -1;
+    // The date order the mapping was confirmed with (0 month first, 1 day
+    // first), kept by a preset; -1 while no statement of the layout showed it.
+    int DateOrder = -1;
 };
 
 // A mapping the user confirmed, with the data it applies to.
@@ -37,7 +40,12 @@ struct TCSVConfig : TCSVGuess
     std::shared_ptr<TCSVPresetChoices> Presets;
 };
 
-int GuessCSVColumn(const QStringList &columnNames, const QStringList &words);
+// The first column that one of the words names, the words tried in order: a
+// column named just so first, then one whose name holds the word (letter case
+// and accents aside). Columns whose name holds an excluded word, and the column
+// skip, are never taken. -1 when none.
+int GuessCSVColumn(const QStringList &columnNames, const QStringList &words, const QStringList &excluded = {},
+                   int skip = -1);
 
 // The guesses for every mapping, in the dialog's order: date, account, check,
 // debit, amount (credit when a debit column exists, which also selects the

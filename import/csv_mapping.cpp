@@ -16,8 +16,28 @@ static int columnOf(const TCSVConfig &config, const QString &column)
     return -1;
 }
 
+QString CSVMappingKeys()
+{
+    return QStringLiteral("date, amount, credit, debit, description1 (or payee), description2 (or memo), reference, "
+                          "category, checknum and account");
+}
+
 bool ApplyCSVMapping(TCSVConfig &config, const QString &mapping, QString *error)
 {
+    // Every key is checked first: a wrong key says so, also where its column is wrong too.
+    static const QStringList keys{QStringLiteral("date"),         QStringLiteral("account"),
+                                  QStringLiteral("checknum"),     QStringLiteral("amount"),
+                                  QStringLiteral("credit"),       QStringLiteral("debit"),
+                                  QStringLiteral("description1"), QStringLiteral("payee"),
+                                  QStringLiteral("description2"), QStringLiteral("memo"),
+                                  QStringLiteral("reference"),    QStringLiteral("category")};
+    for (const QString &item : mapping.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const qsizetype eq = item.indexOf(QLatin1Char('='));
+        if (eq > 0 && !keys.contains(item.left(eq).trimmed().toLower())) {
+            *error = QStringLiteral("unknown key in \"%1\"; the keys are %2").arg(item.trimmed(), CSVMappingKeys());
+            return false;
+        }
+    }
     for (const QString &item : mapping.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const int eq = item.indexOf(QLatin1Char('='));
         const QString key = item.left(eq).trimmed().toLower();
@@ -42,16 +62,16 @@ bool ApplyCSVMapping(TCSVConfig &config, const QString &mapping, QString *error)
         } else if (key == QLatin1String("debit")) {
             config.AmountOutField = index;
             config.TwoAmountFields = true;
-        } else if (key == QLatin1String("description1"))
+        } else if (key == QLatin1String("description1") || key == QLatin1String("payee"))
             config.Description1Field = index;
-        else if (key == QLatin1String("description2"))
+        else if (key == QLatin1String("description2") || key == QLatin1String("memo"))
             config.Description2Field = index;
         else if (key == QLatin1String("reference"))
             config.ReferenceField = index;
         else if (key == QLatin1String("category"))
             config.CategoryField = index;
         else {
-            *error = QStringLiteral("unknown key in \"%1\"").arg(item.trimmed());
+            *error = QStringLiteral("unknown key in \"%1\"; the keys are %2").arg(item.trimmed(), CSVMappingKeys());
             return false;
         }
     }

@@ -81,6 +81,8 @@ QString EncodeCSVMapping(QChar separator, const TCSVGuess &mapping)
     for (const TField &f : kFields)
         parts << QStringLiteral("%1=%2").arg(QLatin1String(f.key)).arg(mapping.*f.field);
     parts << QStringLiteral("two=%1").arg(mapping.TwoAmountFields ? 1 : 0);
+    if (mapping.DateOrder == 0 || mapping.DateOrder == 1)
+        parts << QStringLiteral("dates=%1").arg(mapping.DateOrder);
     return parts.join(QLatin1Char(';'));
 }
 
@@ -100,6 +102,8 @@ bool DecodeCSVMapping(const QString &text, QChar *separator, TCSVGuess *mapping)
             sep = QChar(char16_t(value));
         } else if (key == QLatin1String("two")) {
             g.TwoAmountFields = value != 0;
+        } else if (key == QLatin1String("dates")) {
+            g.DateOrder = value == 0 || value == 1 ? value : -1;
         } else {
             for (const TField &f : kFields)
                 if (key == QLatin1String(f.key))
@@ -236,7 +240,7 @@ QString TCSVPresets::Remember(const TCSVConfig &config, const QString &fileName,
         return fail(m_dm.IsReadOnly() ? m_dm.ReadOnlyReason() : QStringLiteral("no budget file"));
     const TCSVDataset &data = *config.CSVDataset;
     const QString header = CSVPresetHeader(data);
-    const QString mapping = EncodeCSVMapping(data.Separator(), config);
+    TCSVGuess kept = config;
     TDbConnection &db = m_dm.Connection();
     QString name;
     TDbTransaction tx(db);
@@ -244,6 +248,16 @@ QString TCSVPresets::Remember(const TCSVConfig &config, const QString &fileName,
                                                       " ORDER BY lastused DESC LIMIT 1"),
                                        {{QString(), header}, {QString(), data.FieldCount()}})
                                  .toLongLong());
+    if (id > 0 && kept.DateOrder < 0) {
+        // A statement whose dates read both ways leaves the order an earlier one showed.
+        QChar oldSeparator;
+        TCSVGuess old;
+        if (DecodeCSVMapping(db.scalar(QStringLiteral("SELECT mapping FROM csvpreset WHERE presetid = ?1"), {{QString(), id}})
+                                 .toString(),
+                             &oldSeparator, &old))
+            kept.DateOrder = old.DateOrder;
+    }
+    const QString mapping = EncodeCSVMapping(data.Separator(), kept);
     if (id > 0) {
         db.execute(QStringLiteral("UPDATE csvpreset SET mapping = ?1, lastused = ?2 WHERE presetid = ?3"),
                    {{QString(), mapping}, {QString(), stampNow()}, {QString(), id}});

@@ -4,13 +4,30 @@
 
 namespace {
 
+// A year written first has four digits ("2021-01-02", or "20210102"); two leading
+// digits are a day or a month ("29/12/10" is no 10 December 2029).
+bool leadingYear(const QString &text)
+{
+    qsizetype at = 0;
+    while (at < text.size() && text.at(at).unicode() <= u' ')
+        ++at;
+    qsizetype digits = 0;
+    while (at + digits < text.size() && text.at(at + digits).isDigit())
+        ++digits;
+    return digits == 4 || digits == 8;
+}
+
 QDate readAs(const QString &text, const QString &format)
 {
-    // Year first is never in doubt, so it counts for both orders.
-    const QStringList formats{format, QStringLiteral("y/m/d")};
     QDate date;
     QString used = format;
-    return TDateHelper::ConvertDate(text, date, used, formats) ? date : QDate();
+    if (TDateHelper::ConvertDate(text, date, used, QStringList{format}))
+        return date;
+    // Year first is never in doubt, so it counts for both orders.
+    used = QStringLiteral("y/m/d");
+    if (leadingYear(text) && TDateHelper::ConvertDate(text, date, used, QStringList{used}))
+        return date;
+    return QDate();
 }
 
 QString formatOf(TDateOrder order)
@@ -22,7 +39,7 @@ QString formatOf(TDateOrder order)
 // four ASCII digits, none of them 0, between two "/" and nothing else. Such a
 // text reads here as readAs reads it (month names, blanks, other separators
 // and short forms are left to readAs); false for any other text.
-bool plainParts(QStringView text, int (&parts)[3])
+bool plainParts(QStringView text, int (&parts)[3], int &firstDigits)
 {
     int part = 0;
     int digits = 0;
@@ -34,6 +51,8 @@ bool plainParts(QStringView text, int (&parts)[3])
                 return false;
             value = value * 10 + (c - u'0');
         } else if (c == u'/' && digits > 0 && part < 2) {
+            if (part == 0)
+                firstDigits = digits;
             parts[part++] = value;
             digits = value = 0;
         } else {
@@ -56,11 +75,11 @@ QDate plainDate(const int (&parts)[3], int dayAt, int monthAt, int yearAt)
     return QDate::isValid(year, month, day) ? QDate(year, month, day) : QDate();
 }
 
-// readAs for plain parts: the order's format, else year first.
-QDate readPlainAs(const int (&parts)[3], TDateOrder order)
+// readAs for plain parts: the order's format, else year first when the first part has four digits.
+QDate readPlainAs(const int (&parts)[3], int firstDigits, TDateOrder order)
 {
     const QDate date = order == TDateOrder::DayFirst ? plainDate(parts, 0, 1, 2) : plainDate(parts, 1, 0, 2);
-    return date.isValid() ? date : plainDate(parts, 2, 1, 0);
+    return date.isValid() || firstDigits != 4 ? date : plainDate(parts, 2, 1, 0);
 }
 
 TDateOrder other(TDateOrder order)
@@ -88,22 +107,38 @@ QString DateOrderName(TDateOrder order)
 
 QString TDateOrderDecision::Explanation() const
 {
+    const auto orderWords = [](TDateOrder o) {
+        return o == TDateOrder::DayFirst ? QStringLiteral("day first") : QStringLiteral("month first");
+    };
+    const TDateOrder otherOrder = Order == TDateOrder::DayFirst ? TDateOrder::MonthFirst : TDateOrder::DayFirst;
     const QString name = Order == TDateOrder::DayFirst ? QStringLiteral("day first (DD/MM/YYYY)")
                                                        : QStringLiteral("month first (MM/DD/YYYY)");
     QString why;
     if (Forced)
         why = QStringLiteral("as chosen");
+    else if (EitherWay && !Preset.isEmpty())
+        why = QStringLiteral("the order of the preset \"%1\"; every date also reads %2, --dates %3 reads them the other way")
+                  .arg(Preset, orderWords(otherOrder), Order == TDateOrder::DayFirst ? QStringLiteral("mdy") : QStringLiteral("dmy"));
     else if (EitherWay)
         why = QStringLiteral("every date also reads %1; this is the locale's order, --dates %2 reads them the other way")
-                  .arg(Order == TDateOrder::DayFirst ? QStringLiteral("month first") : QStringLiteral("day first"),
-                       Order == TDateOrder::DayFirst ? QStringLiteral("mdy") : QStringLiteral("dmy"));
+                  .arg(orderWords(otherOrder), Order == TDateOrder::DayFirst ? QStringLiteral("mdy") : QStringLiteral("dmy"));
+    else if (Same)
+        why = QStringLiteral("every date reads the same in both orders");
+    else if (Unread > 0)
+        why = QStringLiteral("neither order reads every date");
     else
         why = QStringLiteral("the only order that reads every date");
     QString line = QStringLiteral("dates: %1, %2").arg(name, why);
-    if (Unread > 0)
-        line += QStringLiteral("; %1 date%2 read in neither order and are left unchecked")
-                    .arg(Unread)
-                    .arg(Unread == 1 ? QString() : QStringLiteral("s"));
+    const auto count = [](int n) { return QStringLiteral("%1 date%2").arg(n).arg(n == 1 ? QString() : QStringLiteral("s")); };
+    const int neither = Unread - UnreadOther;
+    if (UnreadOther > 0)
+        line += QStringLiteral("; %1 read%2 only %3 and %4 left unchecked")
+                    .arg(count(UnreadOther), UnreadOther == 1 ? QStringLiteral("s") : QString(), orderWords(otherOrder),
+                         UnreadOther == 1 ? QStringLiteral("is") : QStringLiteral("are"));
+    if (neither > 0)
+        line += QStringLiteral("; %1 read%2 in neither order and %3 left unchecked")
+                    .arg(count(neither), neither == 1 ? QStringLiteral("s") : QString(),
+                         neither == 1 ? QStringLiteral("is") : QStringLiteral("are"));
     return line;
 }
 
@@ -124,13 +159,20 @@ TDateOrderChooser::TBoth TDateOrderChooser::lookUp(QStringView text)
     auto it = m_seen.constFind(key);
     if (it == m_seen.cend()) {
         int parts[3];
-        const bool plain = m_plainDates && plainParts(key, parts);
-        const TBoth both = plain ? TBoth{readPlainAs(parts, TDateOrder::MonthFirst), readPlainAs(parts, TDateOrder::DayFirst)}
+        int firstDigits = 0;
+        const bool plain = m_plainDates && plainParts(key, parts, firstDigits);
+        const TBoth both = plain ? TBoth{readPlainAs(parts, firstDigits, TDateOrder::MonthFirst),
+                                         readPlainAs(parts, firstDigits, TDateOrder::DayFirst)}
                                  : TBoth{readAs(key, formatOf(TDateOrder::MonthFirst)),
                                          readAs(key, formatOf(TDateOrder::DayFirst))};
         m_monthFirstFails += both.MonthFirst.isValid() ? 0 : 1;
         m_dayFirstFails += both.DayFirst.isValid() ? 0 : 1;
-        m_differ += both.MonthFirst.isValid() && both.DayFirst.isValid() && both.MonthFirst != both.DayFirst ? 1 : 0;
+        const bool differ = both.MonthFirst.isValid() && both.DayFirst.isValid() && both.MonthFirst != both.DayFirst;
+        m_differ += differ ? 1 : 0;
+        if (differ && m_sampleText.isNull()) {
+            m_sampleText = key;
+            m_sample = both;
+        }
         it = m_seen.insert(key, both);
     }
     m_lastText = key;
@@ -151,11 +193,20 @@ TDateOrderChooser::TRead TDateOrderChooser::Read(QStringView text)
     if (!m_forced && !m_switched && otherDate.isValid() && otherFails == 0) {
         m_order = other(m_order);
         m_switched = true;
-        m_read = m_unread = 0;
+        m_read = m_unread = m_unreadOther = 0;
         return {false, QDate(), true};
     }
     ++m_unread;
+    m_unreadOther += otherDate.isValid() ? 1 : 0;
     return {};
+}
+
+void TDateOrderChooser::PreferPresetOrder(TDateOrder order, const QString &preset)
+{
+    if (m_forced)
+        return;
+    m_order = order;
+    m_preset = preset;
 }
 
 TDateOrderDecision TDateOrderChooser::Decision() const
@@ -166,6 +217,18 @@ TDateOrderDecision TDateOrderChooser::Decision() const
     d.Switched = m_switched;
     d.Read = m_read;
     d.Unread = m_unread;
+    d.UnreadOther = m_unreadOther;
     d.EitherWay = m_monthFirstFails == 0 && m_dayFirstFails == 0 && m_differ > 0;
+    d.Same = m_monthFirstFails == 0 && m_dayFirstFails == 0 && m_differ == 0;
+    const int ownFails = m_order == TDateOrder::DayFirst ? m_dayFirstFails : m_monthFirstFails;
+    const int otherFails = m_order == TDateOrder::DayFirst ? m_monthFirstFails : m_dayFirstFails;
+    d.Proven = ownFails == 0 && otherFails > 0;
+    if (d.EitherWay && !m_forced)
+        d.Preset = m_preset;
+    if (!m_sampleText.isNull()) {
+        d.SampleText = m_sampleText;
+        d.SampleMonthFirst = m_sample.MonthFirst;
+        d.SampleDayFirst = m_sample.DayFirst;
+    }
     return d;
 }

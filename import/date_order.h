@@ -35,15 +35,32 @@ struct TDateOrderDecision
 {
     TDateOrder Order = TDateOrder::MonthFirst;
     bool Forced = false;
+    // The CSV preset whose order was used where the dates did not decide; empty for none.
+    QString Preset;
     // Every date reads in both orders and some read as other days: the order
-    // used is the choice or the locale's, and the user should be told.
+    // used is the choice, the preset's or the locale's, and the user should be told.
     bool EitherWay = false;
+    // The file itself shows the order: every date reads in it, and some date
+    // reads only in it.
+    bool Proven = false;
+    // Every date reads as the same day in both orders (year first, or day = month).
+    bool Same = false;
     // The order first tried could not read a date that the other could.
     bool Switched = false;
-    // Dates that read in the order used; those that did not read in it.
+    // Dates that read in the order used; those that did not read in it, and of
+    // these the ones that read in the other order.
     int Read = 0;
     int Unread = 0;
+    int UnreadOther = 0;
+    // Where the dates read both ways: the first date text that reads as two
+    // different days, and its day in each order.
+    QString SampleText;
+    QDate SampleMonthFirst, SampleDayFirst;
+    QDate SampleDate() const { return Order == TDateOrder::DayFirst ? SampleDayFirst : SampleMonthFirst; }
     bool HasDates() const { return Read + Unread > 0; }
+    // Nothing but the locale tells the order: every date reads both ways, no
+    // choice or preset decided.
+    bool Guessed() const { return EitherWay && !Forced && Preset.isEmpty(); }
     // One line for the command line: the order, and why it was used.
     QString Explanation() const;
 };
@@ -63,6 +80,9 @@ public:
     // (once) when the text does not read in it, the other order reads it and
     // every text seen so far, and the order is not forced.
     TRead Read(QStringView text);
+    // The order a CSV preset was confirmed with, used where the dates read both
+    // ways; a choice for the file stays. Call it before the first Read.
+    void PreferPresetOrder(TDateOrder order, const QString &preset);
 
     TDateOrder Order() const { return m_order; }
     // The format for TDateHelper of the current order: "m/d/y" or "d/m/y".
@@ -80,10 +100,13 @@ private:
     bool m_forced;
     bool m_plainDates; // dates like "1/2/2019" may take the quick road
     bool m_switched = false;
-    int m_read = 0, m_unread = 0; // since the last restart
+    QString m_preset;
+    int m_read = 0, m_unread = 0, m_unreadOther = 0; // since the last restart
     // Over every distinct text seen: how many fail in each order, how many read as other days.
     int m_monthFirstFails = 0, m_dayFirstFails = 0, m_differ = 0;
     QHash<QString, TBoth> m_seen;
+    QString m_sampleText; // the first text that reads as two different days
+    TBoth m_sample;
     QString m_lastText;
     TBoth m_last;
 };

@@ -56,6 +56,8 @@ constexpr TDmText kCannotRead{30193, "cannot read: %s"};
 constexpr TDmText kTooLarge{30194, "file too large: a statement file has at most %d MB"};
 constexpr TDmText kNoTransactions{30195, "no transactions found in this file"};
 constexpr TDmText kNotAStatement{30196, "no transactions found in this file: not an OFX, QIF or CSV statement"};
+constexpr TDmText kBankRefused{30206, "no transactions found in this file: the bank answered with an error: %s"};
+constexpr TDmText kLineTooLong{30207, "not a statement: it has a line of more than %d MB"};
 
 void setProblem(TStatementRead &result, TStatementProblem problem, const QString &detail = QString())
 {
@@ -69,6 +71,8 @@ void setReaderProblem(TStatementRead &result, const QString &error)
 {
     if (error == StatementFileTooLarge())
         setProblem(result, TStatementProblem::TooLarge);
+    else if (error == StatementLineTooLong())
+        setProblem(result, TStatementProblem::LineTooLong);
     else
         setProblem(result, TStatementProblem::CannotRead,
                    error.startsWith(QLatin1String("cannot read: ")) ? error.mid(13) : error);
@@ -102,16 +106,20 @@ const TDmText &problemText(TStatementProblem problem)
     case TStatementProblem::TooLarge: return kTooLarge;
     case TStatementProblem::NoTransactions: return kNoTransactions;
     case TStatementProblem::NotAStatement: return kNotAStatement;
+    case TStatementProblem::BankRefused: return kBankRefused;
+    case TStatementProblem::LineTooLong: return kLineTooLong;
     }
     return none;
 }
 
 QString fillProblem(const QString &text, TStatementProblem problem, const QString &detail)
 {
-    if (problem == TStatementProblem::CannotRead)
+    if (problem == TStatementProblem::CannotRead || problem == TStatementProblem::BankRefused)
         return formatMessage(text, {detail});
     if (problem == TStatementProblem::TooLarge)
         return formatMessage(text, {int(kMaxStatementFileSize >> 20)});
+    if (problem == TStatementProblem::LineTooLong)
+        return formatMessage(text, {int(kMaxStatementLineChars >> 20)});
     return text;
 }
 
@@ -127,7 +135,7 @@ QString StatementProblemText(TStatementProblem problem, const QString &detail)
     return fillProblem(DmTextOf(problemText(problem)), problem, detail);
 }
 
-TStatementProblem CheckStatementFileProblem(const QString &fileName, QString *detail)
+TStatementProblem CheckStatementFileProblem(const QString &fileName, QString *detail, bool lines)
 {
     const QFileInfo info(fileName);
     if (!info.exists())
@@ -146,13 +154,20 @@ TStatementProblem CheckStatementFileProblem(const QString &fileName, QString *de
     }
     if (!file.isSequential() && file.size() > kMaxStatementFileSize)
         return TStatementProblem::TooLarge;
+    // A file without line breaks (a disk image, a run of zero bytes) is refused
+    // before anything reads it line by line.
+    if (lines && !file.isSequential() && !StatementLinesAreShort(file)) {
+        if (detail)
+            detail->clear();
+        return TStatementProblem::LineTooLong;
+    }
     return TStatementProblem::None;
 }
 
-QString CheckStatementFile(const QString &fileName)
+QString CheckStatementFile(const QString &fileName, bool lines)
 {
     QString detail;
-    const TStatementProblem problem = CheckStatementFileProblem(fileName, &detail);
+    const TStatementProblem problem = CheckStatementFileProblem(fileName, &detail, lines);
     return StatementProblemEnglish(problem, detail);
 }
 
@@ -176,8 +191,9 @@ TStatementRead readStatementFile(const QString &fileName, TDateOrderChooser &dat
 {
     TStatementRead result;
     {
+        // Opening the text looks at every line once (a long one is refused there).
         QString detail;
-        const TStatementProblem problem = CheckStatementFileProblem(fileName, &detail);
+        const TStatementProblem problem = CheckStatementFileProblem(fileName, &detail, false);
         if (problem != TStatementProblem::None) {
             setProblem(result, problem, detail);
             return result;
@@ -205,9 +221,13 @@ TStatementRead readStatementFile(const QString &fileName, TDateOrderChooser &dat
     const QString extension = UpperFileExtension(fileName);
     const TReader reader = readerFor(fileName);
     bool bodyFound = true;
+    QString bankError;
     if (extension == QLatin1String("CSV")) {
         const TCSVConfig config = csvProvider ? csvProvider(fileName) : TCSVConfig();
         const bool confirmed = config.complete;
+        // The order a preset of this layout was confirmed with decides where the dates do not.
+        if (confirmed && (config.DateOrder == 0 || config.DateOrder == 1))
+            dates.PreferPresetOrder(TDateOrder(config.DateOrder), config.PresetName);
         result.Count = ReadCSVTransactions(config, text, fileName, accounts, dates, reset, receiver, watched);
         result.Cancelled = result.Cancelled || !confirmed;
     } else if (reader == TReader::OFX) {
@@ -217,6 +237,7 @@ TStatementRead readStatementFile(const QString &fileName, TDateOrderChooser &dat
         }
         result.Count = ofx.Finish(receiver);
         bodyFound = ofx.BodyFound();
+        bankError = ofx.BankError();
     } else if (reader == TReader::QIF) {
         result.Count =
             TQIFParser::ReadStatement(text, fileName, accounts, dates, reset, nullptr, nullptr, receiver, watched);
@@ -232,6 +253,8 @@ TStatementRead readStatementFile(const QString &fileName, TDateOrderChooser &dat
         return result;
     if (!text.Error().isEmpty())
         setReaderProblem(result, text.Error());
+    else if (result.Count == 0 && !bankError.isEmpty())
+        setProblem(result, TStatementProblem::BankRefused, bankError);
     else if (result.Count == 0)
         setProblem(result, bodyFound ? TStatementProblem::NoTransactions : TStatementProblem::NotAStatement);
     return result;

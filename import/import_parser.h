@@ -28,6 +28,8 @@ enum class TStatementProblem {
     TooLarge,
     NoTransactions,
     NotAStatement,  // no transaction, and the file is no OFX, QIF or CSV statement
+    BankRefused,    // no transaction, and the bank's answer in the OFX file is an error (its message in the detail)
+    LineTooLong,    // a line longer than any statement has (a file without line breaks)
 };
 
 // The problem's text in English (the command line's, and TStatementRead::Error).
@@ -42,7 +44,7 @@ struct TStatementRead
     bool Cancelled = false; // stopped by the progress operation, or the CSV mapping was not confirmed
     QString Error;          // why the file gave nothing, in English; empty when it was read or cancelled
     TStatementProblem Problem = TStatementProblem::None;
-    QString ProblemDetail;  // the system's reason of CannotRead
+    QString ProblemDetail;  // the system's reason of CannotRead, the bank's message of BankRefused
     TDateOrderDecision Dates; // how the dates of a QIF or CSV file were read
     // The file's text as read, at most the characters asked for (see ImportStatementFile).
     QString Source;
@@ -69,7 +71,9 @@ TStatementRead ImportStatementFile(const QString &fileName, TDateOrderRequest da
                                    const TStatementReadOptions &options = {});
 
 // Whether fileName can be read as a statement at all: empty when it can, else
-// "no such file", "file too large" or "cannot read: ..." (the system's reason).
-QString CheckStatementFile(const QString &fileName);
+// "no such file", "file too large", "not a statement: it has a line of more
+// than ..." or "cannot read: ..." (the system's reason). Without lines, the
+// length of the lines is left to the reading (which refuses a long one too).
+QString CheckStatementFile(const QString &fileName, bool lines = true);
 // The same as a problem (None when it can be read), the system's reason in detail.
-TStatementProblem CheckStatementFileProblem(const QString &fileName, QString *detail = nullptr);
+TStatementProblem CheckStatementFileProblem(const QString &fileName, QString *detail = nullptr, bool lines = true);

@@ -59,6 +59,9 @@ void TImportSession::TryImportCallback(TParsedTransaction *parsed, const QSet<QS
     // read waits for the user to look at it: both are listed unchecked.
     if (!r.FDate.isValid() || parsed->DateUnreadable())
         entry.checked = false;
+    // Shares moved or bought inside an investment account: listed for the record, not stored unasked.
+    if (parsed->Note() == TParsedNote::NoCashMoved)
+        entry.checked = false;
     m_entries.push_back(std::move(entry));
 }
 
@@ -81,7 +84,7 @@ void TImportSession::BeginFile()
     m_entries.clear();
     m_parsed.Clear();
     CountRead = CountAlreadyPresent = CountPaymentUnchecked = CountByPatterns = CountStored = CountWithoutDate =
-        CountDateUnreadable = CountPossibleDuplicates = 0;
+        CountDateUnreadable = CountPossibleDuplicates = CountNoCashMoved = CountSplitRemainders = 0;
     Dates = TDateOrderDecision();
     m_duplicateTwins.clear();
     Cancelled = false;
@@ -162,7 +165,12 @@ void TImportSession::keepCSVPreset()
                 return;
             }
         }
-        PresetSaved = presets.Remember(m_csvMapping, m_csvFile, &PresetNotSaved);
+        // The order the dates showed, or the one chosen for them, holds for the next
+        // statement of this layout; a statement whose dates read both ways leaves
+        // the preset's as it is.
+        TCSVConfig kept = m_csvMapping;
+        kept.DateOrder = Dates.HasDates() && (Dates.Forced || Dates.Proven) ? int(Dates.Order) : -1;
+        PresetSaved = presets.Remember(kept, m_csvFile, &PresetNotSaved);
     } catch (const TDbError &e) {
         // The statement is stored; a preset is a convenience that can be made next time.
         PresetNotSaved = e.message();
@@ -240,7 +248,7 @@ void TImportSession::MarkPossibleDuplicates(size_t from, size_t to)
     QDate low, high;
     for (size_t i = from; i < to; ++i) {
         const TTransaction &r = *m_entries[i].record;
-        if (!m_entries[i].checked || !StoredReference(r.FReference).isEmpty() || !r.FDate.isValid())
+        if (!m_entries[i].checked || !r.FDate.isValid())
             continue;
         low = low.isValid() ? std::min(low, r.FDate) : r.FDate;
         high = high.isValid() ? std::max(high, r.FDate) : r.FDate;
@@ -257,7 +265,9 @@ void TImportSession::MarkPossibleDuplicates(size_t from, size_t to)
     for (size_t i = from; i < to; ++i) {
         TImportEntry &e = m_entries[i];
         const TTransaction &r = *e.record;
-        if (!e.checked || !StoredReference(r.FReference).isEmpty() || !r.FDate.isValid())
+        // An entry whose reference the ledger has is unchecked already; one with a new
+        // reference may still be a movement stored from another format (a CSV, or by hand).
+        if (!e.checked || !r.FDate.isValid())
             continue;
         const auto it = byAmount.constFind({r.FAmountIn.raw(), r.FAmountOut.raw()});
         if (it == byAmount.cend())
@@ -293,6 +303,8 @@ void TImportSession::ListEnd()
         CountWithoutDate += e.record->FDate.isValid() ? 0 : 1;
         CountDateUnreadable += e.DateUnreadable() ? 1 : 0;
         CountPossibleDuplicates += e.duplicateOf > 0 ? 1 : 0;
+        CountNoCashMoved += e.Note() == TParsedNote::NoCashMoved ? 1 : 0;
+        CountSplitRemainders += e.Note() == TParsedNote::SplitRemainder ? 1 : 0;
     }
     std::vector<qint32> before;
     before.reserve(m_entries.size());
@@ -411,7 +423,7 @@ void TImportSession::RecordEdited(int entry)
 void TImportSession::SetSelectAll(bool checked)
 {
     for (auto &e : m_entries)
-        if (e.record->FAlreadyAdded == 2 && e.duplicateOf == 0)
+        if (!e.HeldBack())
             e.checked = checked && e.record->FDate.isValid();
 }
 

@@ -21,14 +21,26 @@ struct TImportEntry
 {
     std::unique_ptr<TTransaction> record;
     bool checked = false;
-    // A ledger transaction this entry, which has no reference, seems to repeat: the
-    // same amount within three days and the same notes. Listed unchecked.
+    // A ledger transaction this entry, whose reference (if any) the ledger does not
+    // have, seems to repeat: the same amount within three days and the same notes.
+    // Listed unchecked.
     qint32 duplicateOf = 0;
     // The category came from a learned rule, not from the statement or the person:
     // a change of the rules may change it.
     bool categoryByRule = false;
     // The file's date could not be read: the record has today's date and starts unchecked.
     bool DateUnreadable() const { return record && record->FParsedTransaction && record->FParsedTransaction->DateUnreadable(); }
+    // What the reader said about the record (a split's remainder, an investment record that moves no money).
+    TParsedNote Note() const
+    {
+        return record && record->FParsedTransaction ? record->FParsedTransaction->Note() : TParsedNote::None;
+    }
+    // Held back for a reason the list shows (already imported, a possible duplicate,
+    // no money moved): "Select All" leaves it as it is.
+    bool HeldBack() const
+    {
+        return record->FAlreadyAdded != 2 || duplicateOf > 0 || Note() == TParsedNote::NoCashMoved;
+    }
 };
 
 class TImportSession
@@ -130,6 +142,8 @@ public:
     int CountWithoutDate = 0;
     int CountDateUnreadable = 0;
     int CountPossibleDuplicates = 0;
+    int CountNoCashMoved = 0;     // investment records that move no money: listed unchecked
+    int CountSplitRemainders = 0; // rows for what split parts leave of their total
 
 private:
     void MarkPossibleDuplicates(size_t from, size_t to);

@@ -92,6 +92,9 @@ TOFXTokenizer::TOFXTokenizer(QStringView body, bool complete)
 
 namespace {
 
+constexpr QStringView kCDataOpen = u"<![CDATA[";
+constexpr QStringView kCDataClose = u"]]>";
+
 // Position of c in text at or after from, or text.size(): tokens are short, so a
 // plain loop beats the general search.
 qsizetype findChar(QStringView text, qsizetype from, char16_t c)
@@ -132,7 +135,20 @@ bool TOFXTokenizer::NextView(QStringView &tag, QStringView &value)
     const qsizetype lt = m_nextLt;
     const qsizetype gt = m_nextGt;
     tag = m_body.sliced(lt, gt - lt + 1);
-    const qsizetype valueEnd = findChar(m_body, gt + 1, u'<');
+    qsizetype valueEnd = findChar(m_body, gt + 1, u'<');
+    // A CDATA section is part of the value, whatever "<" or ">" it holds.
+    m_valueHasCData = false;
+    while (valueEnd + 1 < n && m_body[valueEnd + 1] == u'!' && m_body.sliced(valueEnd).startsWith(kCDataOpen)) {
+        m_valueHasCData = true;
+        const qsizetype close = m_body.indexOf(kCDataClose, valueEnd + kCDataOpen.size());
+        if (close < 0) {
+            if (!m_complete)
+                return false; // the section goes on in the text still to come
+            valueEnd = n;
+            break;
+        }
+        valueEnd = findChar(m_body, close + kCDataClose.size(), u'<');
+    }
     if (valueEnd >= n && !m_complete)
         return false; // the value may go on in the text still to come
     value = m_body.sliced(gt + 1, valueEnd - gt - 1);
@@ -283,6 +299,7 @@ enum class TTag {
     TrnOpen, TrnClose,
     Date, Amount, FitId, Name, Memo, CheckNum,
     TrnDetail,
+    Status, StatusEnd, StatusCode, StatusSeverity, StatusMessage,
 };
 
 struct TTagName
@@ -296,6 +313,7 @@ constexpr TTagName kTags[] = {
     {u"</CCSTMTRS>", TTag::StatementEnd},
     {u"</INVSTMTRS>", TTag::StatementEnd},
     {u"</LEDGERBAL>", TTag::StatementDetail},
+    {u"</STATUS>", TTag::StatusEnd},
     {u"</STMTRS>", TTag::StatementEnd},
     {u"</STMTTRN>", TTag::TrnClose},
     {u"<ACCTID>", TTag::StatementDetail},
@@ -305,6 +323,7 @@ constexpr TTagName kTags[] = {
     {u"<BANKID>", TTag::StatementDetail},
     {u"<CCSTMTRS>", TTag::CardStart},
     {u"<CHECKNUM>", TTag::CheckNum},
+    {u"<CODE>", TTag::StatusCode},
     {u"<COMMISSION>", TTag::TrnDetail},
     {u"<CURDEF>", TTag::StatementDetail},
     {u"<DTEND>", TTag::StatementDetail},
@@ -320,8 +339,11 @@ constexpr TTagName kTags[] = {
     {u"<LEDGERBAL>", TTag::StatementDetail},
     {u"<MARKUP>", TTag::TrnDetail},
     {u"<MEMO>", TTag::Memo},
+    {u"<MESSAGE>", TTag::StatusMessage},
     {u"<NAME>", TTag::Name},
     {u"<ORG>", TTag::StatementDetail},
+    {u"<SEVERITY>", TTag::StatusSeverity},
+    {u"<STATUS>", TTag::Status},
     {u"<STMTRS>", TTag::BankStart},
     {u"<STMTTRN>", TTag::TrnOpen},
     {u"<TOTAL>", TTag::Amount},
@@ -332,6 +354,9 @@ constexpr TTagName kTags[] = {
     {u"<UNITPRICE>", TTag::TrnDetail},
     {u"<UNITS>", TTag::TrnDetail},
 };
+
+static_assert(std::is_sorted(std::begin(kTags), std::end(kTags),
+                             [](const TTagName &a, const TTagName &b) { return a.Name < b.Name; }));
 
 TTag classifyTag(QStringView upper)
 {
@@ -435,6 +460,26 @@ void assignDecoded(QString &text, QStringView value)
         text = DecodeXmlEntities(text);
 }
 
+// The text of a value that holds CDATA sections: what is inside a section as
+// written, the entities of what is outside decoded; trimmed.
+QStringView withCDataText(QStringView value, QString &buffer)
+{
+    buffer.resize(0);
+    qsizetype at = 0;
+    while (at < value.size()) {
+        const qsizetype open = value.indexOf(kCDataOpen, at);
+        const QStringView outside = value.sliced(at, (open < 0 ? value.size() : open) - at);
+        buffer += outside.contains(u'&') ? DecodeXmlEntities(outside.toString()) : outside.toString();
+        if (open < 0)
+            break;
+        const qsizetype from = open + kCDataOpen.size();
+        const qsizetype close = value.indexOf(kCDataClose, from);
+        buffer += value.sliced(from, (close < 0 ? value.size() : close) - from);
+        at = close < 0 ? value.size() : close + kCDataClose.size();
+    }
+    return QStringView(buffer).trimmed();
+}
+
 TParsedAmount amountOf(QStringView text)
 {
     TParsedAmount a = 0;
@@ -481,6 +526,7 @@ public:
     int Created() const { return m_created; }
     bool BodyFound() const { return m_bodyFound; }
     bool Cancelled() const { return m_cancelled; }
+    const QString &BankError() const { return m_bankError; }
     const TLoadCallback &OnLoad() const { return m_onLoad; }
     bool Finished = false;
 
@@ -489,6 +535,12 @@ private:
     void startStatement(TTag kind);
     void endStatement();
     void finishTransaction();
+    void status(TTag kind, QStringView value);
+
+    struct TStatus
+    {
+        QString Code, Severity, Message;
+    };
 
     QString m_fileName;
     TParsedAccountRegistry &m_registry;
@@ -501,8 +553,13 @@ private:
     TPending m_pending;
     int m_created = 0;
     QString m_tag; // upper-cased tag, storage reused
+    QString m_cdata; // a value with CDATA sections, as read
+    bool m_valueDecoded = false; // the value's entities are decoded already (it held CDATA)
     bool m_bodyFound = false;
     bool m_cancelled = false;
+    bool m_inStatus = false;
+    TStatus m_status;
+    QString m_bankError; // the first failed status: its message and code
     // The body from just after its <OFX> tag, every line trimmed and joined with
     // nothing between: from the first token not read yet on.
     QString m_body;
@@ -555,6 +612,10 @@ void TOFXStatementReader::TImpl::Read(bool complete)
         }
         const QStringView upper = upperTagView(tag, m_tag);
         value = value.trimmed();
+        // A CDATA section's text counts as written.
+        m_valueDecoded = tokens.ValueHasCData();
+        if (m_valueDecoded)
+            value = withCDataText(value, m_cdata);
         do {
             m_repeat = false;
             process(upper, value);
@@ -567,9 +628,45 @@ void TOFXStatementReader::TImpl::Read(bool complete)
         m_body.remove(0, tokens.Position());
 }
 
+void TOFXStatementReader::TImpl::status(TTag kind, QStringView value)
+{
+    switch (kind) {
+    case TTag::Status:
+        m_inStatus = true;
+        m_status = TStatus();
+        break;
+    case TTag::StatusCode: m_status.Code = value.toString(); break;
+    case TTag::StatusSeverity: m_status.Severity = value.toString(); break;
+    case TTag::StatusMessage: m_status.Message = value.toString(); break;
+    default: {
+        m_inStatus = false;
+        // Code 0 is success; a warning or an informational code is no refusal.
+        const bool failed = !m_status.Code.isEmpty() && m_status.Code != QLatin1String("0")
+                            && m_status.Severity.compare(QLatin1String("ERROR"), Qt::CaseInsensitive) == 0;
+        if (failed && m_bankError.isEmpty())
+            m_bankError = m_status.Message.isEmpty()
+                              ? QStringLiteral("code %1").arg(m_status.Code)
+                              : QStringLiteral("%1 (code %2)").arg(m_status.Message, m_status.Code);
+        break;
+    }
+    }
+}
+
 void TOFXStatementReader::TImpl::process(QStringView tag, QStringView value)
 {
     const TTag kind = classifyTag(tag);
+    // The bank's answer to the request: a failed sign-on or statement request says why.
+    if (kind == TTag::Status || (m_inStatus && (kind == TTag::StatusCode || kind == TTag::StatusSeverity
+                                                || kind == TTag::StatusMessage || kind == TTag::StatusEnd))) {
+        status(kind, value);
+        return;
+    }
+    if (m_inStatus) {
+        // XML closes each field of the status; anything else ends it.
+        if (tag.startsWith(u"</"))
+            return;
+        status(TTag::StatusEnd, QStringView());
+    }
     if (kind == TTag::BankStart || kind == TTag::CardStart || kind == TTag::InvestStart) {
         if (m_inStatement) {
             endStatement();
@@ -632,8 +729,8 @@ void TOFXStatementReader::TImpl::process(QStringView tag, QStringView value)
             m_pending.Amount = amountOf(value);
         break;
     case TTag::FitId: assignText(m_pending.Reference, value); break;
-    case TTag::Name: assignDecoded(m_pending.Payee, value); break;
-    case TTag::Memo: assignDecoded(m_pending.Memo, value); break;
+    case TTag::Name: m_valueDecoded ? assignText(m_pending.Payee, value) : assignDecoded(m_pending.Payee, value); break;
+    case TTag::Memo: m_valueDecoded ? assignText(m_pending.Memo, value) : assignDecoded(m_pending.Memo, value); break;
     case TTag::CheckNum: assignText(m_pending.CheckNum, value); break;
     case TTag::TrnDetail: m_pending.Details[detailIndex(tag)] = !value.isEmpty(); break;
     default: break;
@@ -684,8 +781,16 @@ void TOFXStatementReader::TImpl::DiscardCurrentIfEmpty()
 
 void TOFXStatementReader::TImpl::finishTransaction()
 {
-    auto t = std::make_unique<TParsedTransaction>();
     const TPending &p = m_pending;
+    // An investment aggregate without money (shares moved, a split of shares) is
+    // no entry; one with money moves it inside the investment account.
+    if (!p.Action.isEmpty() && (!p.HasAmount || p.Amount == 0)) {
+        m_pending.clear();
+        return;
+    }
+    auto t = std::make_unique<TParsedTransaction>();
+    if (!p.Action.isEmpty())
+        t->SetNote(TParsedNote::NoCashMoved);
     if (p.HasDate)
         t->SetDate(p.Date);
     if (p.HasAmount) {
@@ -762,6 +867,11 @@ int TOFXStatementReader::Finish(const TImportItemCallback &onItem)
 bool TOFXStatementReader::BodyFound() const
 {
     return d->BodyFound();
+}
+
+QString TOFXStatementReader::BankError() const
+{
+    return d->BankError();
 }
 
 int TOFXParser::ParseStrings(const QStringList &lines, const QString &fileName, TParsedAccountRegistry &accounts,

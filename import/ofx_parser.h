@@ -43,6 +43,8 @@ public:
 
     // Where the next token is looked for; what is before it is read.
     qsizetype Position() const { return m_pos; }
+    // The value of the last token holds CDATA sections (with their markup).
+    bool ValueHasCData() const { return m_valueHasCData; }
 
 private:
     QStringView m_body;
@@ -50,6 +52,7 @@ private:
     qsizetype m_pos = 0;
     qsizetype m_nextLt = -1; // cached positions of the next "<" / ">" (size() = none)
     qsizetype m_nextGt = -1;
+    bool m_valueHasCData = false;
 };
 
 // The parts of an OFX date text YYYYMMDDHHMMSS.XXX[offset:zone].
@@ -83,6 +86,9 @@ public:
     int Finish(const TImportItemCallback &onItem);
     // Whether a line started the body with its <OFX> tag.
     bool BodyFound() const;
+    // The bank's message when it refused the sign-on or the statement (a STATUS
+    // of severity ERROR), with its code; empty when it did not.
+    QString BankError() const;
 
 private:
     class TImpl;

@@ -74,6 +74,20 @@ QString TParsedTransaction::text(TTextField field) const
     return QString::fromLatin1(FTexts->bytes() + from, length);
 }
 
+TParsedTransaction::TTextView TParsedTransaction::textView(TTextField field) const
+{
+    TTextView view;
+    if (!FTexts)
+        return view;
+    const quint32 from = FTexts->begin(field);
+    view.Size = qsizetype(FTexts->End[field] - from);
+    if (FTexts->Wide)
+        view.Wide = FTexts->wide() + from;
+    else
+        view.Latin1 = FTexts->bytes() + from;
+    return view;
+}
+
 void TParsedTransaction::setAllTexts(const QStringView (&texts)[kTextFields])
 {
     quint64 total = 0;

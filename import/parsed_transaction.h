@@ -14,6 +14,16 @@
 
 class TParsedAccount;
 
+// What a reader says about a record beyond its fields.
+enum class TParsedNote : quint8 {
+    None,
+    // The rest of a split whose parts do not add up to its total: a row of its own.
+    SplitRemainder,
+    // An investment record that moves no money into or out of the household
+    // (shares moved, bought or sold within the investment account): listed, not checked.
+    NoCashMoved,
+};
+
 // Texts of a transaction, set in one step by TParsedTransaction::SetTexts.
 struct TParsedTexts
 {
@@ -50,6 +60,7 @@ public:
     bool SplitPart() const { return FSplitPart; }
     bool SplitParent() const { return FSplitParent; }
     TParsedAmount SplitAmount() const { return FSplitAmount; }
+    TParsedNote Note() const { return FNote; }
 
     // Content setters: each stores its value and marks the record touched.
     void SetDate(const QDate &value);
@@ -72,6 +83,7 @@ public:
     void SetSplitPart(bool value);
     void SetSplitParent(bool value);
     void SetSplitAmount(TParsedAmount value);
+    void SetNote(TParsedNote value) { FNote = value; }
     // A detail the import does not keep (address, cleared mark, units, ...)
     // was read: it still makes the record content.
     void MarkTouched() { FTouched = true; }
@@ -85,6 +97,20 @@ public:
     QString AccountName() const;
     // Account kind code, 0 without account.
     int GetAccountType() const;
+
+    // A text as the record holds it, without a copy: Latin-1 bytes or UTF-16,
+    // valid until the record's texts change (for writing a million of them).
+    struct TTextView
+    {
+        const char *Latin1 = nullptr; // set when the record's texts are Latin-1
+        const char16_t *Wide = nullptr;
+        qsizetype Size = 0;
+    };
+    TTextView RawCategoryView() const { return textView(kRawCategory); }
+    TTextView MemoView() const { return textView(kMemo); }
+    TTextView PayeeView() const { return textView(kPayee); }
+    TTextView ReferenceView() const { return textView(kReference); }
+    TTextView CheckNumView() const { return textView(kCheckNum); }
 
     // Category, payee, memo and check joined by ": " (empty parts left out).
     QString Notes() const;
@@ -100,6 +126,7 @@ private:
     struct TSplitLinks;
 
     QString text(TTextField field) const;
+    TTextView textView(TTextField field) const;
     void setText(TTextField field, QStringView value);
     void setAllTexts(const QStringView (&texts)[kTextFields]);
     TSplitLinks &links();
@@ -113,6 +140,7 @@ private:
     std::unique_ptr<TTextBlock, TTextBlockFree> FTexts; // null while every text is empty
     std::unique_ptr<TSplitLinks> FLinks;                // only for QIF splits
     int FTransactionType = 0;
+    TParsedNote FNote = TParsedNote::None;
     bool FDateUnreadable = false;
     bool FTouched = false;
     bool FSplitPart = false;

@@ -8,6 +8,8 @@
 #include "import/parse_utils.h"
 #include "import/statement_file.h"
 
+#include <limits>
+
 namespace {
 
 // Section modes.
@@ -245,6 +247,11 @@ private:
                 if (mode >= 0) {
                     FMode = mode;
                 } else {
+                    // A section of another kind without its own !Account block: its records
+                    // are another account's, and those read so far keep their kind.
+                    if (FAccount && FAccount->HasTransactions()
+                        && FAccount->AccountRawType().compare(rest.toString(), Qt::CaseInsensitive) != 0)
+                        CloseAccount();
                     if (!FAccount)
                         FAccount = FAccounts.Create(FFileName);
                     FAccount->SetAccountRawType(rest.toString());
@@ -300,7 +307,7 @@ private:
     // The record's texts view the lines until it is delivered, where they are
     // packed once; a batch's text is reused by the next, so the texts of a
     // record still open at its end are copied (HoldTexts).
-    enum TText { tPayee, tMemo, tCheckNum, tCategory, tAction, tTexts };
+    enum TText { tPayee, tMemo, tCheckNum, tCategory, tAction, tSecurity, tTexts };
     void keepText(TText which, QStringView value)
     {
         FText[which] = value;
@@ -342,12 +349,14 @@ private:
             FAccount = FAccounts.Create(FMode == mMemorized ? QStringLiteral("Memorized(Internal)") : FFileName);
         const char16_t code = tv.Code;
         if (code == u'^') {
-            Deliver(true);
+            Deliver();
             return false;
         }
         if (!FTransaction) {
             FTransaction = FAccount->NewTransaction();
             FPartCount = 0;
+            FHasTotal = FHasTransfer = false;
+            FTotal = FTransfer = 0;
             for (QStringView &text : FText)
                 text = QStringView();
         }
@@ -358,13 +367,9 @@ private:
             return DateLine(value);
         case u'T': {
             const TParsedAmount amount = amountOf(value);
-            if (amount > 0) {
-                t->SetAmountIn(amount);
-                t->SetAmountOut(0);
-            } else {
-                t->SetAmountOut(-amount);
-                t->SetAmountIn(0);
-            }
+            FHasTotal = !trimBlanks(value).isEmpty();
+            FTotal = amount;
+            SetAmount(t, amount);
             break;
         }
         case u'M':
@@ -384,18 +389,18 @@ private:
         case u'L':
             keepText(tCategory, value);
             break;
+        case u'Y':
+            keepText(tSecurity, value);
+            break;
         case u'S': {
             t->SetSplitParent(true);
             TParsedTransaction *part = t->Account()->NewTransaction();
-            if (t->Date().isValid())
-                part->SetDate(t->Date());
             part->SetSplitPart(true);
             t->AddSplit(part);
             if (FPartCount == FParts.size())
                 FParts.emplace_back();
             TPart &p = FParts[FPartCount++];
             p.Part = part;
-            hold(p.Payee, FText[tPayee]);
             hold(p.Category, value);
             p.Memo.resize(0);
             break;
@@ -405,10 +410,14 @@ private:
                 hold(FParts[FPartCount - 1].Memo, value);
             break;
         case u'$':
-            if (FPartCount > 0)
+            if (FPartCount > 0) {
                 FParts[FPartCount - 1].Part->SetSplitAmount(amountOf(value));
-            else
+            } else {
+                // In an investment record: the money moved to or from the other account.
+                FHasTransfer = !trimBlanks(value).isEmpty();
+                FTransfer = amountOf(value);
                 t->MarkTouched();
+            }
             break;
         default:
             if (isDetailCode(tv.Tag))
@@ -420,6 +429,9 @@ private:
 
     bool DateLine(QStringView value)
     {
+        // A date among the split lines belongs to no part: the record keeps its own.
+        if (FPartCount > 0 && (FTransaction->Date().isValid() || FTransaction->DateUnreadable()))
+            return false;
         const TDateOrderChooser::TRead r = FDates.Read(value);
         if (r.Restart) {
             if (FReset)
@@ -466,35 +478,136 @@ private:
         }
     }
 
-    // At "^" the split parts follow their parent, with its payee; at the end of
-    // the file they are not delivered and keep the payee they started with.
-    void Deliver(bool withSplits)
+    // A split record becomes its parts, each on the record's date with its payee;
+    // what the parts leave of the record's total is a row of its own. An
+    // investment record is delivered as the household sees it.
+    void Deliver()
     {
         TParsedTransaction *t = FTransaction;
-        if (t && t->Touched()) {
-            t->SetTexts(FText[tPayee], FText[tMemo], FText[tCheckNum], QStringView(), FText[tCategory],
-                        FText[tAction]);
-            for (qsizetype i = 0; i < FPartCount; ++i) {
-                const TPart &p = FParts[i];
-                p.Part->SetTexts(p.Payee, p.Memo, QStringView(), QStringView(), p.Category);
-            }
+        if (!t || !t->Touched()) {
+            DropTransaction();
+            return;
+        }
+        const bool investment = FPartCount == 0 && !FText[tAction].isEmpty() && t->GetAccountType() == pakInvestment;
+        // An investment record names its security and action where a bank record has payee and memo.
+        const QStringView payee = investment && FText[tPayee].isEmpty() ? FText[tSecurity] : FText[tPayee];
+        const QStringView memo = investment && FText[tMemo].isEmpty() ? FText[tAction] : FText[tMemo];
+        t->SetTexts(payee, memo, FText[tCheckNum], QStringView(), FText[tCategory], FText[tAction]);
+        FTransaction = nullptr;
+        if (FPartCount > 0) {
+            DeliverSplit(t);
+        } else if (investment) {
+            DeliverInvestment(t);
+        } else {
             ++FDelivered;
             Hand(t);
-            if (withSplits) {
-                for (qsizetype i = 0; i < FPartCount; ++i) {
-                    const TPart &p = FParts[i];
-                    // Packed again only when the payee came after the split line.
-                    if (p.Payee != FText[tPayee])
-                        p.Part->SetPayee(FText[tPayee]);
-                    ++FDelivered;
-                    Hand(p.Part);
-                }
-            }
-            FTransaction = nullptr;
-            FPartCount = 0;
-        } else {
-            DropTransaction();
         }
+        FPartCount = 0;
+    }
+
+    void DeliverSplit(TParsedTransaction *t)
+    {
+        const auto sameDay = [t](TParsedTransaction *row) {
+            if (t->DateUnreadable())
+                row->SetUnreadableDate(t->Date());
+            else if (t->Date().isValid())
+                row->SetDate(t->Date());
+        };
+        TParsedAmount rest = t->Amount();
+        std::vector<TParsedTransaction *> rows;
+        for (qsizetype i = 0; i < FPartCount; ++i) {
+            const TPart &p = FParts[i];
+            TParsedTransaction *part = p.Part;
+            const TParsedAmount amount = part->SplitAmount();
+            // A part that moves no money is no row.
+            if (amount == 0) {
+                t->Account()->DeleteTransaction(part);
+                continue;
+            }
+            part->SetTexts(FText[tPayee], p.Memo, QStringView(), QStringView(), p.Category);
+            SetAmount(part, amount);
+            sameDay(part);
+            rest = Saturated(rest, amount);
+            rows.push_back(part);
+        }
+        if (FHasTotal && rest != 0) {
+            TParsedTransaction *remainder = t->Account()->NewTransaction();
+            remainder->SetTexts(FText[tPayee], FText[tMemo], FText[tCheckNum], QStringView(), QStringView());
+            SetAmount(remainder, rest);
+            sameDay(remainder);
+            remainder->SetNote(TParsedNote::SplitRemainder);
+            rows.push_back(remainder);
+        }
+        for (TParsedTransaction *row : rows) {
+            ++FDelivered;
+            Hand(row);
+        }
+    }
+
+    // a - b, held within the amount's range (no statement comes near it).
+    static TParsedAmount Saturated(TParsedAmount a, TParsedAmount b)
+    {
+        TParsedAmount d = 0;
+        if (__builtin_sub_overflow(a, b, &d))
+            return b < 0 ? std::numeric_limits<TParsedAmount>::max() : std::numeric_limits<TParsedAmount>::min() + 1;
+        return d == std::numeric_limits<TParsedAmount>::min() ? d + 1 : d;
+    }
+
+    // Money in for a positive amount, else money out; never negative.
+    static void SetAmount(TParsedTransaction *t, TParsedAmount amount)
+    {
+        if (amount > 0) {
+            t->SetAmountIn(amount);
+            t->SetAmountOut(0);
+        } else {
+            t->SetAmountOut(amount == std::numeric_limits<TParsedAmount>::min() ? std::numeric_limits<TParsedAmount>::max()
+                                                                                : -amount);
+            t->SetAmountIn(0);
+        }
+    }
+
+    // Money leaves or reaches the household only where the record moves it to or
+    // from another account (the actions ending in X, and the cash transfers); the
+    // rest happens inside the investment account. A record without an amount is none.
+    void DeliverInvestment(TParsedTransaction *t)
+    {
+        const TParsedAmount amount = FHasTransfer && FTransfer != 0 ? FTransfer : FTotal;
+        if ((!FHasTransfer && !FHasTotal) || amount == 0) {
+            t->Account()->DeleteTransaction(t);
+            return;
+        }
+        const TParsedAmount size = amount == std::numeric_limits<TParsedAmount>::min() ? std::numeric_limits<TParsedAmount>::max()
+                                   : amount < 0                                       ? -amount
+                                                                                      : amount;
+        switch (InvestmentCash(FText[tAction])) {
+        case TCash::In:
+            SetAmount(t, size);
+            break;
+        case TCash::Out:
+            SetAmount(t, -size);
+            break;
+        case TCash::None:
+            t->SetNote(TParsedNote::NoCashMoved);
+            break;
+        }
+        ++FDelivered;
+        Hand(t);
+    }
+
+    enum class TCash { None, In, Out };
+    static TCash InvestmentCash(QStringView action)
+    {
+        static const char *const in[] = {"SellX", "DivX", "IntIncX", "CGLongX", "CGMidX", "CGShortX",
+                                         "MiscIncX", "RtrnCapX", "XOut", "WithdrwX"};
+        static const char *const out[] = {"BuyX", "XIn", "MiscExpX", "MargIntX", "ContribX"};
+        const QStringView a = trimBlanks(action);
+        for (const char *name : in)
+            if (a.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                return TCash::In;
+        for (const char *name : out)
+            if (a.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                return TCash::Out;
+        return TCash::None;
     }
 
     void CloseAccount()
@@ -506,7 +619,8 @@ private:
 
     void Finish()
     {
-        Deliver(false);
+        // A last record without its "^" is delivered as if it had one.
+        Deliver();
         CloseAccount();
         CallLoad(FProgress, lmEnd, FDelivered);
     }
@@ -514,7 +628,7 @@ private:
     // A split part's texts until its record is delivered.
     struct TPart {
         TParsedTransaction *Part = nullptr;
-        QString Payee, Category, Memo;
+        QString Category, Memo;
     };
 
     const QString FFileName;
@@ -533,6 +647,9 @@ private:
     QString FHeld[tTexts];
     std::vector<TPart> FParts; // the open record's parts: the first FPartCount, the rest kept for their room
     qsizetype FPartCount = 0;
+    // The record's total (T or U line) and the money moved by an investment record ($ line).
+    bool FHasTotal = false, FHasTransfer = false;
+    TParsedAmount FTotal = 0, FTransfer = 0;
     TParsedCategory FCategoryEntry;
     int FDelivered = 0;
 };

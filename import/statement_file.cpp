@@ -103,6 +103,87 @@ QString StatementFileTooLarge()
     return QStringLiteral("file too large: a statement file has at most %1 MB").arg(kMaxStatementFileSize >> 20);
 }
 
+QString StatementLineTooLong()
+{
+    return QStringLiteral("not a statement: it has a line of more than %1 MB").arg(kMaxStatementLineChars >> 20);
+}
+
+namespace {
+
+// Counts the characters since the last line end over consecutive pieces.
+class TLineRun
+{
+public:
+    // False once a run without CR or LF passes the limit.
+    template <typename Char>
+    bool Add(const Char *p, const Char *end)
+    {
+        while (p < end) {
+            const Char *lf = findLineFeed(p, end);
+            // Nearly every statement ends its lines with LF: what lies between two LFs
+            // is looked at for CRs only where it would otherwise be too long.
+            if (m_run + (lf - p) > kMaxStatementLineChars) {
+                for (const Char *q = p; q < lf; ++q) {
+                    if (*q == Char('\r'))
+                        m_run = 0;
+                    else if (++m_run > kMaxStatementLineChars)
+                        return false;
+                }
+            } else if (lf == end) {
+                // The run goes on in the next piece: from the last CR, if there is one.
+                const Char *cr = end;
+                while (cr > p && cr[-1] != Char('\r'))
+                    --cr;
+                m_run = cr > p ? end - cr : m_run + (end - p);
+            }
+            if (lf == end)
+                break;
+            m_run = 0;
+            p = lf + 1;
+        }
+        return true;
+    }
+
+private:
+    static const char *findLineFeed(const char *p, const char *end)
+    {
+        const void *lf = std::memchr(p, '\n', size_t(end - p));
+        return lf ? static_cast<const char *>(lf) : end;
+    }
+    static const char16_t *findLineFeed(const char16_t *p, const char16_t *end) { return std::find(p, end, u'\n'); }
+
+    qint64 m_run = 0;
+};
+
+} // namespace
+
+bool StatementLinesAreShort(QFile &file)
+{
+    if (!file.seek(0))
+        return false;
+    TLineRun run;
+    QByteArray piece(qsizetype(1) << 20, Qt::Uninitialized);
+    bool shortLines = true;
+    for (;;) {
+        const qint64 got = file.read(piece.data(), piece.size());
+        if (got < 0)
+            shortLines = false;
+        if (got <= 0)
+            break;
+        if (!run.Add(piece.constData(), piece.constData() + got)) {
+            shortLines = false;
+            break;
+        }
+    }
+    return file.seek(0) && shortLines;
+}
+
+bool StatementTextLinesAreShort(QStringView text)
+{
+    TLineRun run;
+    return run.Add(text.utf16(), text.utf16() + text.size());
+}
+
 namespace {
 
 QString cannotReadMessage(const QFile &file)
@@ -178,6 +259,12 @@ bool ReadStatementText(const QString &fileName, QString &text, QString *error)
     if (!readAllBytes(file, bytes, error))
         return false;
     text = DecodeStatementBytes(bytes);
+    if (!StatementTextLinesAreShort(text)) {
+        text.clear();
+        if (error)
+            *error = StatementLineTooLong();
+        return false;
+    }
     return true;
 }
 
@@ -216,6 +303,7 @@ bool TStatementLineReader::Open(const QString &fileName, QString *error)
     m_keptWhole = false;
     m_keptUpTo = 0;
     m_consumed = 0;
+    m_searched = 0;
     m_atEnd = true; // nothing to hand out until the file is open
     if (!m_file.open(QIODevice::ReadOnly)) {
         m_error = cannotReadMessage(m_file);
@@ -228,6 +316,11 @@ bool TStatementLineReader::Open(const QString &fileName, QString *error)
         if (!readAllBytes(m_file, bytes, &m_error))
             return failRead(error);
         m_whole = DecodeStatementBytes(bytes);
+        if (!StatementTextLinesAreShort(m_whole)) {
+            m_whole.clear();
+            m_error = StatementLineTooLong();
+            return failRead(error);
+        }
         return Rewind();
     }
     if (m_file.size() > kMaxStatementFileSize) {
@@ -247,23 +340,37 @@ bool TStatementLineReader::Open(const QString &fileName, QString *error)
         m_encoding = TEncoding::Utf16BE;
         m_dataStart = 2;
     }
+    // Every line is looked at once before anything is read line by line: in the
+    // pass that checks the encoding, or in one of its own.
+    bool linesLookedAt = false;
     if (m_encoding == TEncoding::Utf8) {
         // Without a mark the whole file must be valid UTF-8, else it is Windows-1252.
         if (!Rewind())
             return failRead(error);
         QStringDecoder check(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
         QByteArray piece;
+        TLineRun lines;
+        linesLookedAt = true;
         while (readPiece(piece)) {
+            if (!lines.Add(piece.constData(), piece.constData() + piece.size())) {
+                m_error = StatementLineTooLong();
+                return failRead(error);
+            }
             if (!isAscii(piece)) {
                 const QString decoded = check.decode(piece); // decode() is lazy: only the string decodes
                 if (check.hasError()) {
                     m_encoding = TEncoding::Windows1252;
+                    linesLookedAt = false;
                     break;
                 }
             }
         }
         if (!m_error.isEmpty())
             return failRead(error);
+    }
+    if (!linesLookedAt && !StatementLinesAreShort(m_file)) {
+        m_error = m_file.error() == QFileDevice::NoError ? StatementLineTooLong() : cannotReadMessage(m_file);
+        return failRead(error);
     }
     if (!Rewind())
         return failRead(error);
@@ -275,6 +382,7 @@ bool TStatementLineReader::Rewind()
     m_bytes.clear();
     m_text.clear();
     m_consumed = 0;
+    m_searched = 0;
     m_decoded = 0;
     m_error.clear();
     if (m_sequential) {
@@ -394,18 +502,44 @@ bool TStatementLineReader::nextChunk(qsizetype &end)
             std::memmove(m_text.data(), m_text.constData() + m_consumed, size_t(rest) * sizeof(QChar));
         m_text.resize(rest);
         m_consumed = 0;
+        m_searched = 0;
     }
     for (;;) {
         const bool last = m_atEnd && m_bytes.isEmpty();
         if (last && m_error.isEmpty() && m_keptUpTo >= m_decoded)
             m_keptWhole = true;
-        end = last ? m_text.size() : completeLinesEnd(m_text);
+        // Only what came since the last search can hold a line end (its last character is
+        // looked at again: a CR there may be followed by an LF).
+        if (last) {
+            end = m_text.size();
+        } else {
+            const qsizetype from = std::min(m_searched, m_text.size());
+            const qsizetype found = completeLinesEnd(QStringView(m_text).sliced(from));
+            end = found > 0 ? from + found : 0;
+            m_searched = found > 0 ? 0 : std::max<qsizetype>(0, m_text.size() - 1);
+        }
+        // Lines shorter than the limit fit in any text no longer than it; a longer text is looked at.
+        if (end > kMaxStatementLineChars && !StatementTextLinesAreShort(QStringView(m_text).first(end))) {
+            m_error = StatementLineTooLong();
+            m_atEnd = true;
+            m_bytes.clear();
+            m_text.clear();
+            return false;
+        }
         if (end > 0) {
             m_consumed = end;
             return true;
         }
         if (last)
             return false;
+        // No line end yet: a text that long is no statement, and reading on would hold all of it.
+        if (m_text.size() > kMaxStatementLineChars) {
+            m_error = StatementLineTooLong();
+            m_atEnd = true;
+            m_bytes.clear();
+            m_text.clear();
+            return false;
+        }
         if (!decodeNextPiece() && !m_error.isEmpty())
             return false;
     }

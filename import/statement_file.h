@@ -12,6 +12,20 @@
 // Larger files are refused: no bank statement comes near this.
 inline constexpr qint64 kMaxStatementFileSize = qint64(256) * 1024 * 1024;
 
+// A longer line is no statement's: even an OFX file written as one line stays
+// far below it. A file without line breaks (a run of zero bytes, a disk image)
+// is refused at once instead of being read as one line.
+inline constexpr qint64 kMaxStatementLineChars = qint64(4) * 1024 * 1024;
+
+// The message for a line longer than kMaxStatementLineChars.
+QString StatementLineTooLong();
+// Whether every line of the file's bytes is at most kMaxStatementLineChars long
+// (counted in bytes, which is never less than in characters); reads from the
+// start of the open file and goes back to it. False also when it cannot be read.
+bool StatementLinesAreShort(QFile &file);
+// The same for decoded text.
+bool StatementTextLinesAreShort(QStringView text);
+
 // Decodes the bytes of a statement file (a byte-order mark is dropped).
 QString DecodeStatementBytes(const QByteArray &bytes);
 // Windows-1252 decoding of bytes (the five unassigned bytes map to the C1
@@ -101,6 +115,7 @@ private:
     QByteArray m_bytes;     // read but not yet decoded
     QString m_text;         // decoded; lines from m_consumed on are not handed out yet
     qsizetype m_consumed = 0;
+    qsizetype m_searched = 0; // m_text before this holds no line end (searched already)
     QByteArray m_piece;       // the piece being decoded
     QStringDecoder m_utf8;
     QStringDecoder m_decoder; // UTF-16 only: it carries a split character over

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <iterator>
 
 #include "import/parser_helper.h"
 #include "import/statement_file.h"
@@ -295,6 +296,58 @@ QChar CSVSeparatorFromChoice(const QString &choice)
     return choice.at(0);
 }
 
+QChar GuessCSVSeparator(QStringView firstLine)
+{
+    static constexpr char16_t candidates[] = {u';', u',', u'\t', u'|'};
+    int counts[std::size(candidates)] = {};
+    bool quoted = false;
+    for (const QChar c : firstLine) {
+        if (c == u'"')
+            quoted = !quoted;
+        else if (!quoted)
+            for (size_t i = 0; i < std::size(candidates); ++i)
+                counts[i] += c == candidates[i] ? 1 : 0;
+    }
+    const QChar local = CSVListSeparator();
+    int best = 0;
+    QChar chosen = local;
+    for (size_t i = 0; i < std::size(candidates); ++i) {
+        if (counts[i] > best || (counts[i] == best && best > 0 && candidates[i] == local.unicode())) {
+            best = counts[i];
+            chosen = QChar(candidates[i]);
+        }
+    }
+    return chosen;
+}
+
+namespace {
+
+// The first line of text, as far as it goes (a quoted line break stays in it).
+QStringView firstCSVLine(QStringView text)
+{
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'"')
+            quoted = !quoted;
+        else if (!quoted && (c == u'\n' || c == u'\r'))
+            return text.first(i);
+    }
+    return text;
+}
+
+} // namespace
+
+QChar GuessCSVFileSeparator(const QString &fileName)
+{
+    TStatementLineReader reader(4096);
+    QString error;
+    QStringView piece;
+    if (!reader.Open(fileName, &error) || !reader.NextText(piece))
+        return CSVListSeparator();
+    return GuessCSVSeparator(firstCSVLine(piece));
+}
+
 QList<QStringList> SplitCSVRecords(QStringView text, QChar sep)
 {
     QList<QStringList> records;
@@ -389,5 +442,6 @@ std::unique_ptr<TCSVDataset> OpenCSVDataset(const QString &fileName, const QStri
         while (text.size() < maxChars && reader.NextText(piece))
             text += piece;
     }
-    return TCSVDataset::FromText(std::move(text), CSVSeparatorFromChoice(separator));
+    const QChar sep = separator.isEmpty() ? GuessCSVSeparator(firstCSVLine(text)) : CSVSeparatorFromChoice(separator);
+    return TCSVDataset::FromText(std::move(text), sep);
 }

@@ -107,6 +107,13 @@ QChar CSVListSeparator();
 // the locale's list separator, otherwise the first character.
 QChar CSVSeparatorFromChoice(const QString &choice);
 
+// The separator the file's first line (its header) is written with: of ";",
+// ",", tab and "|" the one it holds most often outside double quotes; the
+// locale's list separator where none occurs or it is among the most frequent.
+QChar GuessCSVSeparator(QStringView firstLine);
+// The same for a file, from its first line; the locale's when it cannot be read.
+QChar GuessCSVFileSeparator(const QString &fileName);
+
 // Splits CSV text into records of fields. A field that starts with a double quote
 // runs to the closing quote (a doubled quote inside stands for one quote) and may
 // hold separators and line breaks. Lines end with LF, CR LF or CR.
@@ -124,7 +131,7 @@ bool CSVItemLooksLikeNumber(QStringView item);
 bool CSVFirstLineIsData(QStringView line, QChar separator);
 
 // Opens a CSV file: reads and decodes it, splits it with the separator (empty =
-// the locale's list separator) and names the columns. Null after an error, with
+// the one its first line shows, see GuessCSVSeparator) and names the columns. Null after an error, with
 // the error's text in *errorText. With maxChars, only the first lines are read,
 // up to about that many characters (a last one may be cut).
 std::unique_ptr<TCSVDataset> OpenCSVDataset(const QString &fileName, const QString &separator,

@@ -16,9 +16,15 @@ const QHash<QString, QString> &optionTexts()
         // Statements.
         {QStringLiteral("--dates"),
          QStringLiteral("read the statement's dates month first (mdy) or day first (dmy); without it the order that "
-                        "reads every date is used, and where both do, the locale's")},
-        {QStringLiteral("--separator"), QStringLiteral("the CSV field separator, when it is not guessed right")},
-        {QStringLiteral("--csv-map"), QStringLiteral("CSV columns by number, e.g. date=1,amount=3,notes=2")},
+                        "reads every date is used, and where both do, the order a CSV preset was confirmed with, else "
+                        "the locale's (under the C locale such an import is refused)")},
+        {QStringLiteral("--separator"),
+         QStringLiteral("the CSV field separator, when the one the header line shows is not right")},
+        {QStringLiteral("--csv-map"),
+         QStringLiteral("CSV columns by name or by number from 1, e.g. date=1,amount=Betrag,payee=3; the keys are "
+                        "date, amount, credit, debit, description1 (or payee), description2 (or memo), reference, "
+                        "category, checknum and account. Columns named in English, German, French, Spanish, "
+                        "Italian or Dutch are mapped without it")},
         {QStringLiteral("import --preset"),
          QStringLiteral("map the CSV columns with the preset NAME; without it a CSV whose header line a preset was "
                         "made for is mapped by that preset")},

@@ -23,9 +23,11 @@ TCliStatementInput::TCliStatementInput(const QString &argument)
 {
     if (argument != QLatin1String("-")) {
         FFile = argument;
+        FShown = argument;
         return;
     }
     FDir = cliTempDir();
+    FShown = QStringLiteral("standard input");
     QFile in;
     if (!FDir->isValid() || !in.open(stdin, QIODevice::ReadOnly)) {
         error = QStringLiteral("cannot read standard input");

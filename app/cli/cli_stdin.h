@@ -14,9 +14,12 @@ public:
     explicit TCliStatementInput(const QString &argument);
     // The file to read: the argument itself, or the copy of standard input.
     QString fileName() const { return FFile; }
+    // The statement as messages name it: the argument, or "standard input".
+    QString displayName() const { return FShown; }
     QString error;
 
 private:
+    QString FShown;
     // Made only for standard input.
     std::unique_ptr<QTemporaryDir> FDir;
     QString FFile;

@@ -1,6 +1,7 @@
-// parse and import: bank statements read as the import window reads them.
+// import: a bank statement read as the import window reads it, and stored.
 #include "cli_ledger.h"
 #include "cli_stdin.h"
+#include "cmd_import_options.h"
 
 #include "import/parsed_transaction.h"
 #include "import/csv_mapping.h"
@@ -18,74 +19,10 @@
 
 namespace {
 
-const QStringList kOptions{QStringLiteral("--dates"), QStringLiteral("--separator"), QStringLiteral("--csv-map"),
-                           QStringLiteral("--password-env")};
-const QStringList kImportOptions = kOptions + QStringList{QStringLiteral("--preset")};
-
-// Without --dates the file's own dates decide, and where they read both ways the locale does.
-bool dateOrder(const TCliArgs &args, TDateOrderRequest *order)
-{
-    *order = TDateOrderRequest::Automatic();
-    if (!args.has(QStringLiteral("--dates")))
-        return true;
-    const QString d = args.value(QStringLiteral("--dates"));
-    if (d != QLatin1String("mdy") && d != QLatin1String("dmy")) {
-        cliRefuse(QStringLiteral("--dates takes mdy or dmy"));
-        return false;
-    }
-    *order = TDateOrderRequest::Chosen(d == QLatin1String("dmy") ? TDateOrder::DayFirst : TDateOrder::MonthFirst);
-    return true;
-}
-
-bool datedFormat(const QString &file)
-{
-    const QString extension = UpperFileExtension(file);
-    return extension == QLatin1String("QIF") || extension == QLatin1String("CSV");
-}
-
-// The CSV columns: the guessed ones with --csv-map on top. Prints why not and
-// gives the exit code when they cannot be had.
-int csvConfig(const TCliArgs &args, const QString &file, TCSVConfig *config)
-{
-    *config = GuessCSVConfig(file, args.value(QStringLiteral("--separator")));
-    QString error;
-    int code = cliOk;
-    if (!config->CSVDataset) {
-        error = QStringLiteral("cannot read: not a CSV file");
-        code = cliFailed;
-    } else if ((args.has(QStringLiteral("--csv-map"))
-                && !ApplyCSVMapping(*config, args.value(QStringLiteral("--csv-map")), &error))
-               || !CheckCSVConfigForImport(*config, &error)) {
-        code = cliUsage;
-    }
-    if (code == cliUsage)
-        return cliRefuse(file + QStringLiteral(": ") + error);
-    if (code != cliOk) {
-        cliErr() << file << ": " << error << "\n";
-        return code;
-    }
-    config->complete = true;
-    return cliOk;
-}
-
-// Checks the statement file, then its CSV columns (only for a .csv file, and
-// unless the columns come later from a preset).
-int prepareStatement(const TCliArgs &args, const QString &file, TCSVConfig *config, bool columns = true)
-{
-    const QString error = CheckStatementFile(file);
-    if (!error.isEmpty()) {
-        cliErr() << file << ": " << error << "\n";
-        return cliFailed;
-    }
-    if (!columns || UpperFileExtension(file) != QLatin1String("CSV"))
-        return cliOk;
-    return csvConfig(args, file, config);
-}
-
 // The CSV columns of an import: the preset of --preset, or the preset made for
 // the file's header when the columns are not given on the command line, or the
 // guesses with --csv-map on top. --csv-map also applies over a named preset.
-int importCSVConfig(const TCliArgs &args, Tdm &dm, const QString &file, TCSVConfig *config)
+int importCSVConfig(const TCliArgs &args, Tdm &dm, const QString &file, const QString &shown, TCSVConfig *config)
 {
     TCSVPresets presets(dm);
     std::optional<TCSVPreset> preset;
@@ -105,16 +42,16 @@ int importCSVConfig(const TCliArgs &args, Tdm &dm, const QString &file, TCSVConf
         preset = presets.Match(file);
     }
     if (!preset)
-        return csvConfig(args, file, config);
+        return statementCSVConfig(args, file, shown, config);
     QString error;
     *config = CSVConfigFromPreset(*preset, file, &error);
     if (!config->complete) {
-        cliErr() << file << ": " << error << "\n";
+        cliErr() << shown << ": " << error << "\n";
         return cliFailed;
     }
     if ((args.has(QStringLiteral("--csv-map")) && !ApplyCSVMapping(*config, args.value(QStringLiteral("--csv-map")), &error))
         || !CheckCSVConfigForImport(*config, &error))
-        return cliRefuse(file + QStringLiteral(": ") + error);
+        return cliRefuse(shown + QStringLiteral(": ") + error);
     if (!args.has(QStringLiteral("--json")))
         cliOut() << "preset: " << preset->Name << '\n';
     return cliOk;
@@ -138,74 +75,15 @@ private:
 
 QString dateText(const QDate &d) { return d.isValid() ? d.toString(Qt::ISODate) : QString(); }
 
-int runParse(const TCliArgs &args)
+QString undecidedDatesText(const TDateOrderDecision &dates)
 {
-    if (args.positional.size() != 1)
-        return cliUsage;
-    const TCliStatementInput input(args.positional.first());
-    if (!input.error.isEmpty()) {
-        cliErr() << "error: " << input.error << "\n";
-        return cliFailed;
-    }
-    const QString file = input.fileName();
-    TDateOrderRequest order;
-    if (!dateOrder(args, &order))
-        return cliUsage;
-    TCSVConfig csv;
-    if (const int code = prepareStatement(args, file, &csv); code != cliOk)
-        return code;
-    TParsedAccountRegistry parsed;
-    QList<TParsedTransaction *> delivered;
-    const TStatementRead read = ImportStatementFile(
-        file, order, parsed, [&] { delivered.clear(); },
-        [&](TParsedTransaction *t) { delivered << t; }, {}, [&csv](const QString &) { return csv; });
-    if (!read.Error.isEmpty()) {
-        cliErr() << file << ": " << read.Error << "\n";
-        return cliFailed;
-    }
-    // The JSON goes out one transaction at a time, never as one document in memory;
-    // the text is the compact document's, whose keys come in sorted order.
-    const bool json = args.has(QStringLiteral("--json"));
-    const TDateOrderDecision &dates = read.Dates;
-    const bool dated = datedFormat(file) && dates.HasDates();
-    if (json) {
-        cliOut() << "{";
-        if (dated)
-            cliOut() << "\"date_order\":\"" << (dates.Order == TDateOrder::DayFirst ? "dmy" : "mdy")
-                     << "\",\"date_order_either_way\":" << (dates.EitherWay ? "true" : "false") << ",";
-        cliOut() << "\"date_order_switched\":" << (dates.Switched ? "true" : "false") << ",\"transactions\":[";
-    } else if (dated) {
-        cliErr() << dates.Explanation() << '\n';
-    }
-    bool first = true;
-    for (TParsedTransaction *t : delivered) {
-        const QString in = Money::fromRaw(t->AmountIn()).toString();
-        const QString out = Money::fromRaw(t->AmountOut()).toString();
-        if (json) {
-            if (!first)
-                cliOut() << ',';
-            first = false;
-            cliOut() << QJsonDocument(QJsonObject{{QStringLiteral("date"), dateText(t->Date())}, {QStringLiteral("in"), in},
-                                    {QStringLiteral("out"), out}, {QStringLiteral("reference"), t->Reference()},
-                                    {QStringLiteral("account"), t->AccountName()}, {QStringLiteral("notes"), t->Notes()},
-                                    {QStringLiteral("type"), t->TransactionType()},
-                                    {QStringLiteral("date_unreadable"), t->DateUnreadable()}})
-                            .toJson(QJsonDocument::Compact);
-        } else {
-            cliOut() << dateText(t->Date()) << '\t' << in << '\t' << out << '\t' << t->Reference() << '\t'
-                     << t->AccountName() << '\t' << t->Notes() << '\t' << t->TransactionType();
-            // The date shown is the day of reading.
-            if (t->DateUnreadable())
-                cliOut() << "\tdate unreadable";
-            cliOut() << '\n';
-        }
-    }
-    if (json) {
-        cliOut() << "]}\n";
-    } else {
-        cliOut() << "date order switched: " << (dates.Switched ? "yes" : "no") << '\n';
-    }
-    return cliOk;
+    QString sample;
+    if (!dates.SampleText.isEmpty())
+        sample = QStringLiteral(" (%1 is %2 month first, %3 day first)")
+                     .arg(dates.SampleText, dateText(dates.SampleMonthFirst), dateText(dates.SampleDayFirst));
+    return QStringLiteral("the dates read both month first and day first%1, and nothing tells which: the locale is C "
+                          "and no preset or --dates decides; nothing was stored. Give --dates mdy or --dates dmy")
+        .arg(sample);
 }
 
 int runImport(const TCliArgs &args)
@@ -218,18 +96,19 @@ int runImport(const TCliArgs &args)
         return cliFailed;
     }
     const QString statement = input.fileName();
+    const QString shown = input.displayName();
     TDateOrderRequest order;
-    if (!dateOrder(args, &order))
+    if (!statementDateOrder(args, &order))
         return cliUsage;
     TCSVConfig csv;
-    if (const int code = prepareStatement(args, statement, &csv, false); code != cliOk)
+    if (const int code = prepareStatement(args, statement, shown, &csv, false); code != cliOk)
         return code;
     TImportCliUi ui;
     Tdm dm(nullptr, &ui);
     if (!cliOpenLedger(dm, args, args.positional.first(), true))
         return cliFailed;
     if (UpperFileExtension(statement) == QLatin1String("CSV")) {
-        if (const int code = importCSVConfig(args, dm, statement, &csv); code != cliOk)
+        if (const int code = importCSVConfig(args, dm, statement, shown, &csv); code != cliOk)
             return code;
         ui.SetCSVConfig(csv);
     } else if (args.has(QStringLiteral("--preset"))) {
@@ -244,7 +123,13 @@ int runImport(const TCliArgs &args)
     // The window's loading, run here on this thread.
     TStatementLoader loader(session);
     if (!loader.Run(statement, csv) && !session.Error.isEmpty()) {
-        cliErr() << statement << ": " << session.Error << "\n";
+        cliErr() << shown << ": " << session.Error << "\n";
+        return cliFailed;
+    }
+    // A script under the C or POSIX locale has no order of its own: a statement whose
+    // dates read as other days either way is not stored on a guess.
+    if (QLocale().language() == QLocale::C && session.Dates.Guessed()) {
+        cliErr() << shown << ": " << undecidedDatesText(session.Dates) << "\n";
         return cliFailed;
     }
     if (args.has(QStringLiteral("--keep-duplicates")))
@@ -257,7 +142,7 @@ int runImport(const TCliArgs &args)
         return cliFailed;
     }
     const bool json = args.has(QStringLiteral("--json"));
-    if (datedFormat(statement) && session.Dates.HasDates() && !json)
+    if (statementHasDatedFormat(statement) && session.Dates.HasDates() && !json)
         cliOut() << session.Dates.Explanation() << '\n';
     if (json) {
         QJsonObject counts{{QStringLiteral("read"), session.CountRead},
@@ -267,12 +152,14 @@ int runImport(const TCliArgs &args)
                                               {QStringLiteral("without_date"), session.CountWithoutDate},
                                               {QStringLiteral("date_unreadable"), session.CountDateUnreadable},
                                               {QStringLiteral("possible_duplicates"), session.CountPossibleDuplicates},
+                                              {QStringLiteral("no_cash_moved"), session.CountNoCashMoved},
+                                              {QStringLiteral("split_remainders"), session.CountSplitRemainders},
                                               {QStringLiteral("stored"), session.CountStored}};
         if (!session.PresetApplied.isEmpty())
             counts.insert(QStringLiteral("preset"), session.PresetApplied);
         if (!session.PresetSaved.isEmpty())
             counts.insert(QStringLiteral("preset_saved"), session.PresetSaved);
-        if (datedFormat(statement) && session.Dates.HasDates()) {
+        if (statementHasDatedFormat(statement) && session.Dates.HasDates()) {
             counts.insert(QStringLiteral("date_order"),
                           session.Dates.Order == TDateOrder::DayFirst ? QStringLiteral("dmy") : QStringLiteral("mdy"));
             counts.insert(QStringLiteral("date_order_either_way"), session.Dates.EitherWay);
@@ -285,21 +172,21 @@ int runImport(const TCliArgs &args)
                  << "\nskipped without date: " << session.CountWithoutDate
                  << "\ndate unreadable: " << session.CountDateUnreadable
                  << "\npossible duplicates: " << session.CountPossibleDuplicates
-                 << (args.has(QStringLiteral("--keep-duplicates")) ? " (stored)" : " (skipped)")
-                 << "\nstored: " << session.CountStored << '\n';
+                 << (args.has(QStringLiteral("--keep-duplicates")) ? " (stored)" : " (skipped)");
+        if (session.CountNoCashMoved > 0)
+            cliOut() << "\ninvestment records, no cash moved: " << session.CountNoCashMoved << " (skipped)";
+        if (session.CountSplitRemainders > 0)
+            cliOut() << "\nsplit remainders (parts short of the total): " << session.CountSplitRemainders;
+        cliOut() << "\nstored: " << session.CountStored << '\n';
         if (!session.PresetSaved.isEmpty())
             cliOut() << "preset saved: " << session.PresetSaved << '\n';
     }
     return cliOk;
 }
 
-const TCliRegistration parse(QStringLiteral("parse"),
-    {QStringLiteral("parse STATEMENT [--dates mdy|dmy] [--separator C] [--csv-map KEY=COLUMN,...] [--json]  read a statement (- for standard input) and list its transactions"),
-     kOptions, runParse});
-
 const TCliRegistration import(QStringLiteral("import"),
     {QStringLiteral("import FILE STATEMENT [--dates mdy|dmy] [--separator C] [--csv-map KEY=COLUMN,...] [--preset NAME] [--no-learn] [--keep-duplicates] [--json] [--password-env VAR]"
                     "  import a statement (- for standard input) into the budget file"),
-     kImportOptions, runImport, {QStringLiteral("--no-learn"), QStringLiteral("--keep-duplicates")}});
+     statementOptions() + QStringList{QStringLiteral("--preset")}, runImport, {QStringLiteral("--no-learn"), QStringLiteral("--keep-duplicates")}});
 
 } // namespace

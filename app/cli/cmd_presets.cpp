@@ -19,6 +19,16 @@ QString stampText(const QDateTime &when)
     return when.isValid() ? when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
 }
 
+// "mdy" or "dmy" as a statement of the layout showed or the user chose; null while none did.
+QJsonValue dateOrderValue(int order)
+{
+    if (order == 0)
+        return QStringLiteral("mdy");
+    if (order == 1)
+        return QStringLiteral("dmy");
+    return QJsonValue(QJsonValue::Null);
+}
+
 int runPresets(const TCliArgs &args)
 {
     const bool rename = args.has(QStringLiteral("--rename"));
@@ -56,6 +66,7 @@ int runPresets(const TCliArgs &args)
                                {QStringLiteral("columns"), p.Columns},
                                {QStringLiteral("separator"), QString(p.Separator)},
                                {QStringLiteral("header"), p.Header},
+                               {QStringLiteral("date_order"), dateOrderValue(p.Mapping.DateOrder)},
                                {QStringLiteral("last_used"), stampText(p.LastUsed)}};
         cliOut() << QJsonDocument(out).toJson(QJsonDocument::Compact) << "\n";
         return cliOk;

@@ -2,10 +2,12 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocale>
 
 #include "import/parsed_transaction.h"
 #include "import/csv_config.h"
 #include "import/csv_reader.h"
+#include "import/import_parser.h"
 #include "import/utils_csv.h"
 #include "support/test_env.h"
 
@@ -409,4 +411,91 @@ TEST(CsvRead, LargeFileIsQuick)
     const TCsvRun run = readCsv(GuessCSVConfig(file), file);
     EXPECT_EQ(run.Delivered, 20'000);
     EXPECT_LT(timer.elapsed(), 5000);
+}
+
+TEST(CsvGuess, BanksThatDoNotWriteEnglish)
+{
+    struct Case {
+        const char *header;
+        QChar separator;
+        int date, amount, debit, credit, payee, memo, reference;
+    };
+    const Case cases[] = {
+        // German: booking date before value date, the amount column itself rather than a column that holds the word.
+        {"Buchungstag;Valutadatum;Buchungstext;Verwendungszweck;Betrag;Waehrung", u';', 0, 4, -1, -1, 3, 2, -1},
+        {"Auftragskonto;Buchungstag;Valutadatum;Buchungstext;Verwendungszweck;Glaeubiger ID;Mandatsreferenz;"
+         "Kundenreferenz (End-to-End);Sammlerreferenz;Lastschrift Ursprungsbetrag;Auslagenersatz Ruecklastschrift;"
+         "Beguenstigter/Zahlungspflichtiger;Kontonummer/IBAN;BIC (SWIFT-Code);Betrag;Waehrung;Info",
+         u';', 1, 14, -1, -1, 11, 4, -1},
+        {"Datum;Empfänger;Soll;Haben;Saldo", u';', 0, -1, 2, 3, 1, -1, -1},
+        // French: accents do not matter; a balance is never the amount.
+        {"Date opération;Date de valeur;Libellé;Débit;Crédit;Solde", u';', 0, -1, 3, 4, 2, -1, -1},
+        {"Date;Libellé;Montant;Référence", u';', 0, 2, -1, -1, 1, -1, 3},
+        // Spanish, Italian, Dutch.
+        {"Fecha operación;Fecha valor;Concepto;Importe;Saldo", u';', 0, 3, -1, -1, 2, -1, -1},
+        {"Data contabile;Data valuta;Importo;Divisa;Causale", u';', 0, 2, -1, -1, 4, -1, -1},
+        {"Datum\tNaam / Omschrijving\tRekening\tBedrag (EUR)\tMededelingen", u'\t', 0, 3, -1, -1, 1, 4, -1},
+        // English stays as it was.
+        {"Date,Description,Amount,Reference", u',', 0, 2, -1, -1, 1, -1, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.header);
+        const QString header = QString::fromUtf8(c.header);
+        EXPECT_EQ(GuessCSVSeparator(header), c.separator);
+        const TCSVGuess g = GuessCSVMapping(header.split(c.separator));
+        EXPECT_EQ(g.DateField, c.date);
+        EXPECT_EQ(g.TwoAmountFields, c.debit >= 0);
+        EXPECT_EQ(g.AmountInField, c.debit >= 0 ? c.credit : c.amount);
+        EXPECT_EQ(g.AmountOutField, c.debit);
+        EXPECT_EQ(g.Description1Field, c.payee);
+        EXPECT_EQ(g.Description2Field, c.memo);
+        EXPECT_EQ(g.ReferenceField, c.reference);
+    }
+}
+
+TEST(CsvGuess, TheSeparatorComesFromTheHeaderLine)
+{
+    const struct { const char *line; const char *locale; QChar separator; } cases[] = {
+        {"Buchungstag;Betrag;Text", "en_US", u';'},
+        {"Date,Amount,Payee", "de_DE", u','},
+        {"\"Date;x\",Amount,Payee", "de_DE", u','}, // a quoted separator does not count
+        {"Date\tAmount\tPayee", "en_US", u'\t'},
+        {"Date|Amount|Payee", "en_US", u'|'},
+        {"Date;Amount,EUR;Payee", "en_US", u';'},
+        {"Date;Amount,Payee", "en_US", u','}, // a tie goes to the locale's
+        {"Date;Amount,Payee", "de_DE", u';'},
+        {"Date", "de_DE", u';'},                // one column: the locale's
+        {"Date", "en_US", u','},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+        EXPECT_EQ(GuessCSVSeparator(QString::fromUtf8(c.line)), c.separator);
+    }
+    QLocale::setDefault(QLocale::system());
+}
+
+TEST(CsvRead, AGermanStatementReadsItselfInEveryLocale)
+{
+    const QString file = fixturePath(QStringLiteral("import/giro_de.csv"));
+    for (const char *name : {"C", "en_US", "en_GB", "de_DE"}) {
+        SCOPED_TRACE(name);
+        QLocale::setDefault(QLocale(QString::fromLatin1(name)));
+        TParsedAccountRegistry accounts;
+        QList<TParsedTransaction *> rows;
+        const TStatementRead read = ImportStatementFile(
+            file, TDateOrderRequest::Automatic(), accounts, [&] { rows.clear(); }, [&](TParsedTransaction *t) { rows << t; },
+            {}, [](const QString &f) { return GuessCSVConfig(f); });
+        ASSERT_TRUE(read.Error.isEmpty()) << read.Error.toStdString();
+        ASSERT_EQ(rows.size(), 3);
+        EXPECT_EQ(rows[0]->Date(), QDate(2026, 12, 1));
+        EXPECT_EQ(rows[0]->AmountOut(), 12345600);
+        EXPECT_EQ(rows[0]->Payee(), QStringLiteral("REWE SAGT DANKE 1234"));
+        EXPECT_EQ(rows[0]->Memo(), QStringLiteral("Lastschrift"));
+        EXPECT_EQ(rows[1]->Date(), QDate(2026, 12, 15));
+        EXPECT_EQ(rows[1]->AmountIn(), 25000000);
+        EXPECT_EQ(rows[2]->AmountOut(), 125000);
+        EXPECT_TRUE(read.Dates.Proven);
+    }
+    QLocale::setDefault(QLocale::system());
 }

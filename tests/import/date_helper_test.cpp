@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include <QLocale>
 
 namespace {
@@ -120,7 +122,7 @@ TEST(DateOrderChooser, ReadsAsConvertDateInEachOrder)
         "1/2/0049", "1/2/49", "1/2/50", "1/2/1", "0/5/2019", "5/0/2019", "5/5/0", "00/5/2019", "2019/1/2",
         "2019/13/1", "2019/2/30", "9999/12/31", "12345/1/1", "1/2/10000", "1/2/", "1//2", "/1/2", "1/2", "1/2/2019/3",
         "1-2-2019", "1.2.2019", " 1/2/2019", "1/2/2019 ", "1/2/2019 10:00", "+1/2/2019", "1/-2/2019", "1/2/2O19",
-        "\xD9\xA1/\xD9\xA2/2019", "20190102", "010219", "", "/",
+        "\xD9\xA1/\xD9\xA2/2019", "20190102", "010219", "", "/", "29/12/10", "10/12/29", "06/01/10",
     };
     const QLocale saved;
     for (const QLocale &locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany),
@@ -132,7 +134,11 @@ TEST(DateOrderChooser, ReadsAsConvertDateInEachOrder)
                 const QString format = order == TDateOrder::DayFirst ? QStringLiteral("d/m/y") : QStringLiteral("m/d/y");
                 QDate expected;
                 QString used = format;
-                if (!TDateHelper::ConvertDate(text, expected, used, {format, QStringLiteral("y/m/d")}))
+                // Year first only for a year of four digits (or the eight digits of 20190102).
+                static const QRegularExpression leadingYear(QStringLiteral("^\\s*(\\d{4}|\\d{8})(\\D|$)"));
+                if (!TDateHelper::ConvertDate(text, expected, used, {format})
+                    && !(leadingYear.match(text).hasMatch()
+                         && TDateHelper::ConvertDate(text, expected, used, {QStringLiteral("y/m/d")})))
                     expected = QDate();
                 TDateOrderChooser chooser(TDateOrderRequest::Chosen(order));
                 const TDateOrderChooser::TRead read = chooser.Read(text);

@@ -163,6 +163,18 @@ TEST(DateOrder, EachFileIsReadInTheOrderThatReadsAllItsDates)
         {"en_US", "13/01/2021 01/13/2021", false, {}, D, false, 1, QDate(2021, 1, 13)},
         // Year first reads the same either way: nothing to ask.
         {"en_US", "2021-01-02 2021-02-03", true, {}, M, false, 0, QDate(2021, 1, 2)},
+        // Two-digit years: a leading pair is no year, so 29/12/10 reads only day first
+        // and decides the whole file, whatever the locale.
+        {"C", "06/01/10 29/12/10", false, {}, D, false, 0, QDate(2010, 1, 6)},
+        {"en_US", "06/01/10 29/12/10", false, {}, D, false, 0, QDate(2010, 1, 6)},
+        {"en_GB", "06/01/10 29/12/10", false, {}, D, false, 0, QDate(2010, 1, 6)},
+        {"C", "06/01/10 29/12/10", true, {}, D, false, 0, QDate(2010, 1, 6)},
+        {"en_US", "06/01/10 29/12/10", true, {}, D, false, 0, QDate(2010, 1, 6)},
+        {"en_GB", "06/01/10 29/12/10", true, {}, D, false, 0, QDate(2010, 1, 6)},
+        {"en_US", "06.01.10 29.12.10", true, {}, D, false, 0, QDate(2010, 1, 6)},
+        {"en_GB", "01/06/10 12/29/10", false, {}, M, false, 0, QDate(2010, 1, 6)},
+        // Under a forced order such a date is left unread, never read as a year first.
+        {"en_US", "06/01/10 29/12/10", false, M, M, false, 1, QDate(2010, 6, 1)},
     };
     for (const Case &c : cases) {
         const QLocale locale(QString::fromLatin1(c.locale));
@@ -199,6 +211,49 @@ TEST(DateOrder, TheLocaleOrderAndTheExplanation)
     d.EitherWay = true;
     EXPECT_EQ(d.Explanation(), QStringLiteral("dates: month first (MM/DD/YYYY), every date also reads day first; this "
                                               "is the locale's order, --dates dmy reads them the other way"));
+}
+
+TEST(DateOrder, TheExplanationSaysWhatTheDatesShowed)
+{
+    const auto M = TDateOrder::MonthFirst, D = TDateOrder::DayFirst;
+    struct Case {
+        QStringList dates;
+        std::optional<TDateOrder> chosen;
+        const char *line;
+    };
+    const Case cases[] = {
+        {{"2026-01-02", "2026-02-03"}, {}, "dates: month first (MM/DD/YYYY), every date reads the same in both orders"},
+        {{"05/05/2026", "2026-02-03"}, {}, "dates: month first (MM/DD/YYYY), every date reads the same in both orders"},
+        {{"01/02/2026", "01/25/2026"}, {}, "dates: month first (MM/DD/YYYY), the only order that reads every date"},
+        {{"01/02/2026", "25/01/2026"}, {}, "dates: day first (DD/MM/YYYY), the only order that reads every date"},
+        // Under a chosen order, a date that reads only the other way says so.
+        {{"01/02/2026", "25/01/2026"}, M,
+         "dates: month first (MM/DD/YYYY), as chosen; 1 date reads only day first and is left unchecked"},
+        {{"01/02/2026", "25/01/2026", "26/01/2026", "40/40/2026"}, M,
+         "dates: month first (MM/DD/YYYY), as chosen; 2 dates read only day first and are left unchecked; 1 date "
+         "reads in neither order and is left unchecked"},
+        {{"13/01/2026", "01/13/2026"}, {},
+         "dates: day first (DD/MM/YYYY), neither order reads every date; 1 date reads only month first and is left "
+         "unchecked"},
+        {{"01/02/2026"}, D, "dates: day first (DD/MM/YYYY), as chosen"},
+    };
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        TDateOrderChooser chooser(c.chosen ? TDateOrderRequest::Chosen(*c.chosen) : TDateOrderRequest::Automatic());
+        for (int pass = 0; pass < 2; ++pass) {
+            bool restarted = false;
+            for (const QString &date : c.dates)
+                if (chooser.Read(date).Restart) {
+                    restarted = true;
+                    break;
+                }
+            if (!restarted)
+                break;
+        }
+        EXPECT_EQ(chooser.Decision().Explanation(), QString::fromUtf8(c.line));
+    }
+    QLocale::setDefault(QLocale::system());
 }
 
 TEST(ChooseReader, LinesOfOtherKindsReadNothing)

@@ -292,7 +292,98 @@ TEST(OfxParse, InvestmentAggregates)
         EXPECT_EQ(t->Memo(), QString::fromLatin1(expect[i].memo)) << i;
         EXPECT_EQ(t->AccountName(), QStringLiteral("Investment"));
         EXPECT_EQ(t->GetAccountType(), 4);
+        // The aggregates move money inside the investment account; its bank records are plain entries.
+        EXPECT_EQ(t->Note(), *expect[i].action ? TParsedNote::NoCashMoved : TParsedNote::None) << i;
     }
+}
+
+TEST(OfxParse, CDataSectionsAreReadAsWritten)
+{
+    const TOfxRun run = parseFixture(QStringLiteral("ofx_cdata.ofx"));
+    ASSERT_EQ(run.Items.size(), 2);
+    EXPECT_EQ(run.Items[0]->Payee(), QStringLiteral("EFTPOS WDL HANDYWAY ALDI STORE"));
+    EXPECT_EQ(run.Items[0]->Memo(), QStringLiteral("CARD 4321 <TAP> FISH & CHIPS"));
+    EXPECT_EQ(run.Items[0]->Notes(), QStringLiteral("EFTPOS WDL HANDYWAY ALDI STORE: CARD 4321 <TAP> FISH & CHIPS: Ch: 0"));
+    EXPECT_EQ(run.Items[0]->AmountOut(), 234 * kUnit / 10);
+    // Text around a section has its entities decoded; the section's own text never.
+    EXPECT_EQ(run.Items[1]->Payee(), QStringLiteral("TRANSFER FROM J SMITH & CO"));
+    EXPECT_EQ(run.Items[1]->Memo(), QStringLiteral("RENT SHARE"));
+
+    struct Case { const char *written, *read; };
+    const Case cases[] = {
+        {"<![CDATA[A &amp; B]]>", "A &amp; B"},
+        {"<![CDATA[]]>X", "X"},
+        {"<![CDATA[ONE]]><![CDATA[TWO]]>", "ONETWO"},
+        {"<![CDATA[<NAME>INSIDE</NAME>]]>", "<NAME>INSIDE</NAME>"},
+        {"<![CDATA[]>]]]>", "]>]"},
+        {"  <![CDATA[  PADDED  ]]>  ", "PADDED"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.written);
+        for (const QString &close : {QString(), QStringLiteral("</NAME>")}) {
+            const TOfxRun one = parseText(wrapBank(QStringLiteral("<STMTTRN><TRNAMT>-1<NAME>")
+                                                   + QString::fromUtf8(c.written) + close
+                                                   + QStringLiteral("<FITID>F</STMTTRN>")));
+            ASSERT_EQ(one.Items.size(), 1);
+            EXPECT_EQ(one.Items[0]->Payee(), QString::fromUtf8(c.read));
+            EXPECT_EQ(one.Items[0]->Reference(), QStringLiteral("F"));
+        }
+    }
+    // A section that never closes runs to the end of the file: what came before it is read.
+    const TOfxRun open = parseText(wrapBank(QStringLiteral("<STMTTRN><TRNAMT>-1<FITID>G</STMTTRN><STMTTRN><TRNAMT>-2"
+                                                           "<NAME><![CDATA[NEVER CLOSED")));
+    ASSERT_EQ(open.Items.size(), 1);
+    EXPECT_EQ(open.Items[0]->Reference(), QStringLiteral("G"));
+}
+
+TEST(OfxParse, AnInvestmentRecordWithoutMoneyIsNoEntry)
+{
+    const TOfxRun run = parseText(QStringLiteral(
+        "<OFX><INVSTMTMSGSRSV1><INVSTMTTRNRS><INVSTMTRS><INVTRANLIST>"
+        "<TRANSFER><INVTRAN><FITID>T1<DTTRADE>20260105</INVTRAN><UNITS>5<TFERACTION>IN</TRANSFER>"
+        "<SPLIT><INVTRAN><FITID>T2<DTTRADE>20260106</INVTRAN><OLDUNITS>5<NEWUNITS>10</SPLIT>"
+        "<TRANSFER><INVTRAN><FITID>T3<DTTRADE>20260107</INVTRAN><TOTAL>0.00</TRANSFER>"
+        "<INCOME><INVTRAN><FITID>T4<DTTRADE>20260108</INVTRAN><TOTAL>4.20</INCOME>"
+        "<INVBANKTRAN><STMTTRN><DTPOSTED>20260109<TRNAMT>-50.00<FITID>T5<NAME>WITHDRAWAL</STMTTRN></INVBANKTRAN>"
+        "</INVTRANLIST></INVSTMTRS></INVSTMTTRNRS></INVSTMTMSGSRSV1></OFX>"));
+    ASSERT_EQ(run.Items.size(), 2);
+    // Paid into the investment account's own cash: listed, as moving nothing for the household.
+    EXPECT_EQ(run.Items[0]->Reference(), QStringLiteral("T4"));
+    EXPECT_EQ(run.Items[0]->Note(), TParsedNote::NoCashMoved);
+    // The account's cash movements are entries as they are.
+    EXPECT_EQ(run.Items[1]->Reference(), QStringLiteral("T5"));
+    EXPECT_EQ(run.Items[1]->Note(), TParsedNote::None);
+    EXPECT_EQ(run.Items[1]->AmountOut(), 50 * kUnit);
+}
+
+TEST(OfxParse, TheBanksRefusalIsTheReasonForNoEntries)
+{
+    struct Case { const char *file, *reason; };
+    const Case cases[] = {
+        {"ofx_signon_refused.ofx",
+         "no transactions found in this file: the bank answered with an error: Signon invalid: check your user name "
+         "and password (code 15500)"},
+        {"ofx_statement_refused.qfx", "no transactions found in this file: the bank answered with an error: code 2019"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        TParsedAccountRegistry accounts;
+        const TStatementRead read = ImportStatementFile(fixturePath(QStringLiteral("import/") + QLatin1String(c.file)),
+                                                        TDateOrderRequest(), accounts, {}, {}, {}, {});
+        EXPECT_EQ(read.Count, 0);
+        EXPECT_EQ(read.Problem, TStatementProblem::BankRefused);
+        EXPECT_EQ(read.Error, QString::fromUtf8(c.reason));
+    }
+    // A status of success or a warning is no refusal; a refusal beside entries does not hide them.
+    const TOfxRun fine = parseFixture(QStringLiteral("ofx_investment.ofx"));
+    EXPECT_EQ(fine.Items.size(), 4);
+    TParsedAccountRegistry accounts;
+    const QString path = writeTestFile(freshTestDir(), QStringLiteral("warn.ofx"),
+                                       "<OFX><SONRS><STATUS><CODE>2000<SEVERITY>WARN<MESSAGE>Partial</STATUS></SONRS>"
+                                       "<STMTRS><STMTTRN><TRNAMT>-1<FITID>W</STMTTRN></STMTRS></OFX>\n");
+    const TStatementRead warned = ImportStatementFile(path, TDateOrderRequest(), accounts, {}, {}, {}, {});
+    EXPECT_EQ(warned.Count, 1);
+    EXPECT_TRUE(warned.Error.isEmpty());
 }
 
 TEST(OfxParse, SeveralAccountsDeliveredPerAccountAndEmptyOnesDropped)
@@ -575,7 +666,7 @@ TEST(OfxParse, LinesGivenOneAtATimeReadTheSame)
                                          "</STMTRS>");
     QList<QStringList> sources{SplitStatementLines(split)};
     for (const char *name : {"ofx_bank_sgml.ofx", "ofx_bank_xml.qfx", "ofx_investment.ofx", "ofx_multi.qfx",
-                             "ofx_oneline.qbo", "ofx_creditcard.ofc"}) {
+                             "ofx_oneline.qbo", "ofx_creditcard.ofc", "ofx_cdata.ofx"}) {
         QStringList lines;
         ASSERT_TRUE(LoadStatementLines(fixturePath(QStringLiteral("import/") + QLatin1String(name)), lines)) << name;
         sources << lines;

@@ -550,3 +550,47 @@ TEST_F(Duplicates, EqualEntriesMatchAtMostAsManyLedgerRowsAndNearOnesAreNew)
     EXPECT_EQ(flagged, QStringList{QStringLiteral("BAKERY")});
     EXPECT_EQ(stored, 4);
 }
+
+TEST_F(Duplicates, AnOfxWithNewReferencesAfterTheCsvOrTheHandIsRecognised)
+{
+    int stored = 0;
+    import(fixturePath(QStringLiteral("import/movements.csv")), &stored);
+    ASSERT_EQ(stored, 3);
+    // Every FITID is new to the ledger; the movements are not.
+    EXPECT_EQ(import(fixturePath(QStringLiteral("import/movements.ofx")), &stored).size(), 3);
+    EXPECT_EQ(stored, 0);
+    // Typed by hand, then the bank's OFX: the same.
+    const qint32 food = category(QStringLiteral("Food"));
+    addTransaction(QDate(2024, 1, 4), 1, "12.34", food, QStringLiteral("AT&T"));
+    EXPECT_EQ(import(fixturePath(QStringLiteral("import/ofx_bank_sgml.ofx")), &stored),
+              QStringList{QStringLiteral("AT&T WIRELESS: PAYMENT TOSHOP")});
+    EXPECT_EQ(stored, 3);
+    EXPECT_EQ(rows(), 7);
+}
+
+TEST_F(Pipeline, InvestmentRecordsWithoutMoneyAreHeldBackAndSplitsStoreTheirParts)
+{
+    TImportSession session(*dm);
+    ASSERT_TRUE(session.ShowFile(fixturePath(QStringLiteral("import/investment_cash.qif"))));
+    EXPECT_EQ(session.CountRead, 5);
+    EXPECT_EQ(session.CountNoCashMoved, 2);
+    session.SetSelectAll(false);
+    session.SetSelectAll(true);
+    int checked = 0;
+    for (const TImportEntry &e : session.Entries())
+        checked += e.checked ? 1 : 0;
+    EXPECT_EQ(checked, 3);
+    session.AddImportedTransactions();
+    EXPECT_EQ(session.CountStored, 3);
+    // What reached the ledger: 100.00 and 250.00 out, 8.00 in; no share transfer as income.
+    EXPECT_EQ(dm->GetOne(QStringLiteral("SELECT sum(outflow) FROM transactions")).toLongLong(), 3500000);
+    EXPECT_EQ(dm->GetOne(QStringLiteral("SELECT sum(inflow) FROM transactions")).toLongLong(), 80000);
+
+    TImportSession splits(*dm);
+    ASSERT_TRUE(splits.ShowFile(fixturePath(QStringLiteral("import/split_parts.qif"))));
+    EXPECT_EQ(splits.CountSplitRemainders, 1);
+    splits.AddImportedTransactions();
+    EXPECT_EQ(splits.CountStored, 7);
+    // The parts with the remainder move exactly the records' totals.
+    EXPECT_EQ(dm->GetOne(QStringLiteral("SELECT sum(outflow) FROM transactions")).toLongLong(), 3500000 + 2450000);
+}

@@ -7,6 +7,8 @@
 
 #include <QDate>
 
+#include <iterator>
+
 namespace {
 
 struct Delivered {
@@ -99,10 +101,10 @@ TEST(QifReader, BankFileWithSplitsAndEndOfFileRecord)
 {
     QifRun r;
     r.run(fixture("bank_splits.qif"));
-    // 4 records at "^" + 2 split parts of the second + the last record without "^"
-    // (its split part is not handed on).
-    ASSERT_EQ(r.items.size(), 7);
-    EXPECT_EQ(r.result, 7);
+    // 3 records at "^", the split record as its 2 parts, and the last record
+    // without "^" as its one part: a record at the end of the file counts as ended.
+    ASSERT_EQ(r.items.size(), 6);
+    EXPECT_EQ(r.result, 6);
     EXPECT_EQ(r.resets, 0);
 
     const Delivered &a = r.items[0];
@@ -116,33 +118,33 @@ TEST(QifReader, BankFileWithSplitsAndEndOfFileRecord)
     EXPECT_EQ(a.t->GetAccountType(), 1);
     EXPECT_EQ(a.t->Account()->FileName(), QStringLiteral("stmt.qif"));
 
-    const Delivered &parent = r.items[1];
-    EXPECT_TRUE(parent.parent);
-    EXPECT_EQ(parent.out, 1000000);
-    EXPECT_EQ(parent.category, QStringLiteral("Home"));
-    const Delivered &p1 = r.items[2];
-    const Delivered &p2 = r.items[3];
+    // The split record is its parts, each with its own category, memo and amount.
+    const Delivered &p1 = r.items[1];
+    const Delivered &p2 = r.items[2];
     EXPECT_TRUE(p1.part);
     EXPECT_EQ(p1.category, QStringLiteral("Home:Tools"));
     EXPECT_EQ(p1.memo, QStringLiteral("drill"));
     EXPECT_EQ(p1.split, -600000);
     EXPECT_EQ(p1.in, 0);
-    EXPECT_EQ(p1.out, 0);
+    EXPECT_EQ(p1.out, 600000);
     EXPECT_EQ(p1.payee, QStringLiteral("HARDWARE"));
     EXPECT_EQ(p1.date, QDate(2020, 1, 16));
     EXPECT_EQ(p2.category, QStringLiteral("Home:Paint"));
-    EXPECT_EQ(p2.split, -400000);
+    EXPECT_EQ(p2.out, 400000);
+    EXPECT_EQ(p2.date, QDate(2020, 1, 16));
 
-    const Delivered &salary = r.items[4];
+    const Delivered &salary = r.items[3];
     EXPECT_EQ(salary.in, 25000000);
     EXPECT_EQ(salary.check, QString()); // NATM is not a check number
-    const Delivered &zero = r.items[5];
+    const Delivered &zero = r.items[4];
     EXPECT_EQ(zero.in, 0);
     EXPECT_EQ(zero.out, 0);
     EXPECT_TRUE(zero.t->Touched());
-    const Delivered &last = r.items[6];
+    const Delivered &last = r.items[5];
     EXPECT_EQ(last.payee, QStringLiteral("LAST"));
-    EXPECT_TRUE(last.parent);
+    EXPECT_TRUE(last.part);
+    EXPECT_EQ(last.category, QStringLiteral("Misc"));
+    EXPECT_EQ(last.out, 50000);
     EXPECT_EQ(r.loadModes, (QList<int>{lmStart, lmProgress, lmEnd}));
 }
 
@@ -314,57 +316,138 @@ TEST(QifReader, HugeSplitRecordStaysLinear)
     QStringList l{QStringLiteral("!Type:Bank"), QStringLiteral("D01/02/2020"), QStringLiteral("T-20000")};
     for (int i = 0; i < 20000; ++i)
         l << QStringLiteral("SPart") << QStringLiteral("$-1");
-    QStringList restart = l;
     l << QStringLiteral("^");
+    QStringList restart = l;
     QifRun r;
     r.run(l);
-    EXPECT_EQ(r.result, 20001);
-    ASSERT_EQ(r.items.size(), 20001);
+    EXPECT_EQ(r.result, 20000);
+    ASSERT_EQ(r.items.size(), 20000);
     EXPECT_TRUE(r.items.back().part);
-    // A late day-first date throws the whole split record away and reads again.
-    restart << QStringLiteral("D25/12/2020") << QStringLiteral("^");
+    // A later day-first date throws the whole split record away and reads again.
+    restart << QStringLiteral("D25/12/2020") << QStringLiteral("T-1") << QStringLiteral("^");
     QifRun again;
     again.run(restart);
     EXPECT_EQ(again.resets, 1);
     ASSERT_EQ(again.items.size(), 20001);
-    EXPECT_EQ(again.items[0].date, QDate(2020, 12, 25));
-    EXPECT_EQ(again.items[1].date, QDate(2020, 2, 1));
+    EXPECT_EQ(again.items[0].date, QDate(2020, 2, 1));
+    EXPECT_EQ(again.items.back().date, QDate(2020, 12, 25));
 }
 
-TEST(QifReader, SplitPartsTakeTheParentsPayeeOnlyWhenDelivered)
+TEST(QifReader, SplitPartsTakeTheRecordsPayeeAndDate)
 {
-    // A payee line after a split line: at "^" every part gets the record's payee;
-    // at the end of the file the parts stay with the payee they started with.
+    // A payee line after a split line: every part gets the record's payee, also
+    // for a last record without its "^".
     const char *record = "!Type:Bank\nD01/02/2020\nT-3\nSFood\n$-1\nEone\nPSHOP\nSFuel\n$-2\nEtwo\nEtwo again";
-    QifRun closed;
-    closed.run(lines((QByteArray(record) + "\n^").constData()));
-    ASSERT_EQ(closed.items.size(), 3);
     const struct {
         QString payee, category, memo;
-        TParsedAmount split;
-    } parts[] = {{QStringLiteral("SHOP"), QStringLiteral("Food"), QStringLiteral("one"), -10000},
-                 {QStringLiteral("SHOP"), QStringLiteral("Fuel"), QStringLiteral("two again"), -20000}};
-    for (int i = 0; i < 2; ++i) {
-        const Delivered &d = closed.items[i + 1];
-        EXPECT_TRUE(d.part) << i;
-        EXPECT_EQ(d.payee, parts[i].payee) << i;
-        EXPECT_EQ(d.category, parts[i].category) << i;
-        EXPECT_EQ(d.memo, parts[i].memo) << i;
-        EXPECT_EQ(d.split, parts[i].split) << i;
+        TParsedAmount out;
+    } parts[] = {{QStringLiteral("SHOP"), QStringLiteral("Food"), QStringLiteral("one"), 10000},
+                 {QStringLiteral("SHOP"), QStringLiteral("Fuel"), QStringLiteral("two again"), 20000}};
+    for (const QByteArray &text : {QByteArray(record) + "\n^", QByteArray(record)}) {
+        QifRun r;
+        r.run(lines(text.constData()));
+        ASSERT_EQ(r.items.size(), 2) << text.constData();
+        for (int i = 0; i < 2; ++i) {
+            const Delivered &d = r.items[i];
+            EXPECT_TRUE(d.part) << i;
+            EXPECT_EQ(d.payee, parts[i].payee) << i;
+            EXPECT_EQ(d.category, parts[i].category) << i;
+            EXPECT_EQ(d.memo, parts[i].memo) << i;
+            EXPECT_EQ(d.out, parts[i].out) << i;
+            EXPECT_EQ(d.date, QDate(2020, 1, 2)) << i;
+        }
     }
+}
 
-    QifRun open;
-    open.run(lines(record));
-    ASSERT_EQ(open.items.size(), 1);
-    const QList<TParsedTransaction *> &kept = open.items[0].t->Split();
-    ASSERT_EQ(kept.size(), 2);
-    EXPECT_EQ(kept[0]->Payee(), QString());
-    EXPECT_EQ(kept[1]->Payee(), QStringLiteral("SHOP"));
-    for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(kept[i]->RawCategory(), parts[i].category) << i;
-        EXPECT_EQ(kept[i]->Memo(), parts[i].memo) << i;
-        EXPECT_EQ(kept[i]->Date(), QDate(2020, 1, 2)) << i;
+TEST(QifReader, SplitRecordsBecomeTheirPartsAndTheirRemainder)
+{
+    QifRun r;
+    r.run(fixture("split_parts.qif"));
+    const struct {
+        const char *payee, *category, *memo;
+        TParsedAmount out;
+        QDate date;
+        TParsedNote note;
+    } expected[] = {
+        // Parts that add up to the total: one row each, nothing else.
+        {"CORNER MARKET", "Groceries", "fruit and bread", 500000, QDate(2026, 3, 14), TParsedNote::None},
+        {"CORNER MARKET", "Household:Cleaning", "", 350000, QDate(2026, 3, 14), TParsedNote::None},
+        // Parts 20.00 short of the total: the rest is a row of its own, with no category and a reason.
+        {"GARDEN CENTRE", "Garden", "plants", 700000, QDate(2026, 3, 16), TParsedNote::None},
+        {"GARDEN CENTRE", "Home:Tools", "", 300000, QDate(2026, 3, 16), TParsedNote::None},
+        {"GARDEN CENTRE", "", "", 200000, QDate(2026, 3, 16), TParsedNote::SplitRemainder},
+        // A date line among the split lines re-dates nothing.
+        {"PHARMACY", "Health", "", 250000, QDate(2026, 3, 18), TParsedNote::None},
+        {"PHARMACY", "Personal care", "", 150000, QDate(2026, 3, 18), TParsedNote::None},
+    };
+    ASSERT_EQ(r.items.size(), int(std::size(expected)));
+    EXPECT_EQ(r.result, int(std::size(expected)));
+    TParsedAmount total = 0;
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        const Delivered &d = r.items[int(i)];
+        EXPECT_EQ(d.payee, QString::fromUtf8(expected[i].payee));
+        EXPECT_EQ(d.category, QString::fromUtf8(expected[i].category));
+        EXPECT_EQ(d.memo, QString::fromUtf8(expected[i].memo));
+        EXPECT_EQ(d.out, expected[i].out);
+        EXPECT_EQ(d.in, 0);
+        EXPECT_EQ(d.date, expected[i].date);
+        EXPECT_EQ(d.t->Note(), expected[i].note);
+        total += d.out;
     }
+    // Stored, the rows move exactly the records' totals.
+    EXPECT_EQ(total, 850000 + 1200000 + 400000);
+}
+
+TEST(QifReader, InvestmentRecordsMoveMoneyOnlyToOrFromAnotherAccount)
+{
+    QifRun r;
+    r.run(fixture("investment_cash.qif"));
+    const struct {
+        const char *action;
+        TParsedAmount in, out;
+        TParsedNote note;
+        const char *notes;
+    } expected[] = {
+        {"ShrsIn", 10000000, 0, TParsedNote::NoCashMoved, "NORTHWIND FUND: ShrsIn"},
+        // Paid from the current account: money leaves the household.
+        {"BuyX", 0, 1000000, TParsedNote::None, "[Current Account]: NORTHWIND FUND: BuyX"},
+        // Paid into the investment account's own cash: nothing reaches the household.
+        {"Div", 125000, 0, TParsedNote::NoCashMoved, "NORTHWIND FUND: Div"},
+        {"DivX", 80000, 0, TParsedNote::None, "[Current Account]: NORTHWIND FUND: DivX"},
+        // Money moved from the current account into the investment account.
+        {"XIn", 0, 2500000, TParsedNote::None, "[Current Account]: Savings plan"},
+        // StkSplit has no amount: it is no entry at all.
+    };
+    ASSERT_EQ(r.items.size(), int(std::size(expected)));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(expected[i].action);
+        const Delivered &d = r.items[int(i)];
+        EXPECT_EQ(d.action, QString::fromUtf8(expected[i].action));
+        EXPECT_EQ(d.in, expected[i].in);
+        EXPECT_EQ(d.out, expected[i].out);
+        EXPECT_EQ(d.t->Note(), expected[i].note);
+        EXPECT_EQ(d.notes, QString::fromUtf8(expected[i].notes));
+        EXPECT_EQ(d.t->GetAccountType(), int(pakInvestment));
+    }
+}
+
+TEST(QifReader, ASectionOfAnotherKindIsAnotherAccount)
+{
+    QifRun r;
+    r.run(fixture("bank_then_invst.qif"));
+    ASSERT_EQ(r.items.size(), 2);
+    // Read to the end, the bank record still shows its own section.
+    EXPECT_EQ(r.items[0].t->AccountName(), QStringLiteral("Bank"));
+    EXPECT_EQ(r.items[0].t->GetAccountType(), int(pakBank));
+    EXPECT_EQ(r.items[1].t->AccountName(), QStringLiteral("Invst"));
+    EXPECT_EQ(r.items[1].t->GetAccountType(), int(pakInvestment));
+    EXPECT_EQ(r.items[1].in, 30000);
+    // The same kind again stays the same account.
+    QifRun same;
+    same.run(lines("!Type:Bank\nD04/01/2026\nT-1\n^\n!Type:Cat\nNFood\n^\n!Type:bank\nD04/02/2026\nT-2\n^"));
+    ASSERT_EQ(same.items.size(), 2);
+    EXPECT_EQ(same.items[0].t->Account(), same.items[1].t->Account());
 }
 
 TEST(QifReader, MissingReceiversAreSkipped)

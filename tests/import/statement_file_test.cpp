@@ -1,3 +1,5 @@
+#include "import/import_parser.h"
+#include "import/parsed_transaction.h"
 #include "import/statement_file.h"
 #include "support/test_env.h"
 
@@ -5,6 +7,8 @@
 
 #include <QDir>
 #include <QFile>
+
+#include <algorithm>
 
 namespace {
 
@@ -215,3 +219,43 @@ TEST(StatementFile, PieceReaderStartsOverAndFails)
 }
 
 } // namespace
+
+TEST(StatementFile, ALineLongerThanAnyStatementHasIsRefused)
+{
+    const QString dir = freshTestDir();
+    const qsizetype limit = qsizetype(kMaxStatementLineChars);
+    struct Case { const char *name; QByteArray bytes; bool refused; };
+    const Case cases[] = {
+        {"zeros.qif", QByteArray(limit + 1, '\0'), true},
+        {"oneline.ofx", "<OFX>" + QByteArray(limit, 'x'), true},
+        {"late.csv", "Date,Amount\n" + QByteArray(1000, 'y') + "\n" + QByteArray(limit + 1, 'z') + "\n", true},
+        // Lines at the limit, lines ended by CR alone, and many short lines are fine.
+        {"atlimit.qif", QByteArray(limit, 'a') + "\n" + QByteArray(limit, 'b'), false},
+        {"mac.qif", (QByteArray(limit / 2, 'c') + "\r").repeated(3), false},
+        {"short.csv", QByteArray("a,b\n").repeated(300000), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = writeTestFile(dir, QLatin1String(c.name), c.bytes);
+        EXPECT_EQ(CheckStatementFileProblem(file) == TStatementProblem::LineTooLong, c.refused);
+        QString text, error;
+        EXPECT_EQ(ReadStatementText(file, text, &error), !c.refused);
+        EXPECT_EQ(error, c.refused ? StatementLineTooLong() : QString());
+        // The reader looks at every line when it opens the file, before handing out any.
+        TStatementLineReader reader(4096);
+        QString openError;
+        ASSERT_EQ(reader.Open(file, &openError), !c.refused);
+        EXPECT_EQ(openError, c.refused ? StatementLineTooLong() : QString());
+        QList<QStringView> lines;
+        qsizetype longest = 0;
+        while (reader.NextLines(lines))
+            for (const QStringView line : lines)
+                longest = std::max(longest, line.size());
+        EXPECT_LE(longest, limit);
+        TParsedAccountRegistry accounts;
+        const TStatementRead read = ImportStatementFile(file, TDateOrderRequest(), accounts, {}, {}, {}, {});
+        EXPECT_EQ(read.Problem == TStatementProblem::LineTooLong, c.refused);
+    }
+    EXPECT_EQ(StatementProblemEnglish(TStatementProblem::LineTooLong),
+              QStringLiteral("not a statement: it has a line of more than 4 MB"));
+}

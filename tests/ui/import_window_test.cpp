@@ -1,6 +1,7 @@
 #include "support/main_window_fixture.h"
 #include "support/ui_budget_fixture.h"
 #include "i18n/translator.h"
+#include "import/csv_reader.h"
 #include "import/utils_csv.h"
 #include "ui/import/fm_csv_config.h"
 #include "ui/import/fm_import_loading.h"
@@ -192,11 +193,11 @@ TEST_F(ImportWindowTest, ScreenReadersHearEachRowsCheckAndCategory)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.description);
         c.step();
-        QAccessibleInterface *account = table->tableInterface()->cellAt(row, TImportListModel::colAccount);
-        ASSERT_NE(account, nullptr);
-        EXPECT_EQ(account->text(QAccessible::Description), QLatin1String(c.description));
-        EXPECT_TRUE(account->state().checkable);
-        EXPECT_EQ(bool(account->state().checked), c.checked);
+        QAccessibleInterface *tick = table->tableInterface()->cellAt(row, TImportListModel::colCheck);
+        ASSERT_NE(tick, nullptr);
+        EXPECT_EQ(tick->text(QAccessible::Description), QLatin1String(c.description));
+        EXPECT_TRUE(tick->state().checkable);
+        EXPECT_EQ(bool(tick->state().checked), c.checked);
         EXPECT_EQ(cell(row, TImportListModel::colStatus, Qt::AccessibleDescriptionRole).toString(),
                   QLatin1String(c.description));
         EXPECT_FALSE(cell(row, TImportListModel::colNotes, Qt::AccessibleDescriptionRole).isValid());
@@ -330,8 +331,13 @@ TEST_F(ImportWindowTest, DateOrderIsDecidedPerFileAndTheBoxRereadsAtOnce)
     EXPECT_EQ(w->cbQIFDateFormat->currentIndex(), 0);
     EXPECT_EQ(w->Session().Entries()[0].record->FDate, QDate(2021, 2, 1));
     ASSERT_FALSE(w->laDateOrderNotice->isHidden());
-    EXPECT_TRUE(w->laDateOrderNotice->text().contains(QLatin1String("MM/DD/YYYY")));
-    EXPECT_TRUE(w->laDateOrderNotice->text().contains(QLatin1String("DD/MM/YYYY")));
+    // Said in the words and the date format of the list, with a date of the file as it was read.
+    EXPECT_EQ(w->laDateOrderNotice->text(),
+              QStringLiteral("The dates of this file read both month first and day first. They are read month first, "
+                             "the order of your system: 02/01/2021 is %1. If that is wrong, choose the other order "
+                             "in \"QIF/CSV Dates\".")
+                  .arg(QLocale().toString(QDate(2021, 2, 1), QLocale::LongFormat)));
+    EXPECT_FALSE(w->laDateOrderNotice->text().contains(QLatin1String("MM/DD/YYYY")));
 
     // Choosing day first reads the list again at once.
     QSignalSpy ended(w.get(), &TfmImportTransactions::loadFinished);
@@ -342,7 +348,10 @@ TEST_F(ImportWindowTest, DateOrderIsDecidedPerFileAndTheBoxRereadsAtOnce)
     EXPECT_EQ(w->Session().Entries()[0].record->FDate, QDate(2021, 1, 2));
     EXPECT_EQ(w->Session().Entries()[2].record->FDate, QDate(2021, 5, 2));
     EXPECT_EQ(w->cbQIFDateFormat->currentIndex(), 1);
-    EXPECT_TRUE(w->laDateOrderNotice->text().contains(QLatin1String("as you chose")));
+    EXPECT_TRUE(w->laDateOrderNotice->text().contains(
+        QStringLiteral("They are read day first, as you chose: 02/01/2021 is %1.")
+            .arg(QLocale().toString(QDate(2021, 1, 2), QLocale::LongFormat))))
+        << w->laDateOrderNotice->text().toStdString();
     EXPECT_EQ(w->Finish(false), 0);
     EXPECT_EQ(settings->readInteger(IniConstants::ImportQIFDateFormat, 7), 1) << "the choice is this file's only";
 
@@ -383,6 +392,121 @@ TEST_F(ImportWindowTest, PossibleDuplicatesStartUncheckedWithTheirReasonShown)
     EXPECT_TRUE(list()->setData(list()->index(twin, 0), Qt::Checked, Qt::CheckStateRole));
     w->Finish(true);
     EXPECT_EQ(ledgerCount(), before + 3);
+}
+
+TEST_F(ImportWindowTest, SelectAllShowsWhatIsSelectedAndTheCountSaysHowMany)
+{
+    load(fixture("ofx_bank_sgml.ofx"));
+    ASSERT_EQ(list()->rowCount(), 4);
+    EXPECT_EQ(w->laSelectedCount->text(), QStringLiteral("4 of 4 selected"));
+    EXPECT_EQ(w->ckSelectAll->checkState(), Qt::Checked);
+    EXPECT_TRUE(list()->setData(list()->index(1, 0), Qt::Unchecked, Qt::CheckStateRole));
+    EXPECT_EQ(w->laSelectedCount->text(), QStringLiteral("3 of 4 selected"));
+    EXPECT_EQ(w->ckSelectAll->checkState(), Qt::PartiallyChecked);
+    // From part of them, a click selects every one.
+    w->ckSelectAll->click();
+    EXPECT_EQ(w->laSelectedCount->text(), QStringLiteral("4 of 4 selected"));
+    EXPECT_EQ(w->ckSelectAll->checkState(), Qt::Checked);
+    w->ckSelectAll->click();
+    EXPECT_EQ(w->laSelectedCount->text(), QStringLiteral("0 of 4 selected"));
+    EXPECT_EQ(w->ckSelectAll->checkState(), Qt::Unchecked);
+    w->ckSelectAll->click();
+    EXPECT_GT(w->Finish(true), 0);
+
+    // Read again: every entry is in the ledger and unticked, and the box says so.
+    load(fixture("ofx_bank_sgml.ofx"));
+    EXPECT_EQ(w->laSelectedCount->text(), QStringLiteral("0 of 4 selected"));
+    EXPECT_EQ(w->ckSelectAll->checkState(), Qt::Unchecked);
+    w->ckSelectAll->click();
+    for (int r = 0; r < 4; ++r)
+        EXPECT_FALSE(checked(r)) << r;
+    EXPECT_EQ(w->ckSelectAll->checkState(), Qt::Unchecked);
+}
+
+TEST_F(ImportWindowTest, TickBoxesHaveAColumnOfTheirOwn)
+{
+    ui.csvMapping = [](const QString &file, TCSVConfig *config) {
+        *config = GuessCSVConfig(file);
+        return config->complete;
+    };
+    load(fixture("csv_basic.csv"));
+    ASSERT_GT(list()->rowCount(), 0);
+    // A CSV statement names no account: no empty Account column over the tick boxes.
+    EXPECT_TRUE(w->lvImport->isColumnHidden(TImportListModel::colAccount));
+    EXPECT_EQ(list()->headerData(TImportListModel::colCheck, Qt::Horizontal).toString(), QString());
+    EXPECT_EQ(list()->headerData(TImportListModel::colCheck, Qt::Horizontal, Qt::AccessibleTextRole).toString(),
+              QStringLiteral("Checked"));
+    EXPECT_TRUE(list()->flags(list()->index(0, TImportListModel::colCheck)) & Qt::ItemIsUserCheckable);
+    EXPECT_FALSE(list()->flags(list()->index(0, TImportListModel::colAccount)) & Qt::ItemIsUserCheckable);
+    load(fixture("ofx_bank_sgml.ofx"));
+    EXPECT_FALSE(w->lvImport->isColumnHidden(TImportListModel::colAccount));
+    EXPECT_EQ(cell(0, TImportListModel::colAccount).toString(), QStringLiteral("CHECKING"));
+}
+
+TEST_F(ImportWindowTest, InvestmentRecordsWithoutMoneyAndSplitRemaindersSayWhy)
+{
+    load(fixture("investment_cash.qif"));
+    ASSERT_EQ(list()->rowCount(), 5);
+    const struct { const char *notes; bool checked; const char *status; } rows[] = {
+        {"NORTHWIND FUND: ShrsIn", false, "No cash moved"},
+        {"NORTHWIND FUND: BuyX", true, ""},
+        {"NORTHWIND FUND: Div", false, "No cash moved"},
+        {"NORTHWIND FUND: DivX", true, ""},
+        {"Savings plan", true, ""},
+    };
+    // Select All leaves the records that move no money as they are.
+    w->ckSelectAll->click();
+    w->ckSelectAll->click();
+    for (int r = 0; r < 5; ++r) {
+        SCOPED_TRACE(rows[r].notes);
+        EXPECT_TRUE(cell(r, TImportListModel::colNotes).toString().endsWith(QLatin1String(rows[r].notes)));
+        EXPECT_EQ(checked(r), rows[r].checked);
+        EXPECT_EQ(cell(r, TImportListModel::colStatus).toString(), QLatin1String(rows[r].status));
+    }
+    EXPECT_TRUE(cell(0, TImportListModel::colNotes, Qt::ToolTipRole).toString().startsWith(
+        QLatin1String("Investment record, no cash moved")));
+    EXPECT_EQ(w->laSelectedCount->text(), QStringLiteral("3 of 5 selected"));
+    const int before = ledgerCount();
+    w->Finish(true);
+    EXPECT_EQ(ledgerCount(), before + 3);
+
+    load(fixture("split_parts.qif"));
+    ASSERT_EQ(list()->rowCount(), 7);
+    const int rest = 4;
+    EXPECT_EQ(cell(rest, TImportListModel::colStatus).toString(), QStringLiteral("Split remainder"));
+    EXPECT_EQ(cell(rest, TImportListModel::colOut).toString(), QStringLiteral("20.00"));
+    EXPECT_TRUE(checked(rest));
+    // The part's own category (no ledger category of that name: it stays in the notes).
+    EXPECT_EQ(cell(0, TImportListModel::colNotes).toString(), QStringLiteral("Groceries: CORNER MARKET: fruit and bread"));
+    EXPECT_EQ(cell(0, TImportListModel::colOut).toString(), QStringLiteral("50.00"));
+}
+
+TEST_F(ImportWindowTest, APresetReadsTheNextStatementInTheOrderItWasConfirmedWith)
+{
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    const QString dir = freshTestDir();
+    // January's dates show day first (25/01); February's read both ways.
+    const QString january = writeTestFile(dir, QStringLiteral("giro-01.csv"),
+                                          "Date,Description,Amount\n02/01/2021,RENT,-700.00\n25/01/2021,SALARY,2500.00\n");
+    const QString february = writeTestFile(dir, QStringLiteral("giro-02.csv"),
+                                           "Date,Description,Amount\n02/02/2021,RENT,-700.00\n05/02/2021,BAKERY,-4.20\n");
+    ui.csvMapping = [](const QString &file, TCSVConfig *config) {
+        *config = GuessCSVConfig(file);
+        return config->complete;
+    };
+    load(january);
+    EXPECT_EQ(w->Session().Entries()[0].record->FDate, QDate(2021, 1, 2));
+    w->Finish(true);
+    EXPECT_EQ(w->Session().PresetSaved, QStringLiteral("giro"));
+    ui.csvMapping = nullptr; // the preset maps the next file, without the dialog
+    load(february);
+    ASSERT_EQ(list()->rowCount(), 2);
+    EXPECT_EQ(w->Session().Entries()[0].record->FDate, QDate(2021, 2, 2));
+    EXPECT_EQ(w->Session().Entries()[1].record->FDate, QDate(2021, 2, 5));
+    EXPECT_EQ(w->cbQIFDateFormat->currentIndex(), 1);
+    EXPECT_TRUE(w->laDateOrderNotice->text().contains(QLatin1String("the order the preset \"giro\" was confirmed with")))
+        << w->laDateOrderNotice->text().toStdString();
+    QLocale::setDefault(QLocale::system());
 }
 
 TEST_F(ImportWindowTest, RowsTipAndReasonsReadUnderADarkPalette)
@@ -699,7 +823,7 @@ TEST_F(ImportWindowInGerman, ColumnsTabHintMenuAndProgressAreTranslated)
     QStringList titles;
     for (int c = 0; c < list()->columnCount(); ++c)
         titles << list()->headerData(c, Qt::Horizontal).toString();
-    EXPECT_EQ(titles, (QStringList{"Konto", "Datum", "Kategorie", "Einnahme", "Ausgabe", "Zustand", "Notizen"}));
+    EXPECT_EQ(titles, (QStringList{"", "Konto", "Datum", "Kategorie", "Einnahme", "Ausgabe", "Zustand", "Notizen"}));
     EXPECT_EQ(w->pcImport->tabText(0), QStringLiteral("Buchungen"));
 
     TTransaction known;

@@ -37,6 +37,7 @@
 #include "import/csv_reader.h"
 #include "ui/import/fm_import_loading.h"
 #include "ui/import/fm_import_transactions.h"
+#include "import/statement_file.h"
 #include "import/statement_loader.h"
 #include "ui/import/import_list_model.h"
 #include "ui/widgets/calc_edit.h"
@@ -499,7 +500,9 @@ struct LanguageKeys : ::testing::Test
         const QString odd = write("odd.qif", "!Type:Bank\nDsoon\nT-1.00\nPBAD\n^\nD13/01/2021\nT-2.00\nPTWO\n^\n"
                                              "D01/13/2021\nT-3.00\nPTHREE\n^\n");
         const QString ofx = fixturePath(QStringLiteral("import/ofx_bank_sgml.ofx"));
-        for (const QString &file : {both, both, odd, ofx, ofx}) {
+        const QString splits = fixturePath(QStringLiteral("import/split_parts.qif"));
+        const QString investment = fixturePath(QStringLiteral("import/investment_cash.qif"));
+        for (const QString &file : {both, both, odd, ofx, ofx, splits, investment}) {
             TfmImportTransactions w(*dm);
             w.Open();
             QSignalSpy ended(&w, &TfmImportTransactions::loadFinished);
@@ -514,17 +517,22 @@ struct LanguageKeys : ::testing::Test
                     EXPECT_TRUE(ended.wait(10000));
             }
             QAbstractItemModel *list = w.lvImport->model();
-            for (int r = 0; r < list->rowCount(); ++r)
+            for (int r = 0; r < list->rowCount(); ++r) {
                 list->index(r, 0).data(Qt::AccessibleDescriptionRole);
+                list->index(r, TImportListModel::colStatus).data();
+            }
             w.Finish(true);
         }
 
         // CSV presets: a file of a kept layout is mapped by its preset (the window
         // names it); the mapping dialog renames and deletes presets, and refuses
         // to proceed without data.
-        const QString csv = write("giro.csv", "Date;Text;Amount\n2021-01-02;RENT;-700.00\n");
+        // The preset keeps the date order it was confirmed with; it reads dates that read both ways.
+        const QString csv = write("giro.csv", "Date;Text;Amount\n02/01/2021;RENT;-700.00\n");
         TCSVPresets presets(*dm);
-        const QString preset = presets.Remember(GuessCSVConfig(csv, QStringLiteral(";")), csv);
+        TCSVConfig confirmed = GuessCSVConfig(csv, QStringLiteral(";"));
+        confirmed.DateOrder = 1;
+        const QString preset = presets.Remember(confirmed, csv);
         {
             TfmImportTransactions w(*dm);
             w.Open();
@@ -550,7 +558,9 @@ struct LanguageKeys : ::testing::Test
         // Files that give nothing say why; a long file shows its start with a note.
         const QString empty = write("empty.qif", "!Type:Bank\n");
         const QString stray = fixturePath(QStringLiteral("import/stray.txt"));
-        for (const QString &file : {QDir(dir).filePath(QStringLiteral("gone.qif")), dir, empty, stray}) {
+        const QString refused = fixturePath(QStringLiteral("import/ofx_signon_refused.ofx"));
+        const QString oneLine = write("oneline.qif", QByteArray(int(kMaxStatementLineChars) + 16, 'x').constData());
+        for (const QString &file : {QDir(dir).filePath(QStringLiteral("gone.qif")), dir, empty, stray, refused, oneLine}) {
             TfmImportTransactions w(*dm);
             w.Open();
             QSignalSpy ended(&w, &TfmImportTransactions::loadFinished);

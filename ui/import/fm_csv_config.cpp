@@ -246,18 +246,29 @@ TfmCSVConfig::TfmCSVConfig(QWidget *parent) : QDialog(parent), TTranslatableObje
     StartTranslation();
     SetPresets(nullptr);
 
-    // The locale's list separator is the first choice, added when the list lacks it.
-    const QString local = QString(CSVListSeparator());
-    int at = cbFieldSeparator->findText(local);
-    if (at < 0) {
-        cbFieldSeparator->addItem(local);
-        at = cbFieldSeparator->count() - 1;
-    }
-    cbFieldSeparator->setCurrentIndex(at);
+    // The locale's list separator until a file shows its own.
+    SelectSeparator(CSVListSeparator());
     twoAmountsChanged();
 }
 
 TfmCSVConfig::~TfmCSVConfig() = default;
+
+void TfmCSVConfig::SelectSeparator(QChar separator)
+{
+    const QString choice = separator == u'\t' ? QStringLiteral("[Tab]") : QString(separator);
+    int at = cbFieldSeparator->findText(choice);
+    if (at < 0) {
+        cbFieldSeparator->addItem(choice);
+        at = cbFieldSeparator->count() - 1;
+    }
+    cbFieldSeparator->setCurrentIndex(at);
+}
+
+void TfmCSVConfig::SetFileName(const QString &fileName)
+{
+    m_fileName = fileName;
+    SelectSeparator(GuessCSVFileSeparator(fileName));
+}
 
 QList<QComboBox *> TfmCSVConfig::mappingBoxes() const
 {
@@ -333,8 +344,10 @@ TCSVConfig TfmCSVConfig::Config() const
     c.CategoryField = cbCategory->currentIndex() - 1;
     c.CSVDataset = m_data;
     c.complete = bool(m_data);
-    if (cbPreset->currentIndex() > 0)
+    if (cbPreset->currentIndex() > 0) {
         c.PresetName = cbPreset->currentText();
+        c.DateOrder = m_presetDateOrder;
+    }
     return c;
 }
 
@@ -378,13 +391,7 @@ bool TfmCSVConfig::ApplyPreset(const QString &name)
             preset = &p;
     if (!preset)
         return false;
-    const QString choice = preset->Separator == u'\t' ? QStringLiteral("[Tab]") : QString(preset->Separator);
-    int at = cbFieldSeparator->findText(choice);
-    if (at < 0) {
-        cbFieldSeparator->addItem(choice);
-        at = cbFieldSeparator->count() - 1;
-    }
-    cbFieldSeparator->setCurrentIndex(at);
+    SelectSeparator(preset->Separator);
     if (!PrepareView())
         return false;
     const TCSVGuess &g = preset->Mapping;
@@ -399,6 +406,7 @@ bool TfmCSVConfig::ApplyPreset(const QString &name)
     }
     ckTwoAmounts->setChecked(g.TwoAmountFields);
     twoAmountsChanged();
+    m_presetDateOrder = g.DateOrder;
     cbPreset->setCurrentIndex(std::max(0, cbPreset->findText(name)));
     presetButtons();
     return true;

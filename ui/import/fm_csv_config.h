@@ -45,7 +45,10 @@ public:
     // Opens the file with the chosen separator, shows it and guesses the mapping;
     // false (after a message) when it cannot be opened.
     bool PrepareView();
-    void SetFileName(const QString &fileName) { m_fileName = fileName; }
+    // The file to map; the separator its header line is written with is chosen.
+    void SetFileName(const QString &fileName);
+    // Selects the separator in the list, adding it when the list lacks it.
+    void SelectSeparator(QChar separator);
     // The mapping as chosen, with the opened data; not complete without data.
     TCSVConfig Config() const;
     bool HasData() const { return bool(m_data); }
@@ -81,4 +84,5 @@ private:
     QString m_creditText;
     QString m_noPreset;
     std::shared_ptr<TCSVPresetChoices> m_presets;
+    int m_presetDateOrder = -1; // of the preset applied last
 };

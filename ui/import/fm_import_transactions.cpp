@@ -32,6 +32,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -39,11 +41,18 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <iterator>
 
-static TMessageText msgDatesEitherWay(u"TfmImportTransactions", 21031);
+
 static TMessageText msgDatesUnread(u"TfmImportTransactions", 21032);
-static TMessageText msgDatesChosen(u"TfmImportTransactions", 21037);
 static TMessageText msgPresetApplied(u"TfmImportTransactions", 21041);
+static TMessageText msgMonthFirst(u"TfmImportTransactions", 21043);
+static TMessageText msgDayFirst(u"TfmImportTransactions", 21044);
+static TMessageText msgDatesEitherWay(u"TfmImportTransactions", 21045);
+static TMessageText msgDatesChosen(u"TfmImportTransactions", 21046);
+static TMessageText msgDatesPreset(u"TfmImportTransactions", 21047);
+static TMessageText msgDatesOnlyOther(u"TfmImportTransactions", 21048);
+static TMessageText msgSelectedCount(u"TfmImportTransactions", 21049);
 
 TfmImportTransactions::TfmImportTransactions(Tdm &dm, QWidget *parent)
     : QDialog(parent), TTranslatableObject(QStringLiteral("TfmImportTransactions")), m_dm(dm), m_session(dm)
@@ -82,7 +91,9 @@ TfmImportTransactions::TfmImportTransactions(Tdm &dm, QWidget *parent)
     lvImport->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     lvImport->horizontalHeader()->setHighlightSections(false);
     lvImport->horizontalHeader()->setStretchLastSection(true);
-    const int widths[] = {100, 100, 119, 119, 119, 130, 119};
+    const int tickWidth = lvImport->style()->pixelMetric(QStyle::PM_IndicatorWidth) + 12;
+    const int widths[] = {tickWidth, 100, 100, 119, 119, 119, 130, 119};
+    static_assert(std::size(widths) == TImportListModel::colCount);
     for (int c = 0; c < TImportListModel::colCount; ++c)
         lvImport->setColumnWidth(c, widths[c]);
     lvImport->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -103,6 +114,8 @@ TfmImportTransactions::TfmImportTransactions(Tdm &dm, QWidget *parent)
 
     ckSelectAll = named(new QCheckBox(this), "ckSelectAll");
     ckSelectAll->setChecked(true);
+    laSelectedCount = named(new QLabel(this), "laSelectedCount");
+    laSelectedCount->setTextFormat(Qt::PlainText);
     ckLearn = named(new QCheckBox(this), "ckLearn");
     ckLearn->setChecked(true);
     laQIFDateFormat = named(new QLabel(this), "laQIFDateFormat");
@@ -140,6 +153,8 @@ TfmImportTransactions::TfmImportTransactions(Tdm &dm, QWidget *parent)
     top->addWidget(btReadFile);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(ckSelectAll);
+    bottom->addWidget(laSelectedCount);
+    bottom->addSpacing(8);
     bottom->addWidget(ckLearn);
     bottom->addSpacing(16);
     bottom->addWidget(laQIFDateFormat);
@@ -178,10 +193,14 @@ TfmImportTransactions::TfmImportTransactions(Tdm &dm, QWidget *parent)
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     connect(btRules, &QPushButton::clicked, this, &TfmImportTransactions::btRulesClick);
-    connect(ckSelectAll, &QCheckBox::clicked, this, [this](bool checked) {
-        m_session.SetSelectAll(checked);
+    // The box shows what is selected; a click selects every entry not held back,
+    // or, when all of them are selected, none.
+    connect(ckSelectAll, &QCheckBox::clicked, this, [this] {
+        m_session.SetSelectAll(m_selectAllState != Qt::Checked);
         m_model->refreshAll();
     });
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &TfmImportTransactions::showSelection);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &TfmImportTransactions::showSelection);
     connect(cbQIFDateFormat, &QComboBox::activated, this, &TfmImportTransactions::dateOrderChosen);
     connect(ckLearn, &QCheckBox::toggled, this, [this](bool checked) { m_session.Learn = checked; });
     connect(lvImport, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
@@ -238,7 +257,16 @@ TfmImportTransactions::TfmImportTransactions(Tdm &dm, QWidget *parent)
         btChangeMapping->setText(v);
         btChangeMapping->setAccessibleName(QString(v).remove(QLatin1Char('&')).remove(QStringLiteral("...")));
     });
-    Texts().message(msgDatesEitherWay).message(msgDatesUnread).message(msgDatesChosen).message(msgPresetApplied);
+    Texts()
+        .message(msgDatesEitherWay)
+        .message(msgDatesUnread)
+        .message(msgDatesChosen)
+        .message(msgDatesPreset)
+        .message(msgDatesOnlyOther)
+        .message(msgMonthFirst)
+        .message(msgDayFirst)
+        .message(msgPresetApplied)
+        .message(msgSelectedCount);
     for (TMessageText *m : TImportListModel::Messages())
         Texts().message(*m);
     StartTranslation();
@@ -380,7 +408,10 @@ void TfmImportTransactions::loadFile(const QString &fileName, bool keepMapping, 
 
     // The mapping dialog comes first: it is a window, and the reader cannot wait for one.
     QString detail;
-    const TStatementProblem problem = CheckStatementFileProblem(fileName, &detail);
+    // The mapping dialog reads a CSV file whole: its lines are looked at first. The
+    // reader looks at the lines of the other files itself.
+    const TStatementProblem problem =
+        CheckStatementFileProblem(fileName, &detail, m_loadExtension == QLatin1String("CSV"));
     if (problem != TStatementProblem::None) {
         showMessage(fileName + QStringLiteral(": ") + StatementProblemText(problem, detail));
         Q_EMIT loadFinished();
@@ -440,8 +471,11 @@ void TfmImportTransactions::listingEnded()
         showDateOrder();
     showPreset();
     for (int c = 0; c < TImportListModel::colCount - 1; ++c)
-        if (c != TImportListModel::colCategory)
+        if (c != TImportListModel::colCategory && c != TImportListModel::colCheck)
             lvImport->resizeColumnToContents(c);
+    // A statement that names no account (a CSV file) shows no empty Account column.
+    lvImport->setColumnHidden(TImportListModel::colAccount, !m_model->HasAccounts());
+    showSelection();
     const QString error = m_loader->ErrorText();
     if (!error.isEmpty())
         showMessage(edFileName->text() + QStringLiteral(": ") + error);
@@ -454,16 +488,54 @@ void TfmImportTransactions::showDateOrder()
     if (!d.HasDates())
         return;
     cbQIFDateFormat->setCurrentIndex(int(d.Order));
-    const QString used = cbQIFDateFormat->itemText(int(d.Order));
-    const QString otherOrder = cbQIFDateFormat->itemText(d.Order == TDateOrder::DayFirst ? 0 : 1);
+    const auto words = [](TDateOrder order) {
+        return order == TDateOrder::DayFirst ? msgDayFirst.text() : msgMonthFirst.text();
+    };
+    const QString used = words(d.Order);
+    const QString otherOrder = words(d.Order == TDateOrder::DayFirst ? TDateOrder::MonthFirst : TDateOrder::DayFirst);
+    // The list shows the locale's dates: an example says how the file's text was read.
+    const QString sample = d.SampleText;
+    const QString day = QLocale().toString(d.SampleDate(), QLocale::LongFormat);
     QStringList lines;
-    if (d.EitherWay)
-        lines << (d.Forced ? msgDatesChosen.format({used, otherOrder}) : msgDatesEitherWay.format({used, otherOrder, used}));
-    if (d.Unread > 0)
-        lines << msgDatesUnread.format({d.Unread});
+    if (d.EitherWay) {
+        if (d.Forced)
+            lines << msgDatesChosen.format({used, sample, day});
+        else if (!d.Preset.isEmpty())
+            lines << msgDatesPreset.format({used, d.Preset, sample, day});
+        else
+            lines << msgDatesEitherWay.format({used, sample, day});
+    }
+    if (d.UnreadOther > 0)
+        lines << msgDatesOnlyOther.format({d.UnreadOther, otherOrder});
+    if (d.Unread - d.UnreadOther > 0)
+        lines << msgDatesUnread.format({d.Unread - d.UnreadOther});
     laDateOrderNotice->setText(lines.join(QLatin1Char('\n')));
     laDateOrderNotice->setAccessibleName(laDateOrderNotice->text());
     laDateOrderNotice->setVisible(!lines.isEmpty());
+}
+
+void TfmImportTransactions::showSelection()
+{
+    const std::vector<TImportEntry> &entries = m_session.Entries();
+    int selected = 0, selectable = 0, selectableChecked = 0;
+    for (const TImportEntry &e : entries) {
+        selected += e.checked ? 1 : 0;
+        if (!e.HeldBack() && e.record->FDate.isValid()) {
+            ++selectable;
+            selectableChecked += e.checked ? 1 : 0;
+        }
+    }
+    m_selectAllState = selectable > 0 && selectableChecked == selectable ? Qt::Checked
+                       : selectableChecked == 0                          ? Qt::Unchecked
+                                                                         : Qt::PartiallyChecked;
+    {
+        const QSignalBlocker quiet(ckSelectAll);
+        ckSelectAll->setCheckState(m_selectAllState);
+    }
+    const bool listed = !entries.empty() && !m_loading;
+    laSelectedCount->setText(listed ? msgSelectedCount.format({selected, int(entries.size())}) : QString());
+    laSelectedCount->setAccessibleName(laSelectedCount->text());
+    laSelectedCount->setVisible(listed);
 }
 
 void TfmImportTransactions::showSource()
@@ -543,7 +615,7 @@ bool TfmImportTransactions::eventFilter(QObject *watched, QEvent *event)
             if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
                 const QModelIndex current = lvImport->currentIndex();
                 if (current.isValid() && !m_loading) {
-                    const QModelIndex box = m_model->index(current.row(), TImportListModel::colAccount);
+                    const QModelIndex box = m_model->index(current.row(), TImportListModel::colCheck);
                     const bool checked = m_model->data(box, Qt::CheckStateRole).toInt() == Qt::Checked;
                     m_model->setData(box, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
                 }

@@ -91,6 +91,8 @@ public:
     QPlainTextEdit *meFileSource;
     QMenu *pmCategory;
     QCheckBox *ckSelectAll, *ckLearn;
+    // "3 of 5 selected": the entries ticked of those listed.
+    QLabel *laSelectedCount;
     QLabel *laQIFDateFormat;
     QComboBox *cbQIFDateFormat;
     // Says how the dates were read when the file's dates read both ways (or some in neither).
@@ -121,6 +123,8 @@ private:
     // The user picked a date order in the box: the file is read again in it.
     void dateOrderChosen(int index);
     void showDateOrder();
+    // The count of ticked entries, and the state of "Select All" that goes with it.
+    void showSelection();
     void loadEnded();
     void listingEnded();
     // The progress window closes and the source tab takes the text the loader kept.
@@ -136,6 +140,7 @@ private:
     std::unique_ptr<TImportLoadingProgress> m_progress;
     bool m_loading = false;
     bool m_activated = false;
+    Qt::CheckState m_selectAllState = Qt::Checked;
     bool m_sourceShown = true;
     QString m_loadExtension;
     QString m_loadedFile;       // the file whose date order m_session.DateOrder is for

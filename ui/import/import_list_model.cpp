@@ -17,11 +17,16 @@ static TMessageText msgDateUnreadable(u"TfmImportTransactions", 21035);
 static TMessageText msgChecked(u"TfmImportTransactions", 21038);
 static TMessageText msgNotChecked(u"TfmImportTransactions", 21039);
 static TMessageText msgNoCategory(u"TfmImportTransactions", 21040);
+static TMessageText msgSplitRemainder(u"TfmImportTransactions", 21050);
+static TMessageText msgSplitRemainderWhy(u"TfmImportTransactions", 21051);
+static TMessageText msgNoCashMoved(u"TfmImportTransactions", 21052);
+static TMessageText msgNoCashMovedWhy(u"TfmImportTransactions", 21053);
 
 QList<TMessageText *> TImportListModel::Messages()
 {
     return {&msgAlreadyImported, &msgAlreadyImportedShort, &msgPossibleDuplicate, &msgPossibleDuplicateWhy,
-            &msgDateUnreadable,  &msgChecked,              &msgNotChecked,        &msgNoCategory};
+            &msgDateUnreadable,  &msgChecked,              &msgNotChecked,        &msgNoCategory,
+            &msgSplitRemainder,  &msgSplitRemainderWhy,    &msgNoCashMoved,       &msgNoCashMovedWhy};
 }
 
 TImportListModel::TImportListModel(TImportSession &session, const TdmCategories &categories, QObject *parent)
@@ -65,11 +70,11 @@ QVariant TImportListModel::data(const QModelIndex &index, int role) const
         }
         return {};
     case Qt::AccessibleDescriptionRole:
-        if (index.column() == colAccount || index.column() == colStatus)
+        if (index.column() == colCheck || index.column() == colStatus)
             return rowDescription(index.row());
         return {};
     case Qt::CheckStateRole:
-        if (index.column() == colAccount)
+        if (index.column() == colCheck)
             return e.checked ? Qt::Checked : Qt::Unchecked;
         return {};
     case Qt::TextAlignmentRole:
@@ -99,6 +104,10 @@ QString TImportListModel::statusText(int row) const
         return msgPossibleDuplicate.text();
     if (e.DateUnreadable() || !e.record->FDate.isValid())
         return msgDateUnreadable.text();
+    if (e.Note() == TParsedNote::NoCashMoved)
+        return msgNoCashMoved.text();
+    if (e.Note() == TParsedNote::SplitRemainder)
+        return msgSplitRemainder.text();
     return {};
 }
 
@@ -109,7 +118,21 @@ QString TImportListModel::statusDescription(int row) const
         return m_alreadyImported.isEmpty() ? msgAlreadyImported.text() : m_alreadyImported;
     if (e.duplicateOf > 0)
         return msgPossibleDuplicateWhy.text();
+    if (!e.DateUnreadable() && e.record->FDate.isValid()) {
+        if (e.Note() == TParsedNote::NoCashMoved)
+            return msgNoCashMovedWhy.text();
+        if (e.Note() == TParsedNote::SplitRemainder)
+            return msgSplitRemainderWhy.text();
+    }
     return statusText(row);
+}
+
+bool TImportListModel::HasAccounts() const
+{
+    for (const TImportEntry &e : m_session.Entries())
+        if (!e.record->FAccountName.isEmpty())
+            return true;
+    return false;
 }
 
 QString TImportListModel::rowDescription(int row) const
@@ -131,7 +154,7 @@ QString TImportListModel::rowDescription(int row) const
 
 bool TImportListModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (role != Qt::CheckStateRole || !index.isValid() || index.column() != colAccount || m_hidden)
+    if (role != Qt::CheckStateRole || !index.isValid() || index.column() != colCheck || m_hidden)
         return false;
     const bool checked = Qt::CheckState(value.toInt()) == Qt::Checked;
     if (!m_session.SetChecked(index.row(), checked))
@@ -148,6 +171,9 @@ QVariant TImportListModel::headerData(int section, Qt::Orientation orientation, 
         return {};
     if (role == Qt::DisplayRole)
         return m_headers.at(section);
+    // The tick boxes' column has no title to see; a screen reader names it.
+    if (role == Qt::AccessibleTextRole && section == colCheck)
+        return msgChecked.text();
     if (role == Qt::TextAlignmentRole && (section == colIn || section == colOut))
         return int(Qt::AlignRight | Qt::AlignVCenter);
     return {};
@@ -158,7 +184,7 @@ Qt::ItemFlags TImportListModel::flags(const QModelIndex &index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (index.column() == colAccount && !m_hidden && index.row() < rowCount()
+    if (index.column() == colCheck && !m_hidden && index.row() < rowCount()
         && m_session.Entries()[size_t(index.row())].record->FDate.isValid())
         f |= Qt::ItemIsUserCheckable;
     return f;

@@ -12,8 +12,10 @@ class TImportListModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    // colStatus says why an entry starts unchecked (already imported, possible duplicate, date unreadable).
-    enum TColumn { colAccount, colDate, colCategory, colIn, colOut, colStatus, colNotes, colCount };
+    // colCheck holds the entry's tick box alone (a CSV statement has no account to
+    // show); colStatus says why an entry starts unchecked or stands out (already
+    // imported, possible duplicate, date unreadable, no cash moved, a split's rest).
+    enum TColumn { colCheck, colAccount, colDate, colCategory, colIn, colOut, colStatus, colNotes, colCount };
 
     TImportListModel(TImportSession &session, const TdmCategories &categories, QObject *parent = nullptr);
 
@@ -43,6 +45,8 @@ public:
     QString statusDescription(int row) const;
     // For screen readers: the reason, the check state and the category of the entry.
     QString rowDescription(int row) const;
+    // Whether any entry names its account (a CSV statement names none).
+    bool HasAccounts() const;
 
 private:
     TImportSession &m_session;
