@@ -18,6 +18,9 @@ enum TRefreshFlag : int {
     rfOverview = 8,
     rfActualTotals = 16,
     rfScheduleTotals = 32,
+    // The budget page and the sidebar's budget left; any change of transactions,
+    // recurring transactions or categories makes them stale too.
+    rfBudget = 64,
 };
 // The masks in use.
 enum TRefreshMask : int { rmAll = 63, rmAllButTransactions = 62, rmAllButRecurring = 61, rmRecurringAndExpected = 34 };
