@@ -210,6 +210,22 @@ TBudgetFigures ComputeBudgetMonth(TdmTotals &dm, const QDate &day)
     return f;
 }
 
+QList<TBudgetLine> NewlyOverspent(const TBudgetFigures &before, const TBudgetFigures &after)
+{
+    QList<TBudgetLine> over;
+    if (!before.Month.isValid() || before.Month != after.Month)
+        return over;
+    for (const TBudgetLine &l : after.Categories) {
+        if (!l.Over())
+            continue;
+        const TBudgetLine *was = before.Find(l.Category);
+        if (was && l.Spent > was->Spent && l.Left < was->Left)
+            over << l;
+    }
+    std::stable_sort(over.begin(), over.end(), [](const TBudgetLine &a, const TBudgetLine &b) { return a.Left < b.Left; });
+    return over;
+}
+
 Money RoundedShare(Money total, qint64 count, Money step)
 {
     const __int128 s = step.raw() > 0 ? step.raw() : 1;

@@ -47,6 +47,11 @@ struct TBudgetFigures
 // The figures of the month of day. Empty (no categories) while no file is open.
 TBudgetFigures ComputeBudgetMonth(TdmTotals &dm, const QDate &day);
 
+// The expense categories with a budget that a change took further over it:
+// over afterwards, with more spent and less left than before. The most over
+// first. Empty unless both are figures of the same month.
+QList<TBudgetLine> NewlyOverspent(const TBudgetFigures &before, const TBudgetFigures &after);
+
 struct TBudgetEstimate
 {
     qint32 Category = 0;
