@@ -79,7 +79,7 @@ TfmBudgetEstimate::TfmBudgetEstimate(TBudgetEstimateSource estimate, QWidget *pa
     caption(46011, btCancel, btCancel);
     Texts().text(46001, [this](const QString &v) { grEstimate->setAccessibleName(plain(v)); });
     Texts().message(msgMonths).message(msgCategory).message(msgAverage).message(msgEstimate).message(msgNow).message(msgNothing);
-    Texts().text(46004, [this](const QString &) { applyTexts(); });
+    Texts().text(46009, [this](const QString &) { applyTexts(); }); // the last of the texts it reads
     StartTranslation();
     Recalculate();
 }

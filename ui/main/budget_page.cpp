@@ -98,8 +98,8 @@ TBudgetPage::TBudgetPage(TMainContext &main, TTranslationTable &texts, QWidget *
                             &msgExpenses, &msgIncome, &msgOver, &msgNoBudget, &msgEveryMonthTip, &msgThisMonthTip,
                             &msgCarriedSince, &msgRowSpoken, &msgOverBudget, &msgWithinBudget, &msgUsedPercent})
         texts.message(*m);
-    // The model's texts follow the language with the page's last caption.
-    texts.text(29617, [this](const QString &) { applyTexts(); });
+    // The model's texts follow the language once its last message has its new text.
+    texts.text(29629, [this](const QString &) { applyTexts(); });
     applyTexts();
 }
 
