@@ -1,4 +1,5 @@
 #include "fm_budget_year.h"
+#include "month_names.h"
 #include "widgets/button_row.h"
 #include "widgets/calc_edit.h"
 #include "widgets/named.h"
@@ -21,9 +22,8 @@ TfmBudgetYear::TfmBudgetYear(QWidget *parent)
     laExplanation->setTextFormat(Qt::PlainText);
     laExplanation->setWordWrap(true);
     auto *grid = new QGridLayout;
-    const QLocale locale;
     for (int m = 0; m < 12; ++m) {
-        auto *label = named(new QLabel(locale.standaloneMonthName(m + 1), this), "laMonth");
+        auto *label = named(new QLabel(LanguageMonthName(m + 1), this), "laMonth");
         label->setObjectName(QStringLiteral("laMonth%1").arg(m + 1));
         auto *edit = new TCalcEdit(this);
         edit->setObjectName(QStringLiteral("edMonth%1").arg(m + 1));

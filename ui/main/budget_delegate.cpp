@@ -7,6 +7,10 @@
 #include <QKeyEvent>
 #include <QPainter>
 
+namespace {
+constexpr int kBarWidth = 72;
+} // namespace
+
 TBudgetDelegate::TBudgetDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
 
 QWidget *TBudgetDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -56,6 +60,14 @@ bool TBudgetDelegate::eventFilter(QObject *object, QEvent *event)
         }
     }
     return QStyledItemDelegate::eventFilter(object, event);
+}
+
+QSize TBudgetDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    if (index.column() == TBudgetModel::colUsed && index.data(TBudgetModel::UsedRole).isValid())
+        size.setWidth(size.width() + kBarWidth + 8);
+    return size;
 }
 
 void TBudgetDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const

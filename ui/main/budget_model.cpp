@@ -1,6 +1,7 @@
 #include "budget_model.h"
 
 #include "i18n/message_format.h"
+#include "ui/month_names.h"
 #include "ui/widgets/theme_colors.h"
 
 #include <QFont>
@@ -264,8 +265,7 @@ QVariant TBudgetModel::data(const QModelIndex &index, int role) const
             return tips.join(QLatin1Char('\n'));
         }
         if (category && column == colCarry && l->CarryFrom.isValid())
-            return formatMessage(FTexts.CarriedSince, {QLocale().standaloneMonthName(l->CarryFrom.month()) + QLatin1Char(' ')
-                                                        + QString::number(l->CarryFrom.year())});
+            return formatMessage(FTexts.CarriedSince, {LanguageMonthAndYear(l->CarryFrom)});
         return {};
     case Qt::AccessibleTextRole:
         if (column == colName)

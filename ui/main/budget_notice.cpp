@@ -1,6 +1,7 @@
 #include "budget_notice.h"
 
 #include "i18n/translatable.h"
+#include "ui/month_names.h"
 #include "ui/widgets/named.h"
 #include "ui/widgets/theme_colors.h"
 
@@ -41,20 +42,28 @@ TBudgetNotice::TBudgetNotice(TTranslationTable &texts, QWidget *parent) : QFrame
         sbBudgetNoticeClose->setAccessibleName(plain);
     });
     texts.message(msgOver);
+    // A notice on screen follows a change of language.
+    texts.text(29621, [this](const QString &) {
+        if (FCategory != 0)
+            showText();
+    });
     hide();
+}
+
+void TBudgetNotice::showText()
+{
+    const QString text = msgOver.format({FLine.Name, (-FLine.Left).formatLabel(QLocale()), LanguageMonthAndYear(FMonth)});
+    laBudgetNotice->setText(text);
+    laBudgetNotice->setAccessibleName(text);
+    setAccessibleName(text);
 }
 
 void TBudgetNotice::ShowOver(const TBudgetLine &line, const QDate &month)
 {
+    FLine = line;
     FCategory = line.Category;
     FMonth = month;
-    const QLocale locale;
-    const QString text = msgOver.format({line.Name, (-line.Left).formatLabel(locale),
-                                         locale.standaloneMonthName(month.month()) + QLatin1Char(' ')
-                                             + QString::number(month.year())});
-    laBudgetNotice->setText(text);
-    laBudgetNotice->setAccessibleName(text);
-    setAccessibleName(text);
+    showText();
     show();
     // Read out where the person is, without taking the focus from the entry.
     QAccessibleEvent alert(laBudgetNotice, QAccessible::Alert);

@@ -28,6 +28,8 @@ public:
     QToolButton *sbBudgetNoticeClose = nullptr;
 
 private:
+    void showText();
+    TBudgetLine FLine;
     qint32 FCategory = 0;
     QDate FMonth;
     TMessageText msgOver{u"TfmMain", 29621};

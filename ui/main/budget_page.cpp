@@ -11,6 +11,7 @@
 #include "ledger/ledger_edits.h"
 #include "ledger/main_views.h"
 #include "ledger/typed_amount.h"
+#include "ui/month_names.h"
 #include "ui/widgets/named.h"
 
 #include <QHBoxLayout>
@@ -127,8 +128,10 @@ void TBudgetPage::applyTexts()
     t.UsedPercent = msgUsedPercent.text();
     FModel->setTexts(t);
     const QDate month = FModel->figures().Month;
-    if (month.isValid())
-        laBudgetMonth->setText(QLocale().standaloneMonthName(month.month()) + QLatin1Char(' ') + QString::number(month.year()));
+    if (month.isValid()) {
+        laBudgetMonth->setText(LanguageMonthAndYear(month));
+        laBudgetMonth->setAccessibleName(laBudgetMonth->text());
+    }
 }
 
 void TBudgetPage::showFigures(const TBudgetFigures &figures)
@@ -136,8 +139,7 @@ void TBudgetPage::showFigures(const TBudgetFigures &figures)
     const qint32 current = CurrentCategory();
     const int column = grBudget->currentIndex().isValid() ? grBudget->currentIndex().column() : int(TBudgetModel::colBudget);
     FModel->setFigures(figures);
-    laBudgetMonth->setText(QLocale().standaloneMonthName(figures.Month.month()) + QLatin1Char(' ')
-                           + QString::number(figures.Month.year()));
+    laBudgetMonth->setText(LanguageMonthAndYear(figures.Month));
     laBudgetMonth->setAccessibleName(laBudgetMonth->text());
     if (current > 0 && !grBudget->currentIndex().isValid())
         grBudget->setCurrentIndex(FModel->indexOfCategory(current, column));
