@@ -42,7 +42,8 @@ const QHash<QString, QString> &optionTexts()
         {QStringLiteral("delete-range --backup"), QStringLiteral("back up the budget file before deleting")},
         // Reports and charts.
         {QStringLiteral("report --template"),
-         QStringLiteral("transactions, categories, categories-simple, categories-12months or categories-group")},
+         QStringLiteral("transactions, categories, categories-simple, categories-12months, categories-group, budget "
+                        "(budget vs. actual of the month) or budget-year (of the month's year)")},
         {QStringLiteral("report --pdf"), QStringLiteral("write the report as PDF to OUT (- for standard output)")},
         {QStringLiteral("report --html"), QStringLiteral("write the report as HTML to OUT (- for standard output)")},
         {QStringLiteral("report --odt"), QStringLiteral("write the report as ODT to OUT (- for standard output)")},

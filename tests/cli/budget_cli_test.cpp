@@ -165,6 +165,29 @@ TEST_F(BudgetCli, SetShowUndoRoundTrip)
     EXPECT_EQ(line(figures(QStringLiteral("2025-02")), food).value(QStringLiteral("budget")).toString(), QStringLiteral("300.00"));
 }
 
+// Budget vs. actual of a month and of its year, as HTML on standard output.
+TEST_F(BudgetCli, ReportOfTheMonthAndOfTheYear)
+{
+    ASSERT_EQ(budget({QStringLiteral("--set"), QStringLiteral("Food"), QStringLiteral("300")}).code, 0);
+    ASSERT_EQ(budget({QStringLiteral("--set"), QStringLiteral("Food"), QStringLiteral("250.50"), QStringLiteral("--month"),
+                      QStringLiteral("2025-02")}).code, 0);
+    const auto report = [this](const char *templ) {
+        return runCli({QStringLiteral("report"), file, QStringLiteral("--template"), QLatin1String(templ),
+                       QStringLiteral("--month"), QStringLiteral("2025-02"), QStringLiteral("--html"), QStringLiteral("-")},
+                      {kNow, QStringLiteral("LC_ALL=en_US.UTF-8")});
+    };
+    const CliResult month = report("budget");
+    ASSERT_EQ(month.code, 0) << month.err.toStdString();
+    for (const char *expected : {"Budget vs. Actual", "February", "Food", "250.50", "310.00", "59.50"})
+        EXPECT_TRUE(month.out.contains(QLatin1String(expected))) << expected;
+    EXPECT_FALSE(month.out.contains(QStringLiteral("Fuel"))) << "no budget, so in no sum";
+    const CliResult year = report("budget-year");
+    ASSERT_EQ(year.code, 0) << year.err.toStdString();
+    // Eleven months of 300.00 and February's 250.50; 90.00 of 2024 is not in 2025's year.
+    for (const char *expected : {"2025", "3,550.50", "420.00", "3,130.50"})
+        EXPECT_TRUE(year.out.contains(QLatin1String(expected))) << expected << "\n" << year.out.toStdString();
+}
+
 TEST_F(BudgetCli, EstimateShowsThenAppliesAsOneStep)
 {
     CliResult r = budget({QStringLiteral("--estimate"), QStringLiteral("3"), QStringLiteral("--round"), QStringLiteral("10"),

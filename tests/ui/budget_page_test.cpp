@@ -10,9 +10,12 @@
 #include "ui/main/budget_model.h"
 #include "ui/main/budget_notice.h"
 #include "ui/main/budget_page.h"
+#include "ui/reports/render/report_document.h"
 
 #include <QAbstractItemModelTester>
 #include <QAccessible>
+#include <QAction>
+#include <QMenu>
 #include <QComboBox>
 #include <QRadioButton>
 #include <QTreeView>
@@ -242,6 +245,30 @@ TEST_F(BudgetPageTest, TheDialogsReadAndReturnWhatIsTyped)
     EXPECT_EQ(estimate.Chosen()[0].second, money("30"));
     estimate.grEstimate->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
     EXPECT_TRUE(estimate.Chosen().isEmpty());
+}
+
+// Budget vs. actual of the month from File > Print on the page, and of the year from the page's menu.
+TEST_F(BudgetPageTest, PrintsBudgetVersusActualOfTheMonthAndTheYear)
+{
+    typeBudget(food, QStringLiteral("45"));
+    QStringList pages, titles;
+    ask.ShowReport = [&](const TReportDocument &report) {
+        titles << report.html().title;
+        pages << report.pageText(0);
+    };
+    child<QAction>("mnPrint")->trigger();
+    child<QAction>("mnBudgetPrintYear")->trigger();
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Budget vs. Actual"), QStringLiteral("Budget vs. Actual")}));
+    // May: 45.00 against 50.00 spent, 5.00 over.
+    for (const QString &expected : {QStringLiteral("May"), QStringLiteral("Food"), QStringLiteral("45.00"),
+                                    QStringLiteral("50.00"), QStringLiteral("5.00"), QStringLiteral("Over")})
+        EXPECT_TRUE(pages[0].contains(expected)) << expected.toStdString() << "\n" << pages[0].toStdString();
+    EXPECT_FALSE(pages[0].contains(QStringLiteral("Salary"))) << "a category without a budget is in no sum";
+    // The year: twelve months of 45.00, April's 7.00 and May's 50.00 spent.
+    for (const QString &expected : {QStringLiteral("2024"), QStringLiteral("540.00"), QStringLiteral("57.00"),
+                                    QStringLiteral("483.00")})
+        EXPECT_TRUE(pages[1].contains(expected)) << expected.toStdString() << "\n" << pages[1].toStdString();
 }
 
 } // namespace

@@ -231,8 +231,11 @@ struct LanguageKeys : ::testing::Test
         window->ShowPage(TMainViews::pgCategories);
         for (const char *item : {"Summary1", "CategoriesSummary1", "SummarybyGrouplast12months1", "ColorGroupSummary1"})
             run(item);
+        window->ShowPage(TMainViews::pgBudget);
+        window->Reports().PrintBudget(false);
+        window->Reports().PrintBudget(true);
         window->ShowPage(TMainViews::pgTransactions);
-        EXPECT_EQ(shown, 5);
+        EXPECT_EQ(shown, 7);
     }
 
     // The main window's questions, each answered No, and its notices.

@@ -3,6 +3,7 @@
 #include "budget_model.h"
 #include "main_context.h"
 #include "page_tools.h"
+#include "report_commands.h"
 
 #include "i18n/message_format.h"
 #include "i18n/translatable.h"
@@ -18,6 +19,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
 #include <QRadioButton>
 #include <QToolBar>
 #include <QToolButton>
@@ -55,6 +57,13 @@ TBudgetPage::TBudgetPage(TMainContext &main, TTranslationTable &texts, QWidget *
     btBudgetYear = addToolButton(texts, tbBudget, "btBudgetYear", 29617, [this] { btBudgetYearClick(); });
     btEstimate = addToolButton(texts, tbBudget, "btEstimate", 29618, [this] { btEstimateClick(); });
     btCopyNextYear = addToolButton(texts, tbBudget, "btCopyNextYear", 29619, [this] { btCopyNextYearClick(); });
+    tbBudget->addSeparator();
+    btPrintBudget = addToolButton(texts, tbBudget, "btPrintBudget", 29633);
+    pmBudgetPrint = named(new QMenu(btPrintBudget), "pmBudgetPrint");
+    menuItem(texts, pmBudgetPrint, "mnBudgetPrintMonth", 29634, [this] { FMain.Reports().PrintBudget(false); });
+    menuItem(texts, pmBudgetPrint, "mnBudgetPrintYear", 29635, [this] { FMain.Reports().PrintBudget(true); });
+    btPrintBudget->setMenu(pmBudgetPrint);
+    btPrintBudget->setPopupMode(QToolButton::InstantPopup);
     page->addWidget(tbBudget);
 
     FModel = new TBudgetModel(this);
@@ -154,6 +163,7 @@ void TBudgetPage::UpdateCommandStates(bool edit)
     btBudgetYear->setEnabled(edit && open && CurrentCategory() > 0);
     btEstimate->setEnabled(edit && open);
     btCopyNextYear->setEnabled(edit && open && FModel->figures().HasBudget);
+    btPrintBudget->setEnabled(open);
     rbEveryMonth->setEnabled(edit);
     rbThisMonth->setEnabled(edit);
 }

@@ -42,7 +42,9 @@ public:
     QToolBar *tbBudget = nullptr;
     QLabel *laBudgetMonth = nullptr, *laBudgetApplies = nullptr;
     QRadioButton *rbEveryMonth = nullptr, *rbThisMonth = nullptr;
-    QToolButton *btBudgetYear = nullptr, *btEstimate = nullptr, *btCopyNextYear = nullptr;
+    QToolButton *btBudgetYear = nullptr, *btEstimate = nullptr, *btCopyNextYear = nullptr, *btPrintBudget = nullptr;
+    // Budget vs. actual of the month shown or of its year.
+    class QMenu *pmBudgetPrint = nullptr;
 
 private:
     void applyTexts();

@@ -195,6 +195,7 @@ void TfmMain::PrintInViewClick()
     case TMainViews::pgTransactions: FReports.PrintTransactions(); break;
     case TMainViews::pgCategories: FReports.PrintCategorySummary(); break;
     case TMainViews::pgOverview: FCharts->PrintInView(); break;
+    case TMainViews::pgBudget: FReports.PrintBudget(false); break;
     default: break;
     }
 }
