@@ -113,6 +113,8 @@ void TMainViews::ReloadDatabaseViews()
 
 void TMainViews::finishReload()
 {
+    // Another file (or the same one afresh): its budget is not compared with what was shown before.
+    FBudget = TBudgetFigures();
     Q_EMIT databaseViewsReloaded();
     MarkDirty(rmAll, true, false);
 }

@@ -411,4 +411,36 @@ TEST_F(BudgetFiguresTest, EstimateIsTheRoundedAverageOfTheMonthsBefore)
     EXPECT_EQ(EstimateBudgets(*dm, QDate(2025, 2, 1), 6, M("1")).size(), 3);
 }
 
+// Which categories a change took further over budget: only spending that grew
+// and left less, in the same month, most over first.
+TEST(NewlyOverspent, OnlyMoreSpentAndLessLeftInTheSameMonth)
+{
+    const auto line = [](qint32 id, const char *spent, const char *left, bool budgeted = true, bool income = false) {
+        TBudgetLine l;
+        l.Category = id;
+        l.Spent = M(spent);
+        l.Left = M(left);
+        l.Budgeted = budgeted;
+        l.Income = income;
+        return l;
+    };
+    TBudgetFigures before, after;
+    before.Month = after.Month = QDate(2025, 3, 1);
+    before.Categories = {line(1, "90", "10"), line(2, "50", "-5"), line(3, "10", "5"), line(4, "0", "0", false),
+                         line(5, "100", "-1", true, true), line(6, "20", "1")};
+    after.Categories = {line(1, "120", "-20"),      // an expense took it over
+                        line(2, "60", "-15"),       // further over
+                        line(3, "10", "-5"),        // over by a smaller budget, nothing spent
+                        line(4, "30", "-30", false), // no budget
+                        line(5, "150", "-51", true, true), // income
+                        line(6, "10", "-1")};        // less spent (an edit), over by its budget
+    const QList<TBudgetLine> over = NewlyOverspent(before, after);
+    ASSERT_EQ(over.size(), 2);
+    EXPECT_EQ(over[0].Category, 1);
+    EXPECT_EQ(over[1].Category, 2);
+    after.Month = QDate(2025, 4, 1);
+    EXPECT_TRUE(NewlyOverspent(before, after).isEmpty());
+    EXPECT_TRUE(NewlyOverspent(TBudgetFigures(), after).isEmpty());
+}
+
 } // namespace
