@@ -3,6 +3,7 @@
 
 #include "ledger/dm_totals_cache.h"
 #include "ledger/dm_totals_sql.h"
+#include "ledger/expected_occurrences.h"
 #include "ledger/period.h"
 
 namespace {
@@ -115,27 +116,14 @@ bool TdmTotals::GetExpectedTotals(Money &ExpectedInResult, Money &ExpectedOutRes
     const QDate end = start.addMonths(1).addDays(-1);
     for (rows->First(); !rows->Eof(); rows->Next()) {
         const int stype = int(rows->fieldByName(QStringLiteral("stype")).toLongLong());
-        if (stype == stRandom)
-            continue;
-        QDate occurrence = dateFromDb(rows->fieldByName(QStringLiteral("tnext")));
-        // Without a next date there is no occurrence to count.
-        if (!occurrence.isValid())
-            continue;
-        const QDate last = dateFromDb(rows->fieldByName(QStringLiteral("tend")));
         const Money in = moneyOf(rows->fieldByName(QStringLiteral("inflow")));
         const Money out = moneyOf(rows->fieldByName(QStringLiteral("outflow")));
-        for (;;) {
-            if (occurrence > end || (last.isValid() && occurrence > last))
-                break;
-            if (occurrence >= start) {
-                ExpectedInResult += in;
-                ExpectedOutResult += out;
-            }
-            const QDate following = GetNextScheduleDate(occurrence, stype);
-            if (!following.isValid() || following <= occurrence || (last.isValid() && occurrence >= last))
-                break;
-            occurrence = following;
-        }
+        ForEachExpectedOccurrence(stype, dateFromDb(rows->fieldByName(QStringLiteral("tnext"))),
+                                  dateFromDb(rows->fieldByName(QStringLiteral("tend"))), start, end,
+                                  [&](const QDate &) {
+                                      ExpectedInResult += in;
+                                      ExpectedOutResult += out;
+                                  });
     }
     return true;
 }

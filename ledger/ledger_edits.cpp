@@ -36,6 +36,11 @@ const TKindText kKindTexts[] = {
     {ekEditRule, {30171, "Edit Rule"}, {30171, "Edit Rule"}},
     {ekDeleteRule, {30172, "Delete Rule"}, {30172, "Delete Rule"}},
     {ekLearnRules, {30173, "Learn Rule"}, {30174, "Learn %d Rules"}},
+    {ekSetBudget, {30600, "Set Budget"}, {30600, "Set Budget"}},
+    {ekEstimateBudget, {30601, "Estimate Budget"}, {30602, "Estimate %d Budgets"}},
+    {ekCopyBudgetYear, {30603, "Copy Budget to Next Year"}, {30603, "Copy Budget to Next Year"}},
+    {ekEditBudgetYear, {30604, "Edit Budget Year"}, {30604, "Edit Budget Year"}},
+    {ekBudgetCarry, {30605, "Change Carry-over"}, {30605, "Change Carry-over"}},
     {ekAddCategories, {30113, "Add Category"}, {30134, "Add %d Categories"}},
 };
 
@@ -471,6 +476,7 @@ TEditResult TLedgerEdits::DeleteCategory(qint32 catid, qint32 replacement)
                 return;
             }
         }
+        moveBudget(history, catid, replacement);
         FDm.DeleteCategory(catid);
         res.Done = 1;
     });

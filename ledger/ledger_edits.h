@@ -35,7 +35,12 @@ enum TEditKind : int {
     ekEditRule = 16,
     ekDeleteRule = 17,
     ekLearnRules = 18,
-    ekAddCategories = 19,
+    ekSetBudget = 19,
+    ekEstimateBudget = 20,
+    ekCopyBudgetYear = 21,
+    ekEditBudgetYear = 22,
+    ekBudgetCarry = 23,
+    ekAddCategories = 24,
 };
 
 struct TEditFailure
@@ -81,6 +86,18 @@ struct TRuleUse
     qint32 Category = 0;  // with Learned: the category the rule gives from now on
     bool Learned = false;
     int Matches = 0;
+};
+
+// One change of a category's budget (docs/budgets.md): its amount for every
+// month or for one month, its carry-over, or both.
+struct TBudgetChange
+{
+    qint32 Category = 0;
+    QDate Month;               // with OneMonth its month; the month carry-over starts in
+    bool OneMonth = false;     // the amount is for Month only, not every month
+    bool SetAmount = false;    // Amount is to be written
+    std::optional<Money> Amount; // nullopt removes the amount
+    std::optional<bool> Carry; // switch carry-over on (from Month) or off
 };
 
 class TLedgerEdits
@@ -142,6 +159,16 @@ public:
     // What an import learned when it stored nothing (the user cancelled it).
     TEditResult LearnRules(QList<TRuleUse> &rules);
 
+    // ---- budgets --------------------------------------------------------------------------
+    TEditResult ChangeBudget(const TBudgetChange &change);
+    // The twelve months of year for one category (index 0 January); a month
+    // whose amount is none or equals the every-month amount keeps none of its own.
+    TEditResult SetBudgetYear(qint32 catid, int year, const QList<std::optional<Money>> &months);
+    // Gives each month of year + 1 the amount its month has in year, where they differ.
+    TEditResult CopyBudgetToNextYear(int year);
+    // Stores every-month amounts (category, amount), as an estimate gives them.
+    TEditResult ApplyBudgetEstimate(const QList<QPair<qint32, Money>> &amounts);
+
     // ---- history -----------------------------------------------------------------------
     TEditResult Undo();
     TEditResult Redo();
@@ -169,6 +196,11 @@ private:
     // Why a rule of text and catid cannot be kept (other than the one with id), or empty.
     QString ruleProblem(const QString &text, qint32 catid, qint32 id);
     QString text(int key, const char *english) const;
+    // Within a category's deletion: its budget goes to replacement (added to
+    // its amounts) when that is a category, and its rows go.
+    void moveBudget(class TUndoRecorder &history, qint32 catid, qint32 replacement);
+    // Why the budget of catid cannot change, or empty.
+    QString budgetProblem(qint32 catid, std::optional<Money> amount);
     // Why a change failed, for a person: the engine's text, unless the file was replaced.
     QString failureReason(const class TDbError &e) const;
 

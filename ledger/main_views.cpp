@@ -8,7 +8,13 @@ int monthKey(const QDate &date) { return date.year() * 100 + date.month(); }
 
 TMainViews::TMainViews(TdmTotals &dm, QObject *parent) : QObject(parent), FDm(dm) {}
 
-void TMainViews::setShownPage(int page) { FShownPage = page; }
+void TMainViews::setShownPage(int page)
+{
+    FShownPage = page;
+    // A file without a budget computes none until the budget page shows one.
+    if (page == pgBudget && (FBudget.Month != FCurrentSDate || FBudget.Categories.isEmpty()))
+        FDirty |= rfBudget;
+}
 
 void TMainViews::setCurrentCategoryProvider(std::function<qint32()> provider)
 {
@@ -17,7 +23,10 @@ void TMainViews::setCurrentCategoryProvider(std::function<qint32()> provider)
 
 void TMainViews::MarkDirty(int mask, bool refreshNow, bool force)
 {
-    FDirty |= mask & rmAll;
+    FDirty |= mask & (int(rmAll) | int(rfBudget));
+    // What is spent, planned or how categories are arranged is in the budget too.
+    if (mask & (rfActualTotals | rfScheduleTotals | rfCategories))
+        FDirty |= rfBudget;
     if (refreshNow)
         RefreshDirtyViews(force);
 }
@@ -63,6 +72,23 @@ void TMainViews::RefreshDirtyViews(bool force)
         FDirty &= ~rfOverview;
         Q_EMIT overviewRefreshRequested();
     }
+    if (FDirty & rfBudget) {
+        refreshBudget();
+        FDirty &= ~rfBudget;
+    }
+}
+
+void TMainViews::refreshBudget()
+{
+    TBudgetFigures now;
+    now.Month = FCurrentSDate;
+    if (FDm.CheckConnection() && (FShownPage == pgBudget || HasBudgetRows(FDm.Connection())))
+        now = ComputeBudgetMonth(FDm, FCurrentSDate);
+    const QList<TBudgetLine> over = FBudget.Month == now.Month ? NewlyOverspent(FBudget, now) : QList<TBudgetLine>();
+    FBudget = std::move(now);
+    Q_EMIT budgetRefreshed(FBudget);
+    if (!over.isEmpty())
+        Q_EMIT budgetOverspent(over.first());
 }
 
 void TMainViews::ReloadDatabaseViews()
@@ -87,6 +113,8 @@ void TMainViews::ReloadDatabaseViews()
 
 void TMainViews::finishReload()
 {
+    // Another file (or the same one afresh): its budget is not compared with what was shown before.
+    FBudget = TBudgetFigures();
     Q_EMIT databaseViewsReloaded();
     MarkDirty(rmAll, true, false);
 }

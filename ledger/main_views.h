@@ -2,6 +2,7 @@
 // The main window's views without the window: the month shown, the day view and the
 // refresh flags. The desktop window forwards to it; tallowby-cli, bench and tests
 // drive the same sequence, so every face refreshes the same way.
+#include "ledger/budget_figures.h"
 #include "ledger/month_totals.h"
 
 #include <QDate>
@@ -18,6 +19,9 @@ enum TRefreshFlag : int {
     rfOverview = 8,
     rfActualTotals = 16,
     rfScheduleTotals = 32,
+    // The budget page and the sidebar's budget left; any change of transactions,
+    // recurring transactions or categories makes them stale too.
+    rfBudget = 64,
 };
 // The masks in use.
 enum TRefreshMask : int { rmAll = 63, rmAllButTransactions = 62, rmAllButRecurring = 61, rmRecurringAndExpected = 34 };
@@ -27,7 +31,7 @@ class TMainViews : public QObject
     Q_OBJECT
 public:
     // The pages of the main window.
-    enum TPage { pgTransactions = 0, pgRecurring = 1, pgCategories = 2, pgOverview = 3 };
+    enum TPage { pgTransactions = 0, pgRecurring = 1, pgCategories = 2, pgOverview = 3, pgBudget = 4 };
 
     explicit TMainViews(TdmTotals &dm, QObject *parent = nullptr);
 
@@ -44,6 +48,9 @@ public:
     bool isDirty(int flag) const { return (FDirty & flag) != 0; }
     // After any change of the database file or connection.
     void ReloadDatabaseViews();
+    // The budget of the month shown, as of the last refresh: computed while the
+    // budget page is shown or the file has a budget, empty otherwise.
+    const TBudgetFigures &BudgetFigures() const { return FBudget; }
     // True until the window's first activation has run.
     bool ActiveFirstTime = true;
 
@@ -83,6 +90,10 @@ Q_SIGNALS:
     // The window clears the selection of the category's transactions grid.
     void categoriesRefreshed();
     void overviewRefreshRequested();
+    void budgetRefreshed(const TBudgetFigures &figures);
+    // A change in the month shown took an expense category further over its
+    // budget (the one most over, when several).
+    void budgetOverspent(const TBudgetLine &line);
     void actualTotalsRefreshed(const TMonthTotals &totals);
     void expectedTotalsRefreshed(const TMonthTotals &totals);
     // ReloadDatabaseViews has run (also when a step failed): combos and caption follow.
@@ -102,7 +113,10 @@ private:
     QDate FDoubleClickDate;
     bool FClickChangedMonth = false;
 
+    TBudgetFigures FBudget;
+
     void setDayView(bool on);
+    void refreshBudget();
     qint32 categoryToKeep() const;
     void finishReload();
 };

@@ -16,6 +16,8 @@ const TTemplateName TemplateNames[] = {
     {TReportTemplate::Categories, "REP_CATEGORIES"},
     {TReportTemplate::Categories12Months, "REP_CATEGORIES_12MONTHS"},
     {TReportTemplate::CategoriesGroup, "REP_CATEGORIES_GROUP"},
+    {TReportTemplate::Budget, "REP_BUDGET"},
+    {TReportTemplate::BudgetYear, "REP_BUDGET_YEAR"},
 };
 
 Money moneyOf(const TMemoryTable &t, int row, int field)
@@ -48,7 +50,8 @@ QList<TReportTemplate> AllReportTemplates()
 {
     QList<TReportTemplate> all;
     for (const TTemplateName &t : TemplateNames)
-        all << t.kind;
+        if (t.kind != TReportTemplate::Budget && t.kind != TReportTemplate::BudgetYear)
+            all << t.kind;
     return all;
 }
 
@@ -59,6 +62,11 @@ void TReportSums::add(const TReportRow &row)
     outflow += row.outflow;
     inflowYTD += row.inflowYTD;
     outflowYTD += row.outflowYTD;
+    budget += row.budget;
+    carried += row.carried;
+    spent += row.spent;
+    planned += row.planned;
+    left += row.left;
 }
 
 void TReportSums::add(const TReportSums &sums)
@@ -68,6 +76,11 @@ void TReportSums::add(const TReportSums &sums)
     outflow += sums.outflow;
     inflowYTD += sums.inflowYTD;
     outflowYTD += sums.outflowYTD;
+    budget += sums.budget;
+    carried += sums.carried;
+    spent += sums.spent;
+    planned += sums.planned;
+    left += sums.left;
 }
 
 int TReportDataSet::rowCount() const

@@ -10,11 +10,13 @@
 #include <QString>
 #include <optional>
 
-enum class TReportTemplate { Transactions, CategoriesSimple, Categories, Categories12Months, CategoriesGroup };
+// The budget reports come last: they are made from the budget figures, not a result set.
+enum class TReportTemplate { Transactions, CategoriesSimple, Categories, Categories12Months, CategoriesGroup, Budget, BudgetYear };
 
 // "REP_TRANSACTIONS", ... ; nullopt for an unknown name.
 std::optional<TReportTemplate> ReportTemplateByName(const QString &resourceName);
 QString ReportResourceName(TReportTemplate kind);
+// The reports printed over a result set (all but the budget reports).
 QList<TReportTemplate> AllReportTemplates();
 
 struct TReportRow
@@ -24,12 +26,15 @@ struct TReportRow
     std::optional<qint64> ctypeid;
     qint64 tcount = 0;
     Money inflow, outflow, inflowYTD, outflowYTD;
+    // The budget reports' figures.
+    Money budget, carried, spent, planned, left;
 };
 
 struct TReportSums
 {
     qint64 tcount = 0;
     Money inflow, outflow, inflowYTD, outflowYTD;
+    Money budget, carried, spent, planned, left;
     Money net() const { return inflowYTD - outflowYTD; }
     void add(const TReportRow &row);
     void add(const TReportSums &sums);

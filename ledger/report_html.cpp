@@ -111,6 +111,21 @@ QString sumValue(const TReportSums &s, const QString &field, const QString &form
         m = s.outflowYTD;
     else if (field == QLatin1String("net"))
         m = s.net();
+    else if (field == QLatin1String("budget"))
+        m = s.budget;
+    else if (field == QLatin1String("carried"))
+        m = s.carried;
+    else if (field == QLatin1String("spent"))
+        m = s.spent;
+    else if (field == QLatin1String("planned"))
+        m = s.planned;
+    else if (field == QLatin1String("left"))
+        m = s.left;
+    // Left or over, each in a column of its own: the other stays empty.
+    else if (field == QLatin1String("leftonly"))
+        return s.left < Money() ? QString() : formatMoney(s.left, format);
+    else if (field == QLatin1String("over"))
+        return s.left < Money() ? formatMoney(-s.left, format) : QString();
     else
         return {};
     return formatMoney(m, format);

@@ -20,6 +20,9 @@ TMemoryTable *ReportDataset(TdmTotals &dm, TReportTemplate kind)
     case TReportTemplate::CategoriesGroup:
         dm.OpenSummary(dm.quCategoriesColor());
         return &dm.quCategoriesColor().table();
+    case TReportTemplate::Budget:
+    case TReportTemplate::BudgetYear:
+        return nullptr; // made from the budget figures (ledger/report_budget.h)
     }
     return nullptr;
 }

@@ -22,7 +22,7 @@ struct TReportVariables::TTexts
     };
     TSection main{QStringLiteral("TfmMain"),
                   {29075, 29078, 29081, 29094, 29095, 29096, 29097, 29121, 29123, 29130, 29131, 29132, 29133, 29134,
-                   29135, 29136, 29137}};
+                   29135, 29136, 29137, 29600, 29604, 29605, 29606, 29607, 29631, 29632}};
     TSection dm{QString::fromLatin1(DmTextSection), {30003, 30004, 30005, 30006, 30007, 30036, 30037, 30043, 30044, 30045}};
 };
 
@@ -107,6 +107,13 @@ std::optional<QString> TReportVariables::value(const QString &name, std::optiona
         {"Total by group", 29133, 0, nullptr},
         {"Total by type", 29134, 0, nullptr},
         {"Grand Total", 29135, 0, nullptr},
+        {"ReportTitleBudget", 29631, 0, nullptr},
+        {"Budget", 29600, 0, nullptr},
+        {"Carried in", 29604, 0, nullptr},
+        {"Spent", 29605, 0, nullptr},
+        {"Planned", 29606, 0, nullptr},
+        {"Left", 29607, 0, nullptr},
+        {"Over", 29632, 0, nullptr},
     };
     for (const TFixed &f : fixed)
         if (name == QLatin1String(f.name))
@@ -127,6 +134,9 @@ QString TReportVariables::title(TReportTemplate kind) const
         return main(29094);
     case TReportTemplate::CategoriesGroup:
         return main(29095);
+    case TReportTemplate::Budget:
+    case TReportTemplate::BudgetYear:
+        return main(29631);
     }
     return {};
 }

@@ -56,4 +56,14 @@ TApplicationSchema::TApplicationSchema()
     t->AddField(QStringLiteral("colcount"), ctLongInteger);
     t->AddField(QStringLiteral("mapping"), ctString, 200);
     t->AddField(QStringLiteral("lastused"), ctDateTime);
+
+    // Budgets per category: an amount for every month, amounts of single months
+    // ("YYYY-MM") and the month carry-over starts in (docs/budgets.md).
+    t = AddTable(QStringLiteral("budget"));
+    t->AddField(QStringLiteral("budid"), ctAutoNumber);
+    t->AddField(QStringLiteral("catid"), ctLongInteger);
+    t->AddField(QStringLiteral("kind"), ctByte);
+    t->AddField(QStringLiteral("month"), ctString, 7);
+    t->AddField(QStringLiteral("amount"), ctCurrency);
+    t->AddIndex(QStringLiteral("budgetcat"), QStringLiteral("catid"));
 }

@@ -79,7 +79,7 @@ public:
     TNamedList<TTableStructure> FTables;
 };
 
-// The four tables of a budget file.
+// The tables of a budget file.
 class TApplicationSchema : public TSchema
 {
 public:

@@ -12,8 +12,8 @@ struct THistoryTable
 
 // Every table a user's action writes; month tables and other caches follow
 // from these through their own triggers.
-const THistoryTable kTables[] = {
-    {"transactions", "tid"}, {"schedule", "atid"}, {"categories", "catid"}, {"catimle", "cilid"}};
+const THistoryTable kTables[] = {{"transactions", "tid"}, {"schedule", "atid"}, {"categories", "catid"},
+                                 {"catimle", "cilid"},      {"budget", "budid"}};
 
 QString imageTable(const THistoryTable &t) { return QStringLiteral("tlw_undo_") + QLatin1String(t.name); }
 
@@ -23,6 +23,15 @@ const THistoryTable *tableNamed(const QString &name)
         if (name == QLatin1String(t.name))
             return &t;
     return nullptr;
+}
+
+// A file opened read-only cannot gain a table added later; its history leaves it out.
+bool tablePresent(TDbConnection &db, const QString &name)
+{
+    return db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?1"),
+                     {{QString(), name}})
+               .toLongLong()
+        > 0;
 }
 
 QString stampText(const QDateTime &when) { return when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
@@ -49,6 +58,8 @@ void ensureLogTables(TDbConnection &db)
     for (const THistoryTable &t : kTables) {
         const QString image = imageTable(t);
         const QList<TDbColumnInfo> columns = db.columns(QLatin1String(t.name));
+        if (columns.isEmpty())
+            continue;
         QList<TDbColumnInfo> present = db.columns(image);
         if (present.isEmpty()) {
             QStringList clauses{QStringLiteral("seq INTEGER NOT NULL"), QStringLiteral("side INTEGER NOT NULL")};
@@ -92,7 +103,8 @@ void dropActions(TDbConnection &db, const QString &condition, const TDbParams &p
 {
     const QString seqs = QStringLiteral("(SELECT seq FROM tlw_undo_action WHERE %1)").arg(condition);
     for (const THistoryTable &t : kTables)
-        db.execute(QStringLiteral("DELETE FROM %1 WHERE seq IN %2").arg(imageTable(t), seqs), params);
+        if (tablePresent(db, imageTable(t)))
+            db.execute(QStringLiteral("DELETE FROM %1 WHERE seq IN %2").arg(imageTable(t), seqs), params);
     db.execute(QStringLiteral("DELETE FROM tlw_undo_part WHERE seq IN %1").arg(seqs), params);
     db.execute(QStringLiteral("DELETE FROM tlw_undo_action WHERE %1").arg(condition), params);
 }
@@ -282,7 +294,7 @@ TUndoRecorder::TUndoRecorder(TDbConnection &db, int kind, int count, int mask, c
     ensureLogTables(db);
     dropActions(db, QStringLiteral("undone<>0"));
     for (const THistoryTable &t : kTables)
-        m_sequenceBefore << sequenceOf(db, t);
+        m_sequenceBefore << (tablePresent(db, QLatin1String(t.name)) ? sequenceOf(db, t) : -1);
     db.execute(QStringLiteral("INSERT INTO tlw_undo_action (kind, count, mask, stamp) VALUES (?1, ?2, ?3, ?4)"),
                {{QString(), kind}, {QString(), count}, {QString(), mask}, {QString(), stampText(now)}});
     m_seq = db.lastInsertId();
@@ -328,6 +340,8 @@ void TUndoRecorder::setKind(int kind)
 void TUndoRecorder::finish(int count)
 {
     for (int i = 0; i < int(std::size(kTables)); ++i) {
+        if (m_sequenceBefore.at(i) < 0)
+            continue;
         TPart p;
         p.table = &kTables[i];
         p.lo = m_sequenceBefore.at(i) + 1;

@@ -50,7 +50,7 @@ public:
 private:
     TDbConnection &m_db;
     qint64 m_seq = 0;
-    QList<qint64> m_sequenceBefore; // per history table
+    QList<qint64> m_sequenceBefore; // per history table; -1 where the file lacks the table
     QDateTime m_now;
 };
 

@@ -62,7 +62,8 @@ const QHash<QString, QString> &optionTexts()
         {QStringLiteral("delete-range --backup"), QStringLiteral("back up the budget file before deleting")},
         // Reports and charts.
         {QStringLiteral("report --template"),
-         QStringLiteral("transactions, categories, categories-simple, categories-12months or categories-group")},
+         QStringLiteral("transactions, categories, categories-simple, categories-12months, categories-group, budget "
+                        "(budget vs. actual of the month) or budget-year (of the month's year)")},
         {QStringLiteral("report --pdf"), QStringLiteral("write the report as PDF to OUT (- for standard output)")},
         {QStringLiteral("report --html"), QStringLiteral("write the report as HTML to OUT (- for standard output)")},
         {QStringLiteral("report --odt"), QStringLiteral("write the report as ODT to OUT (- for standard output)")},
@@ -72,6 +73,22 @@ const QHash<QString, QString> &optionTexts()
         {QStringLiteral("chart --period"), QStringLiteral("the pie's period: month, ytd or 12months")},
         {QStringLiteral("chart --groups"), QStringLiteral("slices by category group instead of category")},
         {QStringLiteral("chart --all"), QStringLiteral("every category, not only the ten largest")},
+        // Budgets.
+        {QStringLiteral("budget --month"),
+         QStringLiteral("the month, as YYYY-MM (default: the current one); with --set the amount is for this month only")},
+        {QStringLiteral("budget --set"),
+         QStringLiteral("set the budget of CATEGORY (a name or an id) to AMOUNT, read as a typed amount; none removes "
+                        "it, keep leaves it (to change only --carry)")},
+        {QStringLiteral("budget --every-month"),
+         QStringLiteral("with --set: the amount is for every month without one of its own (the default)")},
+        {QStringLiteral("budget --carry"),
+         QStringLiteral("with --set: on carries what is left (or overspent) into the next month from --month (or the "
+                        "current month) on; off stops it")},
+        {QStringLiteral("budget --estimate"),
+         QStringLiteral("show per category the average spent (received, for income) in the 3, 6 or 12 months before "
+                        "--month, and that rounded to --round")},
+        {QStringLiteral("budget --round"), QStringLiteral("the step the estimate is rounded to (default 1)")},
+        {QStringLiteral("budget --apply"), QStringLiteral("store the estimates as every-month amounts, as one action")},
         // Recurring transactions.
         {QStringLiteral("due --approve"), QStringLiteral("enter every due occurrence as a transaction")},
         // Maintenance.

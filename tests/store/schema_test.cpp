@@ -49,8 +49,8 @@ TEST_F(SchemaFixture, EmptyFileGetsTheWholeSchemaAndSecondCheckIsSilent)
     EXPECT_EQ(first.first(),
               QStringLiteral("CREATE TABLE categories (catid INTEGER CONSTRAINT PrimaryKey PRIMARY KEY AUTOINCREMENT,"
                              "name TEXT(31),typeid TINYINT,color TEXT(31),backcolor TEXT(31),groupname TEXT(31))"));
-    EXPECT_EQ(first.filter(QStringLiteral("CREATE TABLE")).size(), 5);
-    EXPECT_EQ(first.filter(QStringLiteral("CREATE INDEX")).size(), 7);
+    EXPECT_EQ(first.filter(QStringLiteral("CREATE TABLE")).size(), 6);
+    EXPECT_EQ(first.filter(QStringLiteral("CREATE INDEX")).size(), 8);
     EXPECT_TRUE(check().isEmpty());
 
     // Every declared type reads back as itself.

@@ -30,6 +30,8 @@ struct TQuestionScript
     std::function<bool(TBackupSettings &settings)> EditBackupSettings;
     std::function<bool(QString *password)> AskNewPassword;
     std::function<TBudgetFile *(TBudgetFile *current)> PickBudgetFile;
+    std::function<bool(TBudgetYearRequest &request)> EditBudgetYear;
+    std::function<bool(const TBudgetEstimateSource &estimate, QList<QPair<qint32, Money>> &chosen)> ChooseBudgetEstimate;
 
     // Puts the script in the window's place of the dialogs.
     void installIn(TfmMain &window);
@@ -68,6 +70,9 @@ private:
     TALLOWBY_SCRIPTED(bool, EditBackupSettings, (TBackupSettings & settings), (settings))
     TALLOWBY_SCRIPTED(bool, AskNewPassword, (QString * password), (password))
     TALLOWBY_SCRIPTED(TBudgetFile *, PickBudgetFile, (TBudgetFile * current), (current))
+    TALLOWBY_SCRIPTED(bool, EditBudgetYear, (TBudgetYearRequest & request), (request))
+    TALLOWBY_SCRIPTED(bool, ChooseBudgetEstimate,
+                      (const TBudgetEstimateSource &estimate, QList<QPair<qint32, Money>> &chosen), (estimate, chosen))
 #undef TALLOWBY_SCRIPTED
 };
 

@@ -47,7 +47,8 @@ struct ButtonMnemonicsTest : MainWindowFixture
                 {QStringLiteral("recurring"), show(1, 0)},
                 {QStringLiteral("categories"), show(2, 0)},
                 {QStringLiteral("totals overview"), show(3, 0)},
-                {QStringLiteral("expenses overview"), show(3, 1)}};
+                {QStringLiteral("expenses overview"), show(3, 1)},
+                {QStringLiteral("budget"), show(4, 0)}};
     }
     // The Edit menu's caption is the data module's text, which this window's
     // data module is not translated to here: read from the language file.

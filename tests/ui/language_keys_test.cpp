@@ -16,7 +16,11 @@
 #include "ledger/ledger_edits.h"
 #include "ui/fm_approve_transactions.h"
 #include "ui/fm_backup_setup.h"
+#include "ui/fm_budget_estimate.h"
 #include "ui/fm_budget_file_manager.h"
+#include "ui/fm_budget_year.h"
+#include "ui/main/budget_model.h"
+#include "ui/main/budget_page.h"
 #include "ui/fm_bulk_delete.h"
 #include "ui/fm_category.h"
 #include "ui/fm_db_password.h"
@@ -232,8 +236,11 @@ struct LanguageKeys : ::testing::Test
         window->ShowPage(TMainViews::pgCategories);
         for (const char *item : {"Summary1", "CategoriesSummary1", "SummarybyGrouplast12months1", "ColorGroupSummary1"})
             run(item);
+        window->ShowPage(TMainViews::pgBudget);
+        window->Reports().PrintBudget(false);
+        window->Reports().PrintBudget(true);
         window->ShowPage(TMainViews::pgTransactions);
-        EXPECT_EQ(shown, 5);
+        EXPECT_EQ(shown, 7);
     }
 
     // The main window's questions, each answered No, and its notices.
@@ -245,7 +252,7 @@ struct LanguageKeys : ::testing::Test
         Q_EMIT window->mnEdit->aboutToShow(); // nothing done yet: the plain captions
         window->UndoClick();
         window->RedoClick();
-        for (int kind = ekAddTransaction; kind <= ekLearnRules; ++kind)
+        for (int kind = ekAddTransaction; kind <= ekBudgetCarry; ++kind)
             for (int count : {1, 2})
                 edits.NameOf(kind, count); // each as the Edit menu names it
         TDbConnection &db = dm->Connection();
@@ -289,6 +296,51 @@ struct LanguageKeys : ::testing::Test
         TfmTransactionView view(*dm);
         ASSERT_TRUE(view.OpenView(TfmTransactionView::vrMonth, food, QDate(2024, 5, 15)));
         view.DeleteClick();
+    }
+
+    // The budget page with a budget over its limit, the notice an expense brings,
+    // the refusals of the write layer and both budget dialogs.
+    void budgetTexts()
+    {
+        window->ShowPage(TMainViews::pgBudget);
+        TLedgerEdits &edits = window->Edits();
+        TBudgetChange change;
+        change.Category = food;
+        change.SetAmount = true;
+        change.Amount = money("5.00");
+        window->MarkDirty(edits.ChangeBudget(change).Mask, true, false);
+        TTransaction t;
+        t.FDate = QDate(2024, 5, 14);
+        t.FTransactionType = 1;
+        t.FAmountOut = money("1.00");
+        t.FCategory = food;
+        window->MarkDirty(edits.AddTransaction(t).Mask, true, false);
+        change.Amount = money("-1");
+        window->changeMade(edits.ChangeBudget(change));
+        change.Category = 999999;
+        window->changeMade(edits.ChangeBudget(change));
+        TBudgetChange carry;
+        carry.Category = food;
+        carry.Month = QDate(2024, 5, 1);
+        carry.Carry = true;
+        window->MarkDirty(edits.ChangeBudget(carry).Mask, true, false);
+        TBudgetModel *model = window->BudgetPage().Model();
+        for (int column = 0; column < TBudgetModel::colCount; ++column)
+            for (int role : {int(Qt::DisplayRole), int(Qt::ToolTipRole), int(Qt::AccessibleTextRole)})
+                model->indexOfCategory(food, column).data(role);
+        TBudgetYearRequest year;
+        year.Category = QStringLiteral("Food");
+        year.Year = 2024;
+        year.Months = QList<std::optional<Money>>(12);
+        {
+            TfmBudgetYear d;
+            d.LoadRequest(year);
+            year.EveryMonth = money("5.00");
+            d.LoadRequest(year);
+        }
+        { TfmBudgetEstimate d([](int, Money) { return QList<TBudgetEstimate>(); }); }
+        ui.messages.clear();
+        window->ShowPage(TMainViews::pgTransactions);
     }
 
     // Delete Transactions: an empty range, then a declined backup that fails.
@@ -626,6 +678,7 @@ TEST_F(LanguageKeys, EveryEnglishTextIsShownBySomeWindowOrNamedWithItsReason)
 {
     editHistory();
     openMainWindowPages();
+    budgetTexts();
     amountMessages();
     importTexts();
     ruleEditor();

@@ -626,7 +626,7 @@ TEST_F(MainWindowTest, EveryMenuItemWorksOrIsDisabled)
 {
     TfmMain &w = open();
     const QStringList working{"Connect1", "Backup1", "Restore1", "Compact1", "SaveAs1", "SetPassword1", "Exit1",
-                              "Transactions1", "Schedule1", "Categories1", "Overview1", "mnNetbook", "GridColor1",
+                              "Transactions1", "Schedule1", "Categories1", "Overview1", "mnBudget", "mnNetbook", "GridColor1",
                               "mnBackupSettings", "mnCategoriesSetup", "mnRuleEditor", "About1", "DeleteAllTransactions1",
                               "Checkforupdates1", "OnlineHelp1", "Documentation1", "SubmitBugReport1",
                               "ImportfromaBankStatement1", "mnAddEditTranslation", "New1", "mnDelete",
@@ -680,7 +680,8 @@ TEST_F(MainWindowTest, NamedControlsCarryAccessibleNames)
                            "paRunningTotal", "pcMain", "tsAllTransactions", "tsSchedule",
                            "tsTransactionsByCategory", "tsTotal", "pcCharts", "grTransactions", "grSchedule",
                            "grCategories", "grTransCat", "paCategoriesBottom", "edSearchTransactions",
-                           "edSearchSchedule", "edSearchCategories", "paDaySummary", "paBottomTotals"};
+                           "edSearchSchedule", "edSearchCategories", "paDaySummary", "paBottomTotals", "tsBudget",
+                           "grBudget", "tbBudget"};
     for (const char *name : names) {
         QWidget *w = child<QWidget>(name);
         ASSERT_NE(w, nullptr) << name;

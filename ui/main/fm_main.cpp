@@ -1,4 +1,6 @@
 #include "fm_main.h"
+#include "budget_notice.h"
+#include "budget_page.h"
 #include "categories_page.h"
 #include "charts_page.h"
 #include "file_commands.h"
@@ -138,6 +140,8 @@ void TfmMain::buildSideBar()
 
     FQuickEntry = new TQuickEntry(*this, Texts(), paSideBar);
     col->addWidget(FQuickEntry, 1);
+    FBudgetNotice = new TBudgetNotice(Texts(), paSideBar);
+    col->addWidget(FBudgetNotice);
     // The three types stand in one row when their captions fit the sidebar, else Refund goes below.
     for (const quint16 key : {29027, 29041, 29057})
         Texts().text(key, [this](const QString &) { FQuickEntry->fitTypes(sidebarRoom()); });
@@ -158,7 +162,8 @@ void TfmMain::buildPages()
     FRecurring = new TRecurringPage(*this, Texts(), pcMain);
     FCategories = new TCategoriesPage(*this, Texts(), pcMain);
     FCharts = new TChartsPage(*this, Texts(), pcMain);
-    for (QWidget *page : std::initializer_list<QWidget *>{FTransactions, FRecurring, FCategories, FCharts})
+    FBudget = new TBudgetPage(*this, Texts(), pcMain);
+    for (QWidget *page : std::initializer_list<QWidget *>{FTransactions, FRecurring, FCategories, FCharts, FBudget})
         pcMain->addTab(page, QString());
     connect(pcMain, &QTabWidget::currentChanged, this, &TfmMain::pcMainChange);
     connect(FQuickEntry->btAddSchedule, &QPushButton::clicked, FRecurring, &TRecurringPage::sbAddNewScheduleClick);
@@ -166,7 +171,7 @@ void TfmMain::buildPages()
     // The month's totals: in the sidebar, and the day's under the transactions.
     FTotals = new TSidebarTotals(FDm, Texts(), paSideBar, FTransactions);
     auto *col = static_cast<QVBoxLayout *>(paSideBar->layout());
-    for (QWidget *panel : {FTotals->paActualTotals, FTotals->paExpectedTotals, FTotals->paRunningTotal})
+    for (QWidget *panel : {FTotals->paActualTotals, FTotals->paExpectedTotals, FTotals->paRunningTotal, FTotals->paBudgetLeft})
         col->addWidget(panel);
     auto *page = static_cast<QVBoxLayout *>(FTransactions->layout());
     page->addWidget(FTotals->paDaySummary);
@@ -207,6 +212,7 @@ void TfmMain::buildTexts()
     });
     tab(FCategories, 29012);
     tab(FCharts, 29051);
+    tab(FBudget, 29600);
     Texts()
         .message(FBulkDelete.msgNothingFound)
         .message(FBulkDelete.msgConfirmDelete)
@@ -242,6 +248,12 @@ void TfmMain::connectViews()
         RefreshDaySummary();
     });
     connect(&FViews, &TMainViews::expectedTotalsRefreshed, FTotals, &TSidebarTotals::Show);
+    connect(&FViews, &TMainViews::budgetRefreshed, this, [this](const TBudgetFigures &figures) {
+        FTotals->ShowBudget(figures);
+        FBudgetNotice->Follow(figures);
+    });
+    connect(&FViews, &TMainViews::budgetOverspent, this,
+            [this](const TBudgetLine &line) { FBudgetNotice->ShowOver(line, FViews.currentSDate()); });
     connect(&FViews, &TMainViews::dayViewChanged, this, [this](bool on) {
         UpdateCalendarCursor();
         if (on)
@@ -376,6 +388,7 @@ void TfmMain::UpdateCommandStates()
     FTransactions->UpdateCommandStates(edit, transaction);
     FRecurring->UpdateCommandStates(edit);
     FCategories->UpdateCommandStates(edit);
+    FBudget->UpdateCommandStates(edit);
     // Quick entry: what is typed there could not be stored.
     FQuickEntry->btAddTransaction->setEnabled(edit);
     FQuickEntry->btAddSchedule->setEnabled(edit);

@@ -22,6 +22,8 @@
 #include <optional>
 
 class Tdm;
+class TBudgetNotice;
+class TBudgetPage;
 class TCategoriesPage;
 class TChartsPage;
 class TDataGrid;
@@ -57,6 +59,8 @@ public:
     TRecurringPage &RecurringPage() { return *FRecurring; }
     TCategoriesPage &CategoriesPage() { return *FCategories; }
     TChartsPage &ChartsPage() { return *FCharts; }
+    TBudgetPage &BudgetPage() { return *FBudget; }
+    TBudgetNotice &BudgetNotice() { return *FBudgetNotice; }
     TSidebarTotals &Totals() { return *FTotals; }
     TFileCommands &FileCommands() { return *FFiles; }
     TReplacedNotice &ReplacedNotice() { return *FReplacedNotice; }
@@ -220,6 +224,8 @@ private:
     TRecurringPage *FRecurring = nullptr;
     TCategoriesPage *FCategories = nullptr;
     TChartsPage *FCharts = nullptr;
+    TBudgetPage *FBudget = nullptr;
+    TBudgetNotice *FBudgetNotice = nullptr;
     TFileCommands *FFiles = nullptr;
     TReplacedNotice *FReplacedNotice = nullptr;
 

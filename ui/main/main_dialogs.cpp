@@ -11,6 +11,8 @@
 #include "ui/fm_approve_transactions.h"
 #include "ui/fm_backup_setup.h"
 #include "ui/fm_budget_file_manager.h"
+#include "ui/fm_budget_estimate.h"
+#include "ui/fm_budget_year.h"
 #include "ui/fm_bulk_delete.h"
 #include "ui/fm_category.h"
 #include "ui/fm_replace_deleting_category.h"
@@ -164,4 +166,14 @@ bool TMainDialogs::AskNewPassword(QString *password)
 TBudgetFile *TMainDialogs::PickBudgetFile(TBudgetFile *current)
 {
     return TfmBudgetFileManager::GetBudgetFile(FMain.Dm(), current, FParent);
+}
+
+bool TMainDialogs::EditBudgetYear(TBudgetYearRequest &request)
+{
+    return TfmBudgetYear::EditYear(request, FParent);
+}
+
+bool TMainDialogs::ChooseBudgetEstimate(const TBudgetEstimateSource &estimate, QList<QPair<qint32, Money>> &chosen)
+{
+    return TfmBudgetEstimate::ChooseEstimate(estimate, chosen, FParent);
 }

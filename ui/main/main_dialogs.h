@@ -27,6 +27,8 @@ public:
     bool EditBackupSettings(TBackupSettings &settings) override;
     bool AskNewPassword(QString *password) override;
     TBudgetFile *PickBudgetFile(TBudgetFile *current) override;
+    bool EditBudgetYear(TBudgetYearRequest &request) override;
+    bool ChooseBudgetEstimate(const TBudgetEstimateSource &estimate, QList<QPair<qint32, Money>> &chosen) override;
 
 protected:
     // Shows the approval window modally; true for Proceed.

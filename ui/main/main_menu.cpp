@@ -79,8 +79,8 @@ void TfmMain::buildMenu()
 
     QMenu *viewMenu = menu("View1", 29076);
     const std::pair<const char *, quint16> pages[] = {
-        {"Transactions1", 29163}, {"Schedule1", 29164}, {"Categories1", 29165}, {"Overview1", 29166}};
-    for (int tag = 0; tag < 4; ++tag)
+        {"Transactions1", 29163}, {"Schedule1", 29164}, {"Categories1", 29165}, {"Overview1", 29166}, {"mnBudget", 29601}};
+    for (int tag = 0; tag < int(std::size(pages)); ++tag)
         menuItem(viewMenu, pages[tag].first, pages[tag].second, [this, tag] { ShowPage(tag); });
     viewMenu->addSeparator();
     mnPreviousMonth = menuItem(viewMenu, "mnPreviousMonth", 29168, [this] { ShowOtherMonth(-1); });
@@ -237,6 +237,7 @@ void TfmMain::PrintInViewClick()
     case TMainViews::pgTransactions: FReports.PrintTransactions(); break;
     case TMainViews::pgCategories: FReports.PrintCategorySummary(); break;
     case TMainViews::pgOverview: FCharts->PrintInView(); break;
+    case TMainViews::pgBudget: FReports.PrintBudget(false); break;
     default: break;
     }
 }

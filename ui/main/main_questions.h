@@ -2,11 +2,13 @@
 // Everything the main window asks its user, in one place: the desktop answers
 // with dialogs (TMainDialogs), tests and picture runs with a script.
 #include "ledger/approval.h"
+#include "ledger/budget_figures.h"
 #include "ledger/colors.h"
 
 #include <QDate>
 #include <QString>
 #include <array>
+#include <functional>
 #include <optional>
 
 struct TBackupSettings;
@@ -25,6 +27,18 @@ struct TFileDialogRequest
     QString Folder;
     QString FileName;
 };
+
+// The twelve months of one category's budget in a year (index 0 January): the
+// amounts they have, nullopt where none applies; the dialog changes Months.
+struct TBudgetYearRequest
+{
+    QString Category;
+    int Year = 0;
+    std::optional<Money> EveryMonth;
+    QList<std::optional<Money>> Months;
+};
+// The estimates for the months before the month shown, averaged over months and rounded to step.
+using TBudgetEstimateSource = std::function<QList<TBudgetEstimate>(int months, Money step)>;
 
 class TMainQuestions
 {
@@ -63,4 +77,9 @@ public:
     virtual bool AskNewPassword(QString *password) = 0;
     // The budget file manager; the file picked, or null.
     virtual TBudgetFile *PickBudgetFile(TBudgetFile *current) = 0;
+    // The year dialog of a category's budget; true when Months is to be stored.
+    virtual bool EditBudgetYear(TBudgetYearRequest &request) = 0;
+    // The estimate window, shown before anything is stored: the (category,
+    // amount) pairs to store as every-month amounts; false when cancelled.
+    virtual bool ChooseBudgetEstimate(const TBudgetEstimateSource &estimate, QList<QPair<qint32, Money>> &chosen) = 0;
 };

@@ -68,6 +68,13 @@ void TReportCommands::PrintCategoriesByColor()
     print(TReportTemplate::CategoriesGroup, "REP_CATEGORIES_GROUP");
 }
 
+void TReportCommands::PrintBudget(bool wholeYear)
+{
+    const std::unique_ptr<TReportDocument> report = MakeBudgetReport(FMain.Dm(), FMain.Views().currentSDate(), wholeYear);
+    if (report)
+        FMain.Ask().ShowReport(*report);
+}
+
 QMenu *TReportCommands::CategoryReportsMenu(TTranslationTable &texts, QWidget *parent)
 {
     if (pmCategoryReports)

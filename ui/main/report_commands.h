@@ -31,6 +31,8 @@ public:
     void PrintCategoriesByGroupYearToDate();
     void PrintCategoriesByGroupTwelveMonths();
     void PrintCategoriesByColor();
+    // Budget vs. actual of the month shown, or of its year.
+    void PrintBudget(bool wholeYear);
     // pmCategoryReports: the four category reports, made once.
     QMenu *CategoryReportsMenu(TTranslationTable &texts, QWidget *parent);
 

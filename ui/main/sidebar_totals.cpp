@@ -161,6 +161,22 @@ void TSidebarTotals::buildPanels(TTranslationTable &texts, QWidget *sidebar)
     ShapeRunningTotal = shapeFor("ShapeRunningTotal", laRunningTotal, paRunningTotal);
     running->addWidget(ShapeRunningTotal, 1);
 
+    // What is left of the month's expense budget.
+    paBudgetLeft = new QWidget(sidebar);
+    paBudgetLeft->setObjectName(QStringLiteral("paBudgetLeft"));
+    auto *budget = new QHBoxLayout(paBudgetLeft);
+    budget->setContentsMargins(2, 2, 2, 2);
+    laBudgetLeft = amountLabel("laBudgetLeft", sidebar);
+    budget->addWidget(captionLabel("laBudgetLeftSidebar", laBudgetLeft, paBudgetLeft));
+    ShapeBudgetLeft = shapeFor("ShapeBudgetLeft", laBudgetLeft, paBudgetLeft);
+    budget->addWidget(ShapeBudgetLeft, 1);
+    paBudgetLeft->hide();
+    texts.property(29620, paBudgetLeft->findChild<QLabel *>(QStringLiteral("laBudgetLeftSidebar")), "text");
+    texts.text(29620, [this](const QString &v) {
+        paBudgetLeft->setAccessibleName(QString(v).remove(QLatin1Char('&')).remove(QLatin1Char(':')).trimmed());
+        laBudgetLeft->setAccessibleName(QString(v).remove(QLatin1Char('&')).trimmed() + QLatin1Char(' ') + laBudgetLeft->text());
+    });
+
     const std::pair<quint16, const char *> captions[] = {
         {29004, "laActualSidebar"},     {29026, "laExpectedSidebar"},       {29059, "laRunningTotalSidebar"},
         {29042, "laIncomeCaption"},     {29042, "laExpectedIncomeCaption"}, {29029, "laExpensesCaption"},
@@ -251,8 +267,24 @@ void TSidebarTotals::buildDaySummary(TTranslationTable &texts, QWidget *page)
     texts.property(29059, paBottomTotals->findChild<QLabel *>(QStringLiteral("laRunningTotalBottomLabel")), "text");
 }
 
+void TSidebarTotals::ShowBudget(const TBudgetFigures &figures)
+{
+    FHasBudget = figures.HasBudget;
+    paBudgetLeft->setVisible(FHasBudget && !FNetbook);
+    if (!FHasBudget)
+        return;
+    const Money left = figures.ExpenseTotal.Left;
+    laBudgetLeft->setText(left.formatLabel(QLocale()));
+    const TBudgetLine &e = figures.ExpenseTotal;
+    ShapeBudgetLeft->setFill(TotalsColor(e.Budget + e.CarriedIn, e.Spent + e.Planned));
+    const QString caption = captionOf(paBudgetLeft, "laBudgetLeftSidebar");
+    laBudgetLeft->setAccessibleName(caption + QLatin1Char(' ') + laBudgetLeft->text());
+}
+
 void TSidebarTotals::setNetbookMode(bool on)
 {
+    FNetbook = on;
+    paBudgetLeft->setVisible(FHasBudget && !on);
     paRunningTotal->setVisible(!on);
     paExpectedTotals->setVisible(!on);
     paActualTotals->setVisible(!on);

@@ -3,6 +3,7 @@
 // and, under the transactions, the day's totals and the netbook strip that holds
 // all of them in one line.
 #include "i18n/message_text.h"
+#include "ledger/budget_figures.h"
 #include "ledger/month_totals.h"
 
 #include <QDate>
@@ -27,8 +28,11 @@ public:
     void ShowDay(const QDate &day, Money income, Money expense, Money refund);
     // The panels, or the strip under the transactions.
     void setNetbookMode(bool on);
+    // Budget left: what is left of the month's expense budget, shown while the file has a budget.
+    void ShowBudget(const TBudgetFigures &figures);
 
     QWidget *paActualTotals = nullptr, *paExpectedTotals = nullptr, *paRunningTotal = nullptr;
+    QWidget *paBudgetLeft = nullptr;
     QWidget *paDaySummary = nullptr, *paBottomTotals = nullptr;
 
 private:
@@ -40,7 +44,9 @@ private:
     Tdm &FDm;
     QLabel *laIncome = nullptr, *laExpenses = nullptr, *laNetIncome = nullptr;
     QLabel *laExpectedIncome = nullptr, *laExpectedExpense = nullptr, *laExpectedTotal = nullptr;
-    QLabel *laRunningTotal = nullptr;
+    QLabel *laRunningTotal = nullptr, *laBudgetLeft = nullptr;
+    TShape *ShapeBudgetLeft = nullptr;
+    bool FHasBudget = false, FNetbook = false;
     TShape *ShapeNetIncome = nullptr, *ShapeExpectedTotal = nullptr, *ShapeRunningTotal = nullptr;
     QLabel *laDailyTotalLabel = nullptr, *laDailyTotal = nullptr;
     QLabel *laIncomeBottom = nullptr, *laExpensesBottom = nullptr, *laNetIncomeBottom = nullptr;

@@ -15,5 +15,8 @@ class QWidget;
 std::unique_ptr<TReportDocument> MakeReport(Tdm &dm, const QString &title, const QString &resourceName,
                                             const TMemoryTable *dataset, const TReportPeriod &period);
 
+// "Budget vs. actual" of the month of day, or with wholeYear of its year; nullptr without a connection.
+std::unique_ptr<TReportDocument> MakeBudgetReport(Tdm &dm, const QDate &day, bool wholeYear);
+
 // Shows the report in the modal preview window.
 void ShowReportPreview(Tdm &dm, const TReportDocument &report, QWidget *parent);

@@ -4,6 +4,8 @@
 
 #include "base/clock.h"
 #include "ledger/main_views.h"
+#include "ledger/report_budget.h"
+#include "ledger/report_html.h"
 #include "ledger/report_paper.h"
 #include "ledger/report_source.h"
 #include "ui/reports/render/report_document.h"
@@ -21,6 +23,8 @@ const QList<QPair<QString, TReportTemplate>> kFriendlyNames = {
     {QStringLiteral("categories-simple"), TReportTemplate::CategoriesSimple},
     {QStringLiteral("categories-12months"), TReportTemplate::Categories12Months},
     {QStringLiteral("categories-group"), TReportTemplate::CategoriesGroup},
+    {QStringLiteral("budget"), TReportTemplate::Budget},
+    {QStringLiteral("budget-year"), TReportTemplate::BudgetYear},
 };
 
 std::optional<TReportTemplate> templateNamed(const QString &name)
@@ -91,24 +95,35 @@ int runReport(const TCliArgs &args)
     Tdm dm(nullptr, &ui);
     if (!cliOpenLedger(dm, args, args.positional.first(), false))
         return cliFailed;
-    TMemoryTable *table = nullptr;
+    const bool budget = *kind == TReportTemplate::Budget || *kind == TReportTemplate::BudgetYear;
+    TReportDataSet data;
     try {
         dm.LoadCategories();
-        // The month as the window shows it on the page that prints the report.
-        TMainViews views(dm);
-        views.setShownPage(*kind == TReportTemplate::Transactions ? TMainViews::pgTransactions
-                                                                  : TMainViews::pgCategories);
-        views.CalendarClick(month);
-        table = ReportDataset(dm, *kind);
+        if (budget) {
+            // The budget figures the window shows, of the month or of its year.
+            data = BuildBudgetReportDataSet(*kind, *kind == TReportTemplate::BudgetYear
+                                                       ? BudgetYearFigures(dm, month.year())
+                                                       : ComputeBudgetMonth(dm, month));
+        } else {
+            // The month as the window shows it on the page that prints the report.
+            TMainViews views(dm);
+            views.setShownPage(*kind == TReportTemplate::Transactions ? TMainViews::pgTransactions
+                                                                      : TMainViews::pgCategories);
+            views.CalendarClick(month);
+            const TMemoryTable *table = ReportDataset(dm, *kind);
+            if (!table)
+                return cliFailed;
+            data = BuildReportDataSet(*kind, *table);
+        }
     } catch (const TDbError &e) {
         cliErr() << "error: " << e.message() << "\n";
         return cliFailed;
     }
-    if (!table)
-        return cliFailed;
-    const TReportVariables variables(TReportPeriod{{}, month, std::nullopt, {}});
-    TReportHtml html = FillReportTemplate(ReportTemplateText(*kind), BuildReportDataSet(*kind, *table), variables,
-                                          TClock::now());
+    TReportPeriod period{{}, month, std::nullopt, {}};
+    if (*kind == TReportTemplate::BudgetYear)
+        period.reportCaption = QString::number(month.year());
+    const TReportVariables variables(period);
+    TReportHtml html = FillReportTemplate(ReportTemplateText(*kind), data, variables, TClock::now());
     html.title = variables.title(*kind);
     html.paper = *paper;
     const TReportDocument report(std::move(html));
@@ -138,7 +153,7 @@ std::unique_ptr<QCoreApplication> guiApplication(int &argc, char **argv)
 const TCliRegistration report(QStringLiteral("report"),
     {QStringLiteral("report FILE --template NAME --month YYYY-MM [--pdf OUT] [--html OUT] [--odt OUT] [--paper a4|letter] [--password-env VAR]"
                     "  a printed report of the month (transactions, categories, categories-simple, categories-12months, "
-                    "categories-group, or the REP_ names) as PDF, HTML or ODT; OUT - is standard output"),
+                    "categories-group, budget, budget-year, or the REP_ names) as PDF, HTML or ODT; OUT - is standard output"),
      {QStringLiteral("--password-env"), QStringLiteral("--template"), QStringLiteral("--month"), QStringLiteral("--pdf"),
       QStringLiteral("--html"), QStringLiteral("--odt"), QStringLiteral("--paper")},
      runReport, {}, guiApplication});
