@@ -279,6 +279,7 @@ TEditResult TLedgerEdits::SaveAndProcessSchedule(TSchedule &record, TTransaction
             FDm.FillTransactionFromSchedule(work, made);
             res.Id = FDm.AddTransactionToDB(made);
         } else if (work.FHold) {
+            history.setAddedOrigin(TSyncOrigin::Occurrence);
             res.Id = FDm.EnterHeldOccurrence(work, made);
         }
         // An item on hold that is not due yet was only stored: named so in the history.
@@ -301,6 +302,7 @@ TEditResult TLedgerEdits::EnterHeldOccurrence(TSchedule &record, TTransaction &e
     TTransaction made;
     TEditResult r = run(ekEnterRecurring, 1, rmAll, [&](TUndoRecorder &history, TEditResult &res) {
         history.keep(QStringLiteral("schedule"), {work.FId});
+        history.setAddedOrigin(TSyncOrigin::Occurrence);
         res.Id = FDm.EnterHeldOccurrence(work, made);
         res.Done = res.Id > 0 ? 1 : 0;
     });
@@ -319,6 +321,7 @@ TEditResult TLedgerEdits::Approve(QList<TTransaction *> records)
             if (t->FAutoId > 0 && !schedules.contains(t->FAutoId))
                 schedules << t->FAutoId;
         history.keep(QStringLiteral("schedule"), schedules);
+        history.setAddedOrigin(TSyncOrigin::Occurrence);
         for (TTransaction *t : records) {
             try {
                 const qint32 tid = FDm.AddScheduledTransaction(*t);
@@ -382,6 +385,7 @@ TEditResult TLedgerEdits::DeleteCategory(qint32 catid, qint32 replacement)
                 res.Failed << TEditFailure{catid, FDm.DmText(kNotMoved)};
                 return;
             }
+            history.noteReplacement(QStringLiteral("categories"), catid, replacement);
         }
         FDm.DeleteCategory(catid);
         res.Done = 1;
@@ -402,6 +406,7 @@ TEditResult TLedgerEdits::StoreImport(int count, const std::function<qint32()> &
                                       const QDate &day)
 {
     return run(ekImport, count, rmAll, [&](TUndoRecorder &history, TEditResult &res) {
+        history.setAddedOrigin(TSyncOrigin::Statement);
         res.Id = store();
         res.Done = res.Id > 0 ? count : 0;
         if (res.Done > 0)
