@@ -319,8 +319,10 @@ void TRun::send()
     {
         TDbTransaction tx(m_db);
         TSyncRows rows(m_db, m_me);
-        SyncCaptureStrays(m_db);
         QList<TSyncRecord> records = SyncTakeCaptured(m_db, rows);
+        // Then what was written past the write layer (none, as a rule).
+        SyncCaptureStrays(m_db);
+        records += SyncTakeCaptured(m_db, rows);
         for (quint64 computer : m_o.Forget) {
             if (computer == m_me)
                 continue;
@@ -382,6 +384,8 @@ void TRun::receive()
     QSet<quint64> ahead;
     QSet<quint64> usedSnapshots;
     QMap<quint64, qint64> forgotten;
+    // Acks are not acknowledged, or two computers would answer each other for ever.
+    bool worthAck = false;
 
     // Joining: the snapshot that covers most first, then the logs from where it ends.
     bool fresh = true;
@@ -400,8 +404,10 @@ void TRun::receive()
                 bestSum = sum;
             }
         }
-        if (best && applySnapshot(*best, rows, peers))
+        if (best && applySnapshot(*best, rows, peers)) {
             usedSnapshots.insert(best->Computer);
+            worthAck = true;
+        }
     }
 
     for (auto it = logs.begin(); it != logs.end(); ++it) {
@@ -454,11 +460,13 @@ void TRun::receive()
                         case TSyncKind::Row:
                             rows.merge(SyncStateOf(*r));
                             ++m_r.Applied;
+                            worthAck = true;
                             break;
                         case TSyncKind::Ack: p.Acked = r->Applied; break;
                         case TSyncKind::Forget:
                             if (r->Computer != m_me)
                                 forgotten[r->Computer] = std::max(forgotten.value(r->Computer), r->Time);
+                            worthAck = true;
                             break;
                         }
                     }
@@ -521,7 +529,7 @@ void TRun::receive()
     for (auto a = applied.cbegin(); a != applied.cend(); ++a)
         ackMap.insert(qint64(a.key()), a.value());
     const QByteArray ackBytes = QCborValue(ackMap).toCbor();
-    if (ackBytes != SyncSetting(m_db, QStringLiteral("acked")).toByteArray() && !applied.isEmpty()) {
+    if (worthAck && ackBytes != SyncSetting(m_db, QStringLiteral("acked")).toByteArray() && !applied.isEmpty()) {
         TSyncRecord ack;
         ack.Kind = TSyncKind::Ack;
         ack.Time = SyncNextTime(m_db);
