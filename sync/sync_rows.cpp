@@ -262,20 +262,23 @@ TSyncRowState TSyncRows::load(const QByteArray &gid)
     return state;
 }
 
-qint64 TSyncRows::resolve(const QByteArray &gid, bool *direct, int depth)
+qint64 TSyncRows::resolve(const QByteArray &gid, bool *direct, QList<QByteArray> *chain)
 {
     *direct = false;
-    const std::optional<TSyncMapped> m = mapped(gid);
-    if (!m)
-        return 0;
-    if (m->Alive && m->LocalId > 0 && info(m->Table).exists) {
-        *direct = depth == 0;
-        return m->LocalId;
-    }
-    // A deleted row: its replacement, followed; none chosen or "no category": 0.
-    if (!m->Alive && m->Replacement.isByteArray() && depth < 16) {
-        bool unused = false;
-        return resolve(m->Replacement.toByteArray(), &unused, depth + 1);
+    QByteArray at = gid;
+    for (int depth = 0; depth < 16; ++depth) {
+        chain->append(at);
+        const std::optional<TSyncMapped> m = mapped(at);
+        if (!m)
+            return 0; // not here yet
+        if (m->Alive && m->LocalId > 0 && info(m->Table).exists) {
+            *direct = depth == 0;
+            return m->LocalId;
+        }
+        // A deleted row: its replacement, followed; none chosen or "no category": 0.
+        if (m->Alive || !m->Replacement.isByteArray())
+            return 0;
+        at = m->Replacement.toByteArray();
     }
     return 0;
 }
@@ -294,10 +297,13 @@ void TSyncRows::write(const TSyncRowState &state, const TShadow &before, qint64 
         }
         if (t.refs.contains(it.key()) && it->Value.isByteArray()) {
             bool direct = false;
-            desired.insert(it.key(), qlonglong(resolve(it->Value.toByteArray(), &direct)));
+            QList<QByteArray> chain;
+            desired.insert(it.key(), qlonglong(resolve(it->Value.toByteArray(), &direct, &chain)));
             if (!direct) {
+                // Shown again when any row on the way to what it shows changes.
                 hidden.insert(it.key(), it->Value);
-                dangling << qMakePair(it->Value.toByteArray(), it.key());
+                for (const QByteArray &target : chain)
+                    dangling << qMakePair(target, it.key());
             }
         } else {
             desired.insert(it.key(), fromCbor(it->Value));

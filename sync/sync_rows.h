@@ -80,7 +80,9 @@ private:
     // The ledger row's values; with orHistory, a row deleted here comes from the
     // history's image of it (found stays false).
     QMap<QString, QVariant> ledgerRow(const TTableInfo &t, qint64 lid, bool *found, bool orHistory);
-    qint64 resolve(const QByteArray &gid, bool *direct, int depth = 0);
+    // The local id that gid shows as, following deleted rows' replacements;
+    // chain gets every global id on the way. direct: gid itself is shown.
+    qint64 resolve(const QByteArray &gid, bool *direct, QList<QByteArray> *chain);
     void write(const TSyncRowState &state, const TShadow &before, qint64 lid);
     void showAgain();
 

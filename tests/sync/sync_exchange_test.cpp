@@ -30,8 +30,8 @@ struct ExchangeTest : SyncFixture
     void expectSame()
     {
         const QStringList va = ledgerView(a->db());
-        EXPECT_EQ(va, ledgerView(b->db()));
-        EXPECT_EQ(va, referenceView(all(), a->db()));
+        EXPECT_TRUE(sameRows(ledgerView(b->db()), va));
+        EXPECT_TRUE(sameRows(va, referenceView(all(), a->db())));
     }
     TComputer *a = nullptr, *b = nullptr;
     qint32 food = 0, rent = 0;

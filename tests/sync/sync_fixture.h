@@ -395,6 +395,24 @@ inline QStringList referenceView(QList<TComputer *> computers, TDbConnection &co
     return rows;
 }
 
+// Equal lists of rows, or the rows that differ.
+inline ::testing::AssertionResult sameRows(const QStringList &actual, const QStringList &expected)
+{
+    if (actual == expected)
+        return ::testing::AssertionSuccess();
+    ::testing::AssertionResult failure = ::testing::AssertionFailure();
+    int shownLines = 0;
+    for (const QString &row : actual)
+        if (!expected.contains(row) && shownLines++ < 12)
+            failure << "\n  only here:     " << row.toStdString();
+    for (const QString &row : expected)
+        if (!actual.contains(row) && shownLines++ < 24)
+            failure << "\n  only expected: " << row.toStdString();
+    if (shownLines == 0)
+        failure << "\n  the same rows, another count of them";
+    return failure;
+}
+
 // Every computer syncs and every folder gets every file, until nothing changes.
 inline void settleAll(QList<TComputer *> computers, int rounds = 6)
 {
