@@ -186,6 +186,12 @@ bool SyncAppendFrames(const QString &path, const TSyncFileHeader &header, const 
                       QString *error)
 {
     FileOps::step("sync-append");
+    // A folder marked read-only is left alone, also by a user who could write anyway.
+    if (const QString why = FileOps::readOnlyReason(path); !why.isEmpty()) {
+        if (error)
+            *error = why;
+        return false;
+    }
     if (!QFileInfo::exists(path)) {
         QByteArray content = header.bytes();
         for (const QByteArray &f : frames)
@@ -228,6 +234,11 @@ bool SyncTruncateFile(const QString &path, qint64 size, QString *error)
 bool SyncWriteWholeFile(const QString &path, const QByteArray &content, QString *error)
 {
     FileOps::step("sync-write");
+    if (const QString why = FileOps::readOnlyReason(path); !why.isEmpty()) {
+        if (error)
+            *error = why;
+        return false;
+    }
     const QString part = path + QStringLiteral(".part");
     QFile f(part);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(content) != content.size() || !syncToDisk(f)) {

@@ -502,7 +502,9 @@ void TRun::receive()
                 }
             }
             if (!found) {
-                problem(SyncTextMissing, {SyncComputerName(computer)});
+                // The snapshot is on its way (a sync tool delivers files in any order).
+                m_r.Notes << formatMessage(DmTextOf(SyncTextMissing), {SyncComputerName(computer)});
+                ++m_r.Waiting;
                 break;
             }
         }
@@ -515,7 +517,7 @@ void TRun::receive()
             gone.Forgotten = std::max(gone.Forgotten, f.value());
     }
     for (quint64 computer : ahead)
-        m_r.Problems << formatMessage(DmTextOf(SyncTextAhead), {SyncComputerName(computer)});
+        m_r.Notes << formatMessage(DmTextOf(SyncTextAhead), {SyncComputerName(computer)});
     QList<TSyncRecord> out = rows.repair();
     SyncReceiveTime(m_db, latest);
     // What this computer has applied, for the others' compaction.

@@ -32,7 +32,8 @@ struct TSyncReport
     int Computers = 0;    // other computers with a log in the folder
     int Waiting = 0;      // records not in the folder yet, rows waiting for a reference
     quint64 Computer = 0; // this computer's id
-    QStringList Problems; // one sentence each, for a person
+    QStringList Problems; // what failed: one sentence each, for a person
+    QStringList Notes;    // what waits or needs a look, without failing
     QSet<QString> ChangedTables;
 };
 

@@ -54,6 +54,15 @@ const QHash<QString, QString> &optionTexts()
         {QStringLiteral("chart --all"), QStringLiteral("every category, not only the ten largest")},
         // Recurring transactions.
         {QStringLiteral("due --approve"), QStringLiteral("enter every due occurrence as a transaction")},
+        // Sync between computers.
+        {QStringLiteral("sync --folder"),
+         QStringLiteral("the sync folder: a folder that a sync tool keeps alike on the computers, never the one that "
+                        "holds the budget file")},
+        {QStringLiteral("--passphrase-env"),
+         QStringLiteral("the sync passphrase from the environment variable VAR; a budget file without a password syncs "
+                        "with it, one with a password syncs with its password unless this is given")},
+        {QStringLiteral("sync --forget"),
+         QStringLiteral("stop waiting for the computer COMPUTER (as sync prints it), which no longer syncs")},
         // Maintenance.
         {QStringLiteral("--new-password-env"), QStringLiteral("the new password from the environment variable VAR; empty removes it")},
         {QStringLiteral("copy --replace"), QStringLiteral("replace DEST when it exists")},
