@@ -101,6 +101,12 @@ std::optional<QByteArray> SyncOpenFrame(const TSyncKey &key, const TSyncFileHead
 
 TSyncReadResult SyncReadFile(const QString &path, const QByteArray &ledger, const TSyncKey *key, qint64 offset)
 {
+    return SyncReadFile(path, ledger, key, offset, {});
+}
+
+TSyncReadResult SyncReadFile(const QString &path, const QByteArray &ledger, const TSyncKey *key, qint64 offset,
+                             const std::function<void(const TSyncFrame &)> &each)
+{
     TSyncReadResult r;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
@@ -175,7 +181,10 @@ TSyncReadResult SyncReadFile(const QString &path, const QByteArray &ledger, cons
                 return r;
             }
         }
-        r.Frames << frame;
+        if (each)
+            each(frame);
+        else
+            r.Frames << frame;
         r.Offset = frame.End;
     }
     r.Stop = TSyncReadStop::End;

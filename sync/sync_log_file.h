@@ -7,6 +7,7 @@
 #include "sync_crypto.h"
 
 #include <QList>
+#include <functional>
 #include <optional>
 
 enum class TSyncFileKind : quint8 { Log = 1, Snapshot = 2 };
@@ -57,6 +58,9 @@ struct TSyncReadResult
 // Reads the frames of path from offset (0: from the header on). Without a key
 // the frames are only checked and numbered, not opened (Plain stays empty).
 TSyncReadResult SyncReadFile(const QString &path, const QByteArray &ledger, const TSyncKey *key, qint64 offset = 0);
+// The same, handing each frame to each as it is read instead of keeping them all.
+TSyncReadResult SyncReadFile(const QString &path, const QByteArray &ledger, const TSyncKey *key, qint64 offset,
+                             const std::function<void(const TSyncFrame &)> &each);
 
 // Appends frames to path, writing header first when the file does not exist
 // (under a partial name, renamed when complete); fsyncs. The reason on failure.

@@ -48,7 +48,8 @@ private:
     void problem(const TDmText &text, const QVariantList &args = {});
     qint64 setting(const char *key) { return SyncSetting(m_db, QLatin1String(key)).toLongLong(); }
     void setSetting(const char *key, const QVariant &v) { SetSyncSetting(m_db, QLatin1String(key), v); }
-    bool applySnapshot(const TSyncFolderFile &file, TSyncRows &rows, QMap<quint64, TSyncPeer> &peers);
+    // bulk: into a budget file that holds no synced rows yet (a computer joining).
+    bool applySnapshot(const TSyncFolderFile &file, TSyncRows &rows, QMap<quint64, TSyncPeer> &peers, bool bulk = false);
 
     TDbConnection &m_db;
     const TSyncOptions &m_o;
@@ -342,9 +343,10 @@ void TRun::send()
     settle();
 }
 
-bool TRun::applySnapshot(const TSyncFolderFile &file, TSyncRows &rows, QMap<quint64, TSyncPeer> &peers)
+bool TRun::applySnapshot(const TSyncFolderFile &file, TSyncRows &rows, QMap<quint64, TSyncPeer> &peers, bool bulk)
 {
-    const TSyncSnapshotRead read = SyncApplySnapshot(rows, file.Path, m_ledger, m_key);
+    const TSyncSnapshotRead read = bulk ? SyncJoinSnapshot(m_db, file.Path, m_ledger, m_key)
+                                        : SyncApplySnapshot(rows, file.Path, m_ledger, m_key);
     if (read.Refused)
         problem(SyncTextRefused, {QFileInfo(file.Path).fileName()});
     if (!read.Complete)
@@ -404,7 +406,8 @@ void TRun::receive()
                 bestSum = sum;
             }
         }
-        if (best && applySnapshot(*best, rows, peers)) {
+        const bool empty = m_db.scalar(QStringLiteral("SELECT count(*) FROM tlw_sync_row")).toLongLong() == 0;
+        if (best && applySnapshot(*best, rows, peers, empty)) {
             usedSnapshots.insert(best->Computer);
             worthAck = true;
         }

@@ -27,6 +27,12 @@ struct TSyncSnapshotRead
 
 // What a snapshot covers, its frames checked but its rows not read.
 TSyncSnapshotRead SyncSnapshotCovers(const QString &path, const QByteArray &ledger, const TSyncKey &key);
+// Loads the snapshot into a budget file whose synced tables are empty (a
+// computer joining), in bulk: ledger rows in the order rows refer to each
+// other, the sync table in the order of its key. Same result as merging each
+// row. Inside the caller's transaction.
+TSyncSnapshotRead SyncJoinSnapshot(TDbConnection &db, const QString &path, const QByteArray &ledger,
+                                   const TSyncKey &key);
 // Merges every row of the snapshot into rows (inside the caller's transaction).
 TSyncSnapshotRead SyncApplySnapshot(TSyncRows &rows, const QString &path, const QByteArray &ledger,
                                     const TSyncKey &key);
