@@ -116,6 +116,11 @@ const TSyncRows::TTableInfo &TSyncRows::info(const QString &table)
         for (const TDbColumnInfo &c : columns)
             if (c.name.compare(t.decl->id, Qt::CaseInsensitive) != 0)
                 t.columns << c.name;
+        QStringList cols;
+        for (const QString &c : t.columns)
+            cols << quoted(c);
+        t.selectSql = QStringLiteral("SELECT %1 FROM %2 WHERE %3=?1")
+                          .arg(cols.join(QLatin1Char(',')), quoted(t.decl->name), quoted(t.decl->id));
         for (const TSyncReference &r : t.decl->references)
             t.refs.insert(r.column, r.table);
         for (const TSyncTable &other : SyncTables())
@@ -157,10 +162,17 @@ std::optional<TSyncMapped> TSyncRows::mapped(const QByteArray &gid)
 
 QByteArray TSyncRows::gidOf(const QString &table, qint64 lid)
 {
-    return m_db
+    const QPair<QString, qint64> key(table, lid);
+    const auto cached = m_gids.constFind(key);
+    if (cached != m_gids.cend())
+        return *cached;
+    const QByteArray gid = m_db
         .scalar(QStringLiteral("SELECT gid FROM tlw_sync_row WHERE tbl=?1 AND lid=?2 ORDER BY alive DESC LIMIT 1"),
                 {{QString(), table}, {QString(), lid}})
         .toByteArray();
+    if (!gid.isEmpty())
+        m_gids.insert(key, gid);
+    return gid;
 }
 
 QMap<QString, QVariant> TSyncRows::ledgerRow(const TTableInfo &t, qint64 lid, bool *found, bool orHistory)
@@ -169,13 +181,8 @@ QMap<QString, QVariant> TSyncRows::ledgerRow(const TTableInfo &t, qint64 lid, bo
     *found = false;
     if (!t.exists || lid <= 0)
         return row;
-    QStringList cols;
-    for (const QString &c : t.columns)
-        cols << quoted(c);
     {
-        TDbQuery q = m_db.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3=?1")
-                                    .arg(cols.join(QLatin1Char(',')), quoted(t.decl->name), quoted(t.decl->id)),
-                                {{QString(), lid}});
+        TDbQuery q = m_db.query(t.selectSql, {{QString(), lid}});
         if (q.next()) {
             *found = true;
             for (int i = 0; i < t.columns.size(); ++i)
@@ -233,10 +240,42 @@ QMap<QString, QCborValue> TSyncRows::canonicalRow(const QString &table, qint64 l
     return values;
 }
 
-TSyncRowState TSyncRows::load(const QByteArray &gid)
+QList<QPair<qint64, QMap<QString, QCborValue>>> TSyncRows::canonicalRange(const QString &table, qint64 lo, qint64 hi)
+{
+    QList<QPair<qint64, QMap<QString, QCborValue>>> rows;
+    const TTableInfo &t = info(table);
+    if (!t.exists)
+        return rows;
+    QStringList cols{quoted(t.decl->id)};
+    for (const QString &c : t.columns)
+        cols << quoted(c);
+    TDbQuery q = m_db.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 BETWEEN ?1 AND ?2 ORDER BY %3")
+                                .arg(cols.join(QLatin1Char(',')), quoted(t.decl->name), quoted(t.decl->id)),
+                            {{QString(), lo}, {QString(), hi}});
+    QList<QString> targets;
+    for (const QString &c : t.columns)
+        targets << t.refs.value(c);
+    while (q.next()) {
+        QMap<QString, QCborValue> values;
+        for (int i = 0; i < t.columns.size(); ++i) {
+            const QVariant v = q.value(1 + i);
+            if (!targets[i].isEmpty() && v.toLongLong() > 0) {
+                const QByteArray gid = gidOf(targets[i], v.toLongLong());
+                values.insert(t.columns[i], gid.isEmpty() ? QCborValue(QCborValue::Null) : QCborValue(gid));
+            } else {
+                values.insert(t.columns[i], toCbor(v));
+            }
+        }
+        rows << qMakePair(q.int64(0), values);
+    }
+    return rows;
+}
+
+TSyncRowState TSyncRows::load(const QByteArray &gid) { return loadFrom(gid, readShadow(gid)); }
+
+TSyncRowState TSyncRows::loadFrom(const QByteArray &gid, const TShadow &s)
 {
     TSyncRowState state;
-    const TShadow s = readShadow(gid);
     if (!s.found)
         return state;
     state.Table = s.table;
@@ -353,34 +392,9 @@ void TSyncRows::write(const TSyncRowState &state, const TShadow &before, qint64 
         m_changedTables.insert(t.decl->name);
     }
 
-    // Stamps: the most common one is the row's base, the others are kept per column.
-    QMap<TSyncStamp, int> counts;
-    for (const TSyncCell &c : state.Columns)
-        ++counts[c.Stamp];
-    TSyncStamp base = before.found ? before.base : TSyncStamp{};
-    int most = 0;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > most) {
-            most = it.value();
-            base = it.key();
-        }
-    QMap<QString, TSyncStamp> stamps;
-    for (auto it = state.Columns.cbegin(); it != state.Columns.cend(); ++it)
-        if (it->Stamp != base)
-            stamps.insert(it.key(), it->Stamp);
-    m_db.execute(QStringLiteral("INSERT OR REPLACE INTO tlw_sync_row (gid, tbl, lid, alive, at, an, repl, bt, bn, cst,"
-                                " vals) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)"),
-                 {{QString(), state.Gid},
-                  {QString(), state.Table},
-                  {QString(), newLid > 0 ? QVariant(newLid) : QVariant()},
-                  {QString(), state.Alive ? 1 : 0},
-                  {QString(), state.AliveStamp.Time},
-                  {QString(), qint64(state.AliveStamp.Computer)},
-                  {QString(), replacementValue(state.Replacement)},
-                  {QString(), base.Time},
-                  {QString(), qint64(base.Computer)},
-                  {QString(), stamps.isEmpty() ? QVariant() : QVariant(stampsBytes(stamps))},
-                  {QString(), hidden.isEmpty() ? QVariant() : QVariant(valuesBytes(hidden))}});
+    if (newLid != lid)
+        m_gids.clear();
+    writeShadow(state.Gid, state.Table, newLid, state, hidden, before.found ? before.base : TSyncStamp{});
     m_db.execute(QStringLiteral("DELETE FROM tlw_sync_dangling WHERE gid=?1"), {{QString(), state.Gid}});
     for (const auto &[target, column] : dangling)
         m_db.execute(QStringLiteral("INSERT OR IGNORE INTO tlw_sync_dangling (target, gid, col) VALUES (?1, ?2, ?3)"),
@@ -415,6 +429,39 @@ void TSyncRows::write(const TSyncRowState &state, const TShadow &before, qint64 
     }
 }
 
+void TSyncRows::writeShadow(const QByteArray &gid, const QString &table, qint64 lid, const TSyncRowState &state,
+                            const QMap<QString, QCborValue> &hidden, const TSyncStamp &fallbackBase)
+{
+    // Stamps: the most common one is the row's base, the others are kept per column.
+    QMap<TSyncStamp, int> counts;
+    for (const TSyncCell &c : state.Columns)
+        ++counts[c.Stamp];
+    TSyncStamp base = fallbackBase;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            base = it.key();
+        }
+    QMap<QString, TSyncStamp> stamps;
+    for (auto it = state.Columns.cbegin(); it != state.Columns.cend(); ++it)
+        if (it->Stamp != base)
+            stamps.insert(it.key(), it->Stamp);
+    m_db.execute(QStringLiteral("INSERT OR REPLACE INTO tlw_sync_row (gid, tbl, lid, alive, at, an, repl, bt, bn, cst,"
+                                " vals) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)"),
+                 {{QString(), gid},
+                  {QString(), table},
+                  {QString(), lid > 0 ? QVariant(lid) : QVariant()},
+                  {QString(), state.Alive ? 1 : 0},
+                  {QString(), state.AliveStamp.Time},
+                  {QString(), qint64(state.AliveStamp.Computer)},
+                  {QString(), replacementValue(state.Replacement)},
+                  {QString(), base.Time},
+                  {QString(), qint64(base.Computer)},
+                  {QString(), stamps.isEmpty() ? QVariant() : QVariant(stampsBytes(stamps))},
+                  {QString(), hidden.isEmpty() ? QVariant() : QVariant(valuesBytes(hidden))}});
+}
+
 void TSyncRows::showAgain()
 {
     // Each pass can only reach rows of tables that refer to the one before:
@@ -433,7 +480,7 @@ void TSyncRows::showAgain()
 bool TSyncRows::merge(const TSyncRowState &from, qint64 localId)
 {
     const TShadow before = readShadow(from.Gid);
-    TSyncRowState state = load(from.Gid);
+    TSyncRowState state = loadFrom(from.Gid, before);
     if (localId > 0 && state.Table.isEmpty()) {
         // A row made here: its values are the ledger row's.
         state.Table = from.Table;
@@ -448,10 +495,55 @@ bool TSyncRows::merge(const TSyncRowState &from, qint64 localId)
     return true;
 }
 
-void TSyncRows::mergeLocal(TSyncRecord &record, qint64 localId)
+void TSyncRows::mergeLocal(TSyncRecord &record, qint64 localId, bool knownNew)
 {
     record.Origin = m_me;
-    const TSyncRowState state = load(record.Gid);
+    const TShadow before = knownNew ? TShadow() : readShadow(record.Gid);
+    const TTableInfo &t = info(record.Table);
+    // The ledger row already shows what a record of this computer says: for a
+    // new row and a change of a row shown as it is, only the sync table is written.
+    if (record.Kind == TSyncKind::Row && t.exists && record.Op != TSyncOp::Delete) {
+        if (!before.found && record.Op == TSyncOp::Upsert && localId > 0) {
+            const TSyncRowState state = SyncStateOf(record);
+            QMap<QString, QCborValue> hidden;
+            for (auto it = record.Values.cbegin(); it != record.Values.cend(); ++it)
+                if (!t.columns.contains(it.key()))
+                    hidden.insert(it.key(), it.value());
+            writeShadow(record.Gid, record.Table, localId, state, hidden, {});
+            return;
+        }
+        if (before.found && before.alive && record.Op == TSyncOp::Update && localId == 0 && before.lid > 0) {
+            TSyncStamp greatest;
+            for (auto it = record.Values.cbegin(); it != record.Values.cend(); ++it)
+                greatest = std::max(greatest, before.stamps.value(it.key(), before.base));
+            if (!(TSyncStamp{record.Time, m_me} > greatest))
+                record.Time = greatest.Time + 1;
+            TSyncRowState stamps;
+            stamps.Alive = before.alive;
+            stamps.AliveStamp = before.aliveStamp;
+            stamps.Replacement = before.replacement;
+            // Every column's stamp, as the base and the stamps kept per column give it.
+            QSet<QString> names(t.columns.cbegin(), t.columns.cend());
+            for (auto it = before.values.cbegin(); it != before.values.cend(); ++it)
+                names.insert(it.key());
+            for (const QString &c : names)
+                stamps.Columns.insert(c, TSyncCell{before.stamps.value(c, before.base), QCborValue()});
+            QMap<QString, QCborValue> hidden = before.values;
+            for (auto it = record.Values.cbegin(); it != record.Values.cend(); ++it) {
+                stamps.Columns[it.key()].Stamp = TSyncStamp{record.Time, m_me};
+                // What the person chose is shown as it is.
+                if (t.columns.contains(it.key()))
+                    hidden.remove(it.key());
+                else
+                    hidden.insert(it.key(), it.value());
+                m_db.execute(QStringLiteral("DELETE FROM tlw_sync_dangling WHERE gid=?1 AND col=?2"),
+                             {{QString(), record.Gid}, {QString(), it.key()}});
+            }
+            writeShadow(record.Gid, record.Table, before.lid, stamps, hidden, before.base);
+            return;
+        }
+    }
+    const TSyncRowState state = loadFrom(record.Gid, before);
     const TSyncStamp greatest = SyncGreatestOverwritten(state, record);
     if (!(TSyncStamp{record.Time, m_me} > greatest))
         record.Time = greatest.Time + 1;

@@ -44,7 +44,10 @@ public:
     QList<TSyncRecord> repair();
     // A record of this computer with its stamp raised above every register it
     // overwrites ("a local edit beats what it replaced"); then merged.
-    void mergeLocal(TSyncRecord &record, qint64 localId = 0);
+    // knownNew: the caller knows the global id is not in the sync table yet.
+    void mergeLocal(TSyncRecord &record, qint64 localId = 0, bool knownNew = false);
+    // The ledger rows lo..hi of table as records carry them, by local id, in one read.
+    QList<QPair<qint64, QMap<QString, QCborValue>>> canonicalRange(const QString &table, qint64 lo, qint64 hi);
     // Rows whose references wait for a row that is not here.
     int waiting();
     // Ledger tables changed since this object was made.
@@ -61,6 +64,7 @@ private:
         QStringList columns;             // local columns but the id
         QHash<QString, QString> refs;    // column -> table it points into
         QList<QPair<QString, QString>> referencedBy; // (table, column)
+        QString selectSql; // the ledger row by its id
     };
     struct TShadow
     {
@@ -77,6 +81,9 @@ private:
 
     const TTableInfo &info(const QString &table);
     TShadow readShadow(const QByteArray &gid);
+    TSyncRowState loadFrom(const QByteArray &gid, const TShadow &s);
+    void writeShadow(const QByteArray &gid, const QString &table, qint64 lid, const TSyncRowState &state,
+                     const QMap<QString, QCborValue> &hidden, const TSyncStamp &fallbackBase);
     // The ledger row's values; with orHistory, a row deleted here comes from the
     // history's image of it (found stays false).
     QMap<QString, QVariant> ledgerRow(const TTableInfo &t, qint64 lid, bool *found, bool orHistory);
@@ -91,4 +98,5 @@ private:
     QHash<QString, TTableInfo> m_tables;
     QList<QByteArray> m_queue;
     QSet<QString> m_changedTables;
+    QHash<QPair<QString, qint64>, QByteArray> m_gids; // gidOf, found ones only
 };

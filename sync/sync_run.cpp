@@ -375,6 +375,11 @@ void TRun::receive()
         else
             logs[f.Computer] << f;
     }
+    // A computer whose whole log was compacted away is read from its snapshot.
+    for (const TSyncFolderFile &s : snapshots)
+        if (!logs.contains(s.Computer))
+            logs.insert(s.Computer, {});
+
     m_r.Computers = int(logs.size());
     TDbTransaction tx(m_db);
     TSyncRows rows(m_db, m_me);
@@ -390,9 +395,7 @@ void TRun::receive()
     bool worthAck = false;
 
     // Joining: the snapshot that covers most first, then the logs from where it ends.
-    bool fresh = true;
-    for (const TSyncPeer &p : peers)
-        fresh = fresh && p.Applied == 0;
+    const bool fresh = m_db.scalar(QStringLiteral("SELECT count(*) FROM tlw_sync_row")).toLongLong() == 0;
     if (fresh && !snapshots.isEmpty()) {
         const TSyncFolderFile *best = nullptr;
         qint64 bestSum = -1;
@@ -406,8 +409,7 @@ void TRun::receive()
                 bestSum = sum;
             }
         }
-        const bool empty = m_db.scalar(QStringLiteral("SELECT count(*) FROM tlw_sync_row")).toLongLong() == 0;
-        if (best && applySnapshot(*best, rows, peers, empty)) {
+        if (best && applySnapshot(*best, rows, peers, true)) {
             usedSnapshots.insert(best->Computer);
             worthAck = true;
         }
@@ -490,6 +492,13 @@ void TRun::receive()
                     stopped = true;
                 }
             }
+            if (!gapFrom && it->isEmpty()) {
+                // No log at all: what a snapshot holds of it beyond what is applied.
+                for (const TSyncFolderFile &s : snapshots)
+                    if (s.Computer == computer && !usedSnapshots.contains(s.Computer)
+                        && SyncSnapshotCovers(s.Path, m_ledger, m_key).Covers.value(computer) > p.Applied)
+                        gapFrom = p.Applied + 1;
+            }
             if (!gapFrom)
                 break;
             // The records before the log's first one were compacted away: a snapshot holds them.
@@ -552,7 +561,10 @@ void TRun::receive()
 void TRun::compact(bool force)
 {
     const qint64 last = setting("next") - 1;
-    if (!force && last - setting("snapped") < m_o.SnapshotEvery)
+    // A snapshot costs the whole ledger: written once the log since the last
+    // one is a quarter of the ledger's size, its cost per record stays small.
+    const qint64 rows = m_db.scalar(QStringLiteral("SELECT count(*) FROM tlw_sync_row")).toLongLong();
+    if (!force && last - setting("snapped") < std::max(m_o.SnapshotEvery, rows / 4))
         return;
     if (m_db.scalar(QStringLiteral("SELECT count(*) FROM tlw_sync_frame")).toLongLong() > 0)
         return; // frames owed: the log must hold them before a new segment starts
@@ -578,7 +590,7 @@ void TRun::compact(bool force)
     qint64 everyone = last;
     QSet<quint64> members;
     for (const TSyncFolderFile &f : SyncFolderFiles(m_folder, m_ledger))
-        if (!f.Snapshot && f.Computer != m_me)
+        if (f.Computer != m_me)
             members.insert(f.Computer);
     for (const TSyncPeer &p : SyncPeers(m_db))
         if (members.contains(p.Computer) && p.Forgotten == 0)

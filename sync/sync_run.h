@@ -18,7 +18,7 @@ struct TSyncOptions
     QString Secret;
     // Computers no longer to wait for (docs/sync.md, "Members").
     QList<quint64> Forget;
-    // Own records between two snapshots.
+    // Own records between two snapshots, at least (and a quarter of the ledger's rows).
     qint64 SnapshotEvery = 10000;
 };
 

@@ -70,22 +70,23 @@ QList<TSyncRecord> SyncTakeCaptured(TDbConnection &db, TSyncRows &rows)
             if (e.table != t.name)
                 continue;
             if (e.kind == sokAdded) {
-                QList<qint64> ids;
+                // Rows that came back (an undone deletion) keep the global ids they had.
+                QHash<qint64, QByteArray> known;
                 {
-                    TDbQuery q = db.query(QStringLiteral("SELECT %1 FROM %2 WHERE %1 BETWEEN ?1 AND ?2 ORDER BY %1")
-                                              .arg(quoted(t.id), quoted(t.name)),
-                                          {{QString(), e.lo}, {QString(), e.hi}});
+                    TDbQuery q = db.query(QStringLiteral("SELECT lid, gid FROM tlw_sync_row WHERE tbl=?1 AND lid BETWEEN ?2 AND ?3"),
+                                          {{QString(), t.name}, {QString(), e.lo}, {QString(), e.hi}});
                     while (q.next())
-                        ids << q.int64(0);
+                        known.insert(q.int64(0), q.value(1).toByteArray());
                 }
                 QHash<QByteArray, int> equalBefore; // statement entries without a reference
-                for (qint64 lid : ids) {
+                for (const auto &[lid, values] : rows.canonicalRange(t.name, e.lo, e.hi)) {
                     TSyncRecord r;
                     r.Time = e.time;
                     r.Table = t.name;
                     r.Op = TSyncOp::Upsert;
-                    r.Values = rows.canonicalRow(t.name, lid);
-                    r.Gid = rows.gidOf(t.name, lid); // a row that came back keeps its id
+                    r.Values = values;
+                    r.Gid = known.value(lid);
+                    bool derived = false;
                     if (r.Gid.isEmpty() && t.name == QLatin1String("transactions")) {
                         const QByteArray day = text(r.Values.value(QStringLiteral("tdate"))).left(10);
                         const QCborValue item = r.Values.value(QStringLiteral("atid"));
@@ -109,11 +110,13 @@ QList<TSyncRecord> SyncTakeCaptured(TDbConnection &db, TSyncRows &rows)
                             const std::optional<TSyncMapped> m = rows.mapped(r.Gid);
                             if (m && m->Alive && m->LocalId != lid)
                                 r.Gid.clear();
+                            derived = !r.Gid.isEmpty() && m.has_value();
                         }
                     }
+                    const bool fresh = r.Gid.isEmpty() || (!known.contains(lid) && !derived);
                     if (r.Gid.isEmpty())
                         r.Gid = SyncNewGid();
-                    rows.mergeLocal(r, lid);
+                    rows.mergeLocal(r, lid, fresh);
                     records << r;
                 }
             } else if (e.kind == sokChanged) {

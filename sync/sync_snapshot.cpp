@@ -63,10 +63,11 @@ bool SyncWriteSnapshot(TDbConnection &db, const QString &path, const TSyncKey &k
     qint64 frameIndex = 0;
     QCborArray batch;
     QString batchTable;
+    QCborArray batchColumns;
     auto flush = [&] {
         if (batch.isEmpty())
             return;
-        const QByteArray plain = QCborValue(QCborArray{QStringLiteral("rows"), batchTable, batch}).toCbor();
+        const QByteArray plain = QCborValue(QCborArray{QStringLiteral("rows"), batchTable, batchColumns, batch}).toCbor();
         content += SyncSealFrame(key, header, frameIndex++, quint32(batch.size()), plain);
         batch = QCborArray();
     };
@@ -107,28 +108,39 @@ bool SyncWriteSnapshot(TDbConnection &db, const QString &path, const TSyncKey &k
                                              " FROM tlw_sync_row s%3 WHERE s.tbl=?1")
                                   .arg(present, selected.isEmpty() ? QString() : QLatin1Char(',') + selected.join(QLatin1Char(',')), join),
                               {{QString(), table}});
+        batchColumns = QCborArray();
+        for (const QString &c : columns)
+            batchColumns << c;
         while (q.next()) {
-            QCborMap values;
+            QCborMap hidden;
             if (!q.isNull(8))
-                values = QCborValue::fromCbor(q.value(8).toByteArray()).toMap();
-            if (q.int64(9) != 0) {
-                for (int i = 0; i < columns.size(); ++i) {
-                    if (values.contains(columns[i]))
-                        continue; // what the ledger row does not show as the record had it
-                    const QVariant v = q.value(10 + i);
-                    QCborValue c = TSyncRows::toCbor(v);
-                    for (const TSyncReference &r : decl->references)
-                        if (r.column == columns[i] && v.toLongLong() > 0) {
-                            const QByteArray gid = referenced.value(r.table).value(v.toLongLong());
-                            c = gid.isEmpty() ? QCborValue(QCborValue::Null) : QCborValue(gid);
-                        }
-                    values.insert(columns[i], c);
+                hidden = QCborValue::fromCbor(q.value(8).toByteArray()).toMap();
+            QCborArray row{q.value(0).toByteArray(), q.int64(1) != 0, q.int64(2), q.int64(3),
+                           q.isNull(4) ? QCborValue() : QCborValue::fromCbor(q.value(4).toByteArray()), q.int64(5),
+                           q.int64(6), q.isNull(7) ? QCborValue(QCborValue::Null) : QCborValue(q.value(7).toByteArray())};
+            // Values in the order of the columns; what the ledger row does not show as the record had it.
+            QCborMap extra;
+            for (auto it = hidden.constBegin(); it != hidden.constEnd(); ++it)
+                if (!columns.contains(it.key().toString()))
+                    extra.insert(it.key(), it.value());
+            row << (extra.isEmpty() ? QCborValue(QCborValue::Null) : QCborValue(extra));
+            const bool shownRow = q.int64(9) != 0;
+            for (int i = 0; i < columns.size(); ++i) {
+                const QCborValue own = hidden.value(columns[i]);
+                if (!own.isUndefined() || !shownRow) {
+                    row << own;
+                    continue;
                 }
+                const QVariant v = q.value(10 + i);
+                QCborValue c = TSyncRows::toCbor(v);
+                for (const TSyncReference &r : decl->references)
+                    if (r.column == columns[i] && v.toLongLong() > 0) {
+                        const QByteArray gid = referenced.value(r.table).value(v.toLongLong());
+                        c = gid.isEmpty() ? QCborValue(QCborValue::Null) : QCborValue(gid);
+                    }
+                row << c;
             }
-            batch << QCborArray{q.value(0).toByteArray(), q.int64(1) != 0, q.int64(2), q.int64(3),
-                                q.isNull(4) ? QCborValue() : QCborValue::fromCbor(q.value(4).toByteArray()), q.int64(5),
-                                q.int64(6), q.isNull(7) ? QCborValue(QCborValue::Null) : QCborValue(q.value(7).toByteArray()),
-                                values};
+            batch << row;
             if (batch.size() >= kRowsPerFrame)
                 flush();
         }
@@ -141,7 +153,9 @@ bool SyncWriteSnapshot(TDbConnection &db, const QString &path, const TSyncKey &k
 
 namespace {
 
-TSyncRowState rowOf(const QString &table, const QCborArray &a)
+} // namespace
+
+TSyncRowState SyncSnapshotRow(const QString &table, const QCborArray &columns, const QCborArray &a)
 {
     TSyncRowState s;
     s.Table = table;
@@ -153,21 +167,29 @@ TSyncRowState rowOf(const QString &table, const QCborArray &a)
     QCborMap stamps;
     if (a.at(7).isByteArray())
         stamps = QCborValue::fromCbor(a.at(7).toByteArray()).toMap();
-    const QCborMap values = a.at(8).toMap();
-    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+    auto put = [&](const QString &column, const QCborValue &value) {
         TSyncStamp stamp = base;
-        const QCborValue own = stamps.value(it.key());
+        const QCborValue own = stamps.value(column);
         if (own.isArray())
             stamp = {own.toArray().at(0).toInteger(), quint64(own.toArray().at(1).toInteger())};
-        s.Columns.insert(it.key().toString(), TSyncCell{stamp, it.value()});
-    }
+        s.Columns.insert(column, TSyncCell{stamp, value});
+    };
+    const QCborMap extra = a.at(8).toMap();
+    for (auto it = extra.constBegin(); it != extra.constEnd(); ++it)
+        put(it.key().toString(), it.value());
+    for (qsizetype i = 0; i < columns.size() && 9 + i < a.size(); ++i)
+        if (!a.at(9 + i).isUndefined())
+            put(columns.at(i).toString(), a.at(9 + i));
     return s;
 }
+
+namespace {
 
 // Each row of a complete snapshot, frame by frame; Complete false (and no row
 // handed on) when its end is missing.
 TSyncSnapshotRead readSnapshot(const QString &path, const QByteArray &ledger, const TSyncKey &key,
-                               const std::function<void(const QString &table, const QCborArray &rows)> &each)
+                               const std::function<void(const QString &table, const QCborArray &columns,
+                                                        const QCborArray &rows)> &each)
 {
     TSyncSnapshotRead out;
     // First the frames are only checked; the last one, which says what is covered, is opened.
@@ -197,7 +219,7 @@ TSyncSnapshotRead readSnapshot(const QString &path, const QByteArray &ledger, co
     const TSyncReadResult read = SyncReadFile(path, ledger, &key, 0, [&each](const TSyncFrame &frame) {
         const QCborArray items = QCborValue::fromCbor(frame.Plain).toArray();
         if (items.at(0).toString() == QLatin1String("rows"))
-            each(items.at(1).toString(), items.at(2).toArray());
+            each(items.at(1).toString(), items.at(2).toArray(), items.at(3).toArray());
     });
     // Checked whole before: a frame that fails now was changed meanwhile.
     if (read.Stop != TSyncReadStop::End) {
@@ -217,9 +239,9 @@ TSyncSnapshotRead SyncSnapshotCovers(const QString &path, const QByteArray &ledg
 
 TSyncSnapshotRead SyncApplySnapshot(TSyncRows &rows, const QString &path, const QByteArray &ledger, const TSyncKey &key)
 {
-    return readSnapshot(path, ledger, key, [&rows](const QString &table, const QCborArray &list) {
+    return readSnapshot(path, ledger, key, [&rows](const QString &table, const QCborArray &columns, const QCborArray &list) {
         for (const QCborValue &v : list) {
-            const TSyncRowState s = rowOf(table, v.toArray());
+            const TSyncRowState s = SyncSnapshotRow(table, columns, v.toArray());
             if (s.Gid.size() == SyncGidSize)
                 rows.merge(s);
         }
@@ -261,7 +283,8 @@ TSyncSnapshotRead SyncJoinSnapshot(TDbConnection &db, const QString &path, const
     QStringList columns;
     QString insertSql;
     const TSyncTable *decl = nullptr;
-    const TSyncSnapshotRead read = readSnapshot(path, ledger, key, [&](const QString &table, const QCborArray &list) {
+    const TSyncSnapshotRead read = readSnapshot(path, ledger, key, [&](const QString &table, const QCborArray &snapColumns,
+                                                                       const QCborArray &list) {
         if (table != lastTable) {
             lastTable = table;
             decl = SyncTableNamed(table);
@@ -283,7 +306,7 @@ TSyncSnapshotRead SyncJoinSnapshot(TDbConnection &db, const QString &path, const
         }
         for (const QCborValue &v : list) {
             TShadowRow row;
-            row.state = rowOf(table, v.toArray());
+            row.state = SyncSnapshotRow(table, snapColumns, v.toArray());
             row.gid = row.state.Gid;
             row.table = table;
             if (row.gid.size() != SyncGidSize)

@@ -5,6 +5,9 @@
 // computer it covers. Its frames are sealed like a log's; the last one holds
 // the numbers, so a snapshot without it is not complete and not used.
 #include "sync_crypto.h"
+#include "sync_merge.h"
+
+#include <QCborArray>
 
 #include <QMap>
 #include <optional>
@@ -33,6 +36,8 @@ TSyncSnapshotRead SyncSnapshotCovers(const QString &path, const QByteArray &ledg
 // row. Inside the caller's transaction.
 TSyncSnapshotRead SyncJoinSnapshot(TDbConnection &db, const QString &path, const QByteArray &ledger,
                                    const TSyncKey &key);
+// One row of a snapshot's frame, with the frame's columns.
+TSyncRowState SyncSnapshotRow(const QString &table, const QCborArray &columns, const QCborArray &row);
 // Merges every row of the snapshot into rows (inside the caller's transaction).
 TSyncSnapshotRead SyncApplySnapshot(TSyncRows &rows, const QString &path, const QByteArray &ledger,
                                     const TSyncKey &key);

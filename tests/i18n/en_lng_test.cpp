@@ -39,7 +39,7 @@ const TKeyBlock kBlocks[] = {
     {"TfmSchedule", 27001, 27017},
     {"TfmTransaction", 28001, 28010},
     {"TfmMain", 29002, 29199},
-    {"TDM", 30001, 30209},
+    {"TDM", 30001, 30299},
     {"TfmSelfUpdate", 31001, 31007},
     {"TfmSelfTranslate", 32001, 32014},
     {"TfmHelp", 33001, 33004},

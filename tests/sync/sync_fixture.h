@@ -18,6 +18,7 @@
 #include "sync/sync_log_file.h"
 #include "sync/sync_merge.h"
 #include "sync/sync_run.h"
+#include "sync/sync_snapshot.h"
 
 #include <QCborArray>
 #include <QCborMap>
@@ -323,25 +324,8 @@ inline QStringList referenceView(QList<TComputer *> computers, TDbConnection &co
                 if (f.Snapshot) {
                     if (items.at(0).toString() != QLatin1String("rows"))
                         continue;
-                    for (const QCborValue &v : items.at(2).toArray()) {
-                        const QCborArray a = v.toArray();
-                        TSyncRowState s;
-                        s.Table = items.at(1).toString();
-                        s.Gid = a.at(0).toByteArray();
-                        s.Alive = a.at(1).toBool();
-                        s.AliveStamp = {a.at(2).toInteger(), quint64(a.at(3).toInteger())};
-                        s.Replacement = a.at(4);
-                        const TSyncStamp base{a.at(5).toInteger(), quint64(a.at(6).toInteger())};
-                        const QCborMap stamps = a.at(7).isByteArray() ? QCborValue::fromCbor(a.at(7).toByteArray()).toMap()
-                                                                      : QCborMap();
-                        const QCborMap values = a.at(8).toMap();
-                        for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
-                            TSyncStamp st = base;
-                            if (stamps.value(it.key()).isArray())
-                                st = {stamps.value(it.key()).toArray().at(0).toInteger(),
-                                      quint64(stamps.value(it.key()).toArray().at(1).toInteger())};
-                            s.Columns.insert(it.key().toString(), TSyncCell{st, it.value()});
-                        }
+                    for (const QCborValue &v : items.at(3).toArray()) {
+                        const TSyncRowState s = SyncSnapshotRow(items.at(1).toString(), items.at(2).toArray(), v.toArray());
                         SyncMerge(states[s.Gid], s);
                     }
                     continue;
