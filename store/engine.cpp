@@ -174,6 +174,18 @@ void fnSyncChanged(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     sqlite3_result_text(ctx, names.constData(), names.size(), SQLITE_TRANSIENT);
 }
 
+// tlw_sync_gid(prefix, n): prefix followed by n as 8 big-endian bytes; global
+// ids given to many rows at once, in the order of the sync table's key.
+void fnSyncGid(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const int size = sqlite3_value_bytes(argv[0]);
+    QByteArray gid(static_cast<const char *>(sqlite3_value_blob(argv[0])), size);
+    const quint64 n = quint64(sqlite3_value_int64(argv[1]));
+    for (int shift = 56; shift >= 0; shift -= 8)
+        gid.append(char((n >> shift) & 0xFF));
+    sqlite3_result_blob(ctx, gid.constData(), int(gid.size()), SQLITE_TRANSIENT);
+}
+
 } // namespace
 
 TDbError::TDbError(const QString &message, int code)
@@ -446,6 +458,8 @@ void TDbConnection::registerFunctions()
     sqlite3_create_function(m_db, "tlw_row_hash", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnRowHash, nullptr, nullptr);
     sqlite3_create_function(m_db, "tlw_sync_changed", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnSyncChanged,
                             nullptr, nullptr);
+    sqlite3_create_function(m_db, "tlw_sync_gid", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnSyncGid, nullptr,
+                            nullptr);
 }
 
 sqlite3_stmt *TDbConnection::prepare(const QString &sql, const TDbParams &params)

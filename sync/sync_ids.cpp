@@ -1,5 +1,6 @@
 #include "sync_ids.h"
 
+#include <QDateTime>
 #include <QList>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -13,7 +14,22 @@ QByteArray SyncRandomBytes(int size)
     return bytes;
 }
 
-QByteArray SyncNewGid() { return SyncRandomBytes(SyncGidSize); }
+QByteArray SyncNewGid()
+{
+    // The time first, so that new rows go to the end of the sync table's key;
+    // 80 random bits make two computers' ids of one millisecond differ.
+    const quint64 ms = quint64(QDateTime::currentMSecsSinceEpoch());
+    QByteArray gid;
+    for (int shift = 40; shift >= 0; shift -= 8)
+        gid.append(char((ms >> shift) & 0xFF));
+    return gid + SyncRandomBytes(SyncGidSize - 6);
+}
+
+QByteArray SyncGidPrefix()
+{
+    const QByteArray gid = SyncNewGid();
+    return gid.left(SyncGidSize - 8);
+}
 
 QByteArray SyncDerivedGid(const QList<QByteArray> &parts)
 {

@@ -9,6 +9,9 @@ constexpr int SyncGidSize = 16;
 
 QByteArray SyncRandomBytes(int size);
 QByteArray SyncNewGid();
+// The first 8 bytes of global ids given to many rows at once, each completed
+// by a running number (tlw_sync_gid in SQL): time and 16 random bits.
+QByteArray SyncGidPrefix();
 // A global id derived from parts: the first 16 bytes of SHA-256 over the
 // parts, each preceded by its length, so that no two lists of parts meet.
 QByteArray SyncDerivedGid(const QList<QByteArray> &parts);

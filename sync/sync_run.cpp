@@ -27,6 +27,30 @@ namespace {
 
 constexpr int kRecordsPerFrame = 5000;
 
+// A page cache that holds the indexes a run touches at random (a join, a
+// snapshot, ten thousand records of another computer); the program's own is
+// put back afterwards.
+class TRunCache
+{
+public:
+    explicit TRunCache(TDbConnection &db) : m_db(db)
+    {
+        m_before = db.scalar(QStringLiteral("PRAGMA cache_size")).toLongLong();
+        db.execute(QStringLiteral("PRAGMA cache_size = -131072"));
+    }
+    ~TRunCache()
+    {
+        try {
+            m_db.execute(QStringLiteral("PRAGMA cache_size = %1").arg(m_before));
+        } catch (const TDbError &) {
+        }
+    }
+
+private:
+    TDbConnection &m_db;
+    qint64 m_before = 0;
+};
+
 class TRun
 {
 public:
@@ -608,6 +632,7 @@ void TRun::compact(bool force)
 TSyncReport TRun::run()
 {
     try {
+        const TRunCache cache(m_db);
         if (!open())
             return m_r;
         checkIdentity();

@@ -174,14 +174,21 @@ QList<TSyncRecord> SyncTakeCaptured(TDbConnection &db, TSyncRows &rows)
 qint64 SyncMapUnmapped(TDbConnection &db, qint64 time, quint64 me)
 {
     qint64 mapped = 0;
+    int table = 0;
     for (const TSyncTable &t : SyncTables()) {
+        ++table;
         if (db.columns(t.name).isEmpty())
             continue;
+        // A prefix of the moment and random bits, then the table and the row's id: every
+        // row goes to the end of the sync table's key, and no two computers make the same.
+        QByteArray prefix = SyncGidPrefix();
+        prefix[prefix.size() - 1] = char(table);
         mapped += db.execute(QStringLiteral("INSERT INTO tlw_sync_row (gid, tbl, lid, alive, at, an, bt, bn)"
-                                            " SELECT randomblob(16), ?1, r.%1, 1, ?2, ?3, ?2, ?3 FROM %2 r"
-                                            " WHERE NOT EXISTS (SELECT 1 FROM tlw_sync_row s WHERE s.tbl=?1 AND s.lid=r.%1)")
+                                            " SELECT tlw_sync_gid(?4, r.%1), ?1, r.%1, 1, ?2, ?3, ?2, ?3 FROM %2 r"
+                                            " WHERE NOT EXISTS (SELECT 1 FROM tlw_sync_row s WHERE s.tbl=?1 AND s.lid=r.%1)"
+                                            " ORDER BY r.%1")
                                  .arg(quoted(t.id), quoted(t.name)),
-                             {{QString(), t.name}, {QString(), time}, {QString(), qint64(me)}});
+                             {{QString(), t.name}, {QString(), time}, {QString(), qint64(me)}, {QString(), prefix}});
     }
     return mapped;
 }

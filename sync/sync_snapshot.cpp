@@ -97,52 +97,62 @@ bool SyncWriteSnapshot(TDbConnection &db, const QString &path, const TSyncKey &k
             for (const TDbColumnInfo &c : db.columns(decl->name))
                 if (c.name.compare(decl->id, Qt::CaseInsensitive) != 0)
                     columns << c.name;
-        QStringList selected;
-        for (const QString &c : columns)
+        QStringList selected, nulls;
+        for (const QString &c : columns) {
             selected << QStringLiteral("r.") + quoted(c);
-        const QString join = columns.isEmpty()
-            ? QString()
-            : QStringLiteral(" LEFT JOIN %1 r ON r.%2 = s.lid AND s.alive<>0").arg(quoted(decl->name), quoted(decl->id));
-        const QString present = columns.isEmpty() ? QStringLiteral("0") : QStringLiteral("r.%1 IS NOT NULL").arg(quoted(decl->id));
-        TDbQuery q = db.query(QStringLiteral("SELECT s.gid, s.alive, s.at, s.an, s.repl, s.bt, s.bn, s.cst, s.vals, %1%2"
-                                             " FROM tlw_sync_row s%3 WHERE s.tbl=?1")
-                                  .arg(present, selected.isEmpty() ? QString() : QLatin1Char(',') + selected.join(QLatin1Char(',')), join),
-                              {{QString(), table}});
+            nulls << QStringLiteral("NULL");
+        }
+        const QString shadowColumns = QStringLiteral("s.gid, s.alive, s.at, s.an, s.repl, s.bt, s.bn, s.cst, s.vals");
         batchColumns = QCborArray();
         for (const QString &c : columns)
             batchColumns << c;
-        while (q.next()) {
-            QCborMap hidden;
-            if (!q.isNull(8))
-                hidden = QCborValue::fromCbor(q.value(8).toByteArray()).toMap();
-            QCborArray row{q.value(0).toByteArray(), q.int64(1) != 0, q.int64(2), q.int64(3),
-                           q.isNull(4) ? QCborValue() : QCborValue::fromCbor(q.value(4).toByteArray()), q.int64(5),
-                           q.int64(6), q.isNull(7) ? QCborValue(QCborValue::Null) : QCborValue(q.value(7).toByteArray())};
-            // Values in the order of the columns; what the ledger row does not show as the record had it.
-            QCborMap extra;
-            for (auto it = hidden.constBegin(); it != hidden.constEnd(); ++it)
-                if (!columns.contains(it.key().toString()))
-                    extra.insert(it.key(), it.value());
-            row << (extra.isEmpty() ? QCborValue(QCborValue::Null) : QCborValue(extra));
-            const bool shownRow = q.int64(9) != 0;
-            for (int i = 0; i < columns.size(); ++i) {
-                const QCborValue own = hidden.value(columns[i]);
-                if (!own.isUndefined() || !shownRow) {
-                    row << own;
-                    continue;
-                }
-                const QVariant v = q.value(10 + i);
-                QCborValue c = TSyncRows::toCbor(v);
-                for (const TSyncReference &r : decl->references)
-                    if (r.column == columns[i] && v.toLongLong() > 0) {
-                        const QByteArray gid = referenced.value(r.table).value(v.toLongLong());
-                        c = gid.isEmpty() ? QCborValue(QCborValue::Null) : QCborValue(gid);
+        // Rows shown in the ledger in the order of their local ids, then the others.
+        QStringList queries;
+        if (!columns.isEmpty()) {
+            queries << QStringLiteral("SELECT %1, 1, %2 FROM %3 r JOIN tlw_sync_row s ON s.tbl=?1 AND s.lid=r.%4"
+                                      " WHERE s.alive<>0 ORDER BY r.%4")
+                           .arg(shadowColumns, selected.join(QLatin1Char(',')), quoted(decl->name), quoted(decl->id));
+            queries << QStringLiteral("SELECT %1, 0, %2 FROM tlw_sync_row s WHERE s.tbl=?1 AND NOT (s.alive<>0"
+                                      " AND EXISTS (SELECT 1 FROM %3 r WHERE r.%4=s.lid))")
+                           .arg(shadowColumns, nulls.join(QLatin1Char(',')), quoted(decl->name), quoted(decl->id));
+        } else {
+            queries << QStringLiteral("SELECT %1, 0 FROM tlw_sync_row s WHERE s.tbl=?1").arg(shadowColumns);
+        }
+        for (const QString &sql : queries) {
+            TDbQuery q = db.query(sql, {{QString(), table}});
+            while (q.next()) {
+                QCborMap hidden;
+                if (!q.isNull(8))
+                    hidden = QCborValue::fromCbor(q.value(8).toByteArray()).toMap();
+                QCborArray row{q.value(0).toByteArray(), q.int64(1) != 0, q.int64(2), q.int64(3),
+                               q.isNull(4) ? QCborValue() : QCborValue::fromCbor(q.value(4).toByteArray()), q.int64(5),
+                               q.int64(6), q.isNull(7) ? QCborValue(QCborValue::Null) : QCborValue(q.value(7).toByteArray())};
+                // Values in the order of the columns; what the ledger row does not show as the record had it.
+                QCborMap extra;
+                for (auto it = hidden.constBegin(); it != hidden.constEnd(); ++it)
+                    if (!columns.contains(it.key().toString()))
+                        extra.insert(it.key(), it.value());
+                row << (extra.isEmpty() ? QCborValue(QCborValue::Null) : QCborValue(extra));
+                const bool shownRow = q.int64(9) != 0;
+                for (int i = 0; i < columns.size(); ++i) {
+                    const QCborValue own = hidden.value(columns[i]);
+                    if (!own.isUndefined() || !shownRow) {
+                        row << own;
+                        continue;
                     }
-                row << c;
+                    const QVariant v = q.value(10 + i);
+                    QCborValue c = TSyncRows::toCbor(v);
+                    for (const TSyncReference &r : decl->references)
+                        if (r.column == columns[i] && v.toLongLong() > 0) {
+                            const QByteArray gid = referenced.value(r.table).value(v.toLongLong());
+                            c = gid.isEmpty() ? QCborValue(QCborValue::Null) : QCborValue(gid);
+                        }
+                    row << c;
+                }
+                batch << row;
+                if (batch.size() >= kRowsPerFrame)
+                    flush();
             }
-            batch << row;
-            if (batch.size() >= kRowsPerFrame)
-                flush();
         }
     }
     flush();
@@ -257,30 +267,23 @@ struct TTarget
     QCborValue replacement;
 };
 
-struct TShadowRow
-{
-    QByteArray gid;
-    QString table;
-    qint64 lid = 0;
-    TSyncRowState state;
-    QCborMap hidden;
-};
-
 } // namespace
 
 TSyncSnapshotRead SyncJoinSnapshot(TDbConnection &db, const QString &path, const QByteArray &ledger, const TSyncKey &key)
 {
     QHash<QByteArray, TTarget> targets; // rows of tables others point into
     QHash<QString, qint64> nextId;
-    QList<TShadowRow> shadow;
-    QList<QPair<QByteArray, QPair<QByteArray, QString>>> dangling; // target, (gid, column)
     std::unique_ptr<TMonthTotalsBulkInsert> totals;
     QSet<QString> referenced;
     for (const TSyncTable &t : SyncTables())
         for (const TSyncReference &r : t.references)
             referenced.insert(r.table);
+    // Per table of the snapshot: where each local column's value is in a row, and its reference.
     QString lastTable;
     QStringList columns;
+    QList<int> at;           // index in the row, -1 when the snapshot lacks the column
+    QList<QString> pointsTo; // the table a column refers to, or empty
+    QSet<QString> local;
     QString insertSql;
     const TSyncTable *decl = nullptr;
     const TSyncSnapshotRead read = readSnapshot(path, ledger, key, [&](const QString &table, const QCborArray &snapColumns,
@@ -289,14 +292,27 @@ TSyncSnapshotRead SyncJoinSnapshot(TDbConnection &db, const QString &path, const
             lastTable = table;
             decl = SyncTableNamed(table);
             columns.clear();
+            at.clear();
+            pointsTo.clear();
             if (decl)
                 for (const TDbColumnInfo &c : db.columns(decl->name))
                     if (c.name.compare(decl->id, Qt::CaseInsensitive) != 0)
                         columns << c.name;
+            local = QSet<QString>(columns.cbegin(), columns.cend());
             QStringList quotedColumns{quoted(decl ? decl->id : QString())}, marks{QStringLiteral("?")};
             for (const QString &c : columns) {
                 quotedColumns << quoted(c);
                 marks << QStringLiteral("?");
+                int index = -1;
+                for (qsizetype i = 0; i < snapColumns.size(); ++i)
+                    if (snapColumns.at(i).toString() == c)
+                        index = int(9 + i);
+                at << index;
+                QString target;
+                for (const TSyncReference &r : decl->references)
+                    if (r.column == c)
+                        target = r.table;
+                pointsTo << target;
             }
             if (decl && !columns.isEmpty())
                 insertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
@@ -305,94 +321,83 @@ TSyncSnapshotRead SyncJoinSnapshot(TDbConnection &db, const QString &path, const
                 totals = std::make_unique<TMonthTotalsBulkInsert>(db);
         }
         for (const QCborValue &v : list) {
-            TShadowRow row;
-            row.state = SyncSnapshotRow(table, snapColumns, v.toArray());
-            row.gid = row.state.Gid;
-            row.table = table;
-            if (row.gid.size() != SyncGidSize)
+            const QCborArray a = v.toArray();
+            const QByteArray gid = a.at(0).toByteArray();
+            if (gid.size() != SyncGidSize)
                 continue;
-            const bool shown = row.state.Alive && decl && !columns.isEmpty();
+            const bool alive = a.at(1).toBool();
+            const bool shown = alive && decl && !columns.isEmpty();
+            // What the ledger row will not show: columns this file lacks, and references
+            // that do not lead to their own row; for a row not shown, everything.
+            QCborMap hidden = a.at(8).toMap();
+            qint64 lid = 0;
             if (shown) {
-                row.lid = ++nextId[table];
-                TDbParams params{{QString(), row.lid}};
-                for (const QString &c : columns) {
-                    const QCborValue value = row.state.Columns.value(c).Value;
-                    QVariant local = TSyncRows::fromCbor(value);
-                    bool isRef = false;
-                    for (const TSyncReference &r : decl->references)
-                        isRef = isRef || r.column == c;
-                    if (isRef && value.isByteArray()) {
+                lid = ++nextId[table];
+                TDbParams params{{QString(), lid}};
+                for (int i = 0; i < columns.size(); ++i) {
+                    const QCborValue value = at[i] >= 0 ? a.at(at[i]) : QCborValue();
+                    QVariant shownValue = TSyncRows::fromCbor(value);
+                    if (!pointsTo[i].isEmpty() && value.isByteArray()) {
                         // Followed through deleted rows' replacements, as TSyncRows shows it.
-                        QByteArray at = value.toByteArray();
-                        qint64 lid = 0;
+                        QByteArray to = value.toByteArray();
+                        qint64 resolved = 0;
                         bool direct = false;
+                        QList<QByteArray> chain;
                         for (int depth = 0; depth < 16; ++depth) {
-                            dangling << qMakePair(at, qMakePair(row.gid, c));
-                            const auto t = targets.constFind(at);
+                            chain << to;
+                            const auto t = targets.constFind(to);
                             if (t == targets.cend())
                                 break;
                             if (t->alive && t->lid > 0) {
-                                lid = t->lid;
+                                resolved = t->lid;
                                 direct = depth == 0;
                                 break;
                             }
                             if (t->alive || !t->replacement.isByteArray())
                                 break;
-                            at = t->replacement.toByteArray();
+                            to = t->replacement.toByteArray();
                         }
-                        if (direct)
-                            dangling.removeLast();
-                        else
-                            row.hidden.insert(c, value);
-                        local = QVariant(lid);
+                        if (!direct) {
+                            hidden.insert(columns[i], value);
+                            for (const QByteArray &target : chain)
+                                db.execute(QStringLiteral("INSERT OR IGNORE INTO tlw_sync_dangling (target, gid, col)"
+                                                          " VALUES (?1, ?2, ?3)"),
+                                           {{QString(), target}, {QString(), gid}, {QString(), columns[i]}});
+                        }
+                        shownValue = QVariant(resolved);
                     }
-                    params << qMakePair(QString(), local);
+                    params << qMakePair(QString(), shownValue);
                 }
                 db.execute(insertSql, params);
+            } else {
+                for (qsizetype i = 0; i < snapColumns.size() && 9 + i < a.size(); ++i)
+                    if (!a.at(9 + i).isUndefined())
+                        hidden.insert(snapColumns.at(i).toString(), a.at(9 + i));
             }
-            for (auto it = row.state.Columns.cbegin(); it != row.state.Columns.cend(); ++it)
-                if (!shown || !columns.contains(it.key()))
-                    row.hidden.insert(it.key(), it->Value);
+            // Values of columns this file lacks are kept, as the snapshot had them.
+            if (shown)
+                for (qsizetype i = 0; i < snapColumns.size() && 9 + i < a.size(); ++i)
+                    if (!local.contains(snapColumns.at(i).toString()) && !a.at(9 + i).isUndefined())
+                        hidden.insert(snapColumns.at(i).toString(), a.at(9 + i));
+            const QCborValue replacement = a.at(4);
+            db.execute(QStringLiteral("INSERT OR REPLACE INTO tlw_sync_row (gid, tbl, lid, alive, at, an, repl, bt, bn, cst, vals)"
+                                      " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)"),
+                       {{QString(), gid},
+                        {QString(), table},
+                        {QString(), lid > 0 ? QVariant(lid) : QVariant()},
+                        {QString(), alive ? 1 : 0},
+                        {QString(), a.at(2).toInteger()},
+                        {QString(), a.at(3).toInteger()},
+                        {QString(), replacement.isUndefined() ? QVariant() : QVariant(replacement.toCbor())},
+                        {QString(), a.at(5).toInteger()},
+                        {QString(), a.at(6).toInteger()},
+                        {QString(), a.at(7).isByteArray() ? QVariant(a.at(7).toByteArray()) : QVariant()},
+                        {QString(), hidden.isEmpty() ? QVariant() : QVariant(QCborValue(hidden).toCbor())}});
             if (referenced.contains(table))
-                targets.insert(row.gid, TTarget{row.lid, row.state.Alive, row.state.Replacement});
-            shadow << row;
+                targets.insert(gid, TTarget{lid, alive, replacement});
         }
     });
     if (totals)
         totals->finish();
-    // In the order of the key: each insert goes at the end of the table's tree.
-    std::sort(shadow.begin(), shadow.end(), [](const TShadowRow &a, const TShadowRow &b) { return a.gid < b.gid; });
-    for (const TShadowRow &row : shadow) {
-        QMap<TSyncStamp, int> counts;
-        for (const TSyncCell &c : row.state.Columns)
-            ++counts[c.Stamp];
-        TSyncStamp base;
-        int most = 0;
-        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-            if (it.value() > most) {
-                most = it.value();
-                base = it.key();
-            }
-        QCborMap stamps;
-        for (auto it = row.state.Columns.cbegin(); it != row.state.Columns.cend(); ++it)
-            if (it->Stamp != base)
-                stamps.insert(it.key(), QCborArray{it->Stamp.Time, qint64(it->Stamp.Computer)});
-        db.execute(QStringLiteral("INSERT OR REPLACE INTO tlw_sync_row (gid, tbl, lid, alive, at, an, repl, bt, bn, cst, vals)"
-                                  " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)"),
-                   {{QString(), row.gid},
-                    {QString(), row.table},
-                    {QString(), row.lid > 0 ? QVariant(row.lid) : QVariant()},
-                    {QString(), row.state.Alive ? 1 : 0},
-                    {QString(), row.state.AliveStamp.Time},
-                    {QString(), qint64(row.state.AliveStamp.Computer)},
-                    {QString(), row.state.Replacement.isUndefined() ? QVariant() : QVariant(row.state.Replacement.toCbor())},
-                    {QString(), base.Time},
-                    {QString(), qint64(base.Computer)},
-                    {QString(), stamps.isEmpty() ? QVariant() : QVariant(QCborValue(stamps).toCbor())},
-                    {QString(), row.hidden.isEmpty() ? QVariant() : QVariant(QCborValue(row.hidden).toCbor())}});
-    }
-    for (const auto &[target, where] : dangling)
-        db.execute(QStringLiteral("INSERT OR IGNORE INTO tlw_sync_dangling (target, gid, col) VALUES (?1, ?2, ?3)"),
-                   {{QString(), target}, {QString(), where.first}, {QString(), where.second}});
     return read;
 }
