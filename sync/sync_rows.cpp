@@ -153,11 +153,19 @@ TSyncRows::TShadow TSyncRows::readShadow(const QByteArray &gid)
 
 std::optional<TSyncMapped> TSyncRows::mapped(const QByteArray &gid)
 {
+    // References point at few rows (categories, recurring items) many times.
+    const auto cached = m_mapped.constFind(gid);
+    if (cached != m_mapped.cend())
+        return *cached;
+    std::optional<TSyncMapped> m;
     TDbQuery q = m_db.query(QStringLiteral("SELECT tbl, lid, alive, repl FROM tlw_sync_row WHERE gid=?1"),
                             {{QString(), gid}});
-    if (!q.next())
-        return std::nullopt;
-    return TSyncMapped{q.text(0), q.isNull(1) ? 0 : q.int64(1), q.int64(2) != 0, replacementOf(q.value(3))};
+    if (q.next())
+        m = TSyncMapped{q.text(0), q.isNull(1) ? 0 : q.int64(1), q.int64(2) != 0, replacementOf(q.value(3))};
+    if (m_mapped.size() > 100000)
+        m_mapped.clear();
+    m_mapped.insert(gid, m);
+    return m;
 }
 
 QByteArray TSyncRows::gidOf(const QString &table, qint64 lid)
@@ -395,7 +403,8 @@ void TSyncRows::write(const TSyncRowState &state, const TShadow &before, qint64 
     if (newLid != lid)
         m_gids.clear();
     writeShadow(state.Gid, state.Table, newLid, state, hidden, before.found ? before.base : TSyncStamp{});
-    m_db.execute(QStringLiteral("DELETE FROM tlw_sync_dangling WHERE gid=?1"), {{QString(), state.Gid}});
+    if (before.found)
+        m_db.execute(QStringLiteral("DELETE FROM tlw_sync_dangling WHERE gid=?1"), {{QString(), state.Gid}});
     for (const auto &[target, column] : dangling)
         m_db.execute(QStringLiteral("INSERT OR IGNORE INTO tlw_sync_dangling (target, gid, col) VALUES (?1, ?2, ?3)"),
                      {{QString(), target}, {QString(), state.Gid}, {QString(), column}});
@@ -432,6 +441,7 @@ void TSyncRows::write(const TSyncRowState &state, const TShadow &before, qint64 
 void TSyncRows::writeShadow(const QByteArray &gid, const QString &table, qint64 lid, const TSyncRowState &state,
                             const QMap<QString, QCborValue> &hidden, const TSyncStamp &fallbackBase)
 {
+    m_mapped.remove(gid);
     // Stamps: the most common one is the row's base, the others are kept per column.
     QMap<TSyncStamp, int> counts;
     for (const TSyncCell &c : state.Columns)

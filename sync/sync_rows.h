@@ -99,4 +99,5 @@ private:
     QList<QByteArray> m_queue;
     QSet<QString> m_changedTables;
     QHash<QPair<QString, qint64>, QByteArray> m_gids; // gidOf, found ones only
+    QHash<QByteArray, std::optional<TSyncMapped>> m_mapped; // mapped, until the row is written
 };
