@@ -15,6 +15,7 @@
 #include "ledger/dm_totals_cache.h"
 #include "sync_ids.h"
 #include <algorithm>
+#include <list>
 #include <memory>
 
 namespace {
@@ -267,6 +268,80 @@ struct TTarget
     QCborValue replacement;
 };
 
+// Rows inserted many to a statement: one statement's preparation and binding
+// for fifty rows (and under SQLite's 999 values per statement).
+class TBatchInsert
+{
+public:
+    TBatchInsert(TDbConnection &db, QString head, int columns) : m_db(db), m_head(std::move(head)), m_columns(columns)
+    {
+        QStringList marks;
+        for (int i = 0; i < columns; ++i)
+            marks << QStringLiteral("?");
+        m_row = QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    void add(const TDbParams &row)
+    {
+        m_params << row;
+        if (++m_rows == kRows)
+            flush();
+    }
+    void flush()
+    {
+        if (m_rows == 0)
+            return;
+        if (m_rows == kRows && m_fullSql.isEmpty())
+            m_fullSql = sql(kRows);
+        m_db.execute(m_rows == kRows ? m_fullSql : sql(m_rows), m_params);
+        m_params.clear();
+        m_rows = 0;
+    }
+
+private:
+    static constexpr int kRows = 50;
+    QString sql(int rows) const
+    {
+        QStringList all;
+        for (int i = 0; i < rows; ++i)
+            all << m_row;
+        return m_head + all.join(QLatin1Char(','));
+    }
+    TDbConnection &m_db;
+    QString m_head, m_row, m_fullSql;
+    int m_columns = 0;
+    int m_rows = 0;
+    TDbParams m_params;
+};
+
+// The indexes of a table dropped while it is filled and made again afterwards:
+// one sort each instead of a random insert per row.
+class TIndexesLater
+{
+public:
+    TIndexesLater(TDbConnection &db, const QString &table) : m_db(db)
+    {
+        {
+            TDbQuery q = db.query(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type='index' AND tbl_name=?1"
+                                                 " AND sql IS NOT NULL"),
+                                  {{QString(), table}});
+            while (q.next())
+                m_indexes << qMakePair(q.text(0), q.text(1));
+        }
+        for (const auto &[name, sql] : m_indexes)
+            db.execute(QStringLiteral("DROP INDEX %1").arg(quoted(name)));
+    }
+    void restore()
+    {
+        for (const auto &[name, sql] : m_indexes)
+            m_db.execute(sql);
+        m_indexes.clear();
+    }
+
+private:
+    TDbConnection &m_db;
+    QList<QPair<QString, QString>> m_indexes;
+};
+
 } // namespace
 
 TSyncSnapshotRead SyncJoinSnapshot(TDbConnection &db, const QString &path, const QByteArray &ledger, const TSyncKey &key)
@@ -284,11 +359,19 @@ TSyncSnapshotRead SyncJoinSnapshot(TDbConnection &db, const QString &path, const
     QList<int> at;           // index in the row, -1 when the snapshot lacks the column
     QList<QString> pointsTo; // the table a column refers to, or empty
     QSet<QString> local;
-    QString insertSql;
+    std::unique_ptr<TBatchInsert> rowsOut;
+    std::list<TIndexesLater> indexes;
+    indexes.emplace_back(db, QStringLiteral("tlw_sync_row"));
+    TBatchInsert shadowOut(db, QStringLiteral("INSERT OR REPLACE INTO tlw_sync_row (gid, tbl, lid, alive, at, an, repl, bt,"
+                                              " bn, cst, vals) VALUES "),
+                           11);
     const TSyncTable *decl = nullptr;
     const TSyncSnapshotRead read = readSnapshot(path, ledger, key, [&](const QString &table, const QCborArray &snapColumns,
                                                                        const QCborArray &list) {
         if (table != lastTable) {
+            if (rowsOut)
+                rowsOut->flush();
+            rowsOut.reset();
             lastTable = table;
             decl = SyncTableNamed(table);
             columns.clear();
@@ -314,11 +397,15 @@ TSyncSnapshotRead SyncJoinSnapshot(TDbConnection &db, const QString &path, const
                         target = r.table;
                 pointsTo << target;
             }
-            if (decl && !columns.isEmpty())
-                insertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                .arg(quoted(decl->name), quotedColumns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+            // The month tables' triggers go first (their covering index is one of those dropped).
             if (decl && decl->name == QLatin1String("transactions") && !totals)
                 totals = std::make_unique<TMonthTotalsBulkInsert>(db);
+            if (decl && !columns.isEmpty()) {
+                rowsOut = std::make_unique<TBatchInsert>(
+                    db, QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(quoted(decl->name), quotedColumns.join(QLatin1Char(','))),
+                    int(columns.size()) + 1);
+                indexes.emplace_back(db, decl->name);
+            }
         }
         for (const QCborValue &v : list) {
             const QCborArray a = v.toArray();
@@ -368,7 +455,7 @@ TSyncSnapshotRead SyncJoinSnapshot(TDbConnection &db, const QString &path, const
                     }
                     params << qMakePair(QString(), shownValue);
                 }
-                db.execute(insertSql, params);
+                rowsOut->add(params);
             } else {
                 for (qsizetype i = 0; i < snapColumns.size() && 9 + i < a.size(); ++i)
                     if (!a.at(9 + i).isUndefined())
@@ -380,9 +467,7 @@ TSyncSnapshotRead SyncJoinSnapshot(TDbConnection &db, const QString &path, const
                     if (!local.contains(snapColumns.at(i).toString()) && !a.at(9 + i).isUndefined())
                         hidden.insert(snapColumns.at(i).toString(), a.at(9 + i));
             const QCborValue replacement = a.at(4);
-            db.execute(QStringLiteral("INSERT OR REPLACE INTO tlw_sync_row (gid, tbl, lid, alive, at, an, repl, bt, bn, cst, vals)"
-                                      " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)"),
-                       {{QString(), gid},
+            shadowOut.add({{QString(), gid},
                         {QString(), table},
                         {QString(), lid > 0 ? QVariant(lid) : QVariant()},
                         {QString(), alive ? 1 : 0},
@@ -397,7 +482,12 @@ TSyncSnapshotRead SyncJoinSnapshot(TDbConnection &db, const QString &path, const
                 targets.insert(gid, TTarget{lid, alive, replacement});
         }
     });
+    if (rowsOut)
+        rowsOut->flush();
+    shadowOut.flush();
     if (totals)
         totals->finish();
+    for (TIndexesLater &i : indexes)
+        i.restore();
     return read;
 }
