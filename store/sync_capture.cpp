@@ -85,6 +85,11 @@ void TSyncCapture::changedAndDeleted(const QString &table, const QString &image,
     const TSyncTable *t = SyncTableNamed(table);
     if (!t)
         return;
+    // Most actions keep rows of one table only.
+    if (!m_db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE seq=?1 AND side=?2)").arg(image),
+                     {{QString(), seq}, {QString(), side}})
+             .toLongLong())
+        return;
     const QString id = quoted(t->id);
     QStringList pairs;
     for (const QString &c : valueColumns(m_db, *t))
