@@ -419,7 +419,7 @@ void TRun::receive()
     bool worthAck = false;
 
     // Joining: the snapshot that covers most first, then the logs from where it ends.
-    const bool fresh = m_db.scalar(QStringLiteral("SELECT count(*) FROM tlw_sync_row")).toLongLong() == 0;
+    const bool fresh = m_db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM tlw_sync_row)")).toLongLong() == 0;
     if (fresh && !snapshots.isEmpty()) {
         const TSyncFolderFile *best = nullptr;
         qint64 bestSum = -1;
@@ -587,9 +587,12 @@ void TRun::compact(bool force)
     const qint64 last = setting("next") - 1;
     // A snapshot costs the whole ledger: written once the log since the last
     // one is a quarter of the ledger's size, its cost per record stays small.
-    const qint64 rows = m_db.scalar(QStringLiteral("SELECT count(*) FROM tlw_sync_row")).toLongLong();
-    if (!force && last - setting("snapped") < std::max(m_o.SnapshotEvery, rows / 4))
-        return;
+    if (!force) {
+        const qint64 since = last - setting("snapped");
+        if (since < m_o.SnapshotEvery
+            || since < m_db.scalar(QStringLiteral("SELECT count(*) FROM tlw_sync_row")).toLongLong() / 4)
+            return;
+    }
     if (m_db.scalar(QStringLiteral("SELECT count(*) FROM tlw_sync_frame")).toLongLong() > 0)
         return; // frames owed: the log must hold them before a new segment starts
     QMap<quint64, qint64> covers;

@@ -14,7 +14,8 @@ void EnsureSyncTables(TDbConnection &db)
                               " lid INTEGER, alive INTEGER NOT NULL DEFAULT 0, at INTEGER NOT NULL DEFAULT 0,"
                               " an INTEGER NOT NULL DEFAULT 0, repl BLOB, bt INTEGER NOT NULL DEFAULT 0,"
                               " bn INTEGER NOT NULL DEFAULT 0, cst BLOB, vals BLOB) WITHOUT ROWID"));
-    db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS tlw_sync_row_lid ON tlw_sync_row (tbl, lid)"));
+    // By local id; with alive, so that counting a table's shown rows reads the index only.
+    db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS tlw_sync_row_lid ON tlw_sync_row (tbl, lid, alive)"));
     db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS tlw_sync_peer (computer INTEGER PRIMARY KEY,"
                               " applied INTEGER NOT NULL DEFAULT 0, segment INTEGER NOT NULL DEFAULT 0,"
                               " offset INTEGER NOT NULL DEFAULT 0, ack BLOB, latest INTEGER NOT NULL DEFAULT 0,"
