@@ -61,6 +61,8 @@ const QHash<QString, QString> &optionTexts()
         {QStringLiteral("--passphrase-env"),
          QStringLiteral("the sync passphrase from the environment variable VAR; a budget file without a password syncs "
                         "with it, one with a password syncs with its password unless this is given")},
+        {QStringLiteral("merge --password-env"),
+         QStringLiteral("take the password of the budget file (and of its copy) from the environment variable VAR")},
         {QStringLiteral("sync --forget"),
          QStringLiteral("stop waiting for the computer COMPUTER (as sync prints it), which no longer syncs")},
         // Maintenance.

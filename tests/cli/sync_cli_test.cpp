@@ -135,3 +135,21 @@ TEST(SyncCli, AWrongPassphraseOrNoneIsRefusedAndAJoinLeavesNoFile)
     EXPECT_EQ(inside.code, 1);
     EXPECT_TRUE(inside.err.contains(QStringLiteral("holds the budget file"))) << inside.err.toStdString();
 }
+
+TEST(SyncCli, MergeTakesAConflictedCopyIn)
+{
+    const QDir dir(freshTestDir());
+    const QString file = dir.filePath(QStringLiteral("l.tlwf"));
+    const QString copy = dir.filePath(QStringLiteral("l.sync-conflict-20240520-101010-ABCDEFG.tlwf"));
+    ASSERT_EQ(runCli({QStringLiteral("init"), file}).code, 0);
+    addRow(file, QStringLiteral("both"));
+    ASSERT_TRUE(QFile::copy(file, copy));
+    addRow(copy, QStringLiteral("only in the copy"));
+    const CliResult r = runCli({QStringLiteral("merge"), file, copy, QStringLiteral("--json")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    EXPECT_EQ(o.value(QStringLiteral("added")).toInt(), 1);
+    EXPECT_EQ(notesOf(file), (QStringList{QStringLiteral("both"), QStringLiteral("only in the copy")}));
+    EXPECT_FALSE(QFile::exists(copy));
+    EXPECT_EQ(runCli({QStringLiteral("merge"), file, copy}).code, 1); // gone now
+}
