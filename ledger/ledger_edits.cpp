@@ -353,6 +353,7 @@ TEditResult TLedgerEdits::SaveAndProcessSchedule(TSchedule &record, TTransaction
             FDm.FillTransactionFromSchedule(work, made);
             res.Id = FDm.AddTransactionToDB(made);
         } else if (work.FHold) {
+            history.setAddedOrigin(TSyncOrigin::Occurrence);
             res.Id = FDm.EnterHeldOccurrence(work, made);
         }
         // An item on hold that is not due yet was only stored: named so in the history.
@@ -375,6 +376,7 @@ TEditResult TLedgerEdits::EnterHeldOccurrence(TSchedule &record, TTransaction &e
     TTransaction made;
     TEditResult r = run(ekEnterRecurring, 1, rmAll, [&](TUndoRecorder &history, TEditResult &res) {
         history.keep(QStringLiteral("schedule"), {work.FId});
+        history.setAddedOrigin(TSyncOrigin::Occurrence);
         res.Id = FDm.EnterHeldOccurrence(work, made);
         res.Done = res.Id > 0 ? 1 : 0;
     });
@@ -393,6 +395,7 @@ TEditResult TLedgerEdits::Approve(QList<TTransaction *> records)
             if (t->FAutoId > 0 && !schedules.contains(t->FAutoId))
                 schedules << t->FAutoId;
         history.keep(QStringLiteral("schedule"), schedules);
+        history.setAddedOrigin(TSyncOrigin::Occurrence);
         for (TTransaction *t : records) {
             qint32 tid = 0;
             if (changeRow(res, t->FAutoId, [&] { tid = FDm.AddScheduledTransaction(*t); }, false) && tid > 0) {
@@ -475,6 +478,7 @@ TEditResult TLedgerEdits::DeleteCategory(qint32 catid, qint32 replacement)
                 res.Failed << TEditFailure{catid, FDm.DmText(kNotMoved)};
                 return;
             }
+            history.noteReplacement(QStringLiteral("categories"), catid, replacement);
         }
         moveBudget(history, catid, replacement);
         FDm.DeleteCategory(catid);
@@ -496,6 +500,7 @@ TEditResult TLedgerEdits::StoreImport(int count, const std::function<qint32()> &
                                       const QDate &day)
 {
     return run(ekImport, count, rmAll, [&](TUndoRecorder &history, TEditResult &res) {
+        history.setAddedOrigin(TSyncOrigin::Statement);
         res.Id = store();
         res.Done = res.Id > 0 ? count : 0;
         if (res.Done > 0)

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <cstring>
 
 namespace {
 
@@ -135,6 +136,54 @@ void fnRowHash(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     }
     h ^= h >> 29;
     sqlite3_result_int64(ctx, sqlite3_int64(h & ((quint64(1) << 40) - 1)));
+}
+
+// Whether two values differ, type included (5 and '5' differ, NULL equals NULL).
+bool valuesDiffer(sqlite3_value *a, sqlite3_value *b)
+{
+    const int type = sqlite3_value_type(a);
+    if (type != sqlite3_value_type(b))
+        return true;
+    switch (type) {
+    case SQLITE_INTEGER: return sqlite3_value_int64(a) != sqlite3_value_int64(b);
+    case SQLITE_FLOAT: return sqlite3_value_double(a) != sqlite3_value_double(b);
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+        const void *pa = type == SQLITE_TEXT ? static_cast<const void *>(sqlite3_value_text(a)) : sqlite3_value_blob(a);
+        const void *pb = type == SQLITE_TEXT ? static_cast<const void *>(sqlite3_value_text(b)) : sqlite3_value_blob(b);
+        const int n = sqlite3_value_bytes(a);
+        return n != sqlite3_value_bytes(b) || (n > 0 && memcmp(pa, pb, size_t(n)) != 0);
+    }
+    default: return false;
+    }
+}
+
+// tlw_sync_changed(name1, new1, old1, name2, new2, old2, ...): the names whose
+// values differ, comma-separated; '' when none. The sync notes with it which
+// columns of a row an action changed.
+void fnSyncChanged(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    QByteArray names;
+    for (int i = 0; i + 2 < argc; i += 3) {
+        if (!valuesDiffer(argv[i + 1], argv[i + 2]))
+            continue;
+        if (!names.isEmpty())
+            names += ',';
+        names += reinterpret_cast<const char *>(sqlite3_value_text(argv[i]));
+    }
+    sqlite3_result_text(ctx, names.constData(), names.size(), SQLITE_TRANSIENT);
+}
+
+// tlw_sync_gid(prefix, n): prefix followed by n as 8 big-endian bytes; global
+// ids given to many rows at once, in the order of the sync table's key.
+void fnSyncGid(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const int size = sqlite3_value_bytes(argv[0]);
+    QByteArray gid(static_cast<const char *>(sqlite3_value_blob(argv[0])), size);
+    const quint64 n = quint64(sqlite3_value_int64(argv[1]));
+    for (int shift = 56; shift >= 0; shift -= 8)
+        gid.append(char((n >> shift) & 0xFF));
+    sqlite3_result_blob(ctx, gid.constData(), int(gid.size()), SQLITE_TRANSIENT);
 }
 
 } // namespace
@@ -407,6 +456,10 @@ void TDbConnection::registerFunctions()
     sqlite3_create_function(m_db, "year", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &yearTag, fnDatePart, nullptr, nullptr);
     sqlite3_create_function(m_db, "month", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnDatePart, nullptr, nullptr);
     sqlite3_create_function(m_db, "tlw_row_hash", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnRowHash, nullptr, nullptr);
+    sqlite3_create_function(m_db, "tlw_sync_changed", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnSyncChanged,
+                            nullptr, nullptr);
+    sqlite3_create_function(m_db, "tlw_sync_gid", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnSyncGid, nullptr,
+                            nullptr);
 }
 
 bool TDbConnection::transactionLost() const { return m_db && m_depth > 0 && sqlite3_get_autocommit(m_db); }

@@ -234,6 +234,7 @@ TUndoApplied apply(TDbConnection &db, const TUndoEntry &entry, int from, int to,
         }
     }
     const TDbParams seq{{QString(), entry.Seq}};
+    TSyncCapture capture(db);
     if (derived)
         derived->begin(db);
     for (const TPart &p : parts) {
@@ -271,6 +272,8 @@ TUndoApplied apply(TDbConnection &db, const TUndoEntry &entry, int from, int to,
             derived->rows(db, name,
                           QStringLiteral("%1 IN (SELECT %1 FROM %2 WHERE seq=?1 AND side=%3)").arg(id, image).arg(to),
                           seq, +1);
+        // An undo or redo is a change like any other for the sync.
+        capture.replaced(name, image, entry.Seq, from, to);
         if (to != 0)
             db.execute(QStringLiteral("DELETE FROM %1 WHERE seq=?1 AND side=%2").arg(image).arg(to), seq);
         const QPair<qint64, qint64> now = fingerprint(db, entry.Seq, p, hashOf(columnNames(db, *p.table)));
@@ -337,8 +340,14 @@ void TUndoRecorder::setKind(int kind)
     m_db.execute(QStringLiteral("UPDATE tlw_undo_action SET kind=?2 WHERE seq=?1"), {{QString(), m_seq}, {QString(), kind}});
 }
 
+void TUndoRecorder::noteReplacement(const QString &table, qint64 id, qint64 replacement)
+{
+    m_replacements[table].insert(id, replacement);
+}
+
 void TUndoRecorder::finish(int count)
 {
+    TSyncCapture capture(m_db);
     for (int i = 0; i < int(std::size(kTables)); ++i) {
         if (m_sequenceBefore.at(i) < 0)
             continue;
@@ -346,6 +355,8 @@ void TUndoRecorder::finish(int count)
         p.table = &kTables[i];
         p.lo = m_sequenceBefore.at(i) + 1;
         p.hi = sequenceOf(m_db, kTables[i]);
+        const QString name = QLatin1String(kTables[i].name);
+        capture.action(name, imageTable(kTables[i]), m_seq, p.lo, p.hi, m_origin, m_replacements.value(name));
         const qint64 kept = m_db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE seq=?1 AND side=0")
                                             .arg(imageTable(kTables[i])),
                                         {{QString(), m_seq}})

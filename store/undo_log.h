@@ -10,6 +10,7 @@
 // rows as they are now. An undo or redo whose rows no longer match that
 // fingerprint was overtaken by a change made outside the history and is refused.
 #include "store/engine.h"
+#include "store/sync_capture.h"
 
 #include <QDateTime>
 #include <QList>
@@ -46,12 +47,18 @@ public:
     qint64 seq() const { return m_seq; }
     // The action turned out to be another kind than it was started as.
     void setKind(int kind);
+    // For the sync (store/sync_capture.h): where the rows the action adds come
+    // from, and the row that replaces a row it deletes (0: none).
+    void setAddedOrigin(TSyncOrigin origin) { m_origin = origin; }
+    void noteReplacement(const QString &table, qint64 id, qint64 replacement);
 
 private:
     TDbConnection &m_db;
     qint64 m_seq = 0;
     QList<qint64> m_sequenceBefore; // per history table; -1 where the file lacks the table
     QDateTime m_now;
+    TSyncOrigin m_origin = TSyncOrigin::Plain;
+    QMap<QString, QMap<qint64, qint64>> m_replacements;
 };
 
 enum class TUndoOutcome { Applied, NothingToDo, Conflict };

@@ -91,6 +91,17 @@ const QHash<QString, QString> &optionTexts()
         {QStringLiteral("budget --apply"), QStringLiteral("store the estimates as every-month amounts, as one action")},
         // Recurring transactions.
         {QStringLiteral("due --approve"), QStringLiteral("enter every due occurrence as a transaction")},
+        // Sync between computers.
+        {QStringLiteral("sync --folder"),
+         QStringLiteral("the sync folder: a folder that a sync tool keeps alike on the computers, never the one that "
+                        "holds the budget file")},
+        {QStringLiteral("--passphrase-env"),
+         QStringLiteral("the sync passphrase from the environment variable VAR; a budget file without a password syncs "
+                        "with it, one with a password syncs with its password unless this is given")},
+        {QStringLiteral("merge --password-env"),
+         QStringLiteral("take the password of the budget file (and of its copy) from the environment variable VAR")},
+        {QStringLiteral("sync --forget"),
+         QStringLiteral("stop waiting for the computer COMPUTER (as sync prints it), which no longer syncs")},
         // Maintenance.
         {QStringLiteral("--new-password-env"), QStringLiteral("the new password from the environment variable VAR; empty removes it")},
         {QStringLiteral("copy --replace"), QStringLiteral("replace DEST when it exists")},

@@ -1,6 +1,6 @@
 # The floors of the source tree: a folder includes only folders below it
 # (base -> store -> ledger -> import -> ui -> app; i18n beside them using only
-# base; update using base and i18n), only ui/ and app/ include QtWidgets, only
+# base; update using base and i18n; sync above ledger, beside import), only ui/ and app/ include QtWidgets, only
 # store/ includes the SQLite header.
 #
 #   cmake -DSOURCE_DIR=<tree> [-DWIDGETS_DIR=<QtWidgets include dir>] [-DEXPECT_FAULTS=n] -P check_layers.cmake
@@ -14,15 +14,16 @@ if(NOT SOURCE_DIR)
 endif()
 get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
 
-set(_folders base i18n store ledger import update ui app)
+set(_folders base i18n store ledger import sync update ui app)
 set(_may_base base)
 set(_may_i18n base i18n)
 set(_may_store base i18n store)
 set(_may_ledger base i18n store ledger)
 set(_may_import base i18n store ledger import)
+set(_may_sync base i18n store ledger sync)
 set(_may_update base i18n update)
-set(_may_ui base i18n store ledger import update ui)
-set(_may_app base i18n store ledger import update ui app)
+set(_may_ui base i18n store ledger import sync update ui)
+set(_may_app base i18n store ledger import sync update ui app)
 set(_widgets_ok ui app)
 
 # Every header QtWidgets ships, by its bare name (QWidget, qdialog.h, ...).

@@ -1,0 +1,26 @@
+#include "sync_tables.h"
+
+const QList<TSyncTable> &SyncTables()
+{
+    // A table joins the sync here (and in the undo history's list, where its
+    // changes are captured).
+    static const QList<TSyncTable> tables = {
+        {QStringLiteral("categories"), QStringLiteral("catid"), {}, QStringLiteral("name")},
+        {QStringLiteral("schedule"), QStringLiteral("atid"),
+         {{QStringLiteral("catid"), QStringLiteral("categories")}}, QString()},
+        {QStringLiteral("transactions"), QStringLiteral("tid"),
+         {{QStringLiteral("catid"), QStringLiteral("categories")}, {QStringLiteral("atid"), QStringLiteral("schedule")}},
+         QString()},
+        {QStringLiteral("catimle"), QStringLiteral("cilid"),
+         {{QStringLiteral("catid"), QStringLiteral("categories")}}, QString()},
+    };
+    return tables;
+}
+
+const TSyncTable *SyncTableNamed(const QString &name)
+{
+    for (const TSyncTable &t : SyncTables())
+        if (t.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &t;
+    return nullptr;
+}

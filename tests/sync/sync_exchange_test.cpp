@@ -1,0 +1,226 @@
+// Two and three computers through sync folders: setting up, joining, edits on
+// both sides merged, and the rules where plain last-writer-wins is wrong for a
+// ledger (docs/sync.md, "Rules for a ledger").
+#include "sync_fixture.h"
+
+using namespace synctest;
+
+namespace {
+
+struct ExchangeTest : SyncFixture
+{
+    // A has a ledger and sets the folder up; B joins with a new file.
+    void twoComputers()
+    {
+        a = &computer(QStringLiteral("a"));
+        food = a->category(QStringLiteral("Food"));
+        rent = a->category(QStringLiteral("Rent"));
+        a->add(QDate(2024, 5, 1), "12.50", food, QStringLiteral("bread"));
+        a->add(QDate(2024, 5, 2), "900", rent, QStringLiteral("may rent"));
+        const TSyncReport set = a->sync();
+        ASSERT_TRUE(set.Ok) << qPrintable(set.Problems.join(QLatin1Char('\n')));
+        EXPECT_TRUE(set.SetUp);
+        b = &computer(QStringLiteral("b"));
+        deliver(*a, *b);
+        const TSyncReport joined = b->sync();
+        ASSERT_TRUE(joined.Ok) << qPrintable(joined.Problems.join(QLatin1Char('\n')));
+        EXPECT_TRUE(joined.Joined);
+        deliverAll(all());
+    }
+    void expectSame()
+    {
+        const QStringList va = ledgerView(a->db());
+        EXPECT_TRUE(sameRows(ledgerView(b->db()), va));
+        EXPECT_TRUE(sameRows(va, referenceView(all(), a->db())));
+    }
+    TComputer *a = nullptr, *b = nullptr;
+    qint32 food = 0, rent = 0;
+};
+
+} // namespace
+
+TEST_F(ExchangeTest, AJoiningComputerGetsTheWholeLedger)
+{
+    twoComputers();
+    EXPECT_EQ(b->count(QStringLiteral("SELECT count(*) FROM transactions")), 2);
+    EXPECT_EQ(b->count(QStringLiteral("SELECT count(*) FROM categories")), 2);
+    EXPECT_EQ(b->count(QStringLiteral("SELECT count(*) FROM transactions t JOIN categories c ON c.catid=t.catid"
+                                      " WHERE t.notes='bread' AND c.name='Food'")),
+              1);
+    expectSame();
+    // The month tables of the joined file are exact.
+    EXPECT_EQ(BalanceBefore(b->db(), QDate(2024, 6, 1)).raw(), BalanceBefore(a->db(), QDate(2024, 6, 1)).raw());
+}
+
+TEST_F(ExchangeTest, EditsOnBothComputersOfflineAllArriveOnBoth)
+{
+    twoComputers();
+    settleAll(all());
+    // Offline on both: different columns of one row, new rows, a deletion.
+    TTransaction onA = a->stored(a->tidOf(QStringLiteral("bread")));
+    onA.FNotes = QStringLiteral("bread and butter");
+    ASSERT_TRUE(a->edits->UpdateTransactions({onA}).Ok);
+    a->add(QDate(2024, 5, 3), "4", food, QStringLiteral("milk"));
+    TTransaction onB = b->stored(b->tidOf(QStringLiteral("bread")));
+    onB.FAmountOut = M("13.75");
+    ASSERT_TRUE(b->edits->UpdateTransactions({onB}).Ok);
+    b->add(QDate(2024, 5, 4), "8", food, QStringLiteral("cheese"));
+    ASSERT_TRUE(b->edits->DeleteTransactions({b->tidOf(QStringLiteral("may rent"))}).Ok);
+    settleAll(all());
+    for (TComputer *c : all()) {
+        const TTransaction t = c->stored(c->tidOf(QStringLiteral("bread and butter")));
+        EXPECT_EQ(t.FAmountOut.raw(), M("13.75").raw()) << qPrintable(c->name);
+        EXPECT_GT(c->tidOf(QStringLiteral("milk")), 0);
+        EXPECT_GT(c->tidOf(QStringLiteral("cheese")), 0);
+        EXPECT_EQ(c->tidOf(QStringLiteral("may rent")), 0);
+    }
+    expectSame();
+}
+
+TEST_F(ExchangeTest, AnEditMadeAfterSeeingAValueWinsWhateverTheClocks)
+{
+    twoComputers();
+    // B's clock is three hours ahead: its edit carries a later time.
+    TClock::setFixed(QDateTime(QDate(2024, 5, 20), QTime(13, 0)));
+    TTransaction t = b->stored(b->tidOf(QStringLiteral("bread")));
+    t.FNotes = QStringLiteral("from b");
+    ASSERT_TRUE(b->edits->UpdateTransactions({t}).Ok);
+    ASSERT_TRUE(b->sync().Ok);
+    deliver(*b, *a);
+    TClock::setFixed(QDateTime(QDate(2024, 5, 20), QTime(10, 5)));
+    ASSERT_TRUE(a->sync().Ok);
+    // A sees B's value and changes it with its own (earlier) clock.
+    TTransaction seen = a->stored(a->tidOf(QStringLiteral("from b")));
+    seen.FNotes = QStringLiteral("corrected on a");
+    ASSERT_TRUE(a->edits->UpdateTransactions({seen}).Ok);
+    settleAll(all());
+    EXPECT_GT(b->tidOf(QStringLiteral("corrected on a")), 0);
+    expectSame();
+}
+
+TEST_F(ExchangeTest, AnOccurrenceApprovedOnBothComputersIsOneTransaction)
+{
+    twoComputers();
+    a->recurring(QDate(2024, 5, 10), rent, QStringLiteral("plan"));
+    settleAll(all());
+    ASSERT_TRUE(a->approveDue().Ok);
+    ASSERT_TRUE(b->approveDue().Ok);
+    EXPECT_EQ(a->count(QStringLiteral("SELECT count(*) FROM transactions WHERE notes='plan'")), 1);
+    settleAll(all());
+    for (TComputer *c : all()) {
+        EXPECT_EQ(c->count(QStringLiteral("SELECT count(*) FROM transactions WHERE notes='plan'")), 1) << qPrintable(c->name);
+        EXPECT_EQ(c->count(QStringLiteral("SELECT count(*) FROM transactions t JOIN schedule s ON s.atid=t.atid"
+                                          " WHERE t.notes='plan'")),
+                  1);
+    }
+    expectSame();
+}
+
+TEST_F(ExchangeTest, TheSameStatementImportedOnBothStoresEachEntryOnce)
+{
+    twoComputers();
+    const QList<TTransaction> statement{
+        entry(QDate(2024, 5, 6), "3.10", QStringLiteral("COFFEE SHOP"), QStringLiteral("FIT-1")),
+        entry(QDate(2024, 5, 6), "3.10", QStringLiteral("COFFEE SHOP"), QStringLiteral("FIT-2")),
+        entry(QDate(2024, 5, 7), "20", QStringLiteral("GROCER 7781")),
+        // Two equal entries without a reference are two entries.
+        entry(QDate(2024, 5, 8), "2.50", QStringLiteral("PARKING")),
+        entry(QDate(2024, 5, 8), "2.50", QStringLiteral("PARKING")),
+    };
+    ASSERT_TRUE(a->import(statement).Ok);
+    ASSERT_TRUE(b->import(statement).Ok);
+    settleAll(all());
+    for (TComputer *c : all()) {
+        EXPECT_EQ(c->count(QStringLiteral("SELECT count(*) FROM transactions WHERE notes='COFFEE SHOP'")), 2);
+        EXPECT_EQ(c->count(QStringLiteral("SELECT count(*) FROM transactions WHERE notes='GROCER 7781'")), 1);
+        EXPECT_EQ(c->count(QStringLiteral("SELECT count(*) FROM transactions WHERE notes='PARKING'")), 2);
+    }
+    expectSame();
+}
+
+TEST_F(ExchangeTest, ACategoryMadeWithOneNameOnBothEndsAsOneWithAllItsRows)
+{
+    twoComputers();
+    const qint32 onA = a->category(QStringLiteral("Travel"));
+    a->add(QDate(2024, 5, 9), "50", onA, QStringLiteral("train"));
+    const qint32 onB = b->category(QStringLiteral("travel "));
+    b->add(QDate(2024, 5, 9), "30", onB, QStringLiteral("bus"));
+    settleAll(all());
+    for (TComputer *c : all()) {
+        EXPECT_EQ(c->count(QStringLiteral("SELECT count(*) FROM categories WHERE upper(trim(name))='TRAVEL'")), 1)
+            << qPrintable(c->name);
+        EXPECT_EQ(c->count(QStringLiteral("SELECT count(DISTINCT catid) FROM transactions WHERE notes IN ('train','bus')")), 1);
+        EXPECT_EQ(c->count(QStringLiteral("SELECT count(*) FROM transactions t JOIN categories c ON c.catid=t.catid"
+                                          " WHERE t.notes IN ('train','bus')")),
+                  2);
+    }
+    expectSame();
+}
+
+TEST_F(ExchangeTest, RowsOfACategoryDeletedElsewhereGetTheReplacementChosenThere)
+{
+    twoComputers();
+    settleAll(all());
+    // B still uses Food offline while A deletes it, moving its rows to Rent.
+    b->add(QDate(2024, 5, 11), "6", b->categoryId(QStringLiteral("Food")), QStringLiteral("apples"));
+    ASSERT_TRUE(a->edits->DeleteCategory(food, rent).Ok);
+    settleAll(all());
+    for (TComputer *c : all()) {
+        EXPECT_EQ(c->count(QStringLiteral("SELECT count(*) FROM categories WHERE name='Food'")), 0);
+        EXPECT_EQ(c->count(QStringLiteral("SELECT count(*) FROM transactions t JOIN categories c ON c.catid=t.catid"
+                                          " WHERE t.notes IN ('apples','bread') AND c.name='Rent'")),
+                  2)
+            << qPrintable(c->name);
+    }
+    expectSame();
+}
+
+TEST_F(ExchangeTest, ACategoryDeletedWithoutReplacementThatIsStillUsedComesBack)
+{
+    twoComputers();
+    const qint32 gifts = a->category(QStringLiteral("Gifts"));
+    settleAll(all());
+    b->add(QDate(2024, 5, 12), "25", b->categoryId(QStringLiteral("Gifts")), QStringLiteral("flowers"));
+    ASSERT_TRUE(a->edits->DeleteCategory(gifts).Ok);
+    settleAll(all());
+    for (TComputer *c : all())
+        EXPECT_EQ(c->count(QStringLiteral("SELECT count(*) FROM transactions t JOIN categories c ON c.catid=t.catid"
+                                          " WHERE t.notes='flowers' AND c.name='Gifts'")),
+                  1)
+            << qPrintable(c->name);
+    expectSame();
+}
+
+TEST_F(ExchangeTest, AnUndoSyncsAndEachHistoryStaysItsOwn)
+{
+    twoComputers();
+    settleAll(all());
+    const int historyOfB = int(b->edits->History().size());
+    ASSERT_TRUE(a->edits->DeleteTransactions({a->tidOf(QStringLiteral("bread"))}).Ok);
+    settleAll(all());
+    EXPECT_EQ(b->tidOf(QStringLiteral("bread")), 0);
+    ASSERT_TRUE(a->edits->Undo().Ok);
+    settleAll(all());
+    EXPECT_GT(b->tidOf(QStringLiteral("bread")), 0);
+    // What came from A is not in B's history: B's undo does not undo A's change.
+    EXPECT_EQ(int(b->edits->History().size()), historyOfB);
+    expectSame();
+}
+
+TEST_F(ExchangeTest, ARemoteChangeOverTakesALocalUndo)
+{
+    twoComputers();
+    settleAll(all());
+    TTransaction t = a->stored(a->tidOf(QStringLiteral("bread")));
+    t.FNotes = QStringLiteral("edited on a");
+    ASSERT_TRUE(a->edits->UpdateTransactions({t}).Ok);
+    settleAll(all());
+    TTransaction u = b->stored(b->tidOf(QStringLiteral("edited on a")));
+    u.FNotes = QStringLiteral("edited on b");
+    ASSERT_TRUE(b->edits->UpdateTransactions({u}).Ok);
+    settleAll(all());
+    // The row A's edit changed was changed since by B: A's undo is refused, nothing changes.
+    const TEditResult undo = a->edits->Undo();
+    EXPECT_FALSE(undo.Ok);
+    EXPECT_GT(a->tidOf(QStringLiteral("edited on b")), 0);
+}
