@@ -38,12 +38,14 @@ const TKeyBlock kBlocks[] = {
     {"TfmWelcome", 26001, 26018},
     {"TfmSchedule", 27001, 27017},
     {"TfmTransaction", 28001, 28010},
-    {"TfmMain", 29002, 29699},
-    {"TDM", 30001, 30699},
+    {"TfmMain", 29002, 29999},
+    {"TDM", 30001, 30999},
     {"TfmSelfUpdate", 31001, 31008},
     {"TfmSelfTranslate", 32001, 32014},
     {"TfmHelp", 33001, 33004},
     {"TfmRuleEditor", 34001, 34040},
+    {"TfmBudgetYear", 45001, 45006},
+    {"TfmBudgetEstimate", 46001, 46012},
     {"TfmUpdateCheck", 64001, 64006},
 };
 
