@@ -94,7 +94,7 @@ TEST(Welcome, EachModeHasItsTitleAndFirstChoice)
         TfmWelcome dialog;
         TWelcomeRequest request;
         request.DialogType = c.type;
-        request.FileName = QStringLiteral("/tmp/x.tlwf");
+        request.FileName = QDir(freshTestDir()).filePath(QStringLiteral("x.tlwf")); // not there yet
         request.Alias = QStringLiteral("My Finances");
         dialog.LoadRequest(request);
         dialog.show();
