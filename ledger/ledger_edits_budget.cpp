@@ -16,7 +16,7 @@ constexpr TDmText kBudgetNegative{30611, "A budget cannot be negative."};
 
 const QString kBudget = QStringLiteral("budget");
 
-bool categoryExists(TDbConnection &db, qint32 catid)
+bool isCategory(TDbConnection &db, qint32 catid)
 {
     return catid > 0
         && db.scalar(QStringLiteral("SELECT count(*) FROM categories WHERE catid=?1"), {{QString(), catid}}).toLongLong() > 0;
@@ -84,7 +84,7 @@ void keepCategory(TUndoRecorder &history, qint32 catid)
 
 QString TLedgerEdits::budgetProblem(qint32 catid, std::optional<Money> amount)
 {
-    if (!categoryExists(FDm.Connection(), catid))
+    if (!isCategory(FDm.Connection(), catid))
         return FDm.DmText(kBudgetNoCategory);
     if (amount && *amount < Money())
         return FDm.DmText(kBudgetNegative);
@@ -157,7 +157,7 @@ TEditResult TLedgerEdits::CopyBudgetToNextYear(int year)
         const int first = BudgetMonthIndex(QDate(year, 1, 1));
         int changed = 0;
         for (auto it = plan.cbegin(); it != plan.cend(); ++it) {
-            if (!categoryExists(db, it.key()))
+            if (!isCategory(db, it.key()))
                 continue;
             bool kept = false;
             for (int m = first; m < first + 12; ++m) {
@@ -196,7 +196,7 @@ void TLedgerEdits::moveBudget(TUndoRecorder &history, qint32 catid, qint32 repla
     if (db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='budget'")).toLongLong() == 0)
         return;
     keepCategory(history, catid);
-    if (replacement > 0 && replacement != catid && categoryExists(db, replacement)) {
+    if (replacement > 0 && replacement != catid && isCategory(db, replacement)) {
         keepCategory(history, replacement);
         const TBudgetPlan plan = LoadBudgetPlan(db);
         const TCategoryBudget gone = plan.value(catid), kept = plan.value(replacement);
