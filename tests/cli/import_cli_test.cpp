@@ -249,7 +249,7 @@ TEST(ImportCli, APresetKeepsTheDateOrderItWasConfirmedWith)
     EXPECT_EQ(presets[0].toObject().value(QStringLiteral("date_order")).toString(), QStringLiteral("dmy"));
 
     // The next statement of the bank reads both ways too: the preset decides, in any locale.
-    for (const char *name : {"C", "en_US.UTF-8"}) {
+    for (const char *name : {"C", "en_US.UTF-8", "en_GB.UTF-8", "de_DE.UTF-8"}) {
         SCOPED_TRACE(name);
         const CliResult next = runCli({QStringLiteral("import"), ledger, april, QStringLiteral("--json")}, {locale(name)});
         ASSERT_EQ(next.code, 0) << next.err.toStdString();
