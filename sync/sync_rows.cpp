@@ -1,5 +1,6 @@
 #include "sync_rows.h"
 
+#include "ledger/dm_totals_cache.h"
 #include "store/sync_capture.h"
 #include "store/sync_tables.h"
 
@@ -102,6 +103,40 @@ QVariant TSyncRows::fromCbor(const QCborValue &v)
 }
 
 TSyncRows::TSyncRows(TDbConnection &db, quint64 me) : m_db(db), m_me(me) {}
+
+TSyncRows::~TSyncRows() = default;
+
+void TSyncRows::beginMonthTotals()
+{
+    m_months = std::make_unique<TMonthTotalsUndo>();
+    m_months->begin(m_db);
+    m_db.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS tlw_sync_touched (tid INTEGER PRIMARY KEY)"));
+    m_db.execute(QStringLiteral("DELETE FROM tlw_sync_touched"));
+    m_touched.clear();
+}
+
+void TSyncRows::endMonthTotals()
+{
+    if (!m_months)
+        return;
+    // The new values of every row changed, in one set.
+    m_months->rows(m_db, QStringLiteral("transactions"), QStringLiteral("t.tid IN (SELECT tid FROM tlw_sync_touched)"), {},
+                   +1);
+    m_months->end(m_db);
+    m_db.execute(QStringLiteral("DROP TABLE tlw_sync_touched"));
+    m_months.reset();
+    m_touched.clear();
+}
+
+void TSyncRows::touchTransaction(qint64 lid, bool exists)
+{
+    if (!m_months || lid <= 0 || m_touched.contains(lid))
+        return;
+    if (exists)
+        m_months->rows(m_db, QStringLiteral("transactions"), QStringLiteral("t.tid=?1"), {{QString(), lid}}, -1);
+    m_touched.insert(lid);
+    m_db.execute(QStringLiteral("INSERT OR IGNORE INTO tlw_sync_touched (tid) VALUES (?1)"), {{QString(), lid}});
+}
 
 const TSyncRows::TTableInfo &TSyncRows::info(const QString &table)
 {
@@ -369,6 +404,8 @@ void TSyncRows::write(const TSyncRowState &state, const TShadow &before, qint64 
             sets << QStringLiteral("%1=:v%2").arg(quoted(it.key())).arg(sets.size());
         }
         if (!sets.isEmpty()) {
+            if (t.decl->name == QLatin1String("transactions"))
+                touchTransaction(lid, true);
             params << qMakePair(QStringLiteral(":id"), QVariant(lid));
             m_db.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3=:id")
                              .arg(quoted(t.decl->name), sets.join(QLatin1Char(',')), quoted(t.decl->id)),
@@ -393,8 +430,12 @@ void TSyncRows::write(const TSyncRowState &state, const TShadow &before, qint64 
                          .arg(quoted(t.decl->name), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
                      params);
         newLid = m_db.lastInsertId();
+        if (t.decl->name == QLatin1String("transactions"))
+            touchTransaction(newLid, false);
         m_changedTables.insert(t.decl->name);
     } else if (had) {
+        if (t.decl->name == QLatin1String("transactions"))
+            touchTransaction(lid, true);
         m_db.execute(QStringLiteral("DELETE FROM %1 WHERE %2=?1").arg(quoted(t.decl->name), quoted(t.decl->id)),
                      {{QString(), lid}});
         m_changedTables.insert(t.decl->name);

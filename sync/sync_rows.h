@@ -10,6 +10,7 @@
 #include "sync_merge.h"
 
 #include <QHash>
+#include <memory>
 #include <QSet>
 #include <optional>
 
@@ -27,6 +28,7 @@ class TSyncRows
 {
 public:
     TSyncRows(TDbConnection &db, quint64 me);
+    ~TSyncRows();
 
     std::optional<TSyncMapped> mapped(const QByteArray &gid);
     // The global id of row lid of table, also of a deleted row; empty when none.
@@ -50,6 +52,10 @@ public:
     QList<QPair<qint64, QMap<QString, QCborValue>>> canonicalRange(const QString &table, qint64 lo, qint64 hi);
     // Rows whose references wait for a row that is not here.
     int waiting();
+    // Between these the month tables are kept by sets of rows instead of a
+    // trigger per row: a run that applies thousands of records.
+    void beginMonthTotals();
+    void endMonthTotals();
     // Ledger tables changed since this object was made.
     const QSet<QString> &changedTables() const { return m_changedTables; }
 
@@ -92,6 +98,8 @@ private:
     qint64 resolve(const QByteArray &gid, bool *direct, QList<QByteArray> *chain);
     void write(const TSyncRowState &state, const TShadow &before, qint64 lid);
     void showAgain();
+    // A transactions row is about to change: its old values leave the month tables once.
+    void touchTransaction(qint64 lid, bool exists);
 
     TDbConnection &m_db;
     quint64 m_me;
@@ -100,4 +108,6 @@ private:
     QSet<QString> m_changedTables;
     QHash<QPair<QString, qint64>, QByteArray> m_gids; // gidOf, found ones only
     QHash<QByteArray, std::optional<TSyncMapped>> m_mapped; // mapped, until the row is written
+    std::unique_ptr<class TMonthTotalsUndo> m_months;
+    QSet<qint64> m_touched;
 };

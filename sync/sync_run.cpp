@@ -438,6 +438,8 @@ void TRun::receive()
             worthAck = true;
         }
     }
+    // After a join, which keeps the month tables by itself.
+    rows.beginMonthTotals();
 
     for (auto it = logs.begin(); it != logs.end(); ++it) {
         const quint64 computer = it.key();
@@ -555,6 +557,7 @@ void TRun::receive()
     for (quint64 computer : ahead)
         m_r.Notes << formatMessage(DmTextOf(SyncTextAhead), {SyncComputerName(computer)});
     QList<TSyncRecord> out = rows.repair();
+    rows.endMonthTotals();
     SyncReceiveTime(m_db, latest);
     // What this computer has applied, for the others' compaction.
     QMap<quint64, qint64> applied;

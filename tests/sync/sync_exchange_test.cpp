@@ -224,3 +224,26 @@ TEST_F(ExchangeTest, ARemoteChangeOverTakesALocalUndo)
     EXPECT_FALSE(undo.Ok);
     EXPECT_GT(a->tidOf(QStringLiteral("edited on b")), 0);
 }
+
+TEST_F(ExchangeTest, TheMonthTablesStayExactWhileRecordsAreApplied)
+{
+    twoComputers();
+    settleAll(all());
+    EnsureMonthTotalsCache(a->db());
+    EnsureMonthTotalsCache(b->db());
+    const qint32 extra = a->category(QStringLiteral("Extra"));
+    for (int i = 0; i < 5; ++i)
+        a->add(QDate(2024, 3 + i, 10), "7.25", i % 2 ? food : extra, QStringLiteral("m%1").arg(i));
+    TTransaction moved = a->stored(a->tidOf(QStringLiteral("m1")));
+    moved.FDate = QDate(2023, 12, 31);
+    moved.FAmountOut = M("99");
+    ASSERT_TRUE(a->edits->UpdateTransactions({moved}).Ok);
+    ASSERT_TRUE(a->edits->DeleteTransactions({a->tidOf(QStringLiteral("m2"))}).Ok);
+    // B's rows of Food move with the deletion A makes.
+    b->add(QDate(2024, 6, 3), "4", b->categoryId(QStringLiteral("Food")), QStringLiteral("from b"));
+    ASSERT_TRUE(a->edits->DeleteCategory(food, rent).Ok);
+    settleAll(all());
+    expectMonthTablesExact(b->db());
+    expectMonthTablesExact(a->db());
+    expectSame();
+}
