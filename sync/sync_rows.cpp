@@ -669,6 +669,17 @@ QList<TSyncRecord> TSyncRows::repair()
     return made;
 }
 
+void TSyncRows::showTableAgain(const QString &table)
+{
+    m_tables.remove(table); // its columns are read again
+    TDbQuery q = m_db.query(QStringLiteral("SELECT gid FROM tlw_sync_row WHERE tbl=?1 AND (vals IS NOT NULL"
+                                           " OR (alive<>0 AND lid IS NULL))"),
+                            {{QString(), table}});
+    while (q.next())
+        m_queue << q.value(0).toByteArray();
+    showAgain();
+}
+
 int TSyncRows::waiting()
 {
     // References to rows this file has not received: their records are on the way.

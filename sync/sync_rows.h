@@ -52,6 +52,10 @@ public:
     QList<QPair<qint64, QMap<QString, QCborValue>>> canonicalRange(const QString &table, qint64 lo, qint64 hi);
     // Rows whose references wait for a row that is not here.
     int waiting();
+    // Shows again the rows of table that hold what the ledger row could not
+    // show, or that were not shown at all: the table gained columns (a newer
+    // version's schema check) since the sync last looked.
+    void showTableAgain(const QString &table);
     // Between these the month tables are kept by sets of rows instead of a
     // trigger per row: a run that applies thousands of records.
     void beginMonthTotals();

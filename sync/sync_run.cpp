@@ -440,6 +440,17 @@ void TRun::receive()
     }
     // After a join, which keeps the month tables by itself.
     rows.beginMonthTotals();
+    // A table that gained columns since the last run shows what records kept for them.
+    for (const TSyncTable &t : SyncTables()) {
+        QStringList names;
+        for (const TDbColumnInfo &c : m_db.columns(t.name))
+            names << c.name;
+        const QString key = QStringLiteral("columns.") + t.name;
+        if (SyncSetting(m_db, key).toString() != names.join(QLatin1Char(','))) {
+            rows.showTableAgain(t.name);
+            SetSyncSetting(m_db, key, names.join(QLatin1Char(',')));
+        }
+    }
 
     for (auto it = logs.begin(); it != logs.end(); ++it) {
         const quint64 computer = it.key();

@@ -247,3 +247,23 @@ TEST_F(ExchangeTest, TheMonthTablesStayExactWhileRecordsAreApplied)
     expectMonthTablesExact(a->db());
     expectSame();
 }
+
+TEST_F(ExchangeTest, AColumnThisVersionLacksIsKeptAndShownOnceTheTableHasIt)
+{
+    twoComputers();
+    settleAll(all());
+    // A newer version on A has a column B's tables lack.
+    a->db().execute(QStringLiteral("ALTER TABLE transactions ADD COLUMN future TEXT"));
+    a->db().execute(QStringLiteral("ALTER TABLE tlw_undo_transactions ADD COLUMN future TEXT"));
+    a->add(QDate(2024, 5, 7), "5", food, QStringLiteral("from a newer version"));
+    a->db().execute(QStringLiteral("UPDATE transactions SET future='kept' WHERE notes='from a newer version'"));
+    ASSERT_TRUE(a->sync().Ok);
+    deliver(*a, *b);
+    ASSERT_TRUE(b->sync().Ok);
+    EXPECT_GT(b->tidOf(QStringLiteral("from a newer version")), 0);
+    // B is updated: its schema gains the column, and the value it kept shows.
+    b->db().execute(QStringLiteral("ALTER TABLE transactions ADD COLUMN future TEXT"));
+    ASSERT_TRUE(b->sync().Ok);
+    EXPECT_EQ(b->db().scalar(QStringLiteral("SELECT future FROM transactions WHERE notes='from a newer version'")).toString(),
+              QStringLiteral("kept"));
+}
