@@ -235,6 +235,9 @@ QMap<QString, QVariant> TSyncRows::ledgerRow(const TTableInfo &t, qint64 lid, bo
     }
     if (!orHistory)
         return row;
+    const auto gone = m_gone.constFind(qMakePair(t.decl->name, lid));
+    if (gone != m_gone.cend())
+        return *gone;
     // A row this computer deleted before the deletion was sent: its values as
     // the history kept them, so that a deleted row's state stays whole.
     const QString image = QStringLiteral("tlw_undo_") + t.decl->name;
@@ -365,10 +368,26 @@ qint64 TSyncRows::resolve(const QByteArray &gid, bool *direct, QList<QByteArray>
     return 0;
 }
 
-void TSyncRows::write(const TSyncRowState &state, const TShadow &before, qint64 lid)
+void TSyncRows::write(const TSyncRowState &given, const TShadow &before, qint64 lid)
 {
-    const TTableInfo &t = info(state.Table);
-    const bool shown = state.Alive && t.exists;
+    const TTableInfo &t = info(given.Table);
+    const bool shown = given.Alive && t.exists;
+    // A shown row has a value in every column: one no record wrote (an older
+    // version's) is empty, with the lowest stamp, so that no real write loses to it.
+    const TSyncRowState *use = &given;
+    TSyncRowState completed;
+    if (shown) {
+        for (const QString &c : t.columns) {
+            if (given.Columns.contains(c))
+                continue;
+            if (use == &given) {
+                completed = given;
+                use = &completed;
+            }
+            completed.Columns.insert(c, TSyncCell{TSyncStamp{}, QCborValue(QCborValue::Null)});
+        }
+    }
+    const TSyncRowState &state = *use;
     QMap<QString, QCborValue> hidden;
     QMap<QString, QVariant> desired;
     QList<QPair<QByteArray, QString>> dangling;
@@ -667,6 +686,11 @@ QList<TSyncRecord> TSyncRows::repair()
         made << now;
     }
     return made;
+}
+
+void TSyncRows::setGoneValues(const QString &table, qint64 lid, const QMap<QString, QVariant> &values)
+{
+    m_gone.insert(qMakePair(table, lid), values);
 }
 
 void TSyncRows::showTableAgain(const QString &table)

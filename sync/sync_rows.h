@@ -50,6 +50,8 @@ public:
     void mergeLocal(TSyncRecord &record, qint64 localId = 0, bool knownNew = false);
     // The ledger rows lo..hi of table as records carry them, by local id, in one read.
     QList<QPair<qint64, QMap<QString, QCborValue>>> canonicalRange(const QString &table, qint64 lo, qint64 hi);
+    // The values a row of this computer had when it was deleted, for a deletion sent later.
+    void setGoneValues(const QString &table, qint64 lid, const QMap<QString, QVariant> &values);
     // Rows whose references wait for a row that is not here.
     int waiting();
     // Shows again the rows of table that hold what the ledger row could not
@@ -100,7 +102,7 @@ private:
     // The local id that gid shows as, following deleted rows' replacements;
     // chain gets every global id on the way. direct: gid itself is shown.
     qint64 resolve(const QByteArray &gid, bool *direct, QList<QByteArray> *chain);
-    void write(const TSyncRowState &state, const TShadow &before, qint64 lid);
+    void write(const TSyncRowState &given, const TShadow &before, qint64 lid);
     void showAgain();
     // A transactions row is about to change: its old values leave the month tables once.
     void touchTransaction(qint64 lid, bool exists);
@@ -114,4 +116,5 @@ private:
     QHash<QByteArray, std::optional<TSyncMapped>> m_mapped; // mapped, until the row is written
     std::unique_ptr<class TMonthTotalsUndo> m_months;
     QSet<qint64> m_touched;
+    QHash<QPair<QString, qint64>, QMap<QString, QVariant>> m_gone;
 };
