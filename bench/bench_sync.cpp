@@ -1,5 +1,5 @@
 // What syncing costs (docs/sync.md), on copies of generated ledgers:
-//   bench_sync [--transactions N] [--large M] [--runs R]
+//   bench_sync [--transactions N] [--large M] [--runs R] [--large-only]
 // Rows (medians over R runs; wall ms for the edits as before, CPU ms for the rest):
 //   import_plain / import_synced   50k entries stored by an import, without and with sync on
 //   delete_plain / delete_synced   a range of about 10k rows deleted, without and with sync on
@@ -116,6 +116,7 @@ int main(int argc, char **argv)
     qint64 transactions = 100000, large = 1000000;
     int runs = 5;
     const QStringList args = app.arguments();
+    const bool largeOnly = args.contains(QStringLiteral("--large-only"));
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--transactions"))
             transactions = args[i + 1].toLongLong();
@@ -157,7 +158,7 @@ int main(int argc, char **argv)
     }
     const std::vector<TTransaction> imported = entries(kImported, 7);
     std::map<QString, std::vector<double>> ms;
-    for (int run = 0; run < runs; ++run) {
+    for (int run = 0; run < (largeOnly ? 0 : runs); ++run) {
         for (const bool on : {false, true}) {
             fresh(on ? synced : base, work);
             TOpen open(work);
@@ -186,15 +187,18 @@ int main(int argc, char **argv)
         for (const QString &f : QDir(folder).entryList({QStringLiteral("*.tlwlog")}, QDir::Files))
             QFile::remove(QDir(folder).filePath(f));
     }
-    std::printf("ledger of %lld transactions, %d runs\n", static_cast<long long>(transactions), runs);
-    for (const char *name : {"import_plain", "import_synced", "delete_plain", "delete_synced", "send_import"})
-        std::printf("%-16s median %9.1f ms\n", name, median(ms[name]));
-    std::printf("import ratio (synced / plain) %.3f\n", median(ms["import_synced"]) / median(ms["import_plain"]));
-    std::printf("delete ratio (synced / plain) %.3f\n", median(ms["delete_synced"]) / median(ms["delete_plain"]));
+    if (!largeOnly)
+        std::printf("ledger of %lld transactions, %d runs\n", static_cast<long long>(transactions), runs);
+    if (!largeOnly) {
+        for (const char *name : {"import_plain", "import_synced", "delete_plain", "delete_synced", "send_import"})
+            std::printf("%-16s median %9.1f ms\n", name, median(ms[name]));
+        std::printf("import ratio (synced / plain) %.3f\n", median(ms["import_synced"]) / median(ms["import_plain"]));
+        std::printf("delete ratio (synced / plain) %.3f\n", median(ms["delete_synced"]) / median(ms["delete_plain"]));
+    }
 
     // The large ledger: set up, joined, compacted, and 10k records applied.
     std::map<QString, std::vector<double>> large_ms;
-    const int largeRuns = std::max(1, runs / 2);
+    const int largeRuns = largeOnly ? runs : std::max(1, runs / 2);
     for (int run = 0; run < largeRuns; ++run) {
         const QString a = path("large_a.tlwf"), b = path("large_b.tlwf"), compacted = path("compacted.tlwf");
         const QString folderA = path("large_folder_a"), folderB = path("large_folder_b");
@@ -219,11 +223,8 @@ int main(int argc, char **argv)
         large_ms["join"].push_back(cpuMs() - cpu);
         if (!import(openB.dm, entries(kApplied, 9)).Ok)
             qFatal("import on the second computer failed");
-        const TSyncReport sent = sync(openB.dm, folderB);
-        std::fprintf(stderr, "second computer sent %d records\n", sent.Sent);
+        sync(openB.dm, folderB);
         mirror(folderB, folderA);
-        for (const QString &f : QDir(folderA).entryList(QDir::Files))
-            std::fprintf(stderr, "  %s %lld\n", qPrintable(f), static_cast<long long>(QFileInfo(QDir(folderA).filePath(f)).size()));
         cpu = cpuMs();
         const TSyncReport r = sync(openA.dm, folderA);
         large_ms["apply_10k"].push_back(cpuMs() - cpu);

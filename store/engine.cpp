@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QCborMap>
 #include <QRegularExpression>
 #include <cstring>
 
@@ -184,6 +185,30 @@ void fnSyncGid(sqlite3_context *ctx, int, sqlite3_value **argv)
     for (int shift = 56; shift >= 0; shift -= 8)
         gid.append(char((n >> shift) & 0xFF));
     sqlite3_result_blob(ctx, gid.constData(), int(gid.size()), SQLITE_TRANSIENT);
+}
+
+// tlw_sync_pack(name1, value1, name2, value2, ...): the values as a CBOR map,
+// the values of a row the sync keeps after the row is gone.
+void fnSyncPack(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    QCborMap map;
+    for (int i = 0; i + 1 < argc; i += 2) {
+        const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[i])));
+        sqlite3_value *v = argv[i + 1];
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER: map.insert(name, qint64(sqlite3_value_int64(v))); break;
+        case SQLITE_FLOAT: map.insert(name, sqlite3_value_double(v)); break;
+        case SQLITE_TEXT:
+            map.insert(name, QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v)));
+            break;
+        case SQLITE_BLOB:
+            map.insert(name, QByteArray(static_cast<const char *>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)));
+            break;
+        default: map.insert(name, QCborValue(QCborValue::Null)); break;
+        }
+    }
+    const QByteArray bytes = map.toCborValue().toCbor();
+    sqlite3_result_blob(ctx, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
 }
 
 } // namespace
@@ -458,6 +483,8 @@ void TDbConnection::registerFunctions()
     sqlite3_create_function(m_db, "tlw_row_hash", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnRowHash, nullptr, nullptr);
     sqlite3_create_function(m_db, "tlw_sync_changed", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnSyncChanged,
                             nullptr, nullptr);
+    sqlite3_create_function(m_db, "tlw_sync_pack", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnSyncPack, nullptr,
+                            nullptr);
     sqlite3_create_function(m_db, "tlw_sync_gid", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnSyncGid, nullptr,
                             nullptr);
 }

@@ -44,7 +44,7 @@ void EnsureSyncCaptureTables(TDbConnection &db)
     db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS tlw_sync_state (key TEXT PRIMARY KEY, value)"));
     db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS tlw_sync_out (n INTEGER PRIMARY KEY AUTOINCREMENT,"
                               " hlc INTEGER NOT NULL, tbl TEXT NOT NULL, kind INTEGER NOT NULL, lo INTEGER NOT NULL,"
-                              " hi INTEGER, cols TEXT, origin INTEGER, repl INTEGER)"));
+                              " hi INTEGER, cols TEXT, origin INTEGER, repl INTEGER, vals BLOB)"));
 }
 
 bool SyncCaptureOn(TDbConnection &db)
@@ -105,11 +105,15 @@ void TSyncCapture::changedAndDeleted(const QString &table, const QString &image,
                      .arg(sokChanged)
                      .arg(id, pairs.join(QStringLiteral(", ")), image, quoted(t->name)),
                  params);
-    m_db.execute(QStringLiteral("INSERT INTO tlw_sync_out (hlc, tbl, kind, lo) SELECT :h, :t, %1, i.%2 FROM %3 i"
-                                " WHERE i.seq = :s AND i.side = :side AND NOT EXISTS"
+    // A deleted row's values go with the entry: the history that keeps them may be trimmed before it is sent.
+    QStringList packed;
+    for (const QString &c : valueColumns(m_db, *t))
+        packed << QStringLiteral("%1, i.%2").arg(literal(c), quoted(c));
+    m_db.execute(QStringLiteral("INSERT INTO tlw_sync_out (hlc, tbl, kind, lo, vals) SELECT :h, :t, %1, i.%2,"
+                                " tlw_sync_pack(%5) FROM %3 i WHERE i.seq = :s AND i.side = :side AND NOT EXISTS"
                                 " (SELECT 1 FROM %4 r WHERE r.%2 = i.%2) ORDER BY i.%2")
                      .arg(sokDeleted)
-                     .arg(id, image, quoted(t->name)),
+                     .arg(id, image, quoted(t->name), packed.join(QStringLiteral(", "))),
                  params);
     for (auto it = replacements.cbegin(); it != replacements.cend(); ++it)
         m_db.execute(QStringLiteral("UPDATE tlw_sync_out SET repl = ?1 WHERE n > ?2 AND tbl = ?3 AND kind = %1 AND lo = ?4")

@@ -19,7 +19,7 @@ enum class TSyncOrigin : int {
 enum TSyncOutKind : int {
     sokAdded = 1,   // ids lo..hi of tbl that exist now were added
     sokChanged = 2, // row lo changed in the columns cols (comma-separated)
-    sokDeleted = 3, // row lo was deleted; repl: a category's replacement (null: none chosen)
+    sokDeleted = 3, // row lo was deleted, its values were vals; repl: a category's replacement (null: none chosen)
 };
 
 // Makes the tables the capture writes; does nothing when they exist.

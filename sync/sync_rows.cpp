@@ -1,5 +1,6 @@
 #include "sync_rows.h"
 
+#include "ledger/dm_totals_cache.h"
 #include "store/sync_capture.h"
 #include "store/sync_tables.h"
 
@@ -103,6 +104,40 @@ QVariant TSyncRows::fromCbor(const QCborValue &v)
 
 TSyncRows::TSyncRows(TDbConnection &db, quint64 me) : m_db(db), m_me(me) {}
 
+TSyncRows::~TSyncRows() = default;
+
+void TSyncRows::beginMonthTotals()
+{
+    m_months = std::make_unique<TMonthTotalsUndo>();
+    m_months->begin(m_db);
+    m_db.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS tlw_sync_touched (tid INTEGER PRIMARY KEY)"));
+    m_db.execute(QStringLiteral("DELETE FROM tlw_sync_touched"));
+    m_touched.clear();
+}
+
+void TSyncRows::endMonthTotals()
+{
+    if (!m_months)
+        return;
+    // The new values of every row changed, in one set.
+    m_months->rows(m_db, QStringLiteral("transactions"), QStringLiteral("t.tid IN (SELECT tid FROM tlw_sync_touched)"), {},
+                   +1);
+    m_months->end(m_db);
+    m_db.execute(QStringLiteral("DROP TABLE tlw_sync_touched"));
+    m_months.reset();
+    m_touched.clear();
+}
+
+void TSyncRows::touchTransaction(qint64 lid, bool exists)
+{
+    if (!m_months || lid <= 0 || m_touched.contains(lid))
+        return;
+    if (exists)
+        m_months->rows(m_db, QStringLiteral("transactions"), QStringLiteral("t.tid=?1"), {{QString(), lid}}, -1);
+    m_touched.insert(lid);
+    m_db.execute(QStringLiteral("INSERT OR IGNORE INTO tlw_sync_touched (tid) VALUES (?1)"), {{QString(), lid}});
+}
+
 const TSyncRows::TTableInfo &TSyncRows::info(const QString &table)
 {
     auto it = m_tables.find(table);
@@ -200,6 +235,9 @@ QMap<QString, QVariant> TSyncRows::ledgerRow(const TTableInfo &t, qint64 lid, bo
     }
     if (!orHistory)
         return row;
+    const auto gone = m_gone.constFind(qMakePair(t.decl->name, lid));
+    if (gone != m_gone.cend())
+        return *gone;
     // A row this computer deleted before the deletion was sent: its values as
     // the history kept them, so that a deleted row's state stays whole.
     const QString image = QStringLiteral("tlw_undo_") + t.decl->name;
@@ -330,10 +368,26 @@ qint64 TSyncRows::resolve(const QByteArray &gid, bool *direct, QList<QByteArray>
     return 0;
 }
 
-void TSyncRows::write(const TSyncRowState &state, const TShadow &before, qint64 lid)
+void TSyncRows::write(const TSyncRowState &given, const TShadow &before, qint64 lid)
 {
-    const TTableInfo &t = info(state.Table);
-    const bool shown = state.Alive && t.exists;
+    const TTableInfo &t = info(given.Table);
+    const bool shown = given.Alive && t.exists;
+    // A shown row has a value in every column: one no record wrote (an older
+    // version's) is empty, with the lowest stamp, so that no real write loses to it.
+    const TSyncRowState *use = &given;
+    TSyncRowState completed;
+    if (shown) {
+        for (const QString &c : t.columns) {
+            if (given.Columns.contains(c))
+                continue;
+            if (use == &given) {
+                completed = given;
+                use = &completed;
+            }
+            completed.Columns.insert(c, TSyncCell{TSyncStamp{}, QCborValue(QCborValue::Null)});
+        }
+    }
+    const TSyncRowState &state = *use;
     QMap<QString, QCborValue> hidden;
     QMap<QString, QVariant> desired;
     QList<QPair<QByteArray, QString>> dangling;
@@ -369,6 +423,8 @@ void TSyncRows::write(const TSyncRowState &state, const TShadow &before, qint64 
             sets << QStringLiteral("%1=:v%2").arg(quoted(it.key())).arg(sets.size());
         }
         if (!sets.isEmpty()) {
+            if (t.decl->name == QLatin1String("transactions"))
+                touchTransaction(lid, true);
             params << qMakePair(QStringLiteral(":id"), QVariant(lid));
             m_db.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3=:id")
                              .arg(quoted(t.decl->name), sets.join(QLatin1Char(',')), quoted(t.decl->id)),
@@ -393,8 +449,12 @@ void TSyncRows::write(const TSyncRowState &state, const TShadow &before, qint64 
                          .arg(quoted(t.decl->name), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
                      params);
         newLid = m_db.lastInsertId();
+        if (t.decl->name == QLatin1String("transactions"))
+            touchTransaction(newLid, false);
         m_changedTables.insert(t.decl->name);
     } else if (had) {
+        if (t.decl->name == QLatin1String("transactions"))
+            touchTransaction(lid, true);
         m_db.execute(QStringLiteral("DELETE FROM %1 WHERE %2=?1").arg(quoted(t.decl->name), quoted(t.decl->id)),
                      {{QString(), lid}});
         m_changedTables.insert(t.decl->name);
@@ -626,6 +686,22 @@ QList<TSyncRecord> TSyncRows::repair()
         made << now;
     }
     return made;
+}
+
+void TSyncRows::setGoneValues(const QString &table, qint64 lid, const QMap<QString, QVariant> &values)
+{
+    m_gone.insert(qMakePair(table, lid), values);
+}
+
+void TSyncRows::showTableAgain(const QString &table)
+{
+    m_tables.remove(table); // its columns are read again
+    TDbQuery q = m_db.query(QStringLiteral("SELECT gid FROM tlw_sync_row WHERE tbl=?1 AND (vals IS NOT NULL"
+                                           " OR (alive<>0 AND lid IS NULL))"),
+                            {{QString(), table}});
+    while (q.next())
+        m_queue << q.value(0).toByteArray();
+    showAgain();
 }
 
 int TSyncRows::waiting()

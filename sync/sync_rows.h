@@ -10,6 +10,7 @@
 #include "sync_merge.h"
 
 #include <QHash>
+#include <memory>
 #include <QSet>
 #include <optional>
 
@@ -27,6 +28,7 @@ class TSyncRows
 {
 public:
     TSyncRows(TDbConnection &db, quint64 me);
+    ~TSyncRows();
 
     std::optional<TSyncMapped> mapped(const QByteArray &gid);
     // The global id of row lid of table, also of a deleted row; empty when none.
@@ -48,8 +50,18 @@ public:
     void mergeLocal(TSyncRecord &record, qint64 localId = 0, bool knownNew = false);
     // The ledger rows lo..hi of table as records carry them, by local id, in one read.
     QList<QPair<qint64, QMap<QString, QCborValue>>> canonicalRange(const QString &table, qint64 lo, qint64 hi);
+    // The values a row of this computer had when it was deleted, for a deletion sent later.
+    void setGoneValues(const QString &table, qint64 lid, const QMap<QString, QVariant> &values);
     // Rows whose references wait for a row that is not here.
     int waiting();
+    // Shows again the rows of table that hold what the ledger row could not
+    // show, or that were not shown at all: the table gained columns (a newer
+    // version's schema check) since the sync last looked.
+    void showTableAgain(const QString &table);
+    // Between these the month tables are kept by sets of rows instead of a
+    // trigger per row: a run that applies thousands of records.
+    void beginMonthTotals();
+    void endMonthTotals();
     // Ledger tables changed since this object was made.
     const QSet<QString> &changedTables() const { return m_changedTables; }
 
@@ -90,8 +102,10 @@ private:
     // The local id that gid shows as, following deleted rows' replacements;
     // chain gets every global id on the way. direct: gid itself is shown.
     qint64 resolve(const QByteArray &gid, bool *direct, QList<QByteArray> *chain);
-    void write(const TSyncRowState &state, const TShadow &before, qint64 lid);
+    void write(const TSyncRowState &given, const TShadow &before, qint64 lid);
     void showAgain();
+    // A transactions row is about to change: its old values leave the month tables once.
+    void touchTransaction(qint64 lid, bool exists);
 
     TDbConnection &m_db;
     quint64 m_me;
@@ -100,4 +114,7 @@ private:
     QSet<QString> m_changedTables;
     QHash<QPair<QString, qint64>, QByteArray> m_gids; // gidOf, found ones only
     QHash<QByteArray, std::optional<TSyncMapped>> m_mapped; // mapped, until the row is written
+    std::unique_ptr<class TMonthTotalsUndo> m_months;
+    QSet<qint64> m_touched;
+    QHash<QPair<QString, qint64>, QMap<QString, QVariant>> m_gone;
 };

@@ -438,6 +438,19 @@ void TRun::receive()
             worthAck = true;
         }
     }
+    // After a join, which keeps the month tables by itself.
+    rows.beginMonthTotals();
+    // A table that gained columns since the last run shows what records kept for them.
+    for (const TSyncTable &t : SyncTables()) {
+        QStringList names;
+        for (const TDbColumnInfo &c : m_db.columns(t.name))
+            names << c.name;
+        const QString key = QStringLiteral("columns.") + t.name;
+        if (SyncSetting(m_db, key).toString() != names.join(QLatin1Char(','))) {
+            rows.showTableAgain(t.name);
+            SetSyncSetting(m_db, key, names.join(QLatin1Char(',')));
+        }
+    }
 
     for (auto it = logs.begin(); it != logs.end(); ++it) {
         const quint64 computer = it.key();
@@ -555,6 +568,7 @@ void TRun::receive()
     for (quint64 computer : ahead)
         m_r.Notes << formatMessage(DmTextOf(SyncTextAhead), {SyncComputerName(computer)});
     QList<TSyncRecord> out = rows.repair();
+    rows.endMonthTotals();
     SyncReceiveTime(m_db, latest);
     // What this computer has applied, for the others' compaction.
     QMap<quint64, qint64> applied;

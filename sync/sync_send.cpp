@@ -5,6 +5,7 @@
 #include "sync_ids.h"
 #include "sync_rows.h"
 
+#include <QCborMap>
 #include <QHash>
 
 namespace {
@@ -19,6 +20,7 @@ struct TEntry
     QStringList cols;
     int origin = 0;
     QVariant repl;
+    QByteArray vals;
 };
 
 QString quoted(const QString &name) { return TDbConnection::quoteIdentifier(name); }
@@ -33,6 +35,8 @@ QString letters(const QString &notes)
     return key;
 }
 
+QVariant SyncValueOf(const QCborValue &v) { return TSyncRows::fromCbor(v); }
+
 QByteArray text(const QCborValue &v)
 {
     if (v.isInteger())
@@ -46,7 +50,8 @@ QList<TSyncRecord> SyncTakeCaptured(TDbConnection &db, TSyncRows &rows)
 {
     QList<TEntry> entries;
     {
-        TDbQuery q = db.query(QStringLiteral("SELECT n, hlc, tbl, kind, lo, hi, cols, origin, repl FROM tlw_sync_out ORDER BY n"));
+        TDbQuery q = db.query(QStringLiteral("SELECT n, hlc, tbl, kind, lo, hi, cols, origin, repl, vals FROM tlw_sync_out"
+                                             " ORDER BY n"));
         while (q.next()) {
             TEntry e;
             e.n = q.int64(0);
@@ -58,6 +63,7 @@ QList<TSyncRecord> SyncTakeCaptured(TDbConnection &db, TSyncRows &rows)
             e.cols = q.text(6).split(QLatin1Char(','), Qt::SkipEmptyParts);
             e.origin = int(q.int64(7));
             e.repl = q.value(8);
+            e.vals = q.value(9).toByteArray();
             entries << e;
         }
     }
@@ -152,6 +158,14 @@ QList<TSyncRecord> SyncTakeCaptured(TDbConnection &db, TSyncRows &rows)
                         .toLongLong()
                     > 0)
                     continue;
+                // Its last values stay with the deleted row, as they were when it went.
+                if (!e.vals.isEmpty()) {
+                    QMap<QString, QVariant> values;
+                    const QCborMap m = QCborValue::fromCbor(e.vals).toMap();
+                    for (auto it = m.constBegin(); it != m.constEnd(); ++it)
+                        values.insert(it.key().toString(), SyncValueOf(it.value()));
+                    rows.setGoneValues(t.name, e.lo, values);
+                }
                 TSyncRecord r;
                 r.Time = e.time;
                 r.Table = t.name;

@@ -224,3 +224,46 @@ TEST_F(ExchangeTest, ARemoteChangeOverTakesALocalUndo)
     EXPECT_FALSE(undo.Ok);
     EXPECT_GT(a->tidOf(QStringLiteral("edited on b")), 0);
 }
+
+TEST_F(ExchangeTest, TheMonthTablesStayExactWhileRecordsAreApplied)
+{
+    twoComputers();
+    settleAll(all());
+    EnsureMonthTotalsCache(a->db());
+    EnsureMonthTotalsCache(b->db());
+    const qint32 extra = a->category(QStringLiteral("Extra"));
+    for (int i = 0; i < 5; ++i)
+        a->add(QDate(2024, 3 + i, 10), "7.25", i % 2 ? food : extra, QStringLiteral("m%1").arg(i));
+    TTransaction moved = a->stored(a->tidOf(QStringLiteral("m1")));
+    moved.FDate = QDate(2023, 12, 31);
+    moved.FAmountOut = M("99");
+    ASSERT_TRUE(a->edits->UpdateTransactions({moved}).Ok);
+    ASSERT_TRUE(a->edits->DeleteTransactions({a->tidOf(QStringLiteral("m2"))}).Ok);
+    // B's rows of Food move with the deletion A makes.
+    b->add(QDate(2024, 6, 3), "4", b->categoryId(QStringLiteral("Food")), QStringLiteral("from b"));
+    ASSERT_TRUE(a->edits->DeleteCategory(food, rent).Ok);
+    settleAll(all());
+    expectMonthTablesExact(b->db());
+    expectMonthTablesExact(a->db());
+    expectSame();
+}
+
+TEST_F(ExchangeTest, AColumnThisVersionLacksIsKeptAndShownOnceTheTableHasIt)
+{
+    twoComputers();
+    settleAll(all());
+    // A newer version on A has a column B's tables lack.
+    a->db().execute(QStringLiteral("ALTER TABLE transactions ADD COLUMN future TEXT"));
+    a->db().execute(QStringLiteral("ALTER TABLE tlw_undo_transactions ADD COLUMN future TEXT"));
+    a->add(QDate(2024, 5, 7), "5", food, QStringLiteral("from a newer version"));
+    a->db().execute(QStringLiteral("UPDATE transactions SET future='kept' WHERE notes='from a newer version'"));
+    ASSERT_TRUE(a->sync().Ok);
+    deliver(*a, *b);
+    ASSERT_TRUE(b->sync().Ok);
+    EXPECT_GT(b->tidOf(QStringLiteral("from a newer version")), 0);
+    // B is updated: its schema gains the column, and the value it kept shows.
+    b->db().execute(QStringLiteral("ALTER TABLE transactions ADD COLUMN future TEXT"));
+    ASSERT_TRUE(b->sync().Ok);
+    EXPECT_EQ(b->db().scalar(QStringLiteral("SELECT future FROM transactions WHERE notes='from a newer version'")).toString(),
+              QStringLiteral("kept"));
+}

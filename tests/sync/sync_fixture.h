@@ -379,6 +379,32 @@ inline QStringList referenceView(QList<TComputer *> computers, TDbConnection &co
     return rows;
 }
 
+// The month tables as kept, and as rebuilt from the transactions (rolled back).
+inline QStringList monthRows(TDbConnection &db)
+{
+    QStringList rows;
+    for (const char *sql : {"SELECT * FROM tlw_month_totals WHERE net<>0 ORDER BY 1",
+                            "SELECT * FROM tlw_month_cat WHERE tcount<>0 ORDER BY 1, 2, 3"}) {
+        TDbQuery q = db.query(QLatin1String(sql));
+        while (q.next()) {
+            QStringList values;
+            for (int i = 0; i < q.columnCount(); ++i)
+                values << q.value(i).toString();
+            rows << values.join(QLatin1Char('|'));
+        }
+    }
+    return rows;
+}
+
+inline void expectMonthTablesExact(TDbConnection &db)
+{
+    const QStringList kept = monthRows(db);
+    TDbTransaction scratch(db);
+    db.execute(QStringLiteral("DROP TABLE tlw_month_totals"));
+    EXPECT_TRUE(EnsureMonthTotalsCache(db));
+    EXPECT_EQ(kept, monthRows(db));
+}
+
 // Equal lists of rows, or the rows that differ.
 inline ::testing::AssertionResult sameRows(const QStringList &actual, const QStringList &expected)
 {

@@ -171,6 +171,9 @@ TEST_F(PropertyTest, ComputersEditingOfflineEndIdenticalAndEqualToTheReference)
             ASSERT_TRUE(joined.Ok) << qPrintable(joined.Problems.join(QLatin1Char('\n')));
             sim.computers << &c;
         }
+        // Month tables in place, as after the first month shown: kept exact through every apply.
+        for (TComputer *c : all())
+            EnsureMonthTotalsCache(c->db());
         sim.skewMinutes = {0, 3 * 60, -90};
         for (int i = 0; i < steps(); ++i)
             sim.step();
@@ -185,6 +188,7 @@ TEST_F(PropertyTest, ComputersEditingOfflineEndIdenticalAndEqualToTheReference)
                       0);
             // One category per name.
             EXPECT_EQ(c->count(QStringLiteral("SELECT count(*) - count(DISTINCT upper(trim(name))) FROM categories")), 0);
+            expectMonthTablesExact(c->db());
         }
         // A computer that joins now starts from snapshots and the logs left.
         TComputer &late = computer(QStringLiteral("late%1").arg(seed));
