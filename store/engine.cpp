@@ -9,7 +9,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QCborMap>
 #include <QRegularExpression>
 #include <cstring>
 
@@ -187,28 +186,46 @@ void fnSyncGid(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_blob(ctx, gid.constData(), int(gid.size()), SQLITE_TRANSIENT);
 }
 
-// tlw_sync_pack(name1, value1, name2, value2, ...): the values as a CBOR map,
-// the values of a row the sync keeps after the row is gone.
+// tlw_sync_pack(value1, value2, ...): the values of a row the sync keeps after
+// the row is gone, each as a type byte (0 null, 1 integer, 2 real, 3 text,
+// 4 blob) and its bytes (8 for numbers, else a 4-byte length first), little-endian.
 void fnSyncPack(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
-    QCborMap map;
-    for (int i = 0; i + 1 < argc; i += 2) {
-        const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[i])));
-        sqlite3_value *v = argv[i + 1];
+    QByteArray out;
+    out.reserve(argc * 12);
+    auto put = [&out](quint64 v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out.append(char((v >> (8 * i)) & 0xFF));
+    };
+    for (int i = 0; i < argc; ++i) {
+        sqlite3_value *v = argv[i];
         switch (sqlite3_value_type(v)) {
-        case SQLITE_INTEGER: map.insert(name, qint64(sqlite3_value_int64(v))); break;
-        case SQLITE_FLOAT: map.insert(name, sqlite3_value_double(v)); break;
+        case SQLITE_INTEGER:
+            out.append(char(1));
+            put(quint64(sqlite3_value_int64(v)), 8);
+            break;
+        case SQLITE_FLOAT: {
+            const double d = sqlite3_value_double(v);
+            quint64 bits = 0;
+            memcpy(&bits, &d, sizeof bits);
+            out.append(char(2));
+            put(bits, 8);
+            break;
+        }
         case SQLITE_TEXT:
-            map.insert(name, QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v)));
+        case SQLITE_BLOB: {
+            const bool text = sqlite3_value_type(v) == SQLITE_TEXT;
+            const void *data = text ? static_cast<const void *>(sqlite3_value_text(v)) : sqlite3_value_blob(v);
+            const int size = sqlite3_value_bytes(v);
+            out.append(char(text ? 3 : 4));
+            put(quint32(size), 4);
+            out.append(static_cast<const char *>(data), size);
             break;
-        case SQLITE_BLOB:
-            map.insert(name, QByteArray(static_cast<const char *>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)));
-            break;
-        default: map.insert(name, QCborValue(QCborValue::Null)); break;
+        }
+        default: out.append(char(0)); break;
         }
     }
-    const QByteArray bytes = map.toCborValue().toCbor();
-    sqlite3_result_blob(ctx, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    sqlite3_result_blob(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "sync_tables.h"
 
 #include <QStringList>
+#include <cstring>
 
 namespace {
 
@@ -45,6 +46,53 @@ void EnsureSyncCaptureTables(TDbConnection &db)
     db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS tlw_sync_out (n INTEGER PRIMARY KEY AUTOINCREMENT,"
                               " hlc INTEGER NOT NULL, tbl TEXT NOT NULL, kind INTEGER NOT NULL, lo INTEGER NOT NULL,"
                               " hi INTEGER, cols TEXT, origin INTEGER, repl INTEGER, vals BLOB)"));
+}
+
+QList<QVariant> SyncUnpack(const QByteArray &packed)
+{
+    QList<QVariant> values;
+    const char *p = packed.constData();
+    const char *end = p + packed.size();
+    auto take = [&p, end](int bytes, quint64 *v) {
+        if (end - p < bytes)
+            return false;
+        *v = 0;
+        for (int i = 0; i < bytes; ++i)
+            *v |= quint64(quint8(p[i])) << (8 * i);
+        p += bytes;
+        return true;
+    };
+    while (p < end) {
+        const char type = *p++;
+        quint64 v = 0;
+        switch (type) {
+        case 0: values << QVariant(); break;
+        case 1:
+            if (!take(8, &v))
+                return {};
+            values << QVariant(qlonglong(v));
+            break;
+        case 2: {
+            if (!take(8, &v))
+                return {};
+            double d = 0;
+            memcpy(&d, &v, sizeof d);
+            values << QVariant(d);
+            break;
+        }
+        case 3:
+        case 4: {
+            if (!take(4, &v) || end - p < qint64(v))
+                return {};
+            const QByteArray bytes(p, qsizetype(v));
+            p += v;
+            values << (type == 3 ? QVariant(QString::fromUtf8(bytes)) : QVariant(bytes));
+            break;
+        }
+        default: return {};
+        }
+    }
+    return values;
 }
 
 bool SyncCaptureOn(TDbConnection &db)
@@ -106,15 +154,18 @@ void TSyncCapture::changedAndDeleted(const QString &table, const QString &image,
                      .arg(id, pairs.join(QStringLiteral(", ")), image, quoted(t->name)),
                  params);
     // A deleted row's values go with the entry: the history that keeps them may be trimmed before it is sent.
+    const QStringList columns = valueColumns(m_db, *t);
     QStringList packed;
-    for (const QString &c : valueColumns(m_db, *t))
-        packed << QStringLiteral("%1, i.%2").arg(literal(c), quoted(c));
-    m_db.execute(QStringLiteral("INSERT INTO tlw_sync_out (hlc, tbl, kind, lo, vals) SELECT :h, :t, %1, i.%2,"
+    for (const QString &c : columns)
+        packed << QStringLiteral("i.") + quoted(c);
+    TDbParams withColumns = params;
+    withColumns << qMakePair(QStringLiteral(":cols"), QVariant(columns.join(QLatin1Char(','))));
+    m_db.execute(QStringLiteral("INSERT INTO tlw_sync_out (hlc, tbl, kind, lo, cols, vals) SELECT :h, :t, %1, i.%2, :cols,"
                                 " tlw_sync_pack(%5) FROM %3 i WHERE i.seq = :s AND i.side = :side AND NOT EXISTS"
                                 " (SELECT 1 FROM %4 r WHERE r.%2 = i.%2) ORDER BY i.%2")
                      .arg(sokDeleted)
                      .arg(id, image, quoted(t->name), packed.join(QStringLiteral(", "))),
-                 params);
+                 withColumns);
     for (auto it = replacements.cbegin(); it != replacements.cend(); ++it)
         m_db.execute(QStringLiteral("UPDATE tlw_sync_out SET repl = ?1 WHERE n > ?2 AND tbl = ?3 AND kind = %1 AND lo = ?4")
                          .arg(sokDeleted),

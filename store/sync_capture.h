@@ -19,13 +19,17 @@ enum class TSyncOrigin : int {
 enum TSyncOutKind : int {
     sokAdded = 1,   // ids lo..hi of tbl that exist now were added
     sokChanged = 2, // row lo changed in the columns cols (comma-separated)
-    sokDeleted = 3, // row lo was deleted, its values were vals; repl: a category's replacement (null: none chosen)
+    sokDeleted = 3, // row lo was deleted, its values were vals (tlw_sync_pack, of the columns cols);
+                    // repl: a category's replacement (null: none chosen)
 };
 
 // Makes the tables the capture writes; does nothing when they exist.
 void EnsureSyncCaptureTables(TDbConnection &db);
 // True when the budget file syncs.
 bool SyncCaptureOn(TDbConnection &db);
+// The values tlw_sync_pack made, by column; nothing when they do not read.
+QList<QVariant> SyncUnpack(const QByteArray &packed);
+
 // The budget file's clock: the time of its next event, stored (docs/sync.md, "Clock").
 qint64 SyncNextTime(TDbConnection &db);
 // The clock after receiving time from another computer, stored.

@@ -229,8 +229,16 @@ void TRun::checkIdentity()
     qint64 logged = 0;
     for (const TSyncFolderFile &f : ownSegments())
         logged = std::max(logged, lastInLog(f.Segment));
-    if (!stored.isEmpty() && stored == machine && logged <= next - 1)
+    // The file moved on this machine (its old name is gone): still the same computer.
+    const QString storedPath = stored.section(QLatin1Char('|'), 1);
+    const bool moved = !stored.isEmpty() && stored != machine
+        && stored.section(QLatin1Char('|'), 0, 0) == machine.section(QLatin1Char('|'), 0, 0)
+        && !QFileInfo::exists(storedPath);
+    if (!stored.isEmpty() && (stored == machine || moved) && logged <= next - 1) {
+        if (moved)
+            setSetting("machine", machine);
         return;
+    }
     TDbTransaction tx(m_db);
     if (!stored.isEmpty()) {
         const quint64 old = m_me;

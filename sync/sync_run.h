@@ -3,7 +3,7 @@
 // the budget file still owes its own log, send what the write layer captured,
 // apply what the other computers wrote, compact. The first run of a budget
 // file sets the folder up (an empty folder) or joins it (a new, empty budget
-// file). The window and tallowby-cli sync both run it.
+// file). tallowby-cli sync runs it.
 #include <QList>
 #include <QSet>
 #include <QString>

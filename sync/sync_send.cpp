@@ -35,8 +35,6 @@ QString letters(const QString &notes)
     return key;
 }
 
-QVariant SyncValueOf(const QCborValue &v) { return TSyncRows::fromCbor(v); }
-
 QByteArray text(const QCborValue &v)
 {
     if (v.isInteger())
@@ -159,11 +157,11 @@ QList<TSyncRecord> SyncTakeCaptured(TDbConnection &db, TSyncRows &rows)
                     > 0)
                     continue;
                 // Its last values stay with the deleted row, as they were when it went.
-                if (!e.vals.isEmpty()) {
+                const QList<QVariant> packed = SyncUnpack(e.vals);
+                if (!packed.isEmpty() && packed.size() == e.cols.size()) {
                     QMap<QString, QVariant> values;
-                    const QCborMap m = QCborValue::fromCbor(e.vals).toMap();
-                    for (auto it = m.constBegin(); it != m.constEnd(); ++it)
-                        values.insert(it.key().toString(), SyncValueOf(it.value()));
+                    for (qsizetype i = 0; i < packed.size(); ++i)
+                        values.insert(e.cols[i], packed[i]);
                     rows.setGoneValues(t.name, e.lo, values);
                 }
                 TSyncRecord r;

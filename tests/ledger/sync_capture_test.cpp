@@ -17,6 +17,7 @@ struct TEntry
     QString cols;
     QVariant repl;
     int origin = 0;
+    QByteArray vals;
     bool operator==(const TEntry &o) const
     {
         return table == o.table && kind == o.kind && lo == o.lo && hi == o.hi && cols == o.cols && repl == o.repl
@@ -48,10 +49,10 @@ struct CaptureTest : LedgerFixture
     QList<TEntry> taken()
     {
         QList<TEntry> list;
-        TDbQuery q = db().query(QStringLiteral("SELECT tbl, kind, lo, hi, cols, repl, origin FROM tlw_sync_out ORDER BY n"));
+        TDbQuery q = db().query(QStringLiteral("SELECT tbl, kind, lo, hi, cols, repl, origin, vals FROM tlw_sync_out ORDER BY n"));
         while (q.next())
             list << TEntry{q.text(0), int(q.int64(1)), q.int64(2), q.isNull(3) ? q.int64(2) : q.int64(3), q.text(4),
-                           q.value(5), int(q.int64(6))};
+                           q.value(5), int(q.int64(6)), q.value(7).toByteArray()};
         db().execute(QStringLiteral("DELETE FROM tlw_sync_out"));
         return list;
     }
@@ -93,7 +94,15 @@ TEST_F(CaptureTest, EachActionSaysWhatItChangedAndNoMore)
     QList<TEntry> categories, moved;
     for (const TEntry &e : deleted)
         (e.table == QLatin1String("categories") ? categories : moved) << e;
-    EXPECT_EQ(categories, (QList<TEntry>{{QStringLiteral("categories"), sokDeleted, food, food, {}, QVariant(qlonglong(rent)), 0}}));
+    ASSERT_EQ(categories.size(), 1);
+    EXPECT_EQ(categories[0].kind, sokDeleted);
+    EXPECT_EQ(categories[0].lo, food);
+    EXPECT_EQ(categories[0].repl, QVariant(qlonglong(rent)));
+    // Its values go with it, for the history may be trimmed before the deletion is sent.
+    const QStringList columns = categories[0].cols.split(QLatin1Char(','));
+    const QList<QVariant> values = SyncUnpack(categories[0].vals);
+    ASSERT_EQ(values.size(), columns.size());
+    EXPECT_EQ(values[columns.indexOf(QStringLiteral("name"))].toString(), QStringLiteral("Food"));
     EXPECT_EQ(moved.size(), 2);
     for (const TEntry &e : moved)
         EXPECT_TRUE(e.kind == sokChanged && e.cols.contains(QStringLiteral("catid")));
@@ -125,4 +134,20 @@ TEST_F(CaptureTest, NothingIsWrittenWhileTheFileDoesNotSync)
     ASSERT_TRUE(edits.DeleteTransactions({milk}).Ok);
     EXPECT_FALSE(SyncCaptureOn(db()));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name='tlw_sync_out'")).toLongLong(), 0);
+}
+
+TEST_F(CaptureTest, PackedValuesReadBackWithTheirTypes)
+{
+    const QByteArray packed =
+        db().scalar(QStringLiteral("SELECT tlw_sync_pack(-5, 2.5, 'Grüße', x'00ff', NULL, '')")).toByteArray();
+    const QList<QVariant> values = SyncUnpack(packed);
+    ASSERT_EQ(values.size(), 6);
+    EXPECT_EQ(values[0], QVariant(qlonglong(-5)));
+    EXPECT_EQ(values[1], QVariant(2.5));
+    EXPECT_EQ(values[2], QVariant(QStringLiteral("Grüße")));
+    EXPECT_EQ(values[3], QVariant(QByteArray("\x00\xff", 2)));
+    EXPECT_TRUE(values[4].isNull());
+    EXPECT_EQ(values[5], QVariant(QString()));
+    // Cut short, it reads as nothing rather than as wrong values.
+    EXPECT_TRUE(SyncUnpack(packed.left(packed.size() - 3)).isEmpty());
 }

@@ -259,3 +259,31 @@ TEST_F(FaultsTest, AChangedFrameOrAnotherLedgersLogIsRefusedAndNeverApplied)
     EXPECT_EQ(a->tidOf(QStringLiteral("tampered")), 0);
     EXPECT_EQ(a->tidOf(QStringLiteral("foreign")), 0);
 }
+
+TEST_F(FaultsTest, ACopyOfABudgetFileTakesANewComputerIdAndAMovedOneKeepsItsOwn)
+{
+    const QString id = a->id();
+    a->add(QDate(2024, 5, 2), "1", food, QStringLiteral("before the copy"));
+    ASSERT_TRUE(a->sync().Ok);
+    a->close();
+    // A second file with the same content: it must not write a's log.
+    const QString copy = QDir(dir).filePath(QStringLiteral("a-copy.tlwf"));
+    ASSERT_TRUE(QFile::copy(a->file, copy));
+    TComputer &c = computer(QStringLiteral("c"));
+    c.close();
+    QFile::remove(c.file);
+    c.file = copy;
+    c.folder = a->folder;
+    c.open();
+    c.add(QDate(2024, 5, 3), "1", c.categoryId(QStringLiteral("Food")), QStringLiteral("on the copy"));
+    ASSERT_TRUE(c.sync().Ok);
+    EXPECT_NE(c.id(), id);
+    // The original, moved to another name, is still the same computer.
+    const QString moved = QDir(dir).filePath(QStringLiteral("a-moved.tlwf"));
+    ASSERT_TRUE(QFile::rename(a->file, moved));
+    a->file = moved;
+    a->open();
+    ASSERT_TRUE(a->sync().Ok);
+    EXPECT_EQ(a->id(), id);
+    EXPECT_GT(a->tidOf(QStringLiteral("on the copy")), 0);
+}

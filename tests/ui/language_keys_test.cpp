@@ -84,6 +84,19 @@ const TUnshownKey kUnshown[] = {
     {"TDM", 30192, "a statement that is a pipe, socket or device; the import window refuses it before reading"},
     {"TDM", 30193, "a statement the system refuses to read (no permission, a failing disk)"},
     {"TDM", 30194, "a statement above 256 MB"},
+    {"TDM", 30250, "the sync's messages: tallowby-cli sync says them (tests/sync, tests/cli); the window does not sync yet"},
+    {"TDM", 30251, "the sync's messages: tallowby-cli sync says them (tests/sync, tests/cli); the window does not sync yet"},
+    {"TDM", 30252, "the sync's messages: tallowby-cli sync says them (tests/sync, tests/cli); the window does not sync yet"},
+    {"TDM", 30253, "the sync's messages: tallowby-cli sync says them (tests/sync, tests/cli); the window does not sync yet"},
+    {"TDM", 30254, "the sync's messages: tallowby-cli sync says them (tests/sync, tests/cli); the window does not sync yet"},
+    {"TDM", 30255, "the sync's messages: tallowby-cli sync says them (tests/sync, tests/cli); the window does not sync yet"},
+    {"TDM", 30256, "the sync's messages: tallowby-cli sync says them (tests/sync, tests/cli); the window does not sync yet"},
+    {"TDM", 30257, "the sync's messages: tallowby-cli sync says them (tests/sync, tests/cli); the window does not sync yet"},
+    {"TDM", 30258, "the sync's messages: tallowby-cli sync says them (tests/sync, tests/cli); the window does not sync yet"},
+    {"TDM", 30259, "the sync's messages: tallowby-cli sync says them (tests/sync, tests/cli); the window does not sync yet"},
+    {"TDM", 30260, "the sync's messages: tallowby-cli sync says them (tests/sync, tests/cli); the window does not sync yet"},
+    {"TDM", 30261, "the sync's messages: tallowby-cli sync says them (tests/sync, tests/cli); the window does not sync yet"},
+    {"TDM", 30262, "the sync's messages: tallowby-cli sync says them (tests/sync, tests/cli); the window does not sync yet"},
 };
 
 QList<TKeyUse> englishKeys()
