@@ -241,7 +241,7 @@ TEditResult TLedgerEdits::UpdateTransactions(const QList<TTransaction> &records)
             ids << t.FId;
         history.keep(QStringLiteral("transactions"), ids);
         for (const TTransaction &t : records)
-            if (rowExists(res, QStringLiteral("transactions"), QStringLiteral("tid"), t.FId) 
+            if (rowExists(res, QStringLiteral("transactions"), QStringLiteral("tid"), t.FId)
                 && keepsCategory(res, QStringLiteral("transactions"), QStringLiteral("tid"), t.FId, t.FCategory)
                 && changeRow(res, t.FId, [&] { FDm.UpdateTransactionInDB(t); })) {
                 ++res.Done;
