@@ -1,4 +1,5 @@
 #include "store/undo_log.h"
+#include "store/page_cache.h"
 
 #include <QStringList>
 
@@ -181,34 +182,11 @@ std::optional<TUndoEntry> oneEntry(TDbConnection &db, const QString &condition)
 // Puts the rows of side `to` in place of the touched rows, which are kept as
 // side `from` first; refused when any table's touched rows differ from what
 // the history left there.
-// A page cache large enough for the indexes a big action touched; the
-// default one makes every row of a large undo a read from the file.
-class TLargerCache
-{
-public:
-    explicit TLargerCache(TDbConnection &db) : m_db(db)
-    {
-        m_before = db.scalar(QStringLiteral("PRAGMA cache_size")).toLongLong();
-        db.execute(QStringLiteral("PRAGMA cache_size = -65536"));
-    }
-    ~TLargerCache()
-    {
-        try {
-            m_db.execute(QStringLiteral("PRAGMA cache_size = %1").arg(m_before));
-        } catch (const TDbError &) {
-        }
-    }
-
-private:
-    TDbConnection &m_db;
-    qint64 m_before = 0;
-};
-
 TUndoApplied apply(TDbConnection &db, const TUndoEntry &entry, int from, int to, TUndoDerived *derived)
 {
     TUndoApplied result;
     result.Entry = entry;
-    const TLargerCache cache(db);
+    const TPageCacheScope cache(db, 65536);
     ensureLogTables(db);
     QList<TPart> parts;
     QList<QPair<qint64, qint64>> expected;

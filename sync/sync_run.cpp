@@ -4,6 +4,7 @@
 #include "i18n/message_format.h"
 #include "ledger/dm_categories.h"
 #include "store/engine.h"
+#include "store/page_cache.h"
 #include "store/sync_capture.h"
 #include "store/sync_tables.h"
 #include "sync_folder.h"
@@ -26,30 +27,6 @@
 namespace {
 
 constexpr int kRecordsPerFrame = 5000;
-
-// A page cache that holds the indexes a run touches at random (a join, a
-// snapshot, ten thousand records of another computer); the program's own is
-// put back afterwards.
-class TRunCache
-{
-public:
-    explicit TRunCache(TDbConnection &db) : m_db(db)
-    {
-        m_before = db.scalar(QStringLiteral("PRAGMA cache_size")).toLongLong();
-        db.execute(QStringLiteral("PRAGMA cache_size = -131072"));
-    }
-    ~TRunCache()
-    {
-        try {
-            m_db.execute(QStringLiteral("PRAGMA cache_size = %1").arg(m_before));
-        } catch (const TDbError &) {
-        }
-    }
-
-private:
-    TDbConnection &m_db;
-    qint64 m_before = 0;
-};
 
 class TRun
 {
@@ -657,7 +634,7 @@ void TRun::compact(bool force)
 TSyncReport TRun::run()
 {
     try {
-        const TRunCache cache(m_db);
+        const TPageCacheScope cache(m_db, 131072);
         if (!open())
             return m_r;
         checkIdentity();
