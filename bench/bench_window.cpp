@@ -3,6 +3,8 @@
 //                                    quick-entry adds, search keystrokes and the
 //                                    overview charts' redraws
 //   bench_window --empty             the same on an empty budget file (memory baseline)
+//   bench_window FILE --only clicks|keys   just the month clicks or the search keystrokes
+//                                    (for a profiler)
 // A month click is timed from the calendar's click to the repainted window.
 #include "bench_common.h"
 #include "process_stats.h"
@@ -61,6 +63,9 @@ int main(int argc, char **argv)
     const int clicks = args.indexOf(QStringLiteral("--clicks")) > 0
                            ? args[args.indexOf(QStringLiteral("--clicks")) + 1].toInt()
                            : 41;
+    const QString only = args.indexOf(QStringLiteral("--only")) > 0
+                             ? args.value(args.indexOf(QStringLiteral("--only")) + 1)
+                             : QString();
     const qint64 rssBefore = statusKb("VmRSS:");
 
     // Start-up as the program does it: data module, budget file, window, first paint.
@@ -94,23 +99,30 @@ int main(int argc, char **argv)
     // Month clicks: back and forth over the last two years, each timed to the repaint.
     auto *calendar = w.findChild<QCalendarWidget *>(QStringLiteral("mcActivityCalendar"));
     const QDate last = calendar->selectedDate();
-    QList<double> times;
+    QList<double> times, timesCpu;
     qint64 rows = 0;
-    for (int i = 0; i < clicks; ++i) {
+    for (int i = 0; i < (only == QLatin1String("keys") ? 0 : clicks); ++i) {
         const QDate date = last.addMonths(-(i % 12) - (i % 2 ? 0 : 12));
         QElapsedTimer t;
         t.start();
+        const double cpu = cpuMs();
         Q_EMIT calendar->clicked(date);
         QApplication::processEvents();
         w.repaint();
         if (i > 0) { // the first click warms the caches
             times << t.nsecsElapsed() / 1e6;
+            timesCpu << cpuMs() - cpu;
             rows += dm.tmTransactions().rowCount();
         }
     }
-    std::printf("month click to repaint: median %.2f ms over %lld clicks (min %.2f, max %.2f), %lld rows a month\n",
-                median(times), qlonglong(times.size()), *std::min_element(times.begin(), times.end()),
-                *std::max_element(times.begin(), times.end()), rows / qMax<qint64>(1, times.size()));
+    if (!times.isEmpty())
+        std::printf("month click to repaint: median %.2f ms wall, %.2f ms CPU over %lld clicks (wall min %.2f, max "
+                    "%.2f), %lld rows a month\n",
+                    median(times), median(timesCpu), qlonglong(times.size()),
+                    *std::min_element(times.begin(), times.end()), *std::max_element(times.begin(), times.end()),
+                    rows / qMax<qint64>(1, times.size()));
+    if (only == QLatin1String("clicks"))
+        return 0;
 
     // Quick entry: from the Add click to the repainted grid and totals. The rows
     // added are deleted again, so the file stays as it was.
@@ -121,7 +133,7 @@ int main(int argc, char **argv)
     auto *add = w.findChild<QPushButton *>(QStringLiteral("btAddTransaction"));
     QList<double> adds, addsCpu;
     QList<qint32> added;
-    for (int i = 0; i < 21; ++i) {
+    for (int i = 0; i < (only.isEmpty() ? 21 : 0); ++i) {
         amount->setValue(*Money::parse(QStringLiteral("12.34")));
         notes->setPlainText(QStringLiteral("bench entry %1").arg(i));
         QElapsedTimer t;
@@ -136,7 +148,7 @@ int main(int argc, char **argv)
     }
     // The store alone (insert and synchronous commit), for comparison.
     QList<double> stores;
-    for (int i = 0; i < 11; ++i) {
+    for (int i = 0; i < (only.isEmpty() ? 11 : 0); ++i) {
         TTransaction record;
         dm.AssignTransaction(record, 1, QStringLiteral("bench store"), *Money::parse(QStringLiteral("1")), 1, last);
         QElapsedTimer t;
@@ -148,11 +160,13 @@ int main(int argc, char **argv)
         if (id > 0)
             dm.DeleteTransaction(id);
     added.resize(added.size() - stores.size());
-    std::printf("quick-entry add to repaint: median %.2f ms wall, %.2f ms CPU over %lld adds (wall min %.2f, max %.2f), "
-                "%d rows in the month\n",
-                median(adds), median(addsCpu), qlonglong(adds.size()), *std::min_element(adds.begin(), adds.end()),
-                *std::max_element(adds.begin(), adds.end()), dm.tmTransactions().rowCount() - int(added.size()));
-    std::printf("  of which storing the row (insert and commit): median %.2f ms wall\n", median(stores));
+    if (!adds.isEmpty()) {
+        std::printf("quick-entry add to repaint: median %.2f ms wall, %.2f ms CPU over %lld adds (wall min %.2f, max %.2f), "
+                    "%d rows in the month\n",
+                    median(adds), median(addsCpu), qlonglong(adds.size()), *std::min_element(adds.begin(), adds.end()),
+                    *std::max_element(adds.begin(), adds.end()), dm.tmTransactions().rowCount() - int(added.size()));
+        std::printf("  of which storing the row (insert and commit): median %.2f ms wall\n", median(stores));
+    }
 
     // One keystroke in the search box on the fullest month of the older years.
     QDate dense = last;
@@ -195,6 +209,8 @@ int main(int argc, char **argv)
                 "on a month of %d rows\n",
                 median(keys), median(keysCpu), qlonglong(keys.size()), *std::min_element(keys.begin(), keys.end()),
                 *std::max_element(keys.begin(), keys.end()), denseRows);
+    if (only == QLatin1String("keys"))
+        return 0;
 
     // The totals overview of twelve months, from the redraw call to the repainted chart.
     box->clear();
