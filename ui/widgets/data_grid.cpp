@@ -1,5 +1,6 @@
 #include "data_grid.h"
 
+#include "cell_text_cache.h"
 #include "ledger/memory_table.h"
 #include "paint_color.h"
 #include "swatch.h"
@@ -53,7 +54,12 @@ protected:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        QStyledItemDelegate::paint(painter, option, index);
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        if (!m_grid->cachesCellTexts() || !m_texts.paint(*painter, cell)) {
+            const QWidget *widget = cell.widget;
+            (widget ? widget->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+        }
         TColor back = 0, text = 0;
         if (m_grid->fieldOfColumn(index.column()) != QLatin1String("name") || !m_grid->swatchOf(index.row(), back, text))
             return;
@@ -63,6 +69,7 @@ protected:
 
 private:
     TDataGrid *m_grid;
+    mutable TCellTextCache m_texts;
 };
 
 } // namespace

@@ -74,6 +74,10 @@ public:
     using TSwatchColors = std::function<bool(int row, TColor &background, TColor &text)>;
     void setSwatchColors(TSwatchColors colors) { m_swatchColors = std::move(colors); }
     TCellLook cellLook(const QModelIndex &index, bool selected) const;
+    // Cell texts are drawn from layouts kept between repaints (see cell_text_cache.h);
+    // off, every cell is drawn by the style alone, the same pixels more slowly.
+    void setCachesCellTexts(bool on) { m_cachesCellTexts = on; }
+    bool cachesCellTexts() const { return m_cachesCellTexts; }
     bool swatchOf(int row, TColor &background, TColor &text) const;
 
     // ---- column fit -------------------------------------------------------------------
@@ -118,4 +122,5 @@ private:
     QString m_stretchField;
     int m_stretchMin = 0;
     bool m_fitting = false;
+    bool m_cachesCellTexts = true;
 };
