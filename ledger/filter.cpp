@@ -73,14 +73,42 @@ TFilterMatcher::TFilterMatcher(const QString &sfilter, const QLocale &locale)
         m_number = FilterNumberText(m_filter, m_locale);
 }
 
+namespace {
+
+// Appends text in lower case: ASCII directly, anything else as QString::toLower writes it.
+void appendLower(QString &to, const QString &text)
+{
+    const qsizetype start = to.size();
+    to.resize(start + text.size());
+    QChar *out = to.data() + start;
+    const QChar *in = text.constData();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = in[i].unicode();
+        if (c >= 0x80) {
+            to.resize(start);
+            to += text.toLower();
+            return;
+        }
+        out[i] = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c);
+    }
+}
+
+} // namespace
+
 bool TFilterMatcher::matches(const QString &name, const QString &notes, Money inflow,
                              Money outflow) const
 {
     if (m_filter.isEmpty())
         return true;
-    const QString marker = QString::fromLatin1(FilterMarker);
-    const QString text = (name + marker + notes).toLower() + marker;
-    if (text.contains(m_filter))
+    // name + marker + notes + marker in lower case, written into a buffer kept from row to
+    // row: a search runs over thousands of rows on every keystroke.
+    const QLatin1StringView marker(FilterMarker);
+    m_text.resize(0);
+    appendLower(m_text, name);
+    m_text += marker;
+    appendLower(m_text, notes);
+    m_text += marker;
+    if (m_text.contains(m_filter))
         return true;
     if (!m_number)
         return false;

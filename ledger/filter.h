@@ -30,6 +30,7 @@ private:
     QString m_filter;
     std::optional<QString> m_number;
     QLocale m_locale;
+    mutable QString m_text; // the row's searched text, its room kept between rows
 };
 
 // The search text as an amount read as the amount fields read it, else as a

@@ -153,3 +153,28 @@ TEST(TestFilter, PreparedMatcherOverManyRows)
         }
     }
 }
+
+// One matcher over rows in turn: nothing of a longer row before is searched with a
+// shorter one, and rows with letters beyond ASCII are lowered as QString does it.
+TEST(TestFilter, PreparedMatcherKeepsRowsApart)
+{
+    struct Row2 { const char *name; const char *notes; };
+    const Row2 rows[] = {{"Groceries", "weekly shop at the market hall"}, {"Rent", ""},
+                         {"ÄPFEL", "Markthalle"}, {"Fuel", "hall"}, {"Ümit", "MARKET HALL"}};
+    struct Case { const char *filter; bool expected[5]; };
+    const Case cases[] = {
+        {"market hall", {true, false, false, false, true}},
+        {"hall_@_", {true, false, false, true, true}},
+        {"rent_@__@_", {false, true, false, false, false}},
+        {"äpfel_@_markt", {false, false, true, false, false}},
+        {"ümit", {false, false, false, false, true}},
+    };
+    for (const Case &c : cases) {
+        const TFilterMatcher matcher(QString::fromUtf8(c.filter), english);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(matcher.matches(QString::fromUtf8(rows[i].name), QString::fromUtf8(rows[i].notes), m("0"),
+                                      m("1")),
+                      c.expected[i])
+                << c.filter << " / " << rows[i].name;
+    }
+}
