@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QHeaderView>
 #include <QImage>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTextCharFormat>
 
 namespace {
 
@@ -136,19 +138,47 @@ TEST(CellTextCache, KeepsLayoutsApartByFontAndWidth)
     EXPECT_EQ(cached->cached, 6);
 }
 
-// Wrapped text is the style's.
-TEST(CellTextCache, LeavesWrappedTextToTheStyle)
+// Wrapped text on one line is drawn from the cache, over two lines by the style.
+TEST(CellTextCache, WrappedTextOnOneLineOnly)
 {
-    QStandardItemModel model(1, 1);
+    QStandardItemModel model(1, 2);
     model.setItem(0, 0, new QStandardItem(QStringLiteral("Water")));
+    model.setItem(0, 1, new QStandardItem(QStringLiteral("Water and electricity for the flat")));
     QTableView view;
     view.setModel(&model);
     view.setWordWrap(true);
+    view.setColumnWidth(0, 120);
+    view.setColumnWidth(1, 60);
+    view.verticalHeader()->setDefaultSectionSize(4 * view.fontMetrics().height());
     view.show();
     const QImage byStyle = render(view);
     auto *cached = new TCachedDelegate(&view);
     view.setItemDelegate(cached);
     EXPECT_EQ(render(view), byStyle);
-    EXPECT_EQ(cached->cached, 0);
-    EXPECT_GT(cached->byStyle, 0);
+    EXPECT_EQ(render(view), byStyle);
+    EXPECT_EQ(cached->cached, 2);
+    EXPECT_EQ(cached->byStyle, 2);
+}
+
+// The calendar's days, drawn by the delegate, as its own delegate draws them.
+TEST(CellTextCache, CalendarDaysAsTheCalendarDrawsThem)
+{
+    QCalendarWidget calendar;
+    calendar.setSelectedDate(QDate(2024, 12, 28));
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    bold.setBackground(QColor(204, 255, 204));
+    calendar.setDateTextFormat(QDate(2024, 12, 3), bold);
+    calendar.show();
+    auto *days = calendar.findChild<QTableView *>(QStringLiteral("qt_calendar_calendarview"));
+    ASSERT_NE(days, nullptr);
+    const QImage byCalendar = calendar.grab().toImage();
+    days->setItemDelegate(new TCellTextDelegate(days));
+    EXPECT_EQ(calendar.grab().toImage(), byCalendar);
+    EXPECT_EQ(calendar.grab().toImage(), byCalendar);
+    // The day numbers and day names are single lines that fit.
+    auto *counting = new TCachedDelegate(days);
+    days->setItemDelegate(counting);
+    EXPECT_EQ(calendar.grab().toImage(), byCalendar);
+    EXPECT_GE(counting->cached, 42);
 }

@@ -21,6 +21,7 @@
 #include "ui/qt_translations.h"
 #include "ui/update_check_run.h"
 #include "ui/widgets/calendar_day_names.h"
+#include "ui/widgets/cell_text_cache.h"
 #include "ui/widgets/data_grid.h"
 #include "ui/widgets/theme_colors.h"
 
@@ -33,6 +34,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTextCharFormat>
 #include <QTimer>
 #include <QToolButton>
@@ -116,6 +118,9 @@ void TfmMain::buildSideBar()
         mcActivityCalendar->setWeekdayTextFormat(day, weekend);
     col->addWidget(mcActivityCalendar);
     KeepCalendarDayNamesFitted(mcActivityCalendar);
+    // Every month click repaints the calendar's days: their numbers are drawn from kept layouts.
+    if (auto *days = mcActivityCalendar->findChild<QTableView *>(QStringLiteral("qt_calendar_calendarview")))
+        days->setItemDelegate(new TCellTextDelegate(days));
 
     paHelp = new QWidget(paSideBar);
     paHelp->setObjectName(QStringLiteral("paHelp"));

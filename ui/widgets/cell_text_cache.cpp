@@ -9,10 +9,9 @@
 
 bool TCellTextCache::paint(QPainter &painter, const QStyleOptionViewItem &option)
 {
-    // The cells the style draws with one plain line of text and nothing else; a style
-    // sheet may lay cells out its own way.
-    constexpr auto others = QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasCheckIndicator
-                          | QStyleOptionViewItem::WrapText;
+    // The cells the style draws with one line of text and nothing else; a style sheet
+    // may lay cells out its own way.
+    constexpr auto others = QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasCheckIndicator;
     const QWidget *widget = option.widget;
     if (option.text.isEmpty() || (option.features & others) || !option.showDecorationSelected
         || (option.state & (QStyle::State_Editing | QStyle::State_HasFocus)) || !qApp->styleSheet().isEmpty()
@@ -28,13 +27,14 @@ bool TCellTextCache::paint(QPainter &painter, const QStyleOptionViewItem &option
         style->subElementRect(QStyle::SE_ItemViewItemText, &bare, widget).adjusted(margin, 0, -margin, 0);
     const Qt::Alignment alignment = QStyle::visualAlignment(option.direction, option.displayAlignment);
 
-    const TKey key{option.text, option.font, textRect.width(), int(alignment), int(option.direction)};
+    const bool wrap = option.features & QStyleOptionViewItem::WrapText;
+    const TKey key{option.text, option.font, textRect.width(), int(alignment), int(option.direction), wrap};
     TEntry *entry = m_layouts.object(key);
     if (!entry) {
-        // Laid out as the style lays out an item's text: no wrapping, a line as wide as the cell.
+        // Laid out as the style lays out an item's text, in lines as wide as the cell.
         entry = new TEntry(option.text, option.font);
         QTextOption textOption;
-        textOption.setWrapMode(QTextOption::ManualWrap);
+        textOption.setWrapMode(wrap ? QTextOption::WordWrap : QTextOption::ManualWrap);
         textOption.setTextDirection(option.direction);
         textOption.setAlignment(alignment);
         entry->layout.setTextOption(textOption);
@@ -74,4 +74,14 @@ bool TCellTextCache::paint(QPainter &painter, const QStyleOptionViewItem &option
     entry->layout.draw(&painter, QPointF(textRect.x(), placed.top()));
     painter.restore();
     return true;
+}
+
+void TCellTextDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyleOptionViewItem cell = option;
+    initStyleOption(&cell, index);
+    if (m_texts.paint(*painter, cell))
+        return;
+    const QWidget *widget = cell.widget;
+    (widget ? widget->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
 }

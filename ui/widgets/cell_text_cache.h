@@ -5,9 +5,11 @@
 // keystroke draws the same few hundred texts again. A single line that fits its
 // cell is drawn from a kept layout exactly as the style draws it; anything else
 // (eliding, several lines, icons, tick boxes) is left to the style.
+// TCellTextDelegate draws the cells of any view so.
 #include <QCache>
 #include <QFont>
 #include <QString>
+#include <QStyledItemDelegate>
 #include <QTextLayout>
 
 class QPainter;
@@ -29,10 +31,11 @@ private:
         int width;
         int alignment;
         int direction;
+        bool wrap;
         bool operator==(const TKey &) const = default;
         friend size_t qHash(const TKey &k, size_t seed = 0)
         {
-            return qHashMulti(seed, k.text, k.font, k.width, k.alignment, k.direction);
+            return qHashMulti(seed, k.text, k.font, k.width, k.alignment, k.direction, k.wrap);
         }
     };
     // A layout with one line, or none when the text does not fit on one line.
@@ -44,4 +47,15 @@ private:
     };
     // A screenful of cells many times over; least recently drawn go first.
     QCache<TKey, TEntry> m_layouts{2000};
+};
+
+// QStyledItemDelegate with the cell texts drawn through a TCellTextCache.
+class TCellTextDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    mutable TCellTextCache m_texts;
 };
