@@ -38,6 +38,8 @@ bool TCellTextCache::paint(QPainter &painter, const QStyleOptionViewItem &option
         textOption.setTextDirection(option.direction);
         textOption.setAlignment(alignment);
         entry->layout.setTextOption(textOption);
+        // Keeps the shaped glyphs after endLayout, else every draw shapes the text again.
+        entry->layout.setCacheEnabled(true);
         entry->layout.beginLayout();
         qreal height = 0, natural = 0;
         int lines = 0;
