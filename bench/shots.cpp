@@ -7,7 +7,7 @@
 #include "base/settings_store.h"
 #include "i18n/translator.h"
 #include "import/data_module.h"
-#include "ledger_generator.h"
+#include "household_ledger.h"
 #include "shots.h"
 #include "support/private_home.h"
 #include "ui/fm_approve_transactions.h"
@@ -132,10 +132,7 @@ int main(int argc, char **argv)
     QDir().mkpath(folder);
 
     const QString file = QDir(home.path()).filePath(QStringLiteral("Household.tlwf"));
-    TLedgerShape shape;
-    shape.transactions = 5000;
-    shape.lastMonth = TClock::today();
-    const QString error = MakeLedger(file, shape);
+    const QString error = MakeHouseholdLedger(file, TClock::today());
     if (!error.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
