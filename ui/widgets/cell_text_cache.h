@@ -45,8 +45,9 @@ private:
         QTextLayout layout;
         bool fits = false;
     };
-    // A screenful of cells many times over; least recently drawn go first.
-    QCache<TKey, TEntry> m_layouts{2000};
+    // A few screenfuls of cells (a layout with its glyphs is about two kilobytes);
+    // the least recently drawn go first.
+    QCache<TKey, TEntry> m_layouts{1000};
 };
 
 // QStyledItemDelegate with the cell texts drawn through a TCellTextCache.
