@@ -13,6 +13,7 @@
 #include "ui/widgets/named.h"
 #include "ui/widgets/paint_color.h"
 #include "ui/widgets/theme_colors.h"
+#include "ui/widgets/accessible_caption.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -222,7 +223,7 @@ TfmImportTransactions::TfmImportTransactions(Tdm &dm, QWidget *parent)
     auto caption = [this](quint16 key, QWidget *w) {
         Texts().text(key, [w](const QString &v) {
             w->setProperty("text", v);
-            w->setAccessibleName(QString(v).remove(QLatin1Char('&')).remove(QLatin1Char(':')));
+            w->setAccessibleName(AccessibleCaption(v));
         });
     };
     Texts().property(21001, this, "windowTitle");
@@ -255,7 +256,7 @@ TfmImportTransactions::TfmImportTransactions(Tdm &dm, QWidget *parent)
     Texts().text(21018, [this](const QString &v) { m_model->setAlreadyImportedHint(v); });
     Texts().text(21042, [this](const QString &v) {
         btChangeMapping->setText(v);
-        btChangeMapping->setAccessibleName(QString(v).remove(QLatin1Char('&')).remove(QStringLiteral("...")));
+        btChangeMapping->setAccessibleName(AccessibleCaption(v).remove(QStringLiteral("...")));
     });
     Texts()
         .message(msgDatesEitherWay)
@@ -270,12 +271,12 @@ TfmImportTransactions::TfmImportTransactions(Tdm &dm, QWidget *parent)
     for (TMessageText *m : TImportListModel::Messages())
         Texts().message(*m);
     StartTranslation();
-    lvImport->setAccessibleName(QStringLiteral("Transactions"));
-    meFileSource->setAccessibleName(QStringLiteral("Source"));
-    pcImport->setAccessibleName(QStringLiteral("Import"));
+    lvImport->setAccessibleName(msgTransactions.text());
+    meFileSource->setAccessibleName(msgSource.text());
+    pcImport->setAccessibleName(windowTitle());
     pcImport->setTabText(0, msgTransactions.text());
-    pcImport->setTabText(1, QStringLiteral("Source"));
-    lvImport->setToolTip(QStringLiteral("Use right click to select category"));
+    pcImport->setTabText(1, msgSource.text());
+    lvImport->setToolTip(msgRightClickCategory.text());
     pcImport->setCurrentWidget(tsImportedTransactions);
 }
 

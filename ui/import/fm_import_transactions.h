@@ -151,5 +151,8 @@ private:
     // The list's tab and the category menu take the main window's texts.
     TMessageText msgTransactions{u"TfmMain", 29075};
     TMessageText msgAddNewCategory{u"TfmMain", 29083};
-    TSectionMessages FMainTexts{QStringLiteral("TfmMain"), {&msgTransactions, &msgAddNewCategory}};
+    TMessageText msgSource{u"TfmMain", 29701};
+    TMessageText msgRightClickCategory{u"TfmMain", 29702};
+    TSectionMessages FMainTexts{QStringLiteral("TfmMain"),
+                                {&msgTransactions, &msgAddNewCategory, &msgSource, &msgRightClickCategory}};
 };
