@@ -825,6 +825,12 @@ TEST_F(ImportWindowInGerman, ColumnsTabHintMenuAndProgressAreTranslated)
         titles << list()->headerData(c, Qt::Horizontal).toString();
     EXPECT_EQ(titles, (QStringList{"", "Konto", "Datum", "Kategorie", "Einnahme", "Ausgabe", "Zustand", "Notizen"}));
     EXPECT_EQ(w->pcImport->tabText(0), QStringLiteral("Buchungen"));
+    // What a screen reader says of the tabs and the list.
+    EXPECT_EQ(w->pcImport->tabText(1), QStringLiteral("Quelle"));
+    EXPECT_EQ(w->meFileSource->accessibleName(), QStringLiteral("Quelle"));
+    EXPECT_EQ(w->lvImport->accessibleName(), QStringLiteral("Buchungen"));
+    EXPECT_EQ(w->pcImport->accessibleName(), w->windowTitle());
+    EXPECT_EQ(w->lvImport->toolTip(), QStringLiteral("Rechtsklick, um die Kategorie zu wählen"));
 
     TTransaction known;
     known.FDate = QDate(2024, 1, 2);
