@@ -539,6 +539,56 @@ TEST_F(ImportWindowTest, RowsTipAndReasonsReadUnderADarkPalette)
     QApplication::setPalette(saved);
 }
 
+// A dark desktop theme: the tick boxes stand out from both row colours, ticked or
+// not (the style's own box drew a dark outline on the dark rows).
+TEST_F(ImportWindowTest, TickBoxesReadOnBothRowColoursUnderADarkPalette)
+{
+    const QPalette saved = QApplication::palette();
+    QPalette dark = saved;
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        dark.setColor(group, QPalette::Window, QColor(0x35, 0x35, 0x35));
+        dark.setColor(group, QPalette::WindowText, QColor(0xEE, 0xEE, 0xEC));
+        dark.setColor(group, QPalette::Base, QColor(0x24, 0x24, 0x24));
+        dark.setColor(group, QPalette::AlternateBase, QColor(0x2A, 0x2A, 0x2A));
+        dark.setColor(group, QPalette::Text, QColor(0xEE, 0xEE, 0xEC));
+        dark.setColor(group, QPalette::Button, QColor(0x35, 0x35, 0x35));
+        dark.setColor(group, QPalette::ButtonText, QColor(0xEE, 0xEE, 0xEC));
+    }
+    QApplication::setPalette(dark);
+    TfmImportTransactions window(*dm);
+    window.ChooseFile = [] { return QString(); };
+    window.Open();
+    window.resize(900, 400);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy ended(&window, &TfmImportTransactions::loadFinished);
+    window.ShowFile(fixture("bothways.qif"));
+    if (ended.isEmpty())
+        ASSERT_TRUE(ended.wait(10000));
+    QAbstractItemModel *rows = window.lvImport->model();
+    ASSERT_GE(rows->rowCount(), 2);
+    window.lvImport->selectionModel()->clear();
+    // The strongest contrast of any pixel of the box's cell against the row.
+    auto boxContrast = [&](int row) {
+        const QModelIndex at = rows->index(row, TImportListModel::colCheck);
+        const QColor back = at.data(Qt::BackgroundRole).value<QColor>();
+        const QImage image = window.lvImport->viewport()->grab().toImage();
+        const QRect cell = window.lvImport->visualRect(at).adjusted(2, 2, -2, -2);
+        double best = 1;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                best = qMax(best, ContrastRatio(image.pixelColor(x, y), back));
+        return best;
+    };
+    EXPECT_NE(rows->index(0, 0).data(Qt::BackgroundRole), rows->index(1, 0).data(Qt::BackgroundRole));
+    for (const Qt::CheckState state : {Qt::Unchecked, Qt::Checked})
+        for (int row : {0, 1}) {
+            ASSERT_TRUE(rows->setData(rows->index(row, TImportListModel::colCheck), state, Qt::CheckStateRole));
+            EXPECT_GE(boxContrast(row), 3.0) << "row " << row << " state " << state;
+        }
+    QApplication::setPalette(saved);
+}
+
 TEST_F(ImportWindowTest, FilesThatGiveNothingSayWhy)
 {
     const struct { QString file; QString message; bool source; } cases[] = {

@@ -12,6 +12,7 @@
 #include "ui/widgets/category_icon.h"
 #include "ui/widgets/named.h"
 #include "ui/widgets/paint_color.h"
+#include "ui/widgets/readable_check_delegate.h"
 #include "ui/widgets/theme_colors.h"
 #include "ui/widgets/accessible_caption.h"
 
@@ -97,6 +98,7 @@ TfmImportTransactions::TfmImportTransactions(Tdm &dm, QWidget *parent)
     static_assert(std::size(widths) == TImportListModel::colCount);
     for (int c = 0; c < TImportListModel::colCount; ++c)
         lvImport->setColumnWidth(c, widths[c]);
+    lvImport->setItemDelegateForColumn(TImportListModel::colCheck, new TReadableCheckDelegate(lvImport));
     lvImport->setContextMenuPolicy(Qt::CustomContextMenu);
     lvImport->installEventFilter(this);
     pmCategory = named(new QMenu(this), "pmCategory");
