@@ -51,9 +51,10 @@ void arrangeColumns(TDataGrid *grid, const TColumn *columns, int count)
         if (c < 0)
             continue;
         header->moveSection(header->visualIndex(c), i);
-        // Amounts keep the width the grid gives a full amount.
-        const bool money = grid->table()->fields()[c].kind == TFieldKind::Money;
-        grid->setColumnWidth(c, money ? qMax(columns[i].width, grid->columnWidth(c)) : columns[i].width);
+        // Amounts and dates keep the width the grid gives a full amount and the locale's widest date.
+        const TFieldKind kind = grid->table()->fields()[c].kind;
+        const bool whole = kind == TFieldKind::Money || kind == TFieldKind::Date;
+        grid->setColumnWidth(c, whole ? qMax(columns[i].width, grid->columnWidth(c)) : columns[i].width);
     }
 }
 } // namespace
@@ -239,6 +240,7 @@ TCategoriesPage::TCategoriesPage(TMainContext &main, TTranslationTable &texts, Q
     connect(&FMain.Views(), &TMainViews::categoriesRefreshed, this, [this] {
         grTransCat->clearSelection();
         followTables();
+        fitCategoryNames();
     });
     texts.message(msgAddNewCategory);
 }
@@ -251,6 +253,18 @@ void TCategoriesPage::UpdateCommandStates(bool edit)
     sbNewCategory->setEnabled(edit);
     sbTransCatSetCategory->setEnabled(edit);
     mnChangeCategoryToTransCat->setEnabled(edit);
+}
+
+void TCategoriesPage::fitCategoryNames()
+{
+    // Long names ("Auto- & Hausratversicherung") are shown whole.
+    QStringList names;
+    for (int type : {1, 2})
+        if (const QList<TCategory *> *list = FMain.Dm().GetCategoryList(type))
+            for (const TCategory *c : *list)
+                if (c->FId > 0)
+                    names << c->FName;
+    grCategories->widenToTexts(QStringLiteral("name"), names);
 }
 
 void TCategoriesPage::followTables()
