@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QHeaderView>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -911,3 +912,37 @@ TEST_F(ImportWindowInGerman, ColumnsTabHintMenuAndProgressAreTranslated)
     loading.ShowProgress(7);
     EXPECT_EQ(loading.Label1->text(), QStringLiteral("Bisher geladen: 7"));
 }
+
+// A 1024x576 screen less a panel and the frame, German texts and dates: every column
+// shows its texts whole, the notes keep a readable width.
+TEST_F(ImportWindowInGerman, NoColumnIsCutOnASmallScreen)
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    w.reset();
+    w = std::make_unique<TfmImportTransactions>(*dm);
+    w->ChooseFile = [] { return QString(); };
+    w->Open();
+    w->resize(1020, 502);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    load(fixture("ofx_bank_sgml.ofx"));
+    QApplication::processEvents();
+    QTableView *view = w->lvImport;
+    const QFontMetrics metrics = view->fontMetrics();
+    const QHeaderView *header = view->horizontalHeader();
+    EXPECT_LE(header->length(), view->viewport()->width()) << "no scrolling needed";
+    for (int c = TImportListModel::colAccount; c < TImportListModel::colNotes; ++c) {
+        if (view->isColumnHidden(c) || c == TImportListModel::colCategory)
+            continue;
+        QStringList texts{list()->headerData(c, Qt::Horizontal).toString()};
+        for (int r = 0; r < list()->rowCount(); ++r)
+            texts << cell(r, c).toString();
+        if (c == TImportListModel::colDate)
+            texts << QLocale().toString(QDate(2024, 12, 28), QLocale::ShortFormat);
+        for (const QString &text : texts)
+            EXPECT_GE(view->columnWidth(c), metrics.horizontalAdvance(text) + 6) << c << " " << text.toStdString();
+    }
+    EXPECT_GE(view->columnWidth(TImportListModel::colNotes), metrics.averageCharWidth() * 20);
+    QLocale::setDefault(QLocale::system());
+}
+

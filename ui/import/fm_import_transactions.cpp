@@ -92,12 +92,17 @@ TfmImportTransactions::TfmImportTransactions(Tdm &dm, QWidget *parent)
     lvImport->verticalHeader()->setDefaultSectionSize(lvImport->fontMetrics().height() + 6);
     lvImport->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     lvImport->horizontalHeader()->setHighlightSections(false);
-    lvImport->horizontalHeader()->setStretchLastSection(true);
+    // The notes take what the other columns leave (fitNotes).
+    lvImport->horizontalHeader()->setStretchLastSection(false);
     const int tickWidth = lvImport->style()->pixelMetric(QStyle::PM_IndicatorWidth) + 12;
     const int widths[] = {tickWidth, 100, 100, 119, 119, 119, 130, 119};
     static_assert(std::size(widths) == TImportListModel::colCount);
     for (int c = 0; c < TImportListModel::colCount; ++c)
         lvImport->setColumnWidth(c, widths[c]);
+    connect(lvImport->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section) {
+        if (section != TImportListModel::colNotes)
+            fitNotes();
+    });
     lvImport->setItemDelegateForColumn(TImportListModel::colCheck, new TReadableCheckDelegate(lvImport));
     lvImport->setContextMenuPolicy(Qt::CustomContextMenu);
     lvImport->installEventFilter(this);
@@ -473,16 +478,48 @@ void TfmImportTransactions::listingEnded()
     if (dated)
         showDateOrder();
     showPreset();
-    for (int c = 0; c < TImportListModel::colCount - 1; ++c)
-        if (c != TImportListModel::colCategory && c != TImportListModel::colCheck)
-            lvImport->resizeColumnToContents(c);
-    // A statement that names no account (a CSV file) shows no empty Account column.
-    lvImport->setColumnHidden(TImportListModel::colAccount, !m_model->HasAccounts());
+    fitColumns();
     showSelection();
     const QString error = m_loader->ErrorText();
     if (!error.isEmpty())
         showMessage(edFileName->text() + QStringLiteral(": ") + error);
     Q_EMIT loadFinished();
+}
+
+void TfmImportTransactions::fitColumns()
+{
+    for (int c = 0; c < TImportListModel::colCount - 1; ++c)
+        if (c != TImportListModel::colCategory && c != TImportListModel::colCheck)
+            lvImport->resizeColumnToContents(c);
+    const QFontMetrics metrics = lvImport->fontMetrics();
+    const int margin = 2 * (lvImport->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lvImport) + 1) + 4;
+    // A date of any row, as wide as the locale writes its widest one.
+    const int date = metrics.horizontalAdvance(QLocale().toString(QDate(2024, 12, 28), QLocale::ShortFormat)) + margin;
+    if (lvImport->columnWidth(TImportListModel::colDate) < date)
+        lvImport->setColumnWidth(TImportListModel::colDate, date);
+    // A long account name (an IBAN) is cut rather than the notes.
+    const int account = metrics.averageCharWidth() * 24 + margin;
+    if (lvImport->columnWidth(TImportListModel::colAccount) > account)
+        lvImport->setColumnWidth(TImportListModel::colAccount, account);
+    // A statement that names no account (a CSV file) shows no empty Account column.
+    lvImport->setColumnHidden(TImportListModel::colAccount, !m_model->HasAccounts());
+    fitNotes();
+}
+
+void TfmImportTransactions::fitNotes()
+{
+    const int notes = TImportListModel::colNotes;
+    const QHeaderView *header = lvImport->horizontalHeader();
+    int others = 0;
+    for (int c = 0; c < header->count(); ++c)
+        if (c != notes && !header->isSectionHidden(c))
+            others += header->sectionSize(c);
+    const QFontMetrics metrics = lvImport->fontMetrics();
+    const int least = qMax(header->fontMetrics().horizontalAdvance(m_columnTitles.value(notes)) + 16,
+                           metrics.averageCharWidth() * 20);
+    const int width = qMax(least, lvImport->viewport()->width() - others);
+    if (header->sectionSize(notes) != width)
+        lvImport->setColumnWidth(notes, width);
 }
 
 void TfmImportTransactions::showDateOrder()
@@ -604,6 +641,8 @@ void TfmImportTransactions::CategoryMenuAtRow()
 
 bool TfmImportTransactions::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == lvImport && event->type() == QEvent::Resize)
+        QTimer::singleShot(0, this, &TfmImportTransactions::fitNotes);
     if (watched == lvImport) {
         if (event->type() == QEvent::KeyPress) {
             const auto *key = static_cast<QKeyEvent *>(event);

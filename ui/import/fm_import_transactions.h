@@ -127,6 +127,10 @@ private:
     void showSelection();
     void loadEnded();
     void listingEnded();
+    // The columns fit the statement's texts and the locale's widest date; the notes
+    // take the room left, never less than a readable width (the list scrolls instead).
+    void fitColumns();
+    void fitNotes();
     // The progress window closes and the source tab takes the text the loader kept.
     void readingOver();
     void setLoading(bool loading);
