@@ -256,6 +256,10 @@ TEST_F(CategoriesPage, LongNamesAndDatesAreShownWhole)
     bold.setBold(true);
     const int nameColumn = summary()->columnOfField(QStringLiteral("name"));
     EXPECT_GE(summary()->columnWidth(nameColumn), QFontMetrics(bold).horizontalAdvance(longName) + 8);
+    // The transactions page's category column too, beside a coloured category's swatch.
+    TDataGrid *transactions = child<TDataGrid>("grTransactions");
+    EXPECT_GE(transactions->columnWidth(transactions->columnOfField(QStringLiteral("name"))),
+              QFontMetrics(bold).horizontalAdvance(longName) + 20);
 
     const int dateColumn = lower()->columnOfField(QStringLiteral("tdate"));
     ASSERT_GE(dateColumn, 0);

@@ -240,7 +240,7 @@ TCategoriesPage::TCategoriesPage(TMainContext &main, TTranslationTable &texts, Q
     connect(&FMain.Views(), &TMainViews::categoriesRefreshed, this, [this] {
         grTransCat->clearSelection();
         followTables();
-        fitCategoryNames();
+        fitCategoryNames(FMain.Dm(), grCategories);
     });
     texts.message(msgAddNewCategory);
 }
@@ -253,18 +253,6 @@ void TCategoriesPage::UpdateCommandStates(bool edit)
     sbNewCategory->setEnabled(edit);
     sbTransCatSetCategory->setEnabled(edit);
     mnChangeCategoryToTransCat->setEnabled(edit);
-}
-
-void TCategoriesPage::fitCategoryNames()
-{
-    // Long names ("Auto- & Hausratversicherung") are shown whole.
-    QStringList names;
-    for (int type : {1, 2})
-        if (const QList<TCategory *> *list = FMain.Dm().GetCategoryList(type))
-            for (const TCategory *c : *list)
-                if (c->FId > 0)
-                    names << c->FName;
-    grCategories->widenToTexts(QStringLiteral("name"), names);
 }
 
 void TCategoriesPage::followTables()

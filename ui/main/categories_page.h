@@ -71,9 +71,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // The summary's name column holds the longest category name.
-    void fitCategoryNames();
-
     TMainContext &FMain;
     TGridSelectionLink *FSummaryLink = nullptr, *FTransCatLink = nullptr;
     // Height of the lower panel, applied once the splitter has its size.

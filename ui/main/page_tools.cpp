@@ -153,6 +153,17 @@ void typingSearches(TDataGrid *grid, QLineEdit *box)
     });
 }
 
+void fitCategoryNames(Tdm &dm, TDataGrid *grid)
+{
+    QStringList names;
+    for (int type : {1, 2})
+        if (const QList<TCategory *> *list = dm.GetCategoryList(type))
+            for (const TCategory *c : *list)
+                if (c->FId > 0)
+                    names << c->FName;
+    grid->widenToTexts(QStringLiteral("name"), names);
+}
+
 void deleteKeyRuns(TDataGrid *grid, QAction *command)
 {
     new TKeyHook(grid, [command](QKeyEvent *key) {

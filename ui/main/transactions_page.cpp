@@ -121,6 +121,8 @@ TTransactionsPage::TTransactionsPage(TMainContext &main, TTranslationTable &text
     connect(table, &QAbstractItemModel::rowsRemoved, this, follow);
     connect(table, &QAbstractItemModel::rowsInserted, this, follow);
     connect(&FMain.Views(), &TMainViews::transactionsRefreshed, FLink, &TGridSelectionLink::followTable);
+    connect(&FMain.Views(), &TMainViews::categoriesRefreshed, this,
+            [this] { fitCategoryNames(FMain.Dm(), grTransactions); });
     connect(&FMain.Views(), &TMainViews::transactionSelectionCleared, this, [this] { grTransactions->clearSelection(); });
     connect(&FMain.QuickEntry(), &TQuickEntry::adding, this, [this] { grTransactions->clearSelection(); });
     // The grid marks the rows of the chosen category.
