@@ -48,7 +48,9 @@ QString writeStatement(const QString &folder, const QDate &month)
     return file;
 }
 
-const TShotRegistration importWindow("import-window", [](TShotSession &s) {
+// The window over the statement, at that size, saved under name.
+bool importWindowShot(TShotSession &s, const QString &name, const QSize &size)
+{
     QTemporaryDir dir;
     const QDate month = s.dm.FromDate;
     const QString file = writeStatement(dir.path(), month);
@@ -69,7 +71,7 @@ const TShotRegistration importWindow("import-window", [](TShotSession &s) {
     bool ok = false;
     TfmImportTransactions::ShowForImport(s.dm, &s.fmMain, [&](TfmImportTransactions &w) {
         w.ChooseFile = [file] { return file; };
-        w.resize(820, 460);
+        w.resize(size);
         QObject::connect(&w, &TfmImportTransactions::loadFinished, &w, [&] {
             if (firstExpense > 0) {
                 w.ckLearn->setChecked(false); // the picture teaches the budget file nothing
@@ -77,7 +79,7 @@ const TShotRegistration importWindow("import-window", [](TShotSession &s) {
                 w.SetCategoryItem(firstExpense);
             }
             w.lvImport->clearSelection();
-            ok = s.save(w, QStringLiteral("import-window"));
+            ok = s.save(w, name);
             w.Button2->click();
         }, Qt::QueuedConnection);
     });
@@ -85,6 +87,18 @@ const TShotRegistration importWindow("import-window", [](TShotSession &s) {
     for (qint32 id : added)
         if (id > 0)
             s.dm.DeleteTransaction(id);
+    return ok;
+}
+
+const TShotRegistration importWindow("import-window", [](TShotSession &s) {
+    return importWindowShot(s, QStringLiteral("import-window"), QSize(820, 460));
+});
+
+// A 1024x576 screen less a panel and the window's frame, in a wide language.
+const TShotRegistration importWindowGerman("import-window-de", [](TShotSession &s) {
+    s.fmMain.SwitchLanguage(QStringLiteral("de-de"));
+    const bool ok = importWindowShot(s, QStringLiteral("import-window-1024x576-de"), QSize(1020, 502));
+    s.fmMain.SwitchLanguage(QStringLiteral("en"));
     return ok;
 });
 

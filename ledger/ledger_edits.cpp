@@ -550,8 +550,9 @@ TEditResult TLedgerEdits::applyHistory(bool undo)
     }
     result.Name = formatMessage(FDm.DmText(undo ? kUndoName : kRedoName), {name});
     result.Done = applied.Entry.Count;
-    // Categories may have come or gone with any action: the caches follow.
-    result.Mask = applied.Entry.Mask | rfCategories;
+    // Categories may have come or gone with any action: the caches follow. The rows
+    // come back as stored, not in place like a change of category: the month reloads.
+    result.Mask = applied.Entry.Mask | rfCategories | rfTransactions;
     FDm.LoadLedgerData();
     FDm.Dirty = true;
     return result;

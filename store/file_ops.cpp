@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QStorageInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -302,19 +304,49 @@ bool moveFile(const QString &from, const QString &to, bool replace)
     return true;
 }
 
+// Whether Qt has a trash for the file: the home trash ($XDG_DATA_HOME/Trash), or one
+// at the top of the file's own volume. Without one Qt warns on standard error and
+// falls back to "files/" and "info/" below the working directory.
+static bool trashUsable(const QString &file)
+{
+    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (QDir::isAbsolutePath(dataHome)) {
+        const QFileInfo trash(QDir(dataHome).filePath(QStringLiteral("Trash")));
+        const QFileInfo home(dataHome);
+        if (trash.isDir() ? trash.isWritable() : home.isDir() && home.isWritable())
+            return true;
+    }
+    const QStorageInfo volume(QFileInfo(file).absolutePath());
+    if (!volume.isValid() || volume == QStorageInfo(QDir::home()))
+        return false;
+    const QDir top(volume.rootPath());
+    const QString uid = QString::number(::getuid());
+    return QFileInfo(top.filePath(QStringLiteral(".Trash/") + uid)).isDir()
+           || QFileInfo(top.filePath(QStringLiteral(".Trash-") + uid)).isDir() || QFileInfo(top.path()).isWritable();
+}
+
 bool moveToTrash(const QString &file)
 {
     step("trash");
     settleJournal(file);
+    if (!trashUsable(file))
+        return false;
+    // Qt's fallback, should it still take it, must not leave these folders behind.
+    const QDir here = QDir::current();
+    const bool hadFiles = here.exists(QStringLiteral("files")), hadInfo = here.exists(QStringLiteral("info"));
     QString where;
     if (!QFile::moveToTrash(file, &where))
         return false;
-    if (QDir::isAbsolutePath(where) && !where.startsWith(QDir::currentPath() + QStringLiteral("/files/")))
+    if (QDir::isAbsolutePath(where) && !where.startsWith(here.absolutePath() + QStringLiteral("/files/")))
         return true;
     // Without a usable trash folder Qt may fall back to "files/" below the working
     // directory: that is no trash, so the file goes back where it was.
     std::rename(QFile::encodeName(where).constData(), QFile::encodeName(file).constData());
     QFile::remove(QFileInfo(where).dir().filePath(QStringLiteral("../info/%1.trashinfo").arg(QFileInfo(where).fileName())));
+    if (!hadFiles)
+        here.rmdir(QStringLiteral("files"));
+    if (!hadInfo)
+        here.rmdir(QStringLiteral("info"));
     return false;
 }
 

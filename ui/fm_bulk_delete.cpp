@@ -4,6 +4,7 @@
 #include "widgets/named.h"
 
 #include "base/clock.h"
+#include "ui/widgets/accessible_caption.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -47,7 +48,7 @@ TfmBulkDelete::TfmBulkDelete(QWidget *parent) : QDialog(parent), TTranslatableOb
     auto caption = [this](quint16 key, QWidget *w, QWidget *accessible) {
         Texts().text(key, [w, accessible](const QString &v) {
             w->setProperty("text", v);
-            accessible->setAccessibleName(QString(v).remove(QLatin1Char('&')).remove(QLatin1Char(':')));
+            accessible->setAccessibleName(AccessibleCaption(v));
         });
     };
     Texts().property(14001, this, "windowTitle");

@@ -5,6 +5,7 @@
 #include "widgets/named.h"
 #include "widgets/paint_color.h"
 #include "widgets/preset_color_grid.h"
+#include "ui/widgets/accessible_caption.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -92,7 +93,7 @@ TfmCategory::TfmCategory(QWidget *parent) : QDialog(parent), TTranslatableObject
         Texts().text(key, [w, accessible](const QString &v) {
             if (w)
                 w->setProperty("text", v);
-            accessible->setAccessibleName(QString(v).remove(QLatin1Char('&')).remove(QLatin1Char(':')));
+            accessible->setAccessibleName(AccessibleCaption(v));
         });
     };
     caption(15008, rbOutFlow, rbOutFlow);

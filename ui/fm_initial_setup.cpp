@@ -112,6 +112,11 @@ int TfmInitialSetup::BuildRows(const std::function<bool(const QString &name)> &e
             FRows.push_back(std::move(category));
         }
     }
+    // Long names in some languages ("Auto- & Hausratversicherung") are shown whole.
+    for (const auto &[column, least] : {std::pair{0, 200}, std::pair{1, 140}}) {
+        lvCategories->resizeColumnToContents(column);
+        lvCategories->header()->resizeSection(column, qMax(least, lvCategories->header()->sectionSize(column) + 8));
+    }
     return int(FRows.size());
 }
 

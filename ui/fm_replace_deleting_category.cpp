@@ -4,6 +4,7 @@
 #include "widgets/named.h"
 
 #include "ledger/dm_categories.h"
+#include "ui/widgets/accessible_caption.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -49,7 +50,7 @@ TfmReplaceDeletingCategory::TfmReplaceDeletingCategory(TdmCategories &dm, std::f
     auto caption = [this](quint16 key, QWidget *w, QWidget *accessible) {
         Texts().text(key, [w, accessible](const QString &v) {
             w->setProperty("text", v);
-            accessible->setAccessibleName(QString(v).remove(QLatin1Char('&')).remove(QLatin1Char(':')));
+            accessible->setAccessibleName(AccessibleCaption(v));
         });
     };
     Texts().property(18001, this, "windowTitle");
@@ -62,7 +63,7 @@ TfmReplaceDeletingCategory::TfmReplaceDeletingCategory(TdmCategories &dm, std::f
         laCategoryToBeDeleted->setAccessibleName(v);
     });
     Texts().text(18002, [this](const QString &v) {
-        laCategoryToBeDeleted->setAccessibleDescription(QString(v).remove(QLatin1Char('&')).remove(QLatin1Char(':')));
+        laCategoryToBeDeleted->setAccessibleDescription(AccessibleCaption(v));
     });
     caption(18005, laExplanation, laExplanation);
     caption(18003, laReplacement, cbCategory);

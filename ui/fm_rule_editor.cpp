@@ -7,6 +7,7 @@
 #include "widgets/category_combo.h"
 #include "widgets/named.h"
 #include "widgets/theme_colors.h"
+#include "ui/widgets/accessible_caption.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -138,7 +139,7 @@ TfmRuleEditor::TfmRuleEditor(Tdm &dm, TLedgerEdits &edits, QWidget *parent)
     auto caption = [this](quint16 key, QWidget *w, QWidget *accessible) {
         Texts().text(key, [w, accessible](const QString &v) {
             w->setProperty("text", v);
-            accessible->setAccessibleName(QString(v).remove(QLatin1Char('&')).remove(QLatin1Char(':')));
+            accessible->setAccessibleName(AccessibleCaption(v));
         });
     };
     Texts().property(34001, this, "windowTitle");

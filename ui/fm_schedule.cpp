@@ -8,6 +8,7 @@
 
 #include "base/clock.h"
 #include "ledger/dm_schedule.h"
+#include "ui/widgets/accessible_caption.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -100,7 +101,7 @@ TfmSchedule::TfmSchedule(TdmSchedule &dm, QWidget *parent)
     auto caption = [this](quint16 key, QWidget *w, QWidget *accessible) {
         Texts().text(key, [w, accessible](const QString &v) {
             w->setProperty("text", v);
-            accessible->setAccessibleName(QString(v).remove(QLatin1Char('&')).remove(QLatin1Char(':')));
+            accessible->setAccessibleName(AccessibleCaption(v));
         });
     };
     Texts().property(27001, this, "windowTitle");
@@ -122,7 +123,7 @@ TfmSchedule::TfmSchedule(TdmSchedule &dm, QWidget *parent)
     caption(27016, btSaveAndProcess, btSaveAndProcess);
     StartTranslation();
     rbRefund->setText(msgRefund.text());
-    rbRefund->setAccessibleName(msgRefund.text().remove(QLatin1Char('&')));
+    rbRefund->setAccessibleName(AccessibleCaption(msgRefund.text()));
 }
 
 TfmSchedule::~TfmSchedule() = default;

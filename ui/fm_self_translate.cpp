@@ -7,6 +7,7 @@
 #include "i18n/translator.h"
 #include "update/language_upload.h"
 #include "update/support_address.h"
+#include "ui/widgets/accessible_caption.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -111,7 +112,7 @@ TfmSelfTranslate::TfmSelfTranslate(TParlexTranslator &translator, QWidget *paren
     auto caption = [this](quint16 key, QWidget *w, QWidget *accessible) {
         Texts().text(key, [w, accessible](const QString &v) {
             w->setProperty("text", v);
-            accessible->setAccessibleName(QString(v).remove(QLatin1Char('&')).remove(QLatin1Char(':')));
+            accessible->setAccessibleName(AccessibleCaption(v));
         });
     };
     Texts().property(32001, this, "windowTitle");

@@ -6,6 +6,7 @@
 #include "widgets/transaction_fields.h"
 
 #include "ledger/dm_transactions.h"
+#include "ui/widgets/accessible_caption.h"
 
 #include <QDateEdit>
 #include <QFrame>
@@ -51,7 +52,7 @@ TfmTransaction::TfmTransaction(TdmTransactions &dm, QWidget *parent)
     auto caption = [this](quint16 key, QWidget *w, QWidget *accessible) {
         Texts().text(key, [w, accessible](const QString &v) {
             w->setProperty("text", v);
-            accessible->setAccessibleName(QString(v).remove(QLatin1Char('&')).remove(QLatin1Char(':')));
+            accessible->setAccessibleName(AccessibleCaption(v));
         });
     };
     Texts().property(28001, this, "windowTitle");

@@ -14,6 +14,13 @@ std::unique_ptr<QTranslator> &installed()
     return translator;
 }
 
+// The locale the installed translation is for.
+QLocale &installedFor()
+{
+    static QLocale locale(QLocale::C);
+    return locale;
+}
+
 } // namespace
 
 QLocale LanguageLocale(const QString &code)
@@ -27,11 +34,14 @@ QLocale LanguageLocale(const QString &code)
 
 bool InstallQtTranslations(const QString &code)
 {
+    const QLocale locale = LanguageLocale(code);
+    // Every start-up question asks again: the same language is not loaded twice.
+    if (installed() && installedFor() == locale)
+        return true;
     if (installed()) {
         QCoreApplication::removeTranslator(installed().get());
         installed().reset();
     }
-    const QLocale locale = LanguageLocale(code);
     if (locale.language() == QLocale::English)
         return false;
     auto translator = std::make_unique<QTranslator>();
@@ -40,6 +50,7 @@ bool InstallQtTranslations(const QString &code)
         return false;
     QCoreApplication::installTranslator(translator.get());
     installed() = std::move(translator);
+    installedFor() = locale;
     return true;
 }
 

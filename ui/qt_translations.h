@@ -11,7 +11,8 @@ class QCalendarWidget;
 QLocale LanguageLocale(const QString &code);
 
 // Replaces the Qt translation installed for the previous language with the one for code,
-// from the system's Qt translations. False when there is none (English needs none).
+// from the system's Qt translations. False when there is none (English needs none). The
+// translation already installed for the same language stays.
 bool InstallQtTranslations(const QString &code);
 
 // The calendar names months and days in the language; the first day of the week stays the region's.

@@ -8,6 +8,7 @@
 #include "ui/fm_initial_setup.h"
 #include "ui/fm_welcome.h"
 #include "ui/import/fm_csv_config.h"
+#include "ui/qt_translations.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
@@ -24,10 +25,12 @@ void toStandardError(const QString &text)
 }
 
 // Start-up asks its questions (password, welcome, first categories) after the
-// language is chosen but before the main window sets the reading direction.
-void followLanguageDirection()
+// language is chosen but before the main window sets the reading direction and
+// Qt's own texts (the file dialog's, the standard buttons').
+void followLanguage()
 {
     QGuiApplication::setLayoutDirection(LanguageLayoutDirection(ParlexTranslator().GetLanguage()));
+    InstallQtTranslations(ParlexTranslator().GetLanguage());
 }
 } // namespace
 
@@ -41,7 +44,7 @@ int TGuiUi::MessageDlg(const QString &text, TMsgType type, TMsgButtons buttons)
         toStandardError(text);
         return buttons == mbYesNo ? mrNo : mrOk;
     }
-    followLanguageDirection();
+    followLanguage();
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(QString());
     box.setText(text);
@@ -64,7 +67,7 @@ bool TGuiUi::GetPassword(QString *password, bool again)
 {
     if (g_quitting)
         return false;
-    followLanguageDirection();
+    followLanguage();
     return TfmDBPassword::GetPassword(password, again, QApplication::activeWindow());
 }
 
@@ -72,7 +75,7 @@ bool TGuiUi::SelectFolder(const QString &title, const QString &start, QString *f
 {
     if (g_quitting)
         return false;
-    followLanguageDirection();
+    followLanguage();
     const QString picked = QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, start);
     if (picked.isEmpty())
         return false;
@@ -84,7 +87,7 @@ int TGuiUi::Welcome(TWelcomeRequest &request)
 {
     if (g_quitting)
         return TWelcomeRequest::acNone;
-    followLanguageDirection();
+    followLanguage();
     return TfmWelcome::doWelcome(request, QApplication::activeWindow());
 }
 
@@ -93,7 +96,7 @@ bool TGuiUi::InitialCategories(const std::function<bool(const QString &name)> &e
 {
     if (g_quitting)
         return false;
-    followLanguageDirection();
+    followLanguage();
     return TfmInitialSetup::GetInitialCategories(exists, add, expenseName, QApplication::activeWindow());
 }
 

@@ -2,6 +2,7 @@
 #include "import/data_module.h"
 #include "app/handover.h"
 #include "app/info_options.h"
+#include "accessibility_bus.h"
 #include "base/log.h"
 #include "base/settings_store.h"
 #include "gui_ui.h"
@@ -32,7 +33,9 @@ int main(int argc, char **argv)
         if (const std::optional<int> rc = AnswerInfoOption(RawArguments(argc, argv), out))
             return *rc;
     }
+    KeepGtkOffTheAccessibilityBus();
     TApplication app(argc, argv);
+    UseOwnDialogsBesideGtk();
     TLog::Install(QStringLiteral("tallowby"));
     if (!logFile.isEmpty() && !TLog::OpenFile(logFile, &logError)) {
         QTextStream(stderr) << "tallowby: cannot write the log " << logFile << ": " << logError << "\n";

@@ -2,6 +2,14 @@
 
 #include "app/gui/gui_ui.h"
 #include "i18n/translator.h"
+#include "ui/fm_welcome.h"
+#include "ui/qt_translations.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QToolButton>
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -52,4 +60,42 @@ TEST(GuiUi, WarningQuestionsDefaultToNo)
     EXPECT_EQ(answer, TDataModuleUi::mrNo);
     ASSERT_NE(no, nullptr);
     EXPECT_EQ(shownDefault, no);
+}
+
+// At the first start in German the welcome's file dialog ("..." beside the budget
+// file) speaks German too, although the main window that loads Qt's texts does not
+// exist yet.
+TEST(GuiUi, WelcomeFileDialogInTheLanguage)
+{
+    ASSERT_TRUE(ParlexTranslator().SetLanguage(QStringLiteral("de-de")));
+    TGuiUi ui;
+    QString cancel, fileName;
+    bool welcomed = false;
+    QTimer::singleShot(0, [&] {
+        auto *welcome = qobject_cast<TfmWelcome *>(QApplication::activeModalWidget());
+        if (!welcome)
+            return;
+        welcomed = true;
+        QTimer::singleShot(0, [&, welcome] {
+            if (auto *files = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+                if (auto *box = files->findChild<QDialogButtonBox *>())
+                    if (QAbstractButton *b = box->button(QDialogButtonBox::Cancel))
+                        cancel = b->text();
+                if (auto *label = files->findChild<QLabel *>(QStringLiteral("fileNameLabel")))
+                    fileName = label->text();
+                files->reject();
+            }
+            welcome->reject();
+        });
+        welcome->sbDatabase->click();
+    });
+    TWelcomeRequest request;
+    request.DialogType = TWelcomeRequest::dtFirstStart;
+    request.FileName = QDir::temp().filePath(QStringLiteral("Haushalt.tlwf"));
+    EXPECT_EQ(ui.Welcome(request), int(TWelcomeRequest::acNone));
+    EXPECT_TRUE(welcomed);
+    EXPECT_EQ(cancel, QStringLiteral("Abbrechen"));
+    EXPECT_EQ(fileName, QStringLiteral("Datei&name:"));
+    ParlexTranslator().SetLanguage(QStringLiteral("en"));
+    InstallQtTranslations(QStringLiteral("en"));
 }

@@ -256,12 +256,15 @@ TEST_F(EditsFixture, EveryKindOfChangeIsUndoneAndRedoneExactly)
         const TEditResult undone = edits.Undo();
         ASSERT_TRUE(undone.Ok) << undone.Message().toStdString();
         EXPECT_EQ(undone.Name, QStringLiteral("Undo %1").arg(QLatin1String(c.name)));
+        // The shown month reloads: no window puts the rows of an undo back in place.
+        EXPECT_TRUE(undone.Mask & rfTransactions);
         EXPECT_EQ(ledgerRows(db()), before);
         expectMonthTablesExact(db());
         EXPECT_EQ(edits.RedoName(), QStringLiteral("Redo %1").arg(QLatin1String(c.name)));
 
         const TEditResult redone = edits.Redo();
         ASSERT_TRUE(redone.Ok) << redone.Message().toStdString();
+        EXPECT_TRUE(redone.Mask & rfTransactions);
         EXPECT_EQ(ledgerRows(db()), after);
         expectMonthTablesExact(db());
 

@@ -395,6 +395,53 @@ TEST(PreviousLedger, KeptUnderANameAPersonUnderstands)
     }
 }
 
+namespace {
+QStringList g_messages;
+void keepMessage(QtMsgType, const QMessageLogContext &, const QString &text) { g_messages << text; }
+} // namespace
+
+// Without a usable trash the previous ledger stays beside the file and nothing else
+// is left: no "files/" or "info/" folder where the program runs, no warning of Qt's
+// on standard error.
+TEST(PreviousLedger, WithoutATrashNothingElseIsLeftBehind)
+{
+    const QString savedDir = QDir::currentPath();
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    g_messages.clear();
+    const QtMessageHandler savedHandler = qInstallMessageHandler(keepMessage);
+    qputenv("XDG_DATA_HOME", "/proc/no-trash-here");
+    for (const OpCase &c : kOps) {
+        if (c.op != Op::PasswordOn && c.op != Op::PasswordOff && c.op != Op::Restore)
+            continue;
+        SCOPED_TRACE(c.name);
+        const QDir dir(freshTestDir());
+        const QDir here(freshTestDir(QStringLiteral("cwd")));
+        ASSERT_TRUE(QDir::setCurrent(here.path()));
+        const QString file = dir.filePath(QStringLiteral("ledger.tlwf"));
+        const QString backup = dir.filePath(QStringLiteral("backup.tlwf"));
+        makeLedger(file, {QStringLiteral("rent"), QStringLiteral("food")}, c.before);
+        makeLedger(backup, {QStringLiteral("old rent")});
+        {
+            Tdm dm;
+            ASSERT_TRUE(runOp(dm, c, file, backup, {})) << dm.LastFileError.toStdString();
+            EXPECT_EQ(notesOf(file, c.after), c.finished);
+            // A plain previous file is not kept when a password comes: it would protect nothing.
+            if (c.op == Op::PasswordOn) {
+                EXPECT_TRUE(dm.LastRestoreKeptFile.isEmpty());
+            } else {
+                EXPECT_EQ(QFileInfo(dm.LastRestoreKeptFile).absolutePath(), dir.path());
+                EXPECT_TRUE(QFileInfo(dm.LastRestoreKeptFile).isFile());
+            }
+        }
+        EXPECT_EQ(here.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    }
+    QDir::setCurrent(savedDir);
+    qputenv("XDG_DATA_HOME", dataHome);
+    qInstallMessageHandler(savedHandler);
+    EXPECT_TRUE(g_messages.filter(QStringLiteral("trash"), Qt::CaseInsensitive).isEmpty())
+        << g_messages.join(u'\n').toStdString();
+}
+
 TEST(PreviousLedger, NamesAreUniqueAndRecognised)
 {
     const QDir dir(freshTestDir());

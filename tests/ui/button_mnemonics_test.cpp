@@ -3,11 +3,13 @@
 // triggers none of them.
 #include "i18n/translator.h"
 #include "support/main_window_fixture.h"
+#include "ui/widgets/accessible_caption.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QHash>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabWidget>
@@ -148,6 +150,42 @@ TEST_F(ButtonMnemonicsTest, AltLetterPressesAddTransaction)
         child<QWidget>("edNotes")->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(letter.unicode()), Qt::AltModifier);
         QTRY_COMPARE(stored(), before + 1);
+    }
+}
+
+// A screen reader says a caption as it is shown: the mnemonic's mark goes, a
+// doubled "&&" is the one "&" shown.
+TEST(AccessibleCaption, SaysWhatTheCaptionShows)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"&Save", "Save"},
+        {"Save && &Process", "Save & Process"},
+        {"Speichern && &verarbeiten", "Speichern & verarbeiten"},
+        {"保存并处理(&P)", "保存并处理"},
+        {"打开(&O)...", "打开..."},
+        {"Datei&name:", "Dateiname"},
+        {"&Notes:", "Notes"},
+        {"R&&D", "R&D"},
+        {"Ends in &", "Ends in"},
+        {"(&)", "()"},
+        {"", ""},
+    };
+    for (const auto &[caption, said] : cases)
+        EXPECT_EQ(AccessibleCaption(QString::fromUtf8(caption)), QString::fromUtf8(said)) << caption;
+}
+
+// The search boxes' names follow the language the window is switched to.
+TEST_F(ButtonMnemonicsTest, SearchBoxesAreNamedInTheLanguage)
+{
+    const std::pair<const char *, const char *> cases[] = {{"de-de", "Suchen"}, {"fr-fr", "Rechercher"}, {"en", "Search"}};
+    for (auto [code, name] : cases) {
+        window->SwitchLanguage(QLatin1String(code));
+        for (const char *box : {"edSearchTransactions", "edSearchCategories"})
+            EXPECT_EQ(child<QLineEdit>(box)->accessibleName(), QString::fromUtf8(name)) << code << " " << box;
+        if (QLatin1String(code) == QLatin1String("de-de")) {
+            EXPECT_EQ(child<QWidget>("Splitter1")->accessibleName(), QStringLiteral("Kategorien und ihre Buchungen"));
+            EXPECT_EQ(child<QWidget>("grTransCat")->accessibleName(), QStringLiteral("Buchungen der Kategorie"));
+        }
     }
 }
 

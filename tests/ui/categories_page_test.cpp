@@ -242,3 +242,28 @@ TEST_F(CategoriesPage, ChartWidthIsKeptAcrossRuns)
     QCoreApplication::processEvents();
     EXPECT_EQ(chart()->width(), width);
 }
+
+namespace {
+// A long category name (German initial categories) and the locale's widest date are
+// shown whole in the summary and in the category's transactions below it.
+TEST_F(CategoriesPage, LongNamesAndDatesAreShownWhole)
+{
+    const QString longName = QStringLiteral("Auto- & Hausratversicherung");
+    addCategory(longName, 1);
+    window->RefreshAllCombos();
+    window->MarkDirty(rmAll, true, false);
+    QFont bold = summary()->font();
+    bold.setBold(true);
+    const int nameColumn = summary()->columnOfField(QStringLiteral("name"));
+    EXPECT_GE(summary()->columnWidth(nameColumn), QFontMetrics(bold).horizontalAdvance(longName) + 8);
+    // The transactions page's category column too, beside a coloured category's swatch.
+    TDataGrid *transactions = child<TDataGrid>("grTransactions");
+    EXPECT_GE(transactions->columnWidth(transactions->columnOfField(QStringLiteral("name"))),
+              QFontMetrics(bold).horizontalAdvance(longName) + 20);
+
+    const int dateColumn = lower()->columnOfField(QStringLiteral("tdate"));
+    ASSERT_GE(dateColumn, 0);
+    const QString widest = QLocale().toString(QDate(2024, 12, 28), QLocale::ShortFormat);
+    EXPECT_GE(lower()->columnWidth(dateColumn), lower()->fontMetrics().horizontalAdvance(widest) + 8);
+}
+} // namespace

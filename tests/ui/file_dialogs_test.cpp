@@ -21,6 +21,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -151,6 +152,30 @@ TEST(InitialSetup, OffersWhatIsMissingAndAddsOnlyTheCheckedRows)
 
     TfmInitialSetup none(QStringLiteral("Expense"));
     EXPECT_EQ(none.BuildRows([](const QString &) { return true; }), 0);
+}
+
+// German names are longer ("Auto- & Hausratversicherung"): each is shown whole,
+// beside its tick box.
+TEST(InitialSetup, LongNamesAreShownWhole)
+{
+    ASSERT_TRUE(ParlexTranslator().SetLanguage(QStringLiteral("de-de")));
+    {
+        TfmInitialSetup dialog(QStringLiteral("Ausgabe"));
+        ASSERT_GT(dialog.BuildRows([](const QString &) { return false; }), 0);
+        const QTreeWidget *list = dialog.lvCategories;
+        const int tick = list->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, list);
+        bool seen = false;
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem *row = list->topLevelItem(i);
+            seen = seen || row->text(0) == QStringLiteral("Auto- & Hausratversicherung");
+            EXPECT_GE(list->columnWidth(0), list->fontMetrics().horizontalAdvance(row->text(0)) + tick)
+                << row->text(0).toStdString();
+            EXPECT_GE(list->columnWidth(1), list->fontMetrics().horizontalAdvance(row->text(1)))
+                << row->text(1).toStdString();
+        }
+        EXPECT_TRUE(seen);
+    }
+    ParlexTranslator().SetLanguage(QStringLiteral("en"));
 }
 
 TEST(InitialSetup, FirstStartOnAnEmptyProfileCreatesTheChosenCategories)

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QHeaderView>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -539,6 +540,56 @@ TEST_F(ImportWindowTest, RowsTipAndReasonsReadUnderADarkPalette)
     QApplication::setPalette(saved);
 }
 
+// A dark desktop theme: the tick boxes stand out from both row colours, ticked or
+// not (the style's own box drew a dark outline on the dark rows).
+TEST_F(ImportWindowTest, TickBoxesReadOnBothRowColoursUnderADarkPalette)
+{
+    const QPalette saved = QApplication::palette();
+    QPalette dark = saved;
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        dark.setColor(group, QPalette::Window, QColor(0x35, 0x35, 0x35));
+        dark.setColor(group, QPalette::WindowText, QColor(0xEE, 0xEE, 0xEC));
+        dark.setColor(group, QPalette::Base, QColor(0x24, 0x24, 0x24));
+        dark.setColor(group, QPalette::AlternateBase, QColor(0x2A, 0x2A, 0x2A));
+        dark.setColor(group, QPalette::Text, QColor(0xEE, 0xEE, 0xEC));
+        dark.setColor(group, QPalette::Button, QColor(0x35, 0x35, 0x35));
+        dark.setColor(group, QPalette::ButtonText, QColor(0xEE, 0xEE, 0xEC));
+    }
+    QApplication::setPalette(dark);
+    TfmImportTransactions window(*dm);
+    window.ChooseFile = [] { return QString(); };
+    window.Open();
+    window.resize(900, 400);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy ended(&window, &TfmImportTransactions::loadFinished);
+    window.ShowFile(fixture("bothways.qif"));
+    if (ended.isEmpty())
+        ASSERT_TRUE(ended.wait(10000));
+    QAbstractItemModel *rows = window.lvImport->model();
+    ASSERT_GE(rows->rowCount(), 2);
+    window.lvImport->selectionModel()->clear();
+    // The strongest contrast of any pixel of the box's cell against the row.
+    auto boxContrast = [&](int row) {
+        const QModelIndex at = rows->index(row, TImportListModel::colCheck);
+        const QColor back = at.data(Qt::BackgroundRole).value<QColor>();
+        const QImage image = window.lvImport->viewport()->grab().toImage();
+        const QRect cell = window.lvImport->visualRect(at).adjusted(2, 2, -2, -2);
+        double best = 1;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                best = qMax(best, ContrastRatio(image.pixelColor(x, y), back));
+        return best;
+    };
+    EXPECT_NE(rows->index(0, 0).data(Qt::BackgroundRole), rows->index(1, 0).data(Qt::BackgroundRole));
+    for (const Qt::CheckState state : {Qt::Unchecked, Qt::Checked})
+        for (int row : {0, 1}) {
+            ASSERT_TRUE(rows->setData(rows->index(row, TImportListModel::colCheck), state, Qt::CheckStateRole));
+            EXPECT_GE(boxContrast(row), 3.0) << "row " << row << " state " << state;
+        }
+    QApplication::setPalette(saved);
+}
+
 TEST_F(ImportWindowTest, FilesThatGiveNothingSayWhy)
 {
     const struct { QString file; QString message; bool source; } cases[] = {
@@ -825,6 +876,12 @@ TEST_F(ImportWindowInGerman, ColumnsTabHintMenuAndProgressAreTranslated)
         titles << list()->headerData(c, Qt::Horizontal).toString();
     EXPECT_EQ(titles, (QStringList{"", "Konto", "Datum", "Kategorie", "Einnahme", "Ausgabe", "Zustand", "Notizen"}));
     EXPECT_EQ(w->pcImport->tabText(0), QStringLiteral("Buchungen"));
+    // What a screen reader says of the tabs and the list.
+    EXPECT_EQ(w->pcImport->tabText(1), QStringLiteral("Quelle"));
+    EXPECT_EQ(w->meFileSource->accessibleName(), QStringLiteral("Quelle"));
+    EXPECT_EQ(w->lvImport->accessibleName(), QStringLiteral("Buchungen"));
+    EXPECT_EQ(w->pcImport->accessibleName(), w->windowTitle());
+    EXPECT_EQ(w->lvImport->toolTip(), QStringLiteral("Rechtsklick, um die Kategorie zu wählen"));
 
     TTransaction known;
     known.FDate = QDate(2024, 1, 2);
@@ -855,3 +912,37 @@ TEST_F(ImportWindowInGerman, ColumnsTabHintMenuAndProgressAreTranslated)
     loading.ShowProgress(7);
     EXPECT_EQ(loading.Label1->text(), QStringLiteral("Bisher geladen: 7"));
 }
+
+// A 1024x576 screen less a panel and the frame, German texts and dates: every column
+// shows its texts whole, the notes keep a readable width.
+TEST_F(ImportWindowInGerman, NoColumnIsCutOnASmallScreen)
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    w.reset();
+    w = std::make_unique<TfmImportTransactions>(*dm);
+    w->ChooseFile = [] { return QString(); };
+    w->Open();
+    w->resize(1020, 502);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    load(fixture("ofx_bank_sgml.ofx"));
+    QApplication::processEvents();
+    QTableView *view = w->lvImport;
+    const QFontMetrics metrics = view->fontMetrics();
+    const QHeaderView *header = view->horizontalHeader();
+    EXPECT_LE(header->length(), view->viewport()->width()) << "no scrolling needed";
+    for (int c = TImportListModel::colAccount; c < TImportListModel::colNotes; ++c) {
+        if (view->isColumnHidden(c) || c == TImportListModel::colCategory)
+            continue;
+        QStringList texts{list()->headerData(c, Qt::Horizontal).toString()};
+        for (int r = 0; r < list()->rowCount(); ++r)
+            texts << cell(r, c).toString();
+        if (c == TImportListModel::colDate)
+            texts << QLocale().toString(QDate(2024, 12, 28), QLocale::ShortFormat);
+        for (const QString &text : texts)
+            EXPECT_GE(view->columnWidth(c), metrics.horizontalAdvance(text) + 6) << c << " " << text.toStdString();
+    }
+    EXPECT_GE(view->columnWidth(TImportListModel::colNotes), metrics.averageCharWidth() * 20);
+    QLocale::setDefault(QLocale::system());
+}
+

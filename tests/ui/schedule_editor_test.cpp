@@ -154,6 +154,19 @@ TEST_F(ScheduleEditorTest, AZeroAmountNeedsAYesAndTheEndDateIsKept)
     EXPECT_TRUE(other.FNotes.isEmpty());
 }
 
+// "Save && &Process" reaches a screen reader as the button shows it, in each language.
+TEST_F(ScheduleEditorTest, SaveAndProcessIsNamedAsShown)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"en", "Save & Process"}, {"de-de", "Speichern & verarbeiten"}, {"zh-cn", "保存并处理"}};
+    for (auto [code, name] : cases) {
+        ASSERT_TRUE(ParlexTranslator().SetLanguage(QLatin1String(code)));
+        TfmSchedule dialog(*dm);
+        EXPECT_EQ(dialog.btSaveAndProcess->accessibleName(), QString::fromUtf8(name)) << code;
+    }
+    ParlexTranslator().SetLanguage(QStringLiteral("en"));
+}
+
 TEST_F(ScheduleEditorTest, NothingOverlapsInEveryLanguageAndFontSize)
 {
     const QString language = ParlexTranslator().GetLanguage();

@@ -156,6 +156,104 @@ TEST_F(TransactionsPage, DeleteAsksAndSelectsTheNeighbour)
     EXPECT_EQ(text("laExpenses"), QStringLiteral("40.00"));
 }
 
+// Shift and Ctrl clicks pick several rows; Delete and Change Category act on all of
+// them as one action of the history, which one Undo takes back.
+TEST_F(TransactionsPage, SeveralRowsSelectedWithShiftGoAsOneUndoableAction)
+{
+    auto click = [this](const QString &notes, Qt::KeyboardModifiers modifiers) {
+        const QModelIndex cell = grid()->model()->index(rowOf(notes), grid()->columnOfField(QStringLiteral("notes")));
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, modifiers, grid()->visualRect(cell).center());
+    };
+    const QStringList shown = column(QStringLiteral("notes"));
+    // Three neighbours among the expenses, and the row after them.
+    int first = -1;
+    for (int r = 0; r + 3 < shown.size() && first < 0; ++r)
+        if (shown.mid(r, 3).indexOf(QStringLiteral("pay")) < 0)
+            first = r;
+    ASSERT_GE(first, 0);
+    const QStringList three = shown.mid(first, 3);
+    click(three.first(), Qt::NoModifier);
+    click(three.last(), Qt::ShiftModifier);
+    EXPECT_EQ(grid()->selectionModel()->selectedRows().size(), 3);
+
+    // Change Category To: all three rows move, in place, as one action.
+    const qint32 gifts = addCategory(QStringLiteral("Gifts"), 1);
+    window->RefreshAllCombos();
+    window->TransactionsPage().pmTransCategoryPopup();
+    auto *submenu = child<QMenu>("mnChangeCategoryTo");
+    ASSERT_TRUE(submenu->isEnabled());
+    QAction *item = menuAction(submenu, QStringLiteral("Gifts"));
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    for (const QString &notes : three)
+        EXPECT_EQ(grid()->model()->index(rowOf(notes), grid()->columnOfField(QStringLiteral("name"))).data().toString(),
+                  QStringLiteral("Gifts"))
+            << notes.toStdString();
+    auto *undo = window->findChild<QAction *>(QStringLiteral("Undo1"));
+    ASSERT_NE(undo, nullptr);
+    EXPECT_EQ(undo->text(), QStringLiteral("&Undo Change Category of 3 Transactions"));
+    EXPECT_EQ(grid()->selectionModel()->selectedRows().size(), 3) << "the rows stay selected";
+
+    // Delete: one question, the three rows go.
+    ui.answer = TDataModuleUi::mrYes;
+    grid()->setFocus();
+    QTest::keyClick(grid(), Qt::Key_Delete);
+    EXPECT_EQ(ui.messages, QStringList{QStringLiteral("Delete selected transaction(s)?")});
+    EXPECT_EQ(stored(), 4);
+    for (const QString &notes : three)
+        EXPECT_EQ(rowOf(notes), -1) << notes.toStdString();
+    EXPECT_EQ(undo->text(), QStringLiteral("&Undo Delete 3 Transactions"));
+
+    // One Undo brings all three back, still in Gifts; the next one their category.
+    undo->trigger();
+    EXPECT_EQ(stored(), 7);
+    TTransaction t;
+    for (const QString &notes : three) {
+        ASSERT_GE(rowOf(notes), 0) << notes.toStdString();
+        dm->tmTransactions().setCurrentRow(rowOf(notes));
+        ASSERT_TRUE(dm->FillTransaction(t));
+        EXPECT_EQ(t.FCategory, gifts) << notes.toStdString();
+    }
+    undo->trigger();
+    for (const QString &notes : three) {
+        dm->tmTransactions().setCurrentRow(rowOf(notes));
+        ASSERT_TRUE(dm->FillTransaction(t));
+        EXPECT_EQ(t.FCategory, food) << notes.toStdString();
+    }
+
+    // Ctrl+A selects every row; a click with Ctrl takes one out.
+    grid()->setFocus();
+    QTest::keyClick(grid(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(grid()->selectionModel()->selectedRows().size(), 6);
+    click(QStringLiteral("pay"), Qt::ControlModifier);
+    EXPECT_EQ(grid()->selectionModel()->selectedRows().size(), 5);
+    // Shift+Up from the last of the expenses adds the row above.
+    click(QStringLiteral("alpha"), Qt::NoModifier);
+    QTest::keyClick(grid(), Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(grid()->selectionModel()->selectedRows().size(), 2);
+}
+
+// Income and expenses selected together share no category to change to.
+TEST_F(TransactionsPage, ChangeCategoryNeedsRowsOfOneKind)
+{
+    QItemSelectionModel *sel = grid()->selectionModel();
+    selectRow(QStringLiteral("alpha"));
+    sel->select(grid()->model()->index(rowOf(QStringLiteral("pay")), 0),
+                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    ASSERT_EQ(sel->selectedRows().size(), 2);
+    window->TransactionsPage().pmTransCategoryPopup();
+    EXPECT_FALSE(child<QMenu>("mnChangeCategoryTo")->isEnabled());
+    // A refund goes with expenses.
+    addTransaction(QDate(2024, 5, 20), 3, "4.00", food, QStringLiteral("refund"));
+    window->MarkDirty(rmAll, true, false);
+    selectRow(QStringLiteral("refund"));
+    sel->select(grid()->model()->index(rowOf(QStringLiteral("alpha")), 0),
+                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    ASSERT_EQ(sel->selectedRows().size(), 2);
+    window->TransactionsPage().pmTransCategoryPopup();
+    EXPECT_TRUE(child<QMenu>("mnChangeCategoryTo")->isEnabled());
+}
+
 TEST_F(TransactionsPage, DoubleClickEditsTheRowInTheEditor)
 {
     const int row = rowOf(QStringLiteral("alpha"));

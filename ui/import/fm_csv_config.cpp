@@ -3,6 +3,7 @@
 #include "i18n/message_text.h"
 #include "import/utils_csv.h"
 #include "ui/widgets/named.h"
+#include "ui/widgets/accessible_caption.h"
 
 #include <QAbstractTableModel>
 #include <QCheckBox>
@@ -202,7 +203,7 @@ TfmCSVConfig::TfmCSVConfig(QWidget *parent) : QDialog(parent), TTranslatableObje
     auto caption = [this](quint16 key, QWidget *w, QWidget *accessible) {
         Texts().text(key, [w, accessible](const QString &v) {
             w->setProperty("text", v);
-            accessible->setAccessibleName(QString(v).remove(QLatin1Char('&')).remove(QLatin1Char(':')));
+            accessible->setAccessibleName(AccessibleCaption(v));
         });
     };
     Texts().property(16001, this, "windowTitle");

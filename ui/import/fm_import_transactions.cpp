@@ -12,7 +12,9 @@
 #include "ui/widgets/category_icon.h"
 #include "ui/widgets/named.h"
 #include "ui/widgets/paint_color.h"
+#include "ui/widgets/readable_check_delegate.h"
 #include "ui/widgets/theme_colors.h"
+#include "ui/widgets/accessible_caption.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -90,12 +92,18 @@ TfmImportTransactions::TfmImportTransactions(Tdm &dm, QWidget *parent)
     lvImport->verticalHeader()->setDefaultSectionSize(lvImport->fontMetrics().height() + 6);
     lvImport->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     lvImport->horizontalHeader()->setHighlightSections(false);
-    lvImport->horizontalHeader()->setStretchLastSection(true);
+    // The notes take what the other columns leave (fitNotes).
+    lvImport->horizontalHeader()->setStretchLastSection(false);
     const int tickWidth = lvImport->style()->pixelMetric(QStyle::PM_IndicatorWidth) + 12;
     const int widths[] = {tickWidth, 100, 100, 119, 119, 119, 130, 119};
     static_assert(std::size(widths) == TImportListModel::colCount);
     for (int c = 0; c < TImportListModel::colCount; ++c)
         lvImport->setColumnWidth(c, widths[c]);
+    connect(lvImport->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section) {
+        if (section != TImportListModel::colNotes)
+            fitNotes();
+    });
+    lvImport->setItemDelegateForColumn(TImportListModel::colCheck, new TReadableCheckDelegate(lvImport));
     lvImport->setContextMenuPolicy(Qt::CustomContextMenu);
     lvImport->installEventFilter(this);
     pmCategory = named(new QMenu(this), "pmCategory");
@@ -222,7 +230,7 @@ TfmImportTransactions::TfmImportTransactions(Tdm &dm, QWidget *parent)
     auto caption = [this](quint16 key, QWidget *w) {
         Texts().text(key, [w](const QString &v) {
             w->setProperty("text", v);
-            w->setAccessibleName(QString(v).remove(QLatin1Char('&')).remove(QLatin1Char(':')));
+            w->setAccessibleName(AccessibleCaption(v));
         });
     };
     Texts().property(21001, this, "windowTitle");
@@ -255,7 +263,7 @@ TfmImportTransactions::TfmImportTransactions(Tdm &dm, QWidget *parent)
     Texts().text(21018, [this](const QString &v) { m_model->setAlreadyImportedHint(v); });
     Texts().text(21042, [this](const QString &v) {
         btChangeMapping->setText(v);
-        btChangeMapping->setAccessibleName(QString(v).remove(QLatin1Char('&')).remove(QStringLiteral("...")));
+        btChangeMapping->setAccessibleName(AccessibleCaption(v).remove(QStringLiteral("...")));
     });
     Texts()
         .message(msgDatesEitherWay)
@@ -270,12 +278,12 @@ TfmImportTransactions::TfmImportTransactions(Tdm &dm, QWidget *parent)
     for (TMessageText *m : TImportListModel::Messages())
         Texts().message(*m);
     StartTranslation();
-    lvImport->setAccessibleName(QStringLiteral("Transactions"));
-    meFileSource->setAccessibleName(QStringLiteral("Source"));
-    pcImport->setAccessibleName(QStringLiteral("Import"));
+    lvImport->setAccessibleName(msgTransactions.text());
+    meFileSource->setAccessibleName(msgSource.text());
+    pcImport->setAccessibleName(windowTitle());
     pcImport->setTabText(0, msgTransactions.text());
-    pcImport->setTabText(1, QStringLiteral("Source"));
-    lvImport->setToolTip(QStringLiteral("Use right click to select category"));
+    pcImport->setTabText(1, msgSource.text());
+    lvImport->setToolTip(msgRightClickCategory.text());
     pcImport->setCurrentWidget(tsImportedTransactions);
 }
 
@@ -470,16 +478,48 @@ void TfmImportTransactions::listingEnded()
     if (dated)
         showDateOrder();
     showPreset();
-    for (int c = 0; c < TImportListModel::colCount - 1; ++c)
-        if (c != TImportListModel::colCategory && c != TImportListModel::colCheck)
-            lvImport->resizeColumnToContents(c);
-    // A statement that names no account (a CSV file) shows no empty Account column.
-    lvImport->setColumnHidden(TImportListModel::colAccount, !m_model->HasAccounts());
+    fitColumns();
     showSelection();
     const QString error = m_loader->ErrorText();
     if (!error.isEmpty())
         showMessage(edFileName->text() + QStringLiteral(": ") + error);
     Q_EMIT loadFinished();
+}
+
+void TfmImportTransactions::fitColumns()
+{
+    for (int c = 0; c < TImportListModel::colCount - 1; ++c)
+        if (c != TImportListModel::colCategory && c != TImportListModel::colCheck)
+            lvImport->resizeColumnToContents(c);
+    const QFontMetrics metrics = lvImport->fontMetrics();
+    const int margin = 2 * (lvImport->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lvImport) + 1) + 4;
+    // A date of any row, as wide as the locale writes its widest one.
+    const int date = metrics.horizontalAdvance(QLocale().toString(QDate(2024, 12, 28), QLocale::ShortFormat)) + margin;
+    if (lvImport->columnWidth(TImportListModel::colDate) < date)
+        lvImport->setColumnWidth(TImportListModel::colDate, date);
+    // A long account name (an IBAN) is cut rather than the notes.
+    const int account = metrics.averageCharWidth() * 24 + margin;
+    if (lvImport->columnWidth(TImportListModel::colAccount) > account)
+        lvImport->setColumnWidth(TImportListModel::colAccount, account);
+    // A statement that names no account (a CSV file) shows no empty Account column.
+    lvImport->setColumnHidden(TImportListModel::colAccount, !m_model->HasAccounts());
+    fitNotes();
+}
+
+void TfmImportTransactions::fitNotes()
+{
+    const int notes = TImportListModel::colNotes;
+    const QHeaderView *header = lvImport->horizontalHeader();
+    int others = 0;
+    for (int c = 0; c < header->count(); ++c)
+        if (c != notes && !header->isSectionHidden(c))
+            others += header->sectionSize(c);
+    const QFontMetrics metrics = lvImport->fontMetrics();
+    const int least = qMax(header->fontMetrics().horizontalAdvance(m_columnTitles.value(notes)) + 16,
+                           metrics.averageCharWidth() * 20);
+    const int width = qMax(least, lvImport->viewport()->width() - others);
+    if (header->sectionSize(notes) != width)
+        lvImport->setColumnWidth(notes, width);
 }
 
 void TfmImportTransactions::showDateOrder()
@@ -601,6 +641,8 @@ void TfmImportTransactions::CategoryMenuAtRow()
 
 bool TfmImportTransactions::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == lvImport && event->type() == QEvent::Resize)
+        QTimer::singleShot(0, this, &TfmImportTransactions::fitNotes);
     if (watched == lvImport) {
         if (event->type() == QEvent::KeyPress) {
             const auto *key = static_cast<QKeyEvent *>(event);

@@ -127,6 +127,10 @@ private:
     void showSelection();
     void loadEnded();
     void listingEnded();
+    // The columns fit the statement's texts and the locale's widest date; the notes
+    // take the room left, never less than a readable width (the list scrolls instead).
+    void fitColumns();
+    void fitNotes();
     // The progress window closes and the source tab takes the text the loader kept.
     void readingOver();
     void setLoading(bool loading);
@@ -151,5 +155,8 @@ private:
     // The list's tab and the category menu take the main window's texts.
     TMessageText msgTransactions{u"TfmMain", 29075};
     TMessageText msgAddNewCategory{u"TfmMain", 29083};
-    TSectionMessages FMainTexts{QStringLiteral("TfmMain"), {&msgTransactions, &msgAddNewCategory}};
+    TMessageText msgSource{u"TfmMain", 29701};
+    TMessageText msgRightClickCategory{u"TfmMain", 29702};
+    TSectionMessages FMainTexts{QStringLiteral("TfmMain"),
+                                {&msgTransactions, &msgAddNewCategory, &msgSource, &msgRightClickCategory}};
 };

@@ -51,9 +51,10 @@ void arrangeColumns(TDataGrid *grid, const TColumn *columns, int count)
         if (c < 0)
             continue;
         header->moveSection(header->visualIndex(c), i);
-        // Amounts keep the width the grid gives a full amount.
-        const bool money = grid->table()->fields()[c].kind == TFieldKind::Money;
-        grid->setColumnWidth(c, money ? qMax(columns[i].width, grid->columnWidth(c)) : columns[i].width);
+        // Amounts and dates keep the width the grid gives a full amount and the locale's widest date.
+        const TFieldKind kind = grid->table()->fields()[c].kind;
+        const bool whole = kind == TFieldKind::Money || kind == TFieldKind::Date;
+        grid->setColumnWidth(c, whole ? qMax(columns[i].width, grid->columnWidth(c)) : columns[i].width);
     }
 }
 } // namespace
@@ -82,7 +83,7 @@ TCategoriesPage::TCategoriesPage(TMainContext &main, TTranslationTable &texts, Q
     // Splitter1: the summary above, the lower panel below.
     spCategories = new QSplitter(Qt::Vertical, this);
     spCategories->setObjectName(QStringLiteral("Splitter1"));
-    spCategories->setAccessibleName(QStringLiteral("Categories and their transactions"));
+    texts.property(29703, spCategories, "accessibleName");
     spCategories->setChildrenCollapsible(false);
     grCategories = new TDataGrid(QStringLiteral("grCategories"), spCategories);
     edSearchCategories = addSearchBox(texts, tbCategories, "edSearchCategories", grCategories);
@@ -115,17 +116,17 @@ TCategoriesPage::TCategoriesPage(TMainContext &main, TTranslationTable &texts, Q
 
     paCategoriesBottom = new QWidget(spCategories);
     paCategoriesBottom->setObjectName(QStringLiteral("paCategoriesBottom"));
-    paCategoriesBottom->setAccessibleName(QStringLiteral("Transactions of the category"));
+    texts.property(29704, paCategoriesBottom, "accessibleName");
     auto *bottom = new QHBoxLayout(paCategoriesBottom);
     bottom->setContentsMargins(0, 0, 0, 0);
     spCategoryBottom = new QSplitter(Qt::Horizontal, paCategoriesBottom);
     spCategoryBottom->setObjectName(QStringLiteral("Splitter2"));
-    spCategoryBottom->setAccessibleName(QStringLiteral("Transactions and trend"));
+    texts.property(29705, spCategoryBottom, "accessibleName");
     spCategoryBottom->setChildrenCollapsible(false);
     bottom->addWidget(spCategoryBottom);
     paCategoriesBottomGrid = new QWidget(spCategoryBottom);
     paCategoriesBottomGrid->setObjectName(QStringLiteral("paCategoriesBottomGrid"));
-    paCategoriesBottomGrid->setAccessibleName(QStringLiteral("Transactions of the category"));
+    texts.property(29704, paCategoriesBottomGrid, "accessibleName");
     auto *gridColumn = new QVBoxLayout(paCategoriesBottomGrid);
     gridColumn->setContentsMargins(0, 0, 0, 0);
     gridColumn->setSpacing(0);
@@ -144,12 +145,13 @@ TCategoriesPage::TCategoriesPage(TMainContext &main, TTranslationTable &texts, Q
     grTransCat = new TDataGrid(QStringLiteral("grTransCat"), paCategoriesBottomGrid);
     grTransCat->setSelectionMode(QAbstractItemView::ExtendedSelection);
     grTransCat->setTable(&dm.quTransCat().table());
-    grTransCat->setAccessibleName(QStringLiteral("Transactions of the category"));
+    texts.property(29704, grTransCat, "accessibleName");
     arrangeColumns(grTransCat, TransCatColumns, int(std::size(TransCatColumns)));
     grTransCat->setStretchField(QStringLiteral("notes"));
     gridColumn->addWidget(grTransCat, 1);
     spCategoryBottom->addWidget(paCategoriesBottomGrid);
     chCategoryTrend = new TCategoryTrendChart(spCategoryBottom);
+    texts.property(29706, chCategoryTrend, "accessibleName");
     spCategoryBottom->addWidget(chCategoryTrend);
     spCategoryBottom->setStretchFactor(0, 1);
     spCategoryBottom->setStretchFactor(1, 0);
@@ -238,6 +240,7 @@ TCategoriesPage::TCategoriesPage(TMainContext &main, TTranslationTable &texts, Q
     connect(&FMain.Views(), &TMainViews::categoriesRefreshed, this, [this] {
         grTransCat->clearSelection();
         followTables();
+        fitCategoryNames(FMain.Dm(), grCategories);
     });
     texts.message(msgAddNewCategory);
 }

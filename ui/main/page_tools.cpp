@@ -5,6 +5,7 @@
 #include "ui/widgets/category_icon.h"
 #include "ui/widgets/data_grid.h"
 #include "ui/widgets/key_hook.h"
+#include "ui/widgets/accessible_caption.h"
 
 #include <QAction>
 #include <QItemSelectionModel>
@@ -16,9 +17,9 @@
 #include <QVBoxLayout>
 
 namespace {
-QString plain(QString text)
+QString plain(const QString &text)
 {
-    return text.remove(QLatin1Char('&'));
+    return AccessibleCaption(text);
 }
 
 void searchBoxLook(QLineEdit *box)
@@ -103,7 +104,7 @@ QLineEdit *addSearchBox(TTranslationTable &texts, QToolBar *bar, const char *nam
 {
     auto *e = new QLineEdit(bar);
     e->setObjectName(QLatin1String(name));
-    e->setAccessibleName(QStringLiteral("Search"));
+    texts.property(29700, e, "accessibleName");
     e->setClearButtonEnabled(true);
     e->setMaximumWidth(260);
     texts.property(29129, e, "placeholderText");
@@ -150,6 +151,17 @@ void typingSearches(TDataGrid *grid, QLineEdit *box)
         box->insert(text);
         return true;
     });
+}
+
+void fitCategoryNames(Tdm &dm, TDataGrid *grid)
+{
+    QStringList names;
+    for (int type : {1, 2})
+        if (const QList<TCategory *> *list = dm.GetCategoryList(type))
+            for (const TCategory *c : *list)
+                if (c->FId > 0)
+                    names << c->FName;
+    grid->widenToTexts(QStringLiteral("name"), names);
 }
 
 void deleteKeyRuns(TDataGrid *grid, QAction *command)

@@ -44,5 +44,8 @@ QList<qint32> idsOfRows(TDataGrid *grid, const QList<int> &rows, const QString &
 // with its colours, then addText (named addName) for a new one.
 void fillCategoryMenu(Tdm &dm, QMenu *menu, int type, qint32 except, const QString &addText, const char *addName,
                       const std::function<void(qint32 catid)> &pick, const std::function<void()> &add);
+// The name column holds the longest category name whole, with its swatch: long names
+// ("Auto- & Hausratversicherung") are not cut.
+void fitCategoryNames(Tdm &dm, TDataGrid *grid);
 // The Delete key on the grid runs the command when it is enabled.
 void deleteKeyRuns(TDataGrid *grid, QAction *command);

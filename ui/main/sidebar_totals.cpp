@@ -8,6 +8,7 @@
 #include "ledger/totals_color.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/shape.h"
+#include "ui/widgets/accessible_caption.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -173,7 +174,7 @@ void TSidebarTotals::buildPanels(TTranslationTable &texts, QWidget *sidebar)
     paBudgetLeft->hide();
     texts.property(29620, paBudgetLeft->findChild<QLabel *>(QStringLiteral("laBudgetLeftSidebar")), "text");
     texts.text(29620, [this](const QString &v) {
-        paBudgetLeft->setAccessibleName(QString(v).remove(QLatin1Char('&')).remove(QLatin1Char(':')).trimmed());
+        paBudgetLeft->setAccessibleName(AccessibleCaption(v).trimmed());
         laBudgetLeft->setAccessibleName(QString(v).remove(QLatin1Char('&')).trimmed() + QLatin1Char(' ') + laBudgetLeft->text());
     });
 

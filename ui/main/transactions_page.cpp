@@ -37,6 +37,8 @@ TTransactionsPage::TTransactionsPage(TMainContext &main, TTranslationTable &text
     bar->addSeparator();
 
     grTransactions = new TDataGrid(QStringLiteral("grTransactions"), this);
+    // Shift and Ctrl pick several rows for Delete and Change Category.
+    grTransactions->setSelectionMode(QAbstractItemView::ExtendedSelection);
     edSearchTransactions = addSearchBox(texts, bar, "edSearchTransactions", grTransactions);
     bar->addSeparator();
     sbPrintTransactions = addToolButton(texts, bar, "sbPrintTransactions", 29052, [this] { FMain.Reports().PrintTransactions(); });
@@ -119,6 +121,8 @@ TTransactionsPage::TTransactionsPage(TMainContext &main, TTranslationTable &text
     connect(table, &QAbstractItemModel::rowsRemoved, this, follow);
     connect(table, &QAbstractItemModel::rowsInserted, this, follow);
     connect(&FMain.Views(), &TMainViews::transactionsRefreshed, FLink, &TGridSelectionLink::followTable);
+    connect(&FMain.Views(), &TMainViews::categoriesRefreshed, this,
+            [this] { fitCategoryNames(FMain.Dm(), grTransactions); });
     connect(&FMain.Views(), &TMainViews::transactionSelectionCleared, this, [this] { grTransactions->clearSelection(); });
     connect(&FMain.QuickEntry(), &TQuickEntry::adding, this, [this] { grTransactions->clearSelection(); });
     // The grid marks the rows of the chosen category.
@@ -204,9 +208,16 @@ void TTransactionsPage::pmTransCategoryPopup()
     FMain.UpdateCommandStates();
     Tdm &dm = FMain.Dm();
     const TMemoryTable &t = dm.tmTransactions();
-    int type = t.Eof() ? 0 : int(t.fieldByName(QStringLiteral("typeid")).toLongLong());
-    if (type == 3)
-        type = 1; // a refund takes an expense category
+    // A refund takes an expense category.
+    auto categoryType = [&t](int row) {
+        const int type = int(t.value(row, QStringLiteral("typeid")).toLongLong());
+        return type == 3 ? 1 : type;
+    };
+    const int type = t.Eof() ? 0 : categoryType(t.currentRow());
+    // Income and expenses selected together share no category.
+    for (int row : commandRows(grTransactions, QStringLiteral("tid")))
+        if (categoryType(row) != type)
+            mnChangeCategoryTo->setEnabled(false);
     fillCategoryMenu(
         dm, mnChangeCategoryTo, type, 0, msgAddNewCategory.text(), "mnAddTransCategory",
         [this](qint32 id) { SetTransCategoryItemClick(id); }, [this, type] { AddTransCategoryItemClick(type); });
@@ -214,23 +225,25 @@ void TTransactionsPage::pmTransCategoryPopup()
 
 void TTransactionsPage::SetTransCategoryItemClick(qint32 catid)
 {
-    setCurrentTransactionCategory(catid);
+    setSelectedTransactionsCategory(catid);
 }
 
-void TTransactionsPage::setCurrentTransactionCategory(qint32 catid)
+void TTransactionsPage::setSelectedTransactionsCategory(qint32 catid)
 {
     Tdm &dm = FMain.Dm();
     TMemoryTable &t = dm.tmTransactions();
-    if (!dm.CheckConnection() || t.Eof())
+    const QList<int> rows = commandRows(grTransactions, QStringLiteral("tid"));
+    if (!dm.CheckConnection() || rows.isEmpty())
         return;
-    const qint32 tid = qint32(t.fieldByName(QStringLiteral("tid")).toLongLong());
-    if (tid <= 0)
-        return;
-    const TEditResult r = FMain.Edits().SetCategory({tid}, catid);
+    // All rows move, or none: one action of the history.
+    const TEditResult r = FMain.Edits().SetCategory(idsOfRows(grTransactions, rows, QStringLiteral("tid")), catid);
     if (!FMain.changeMade(r))
         return;
-    t.setValue(t.currentRow(), QStringLiteral("catid"), qlonglong(catid));
-    t.setValue(t.currentRow(), QStringLiteral("name"), dm.GetCategoryNameById(0, catid));
+    const QString name = dm.GetCategoryNameById(0, catid);
+    for (int row : rows) {
+        t.setValue(row, QStringLiteral("catid"), qlonglong(catid));
+        t.setValue(row, QStringLiteral("name"), name);
+    }
     FMain.MarkDirty(r.Mask, true, false);
 }
 
@@ -240,7 +253,7 @@ void TTransactionsPage::AddTransCategoryItemClick(int type)
     if (id <= 0)
         return;
     FMain.RefreshAllCombos();
-    setCurrentTransactionCategory(id);
+    setSelectedTransactionsCategory(id);
 }
 
 void TTransactionsPage::ClearSearchTransactionsTextBox()

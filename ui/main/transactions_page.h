@@ -27,7 +27,7 @@ public:
     // Deletes the grid's selected rows after asking, all or none; the link's grid
     // follows the neighbour afterwards. 1 when a delete ran, else 0.
     int DeleteSelectedTransactions(TDataGrid *grid, TGridSelectionLink *link);
-    // Fills "Change Category To..." for the current row.
+    // Fills "Change Category To..." for the selected rows (the current row's type).
     void pmTransCategoryPopup();
     void SetTransCategoryItemClick(qint32 catid);
     void AddTransCategoryItemClick(int type);
@@ -50,8 +50,9 @@ public:
             *actMakeRecurring = nullptr;
 
 private:
-    // The row shows its new category in place, without reloading the month.
-    void setCurrentTransactionCategory(qint32 catid);
+    // The selected rows (or the current one) show their new category in place,
+    // without reloading the month.
+    void setSelectedTransactionsCategory(qint32 catid);
 
     TMainContext &FMain;
     TGridSelectionLink *FLink = nullptr;

@@ -7,6 +7,7 @@
 #include "theme_colors.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
@@ -380,9 +381,17 @@ void TDataGrid::widenToTexts(const QString &field, const QStringList &texts)
     const int column = columnOfField(field);
     if (column < 0)
         return;
+    // Bold rows too, and the swatch the name column may draw beside the text.
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetrics plainMetrics = fontMetrics(), boldMetrics(bold);
     int widest = 0;
     for (const QString &text : texts)
-        widest = qMax(widest, fontMetrics().horizontalAdvance(text));
+        widest = std::max({widest, plainMetrics.horizontalAdvance(text), boldMetrics.horizontalAdvance(text)});
+    if (m_swatchColors && field == QLatin1String("name"))
+        widest += SwatchGeometry(QRect(0, 0, widest + 100, verticalHeader()->defaultSectionSize()), layoutDirection())
+                      .rect.width()
+                  + 4;
     if (widest + 12 > columnWidth(column))
         setColumnWidth(column, widest + 12);
 }

@@ -90,7 +90,8 @@ public:
     // The column of field takes the width the other columns leave, never less
     // than its width now or than the user dragged it to: long texts use a wide window.
     void setStretchField(const QString &field);
-    // Widens the column of field, never narrows it, so that each of texts fits.
+    // Widens the column of field, never narrows it, so that each of texts fits (in bold
+    // too, with a category's swatch in the name column).
     void widenToTexts(const QString &field, const QStringList &texts);
 
 Q_SIGNALS:
