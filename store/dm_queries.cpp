@@ -1,5 +1,6 @@
 // Query helpers of the data module: each does nothing while the budget file is closed.
 #include "dm_store.h"
+#include "account_setup.h"
 #include "db_schema.h"
 #include "base/clock.h"
 
@@ -18,6 +19,7 @@ QStringList TdmStore::CheckDatabase()
     // All or nothing: a failing step leaves the file as it was.
     TDbTransaction tx(FDB);
     schema.PerformCheck(FSchema);
+    SettleAccounts(FDB, msgDefaultAccount);
     if (FDB.scalar(QStringLiteral("PRAGMA user_version")).toInt() < FormatVersion)
         FDB.execute(QStringLiteral("PRAGMA user_version = %1").arg(FormatVersion));
     tx.commit();
