@@ -95,10 +95,12 @@ qint32 TdmTransactions::AddTransactionToDB(TTransaction &record)
 {
     if (!CheckConnection())
         return 0;
+    TDbParams values = transactionValues(record);
+    values << qMakePair(QString(), QVariant(record.FCleared));
     FDB.execute(QStringLiteral("INSERT INTO transactions (tdate, inflow, outflow, catid, notes, typeid, atid, reference, stamp, "
-                               "acid) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, %1)")
+                               "acid, cleared) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, %1, ?11)")
                     .arg(AccountOrFirstSql(10)),
-                transactionValues(record));
+                values);
     record.FId = qint32(FDB.lastInsertId());
     Dirty = true;
     return record.FId;

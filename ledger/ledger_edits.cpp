@@ -524,10 +524,12 @@ TEditResult TLedgerEdits::StoreImport(int count, const std::function<qint32()> &
 }
 
 TEditResult TLedgerEdits::StoreImport(int count, const std::function<qint32()> &store, QList<TRuleUse> &rules,
-                                      const QDate &day)
+                                      const QDate &day, const QList<qint64> &accounts)
 {
-    return run(ekImport, count, rmAll, [&](TUndoRecorder &history, TEditResult &res) {
+    return run(ekImport, count, int(rmAll) | rfAccounts, [&](TUndoRecorder &history, TEditResult &res) {
         history.setAddedOrigin(TSyncOrigin::Statement);
+        if (!accounts.isEmpty())
+            history.keep(QStringLiteral("accounts"), accounts);
         res.Id = store();
         res.Done = res.Id > 0 ? count : 0;
         if (res.Done > 0)

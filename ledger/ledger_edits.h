@@ -154,7 +154,9 @@ public:
     // The same, and in the same action writes the rules the import learned and
     // adds the matches of rules to their counts, with day as their last use.
     // The rules' Id are set to the rows written.
-    TEditResult StoreImport(int count, const std::function<qint32()> &store, QList<TRuleUse> &rules, const QDate &day);
+    // accounts: the accounts rows store changes (a statement's closing balance).
+    TEditResult StoreImport(int count, const std::function<qint32()> &store, QList<TRuleUse> &rules, const QDate &day,
+                            const QList<qint64> &accounts = {});
 
     // ---- learned category rules ----------------------------------------------------------
     // Text is normalised as the import keeps it; Id of the result is the rule's cilid.

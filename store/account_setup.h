@@ -19,7 +19,8 @@ QString AccountOrFirstSql(int n, const QString &keep = QString());
 // "SELECT acid ..." of the first open account (the one rows without an account go to).
 QString FirstOpenAccountSql();
 
-// Adds the account named defaultName when the file has none; then gives every
-// transaction and recurring transaction without an account the first open one.
-// Returns the rows moved.
-qint64 SettleAccounts(TDbConnection &db, const QString &defaultName);
+// Adds the account named defaultName when the file has none.
+void EnsureDefaultAccount(TDbConnection &db, const QString &defaultName);
+// Gives every transaction and recurring transaction without an account the
+// first open one; returns the rows moved.
+qint64 MoveRowsWithoutAccount(TDbConnection &db);

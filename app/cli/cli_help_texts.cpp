@@ -90,6 +90,9 @@ const QHash<QString, QString> &optionTexts()
         {QStringLiteral("budget --round"), QStringLiteral("the step the estimate is rounded to (default 1)")},
         {QStringLiteral("budget --apply"), QStringLiteral("store the estimates as every-month amounts, as one action")},
         // Accounts.
+        {QStringLiteral("import --account"),
+         QStringLiteral("the account the statement's rows go to, when no account answers to it yet (remembered for "
+                        "next time); needed once the ledger has two open accounts")},
         {QStringLiteral("account --add"), QStringLiteral("add an account named NAME")},
         {QStringLiteral("account --kind"), QStringLiteral("with --add: cash, current (the default), card, savings or other")},
         {QStringLiteral("account --opening"), QStringLiteral("with --add: the balance before the account's first row")},

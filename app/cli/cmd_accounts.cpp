@@ -75,6 +75,9 @@ int runAccounts(const TCliArgs &args)
                                     {QStringLiteral("reconciled"), b.Reconciled.toString()},
                                     {QStringLiteral("future"), b.Future.toString()},
                                     {QStringLiteral("last_reconciled"), dayJson(b.Account.LastReconciled)},
+                                    {QStringLiteral("statement_date"), dayJson(b.Account.StatementDate)},
+                                    {QStringLiteral("statement_balance"),
+                                     b.Account.StatementBalance ? QJsonValue(b.Account.StatementBalance->toString()) : QJsonValue()},
                                     {QStringLiteral("last_reconciled_balance"),
                                      b.Account.LastReconciled.isValid() ? QJsonValue(b.Account.LastReconciledBalance.toString())
                                                                          : QJsonValue()}});

@@ -74,6 +74,44 @@ TEST_F(AccountsCli, TransferAndReconcileFromTheCommandLine)
     EXPECT_TRUE(account(QStringLiteral("Household")).value(QStringLiteral("last_reconciled")).isNull());
 }
 
+// A statement's rows go to the account its bank account was mapped to; the
+// first time, with two accounts, the user names it; its closing balance waits
+// for the reconciliation.
+TEST_F(AccountsCli, StatementsFindTheirAccount)
+{
+    const QString statement = fixturePath(QStringLiteral("import/ofx_bank_sgml.ofx"));
+    ASSERT_EQ(cli({"account", "--add", "Visa", "--kind", "card"}).code, 0);
+    const CliResult unnamed = cli({QStringLiteral("import"), statement});
+    EXPECT_EQ(unnamed.code, 1);
+    EXPECT_TRUE(unnamed.err.contains(QStringLiteral("000111222 (CHECKING)"))) << unnamed.err.toStdString();
+    EXPECT_TRUE(unnamed.err.contains(QStringLiteral("--account"))) << unnamed.err.toStdString();
+    EXPECT_EQ(account(QStringLiteral("Household")).value(QStringLiteral("today")).toString(), QStringLiteral("0.00"));
+
+    const CliResult named = cli({QStringLiteral("import"), statement, QStringLiteral("--account"), QStringLiteral("household")});
+    ASSERT_EQ(named.code, 0) << named.err.toStdString();
+    const QJsonObject household = account(QStringLiteral("Household"));
+    EXPECT_EQ(household.value(QStringLiteral("cleared")).toString(), QStringLiteral("1442.66"));
+    EXPECT_EQ(household.value(QStringLiteral("statement_balance")).toString(), QStringLiteral("1442.66"));
+    EXPECT_EQ(household.value(QStringLiteral("statement_date")).toString(), QStringLiteral("2024-01-31"));
+    // Known now: the same statement again needs no name (and stores nothing twice).
+    const CliResult again = cli({QStringLiteral("import"), statement});
+    EXPECT_EQ(again.code, 0) << again.err.toStdString();
+    // Three bank accounts not known yet cannot all go to one.
+    const CliResult multi = cli({QStringLiteral("import"), fixturePath(QStringLiteral("import/ofx_multi.qfx")),
+                                 QStringLiteral("--account"), QStringLiteral("Visa")});
+    EXPECT_EQ(multi.code, 1);
+    EXPECT_EQ(account(QStringLiteral("Visa")).value(QStringLiteral("today")).toString(), QStringLiteral("0.00"));
+
+    QJsonObject r = json({"reconcile", "Household", "--date", "2024-01-31", "--balance", "1442.66", "--json"});
+    EXPECT_EQ(r.value(QStringLiteral("difference")).toString(), QStringLiteral("0.00"));
+    r = json({"reconcile", "Household", "--date", "2024-01-31", "--balance", "1442.66", "--finish", "--json"});
+    EXPECT_TRUE(r.value(QStringLiteral("finished")).toBool());
+    EXPECT_EQ(account(QStringLiteral("Household")).value(QStringLiteral("last_reconciled")).toString(), QStringLiteral("2024-01-31"));
+    // Undone as one.
+    ASSERT_EQ(cli({"undo"}).code, 0);
+    EXPECT_TRUE(account(QStringLiteral("Household")).value(QStringLiteral("last_reconciled")).isNull());
+}
+
 TEST_F(AccountsCli, ClosingAndRenaming)
 {
     ASSERT_EQ(cli({"account", "--add", "Cash", "--kind", "cash"}).code, 0);

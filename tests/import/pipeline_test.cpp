@@ -432,8 +432,10 @@ TEST_F(Pipeline, StoringManyRowsAtOnceEqualsStoringThemOneByOne)
     {
         TDbTransaction tx(other.Connection());
         for (auto &e : single.Entries())
-            if (e.checked && e.record->FDate.isValid())
+            if (e.checked && e.record->FDate.isValid()) {
+                e.record->FCleared = 1; // a statement's rows are cleared
                 other.AddTransactionToDB(*e.record);
+            }
         tx.commit();
     }
     TClock::setFixed(QDateTime());
