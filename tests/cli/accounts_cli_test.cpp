@@ -51,7 +51,7 @@ TEST_F(AccountsCli, TransferAndReconcileFromTheCommandLine)
     ASSERT_EQ(cli({"account", "--add", "Visa", "--kind", "card", "--opening", "-120.50", "--date", "2025-01-01"}).code, 0);
     const CliResult twin = cli({"account", "--add", "visa"});
     EXPECT_EQ(twin.code, 1);
-    EXPECT_TRUE(twin.err.contains(QStringLiteral("Visa"))) << twin.err.toStdString();
+    EXPECT_TRUE(twin.err.contains(QStringLiteral("already an account named visa"))) << twin.err.toStdString();
 
     ASSERT_EQ(cli({"add-transaction", "2025-03-02", "1500", "--income"}).code, 0);
     ASSERT_EQ(cli({"add-transaction", "2025-03-03", "45.20"}).code, 0);
