@@ -32,7 +32,8 @@ TdmStore::TdmStore(TSettingsStore *settings, TDataModuleUi *ui)
         FOwnUi = std::make_unique<TSilentUi>();
         FUi = FOwnUi.get();
     }
-    Texts().message(msgCreateFailed).message(msgNewAlias).message(msgPlainBackups).message(msgReplacedOnDisk);
+    Texts().message(msgCreateFailed).message(msgNewAlias).message(msgPlainBackups).message(msgReplacedOnDisk)
+        .message(msgDefaultAccount);
 }
 
 TdmStore::~TdmStore() { DBConnectionClose(); }

@@ -388,7 +388,7 @@ double plainStoreSeconds(const QString &base, const QString &file, const std::ve
     const QByteArray stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
     TCpuTimer t;
     t.start();
-    sqlite3_exec(db, "BEGIN; DROP TRIGGER tlw_totals2_ai; DROP TRIGGER tlw_totals2_ad; DROP TRIGGER tlw_totals2_au;",
+    sqlite3_exec(db, "BEGIN; DROP TRIGGER tlw_totals3_ai; DROP TRIGGER tlw_totals3_ad; DROP TRIGGER tlw_totals3_au;",
                  nullptr, nullptr, nullptr);
     sqlite3_stmt *insert = nullptr;
     sqlite3_prepare_v2(db,

@@ -286,8 +286,8 @@ void BM_FirstLookBuild(benchmark::State &state)
         QFile::copy(source, copy);
         TDbConnection db;
         db.open(copy, {});
-        for (const char *sql : {"DROP TRIGGER tlw_totals2_ai", "DROP TRIGGER tlw_totals2_ad",
-                                "DROP TRIGGER tlw_totals2_au", "DROP TABLE tlw_month_totals", "DROP TABLE tlw_month_cat",
+        for (const char *sql : {"DROP TRIGGER tlw_totals3_ai", "DROP TRIGGER tlw_totals3_ad",
+                                "DROP TRIGGER tlw_totals3_au", "DROP TABLE tlw_month_totals", "DROP TABLE tlw_month_cat",
                                 "DROP INDEX tlw_totals_cover"})
             db.execute(QLatin1String(sql));
         state.ResumeTiming();
@@ -309,7 +309,7 @@ void BM_InsertWithMonthTables(benchmark::State &state)
         TDbConnection db;
         db.open(copy, {});
         if (state.range(0) == 0)
-            for (const char *sql : {"DROP TRIGGER tlw_totals2_ai", "DROP TRIGGER tlw_totals2_ad", "DROP TRIGGER tlw_totals2_au"})
+            for (const char *sql : {"DROP TRIGGER tlw_totals3_ai", "DROP TRIGGER tlw_totals3_ad", "DROP TRIGGER tlw_totals3_au"})
                 db.execute(QLatin1String(sql));
         state.ResumeTiming();
         TDbTransaction tr(db);

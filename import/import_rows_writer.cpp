@@ -2,20 +2,21 @@
 
 #include "base/clock.h"
 #include "ledger/dm_totals_cache.h"
+#include "store/account_setup.h"
 #include "store/engine.h"
 
 #include <QDateTime>
 
 namespace {
-constexpr int kColumns = 9;
-constexpr int kRowsPerStatement = 100; // 900 values: under SQLite's limit of 999 in one statement
+constexpr int kColumns = 11;
+constexpr int kRowsPerStatement = 90; // 990 values: under SQLite's limit of 999 in one statement
 
 QString insertSql(int rows)
 {
     QString sql = QStringLiteral(
-        "INSERT INTO transactions (tdate, inflow, outflow, catid, notes, typeid, atid, reference, stamp) VALUES ");
+        "INSERT INTO transactions (tdate, inflow, outflow, catid, notes, typeid, atid, reference, stamp, acid, cleared) VALUES ");
     for (int i = 0; i < rows; ++i)
-        sql += i ? QStringLiteral(",(?,?,?,?,?,?,?,?,?)") : QStringLiteral("(?,?,?,?,?,?,?,?,?)");
+        sql += i ? QStringLiteral(",(?,?,?,?,?,?,?,?,?,?,?)") : QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?)");
     return sql;
 }
 
@@ -34,6 +35,7 @@ QVariant dayValue(const QDate &day)
 
 TImportRowsWriter::TImportRowsWriter(TDbConnection &db, TMonthTotalsBulkInsert *totals) : m_db(db), m_totals(totals)
 {
+    m_firstAccount = db.scalar(FirstOpenAccountSql());
     m_queued.reserve(kRowsPerStatement);
 }
 
@@ -69,7 +71,10 @@ qint32 TImportRowsWriter::flush()
                << qMakePair(QString(), QVariant(r->FNotes.left(MaxNotesLength)))
                << qMakePair(QString(), QVariant(r->FTransactionType)) << qMakePair(QString(), QVariant(r->FAutoId))
                << qMakePair(QString(), QVariant(StoredReference(r->FReference)))
-               << qMakePair(QString(), QVariant(now));
+               << qMakePair(QString(), QVariant(now))
+               << qMakePair(QString(), r->FAccountId > 0 ? QVariant(r->FAccountId) : m_firstAccount)
+               // The bank has them: a statement's rows are cleared.
+               << qMakePair(QString(), QVariant(int(csCleared)));
     }
     const int rows = int(m_queued.size());
     if (rows == kRowsPerStatement && m_fullSql.isEmpty())

@@ -5,6 +5,7 @@
 #include "ledger/business_model.h"
 
 #include <QString>
+#include <QVariant>
 #include <vector>
 
 class TDbConnection;
@@ -34,4 +35,5 @@ private:
     QString m_fullSql; // the statement of a full batch
     QString m_stamp;
     qint64 m_stampSecond = -1;
+    QVariant m_firstAccount; // where rows without an account of their own go
 };

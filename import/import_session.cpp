@@ -1,4 +1,5 @@
 #include "import_session.h"
+#include "statement_accounts.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -438,6 +439,15 @@ bool TImportSession::SetChecked(int entry, bool checked)
     return true;
 }
 
+QStringList TImportSession::UnmappedAccounts() const
+{
+    QList<const TTransaction *> records;
+    for (const auto &e : m_entries)
+        if (e.checked && e.record)
+            records << e.record.get();
+    return TStatementAccounts(m_dm.Connection(), 0).Unmapped(records);
+}
+
 qint32 TImportSession::AddImportedTransactions()
 {
     CountStored = 0;
@@ -473,8 +483,17 @@ qint32 TImportSession::AddImportedTransactions()
         }
     }
     int stored = 0;
+    TStatementAccounts accounts(m_dm.Connection(), TargetAccount);
+    QList<const TTransaction *> records;
+    for (auto &e : m_entries)
+        if (e.checked && e.record && e.record->FDate.isValid()) {
+            e.record->FAccountId = e.record->FParsedTransaction ? accounts.AccountOf(e.record->FParsedTransaction->Account())
+                                                                : TargetAccount;
+            records << e.record.get();
+        }
     // One action of the history: the whole import, with what it learned, is undone at once.
     const TEditResult result = TLedgerEdits(m_dm).StoreImport(toStore, [&]() {
+        accounts.Remember(records);
         TMonthTotalsBulkInsert monthTotals(m_dm.Connection());
         TImportRowsWriter writer(m_dm.Connection(), &monthTotals);
         for (auto &e : m_entries) {
@@ -492,7 +511,7 @@ qint32 TImportSession::AddImportedTransactions()
         const qint32 last = writer.flush();
         monthTotals.finish();
         return last;
-    }, rules, TClock::today());
+    }, rules, TClock::today(), accounts.AccountsTouched(records));
     if (!result.Ok) {
         qCWarning(lcImport, "storing %d entries failed; nothing was stored", toStore);
         StoreError = result.Message();

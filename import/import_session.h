@@ -113,6 +113,13 @@ public:
     // The user's check box; an entry without a date cannot be checked (false then).
     bool SetChecked(int entry, bool checked);
 
+    // The ledger account for the statement accounts that were not mapped to one
+    // before (remembered with the import); 0: the first open account.
+    qint32 TargetAccount = 0;
+    // The statement accounts of the checked entries that no mapping covers; an
+    // empty text for a statement that does not say whose it is (CSV, most QIF).
+    QStringList UnmappedAccounts() const;
+
     // Stores the checked entries that have a date in one database transaction,
     // one action of the undo history; the last new tid, 0 when nothing was
     // stored (StoreError says why when it failed).

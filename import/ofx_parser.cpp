@@ -326,6 +326,7 @@ constexpr TTagName kTags[] = {
     {u"<CODE>", TTag::StatusCode},
     {u"<COMMISSION>", TTag::TrnDetail},
     {u"<CURDEF>", TTag::StatementDetail},
+    {u"<DTASOF>", TTag::StatementDetail},
     {u"<DTEND>", TTag::StatementDetail},
     {u"<DTPOSTED>", TTag::Date},
     {u"<DTSETTLE>", TTag::Date},
@@ -535,6 +536,7 @@ private:
     void startStatement(TTag kind);
     void endStatement();
     void finishTransaction();
+    void statementDetail(QStringView tag, QStringView value);
     void status(TTag kind, QStringView value);
 
     struct TStatus
@@ -558,6 +560,11 @@ private:
     bool m_bodyFound = false;
     bool m_cancelled = false;
     bool m_inStatus = false;
+    // Who the statement's account is, and its closing balance, as read so far.
+    QString m_bankId, m_accountId;
+    bool m_inLedgerBalance = false, m_hasBalance = false;
+    TParsedAmount m_balance = 0;
+    QDate m_balanceDay;
     TStatus m_status;
     QString m_bankError; // the first failed status: its message and code
     // The body from just after its <OFX> tag, every line trimmed and joined with
@@ -693,8 +700,10 @@ void TOFXStatementReader::TImpl::process(QStringView tag, QStringView value)
             m_current->SetAccountName(value.toString());
         return;
     }
-    if (kind == TTag::StatementDetail)
+    if (kind == TTag::StatementDetail) {
+        statementDetail(tag, value);
         return;
+    }
     if (isTransactionOpener(tag, kind, action)) {
         if (m_inTransaction) {
             // An aggregate without its closing tag: the next one ends it.
@@ -758,12 +767,39 @@ void TOFXStatementReader::TImpl::startStatement(TTag kind)
     m_inStatement = true;
 }
 
+void TOFXStatementReader::TImpl::statementDetail(QStringView tag, QStringView value)
+{
+    if (tag == u"<BANKID>")
+        m_bankId = value.trimmed().toString();
+    else if (tag == u"<ACCTID>")
+        m_accountId = value.trimmed().toString();
+    else if (tag == u"<LEDGERBAL>")
+        m_inLedgerBalance = true;
+    else if (tag == u"</LEDGERBAL>" || tag == u"<AVAILBAL>")
+        m_inLedgerBalance = false;
+    else if (m_inLedgerBalance && tag == u"<BALAMT>" && !value.trimmed().isEmpty()) {
+        m_hasBalance = true;
+        m_balance = amountOf(value.trimmed());
+    } else if (m_inLedgerBalance && tag == u"<DTASOF>")
+        m_balanceDay = ledgerDateOf(value);
+}
+
 void TOFXStatementReader::TImpl::endStatement()
 {
     if (m_inTransaction)
         finishTransaction();
     m_inTransaction = false;
     m_inStatement = false;
+    if (m_current) {
+        if (!m_accountId.isEmpty())
+            m_current->SetIdentity(QStringLiteral("ofx:%1/%2/%3").arg(m_bankId, m_accountId, m_current->AccountName()));
+        if (m_hasBalance)
+            m_current->SetClosingBalance(m_balance, m_balanceDay);
+    }
+    m_bankId.clear();
+    m_accountId.clear();
+    m_inLedgerBalance = m_hasBalance = false;
+    m_balanceDay = QDate();
     // An empty statement leaves no account behind, also when the next one follows at once.
     DiscardCurrentIfEmpty();
 }

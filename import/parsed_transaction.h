@@ -164,6 +164,19 @@ public:
     void SetAccountName(const QString &value) { FAccountName = value; }
     void SetAccountRawType(const QString &value) { FAccountRawType = value; }
     void SetAccountType(int value) { FAccountType = quint8(value); }
+    // Who the bank says the account is ("ofx:BANKID/ACCTID/ACCTTYPE", "qif:NAME"); empty when the statement does not say.
+    const QString &Identity() const { return FIdentity; }
+    void SetIdentity(const QString &value) { FIdentity = value; }
+    // The balance the statement closes with (OFX LEDGERBAL), and its day.
+    bool HasClosingBalance() const { return FHasClosingBalance; }
+    TParsedAmount ClosingBalance() const { return FClosingBalance; }
+    const QDate &ClosingDate() const { return FClosingDate; }
+    void SetClosingBalance(TParsedAmount value, const QDate &day)
+    {
+        FHasClosingBalance = true;
+        FClosingBalance = value;
+        FClosingDate = day;
+    }
 
     // Creates a transaction owned by this account, appended at the end.
     TParsedTransaction *NewTransaction();
@@ -188,6 +201,10 @@ private:
     QString FAccountName;
     QString FAccountRawType;
     quint8 FAccountType = 0;
+    QString FIdentity;
+    bool FHasClosingBalance = false;
+    TParsedAmount FClosingBalance = 0;
+    QDate FClosingDate;
     std::vector<std::unique_ptr<TParsedTransaction>> FTransactions;
 };
 

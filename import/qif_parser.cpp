@@ -267,8 +267,10 @@ private:
 
         switch (FMode) {
         case mAccount:
-            if (tv.Code == u'N' && FAccount)
+            if (tv.Code == u'N' && FAccount) {
                 FAccount->SetAccountName(tv.FullValue.toString());
+                FAccount->SetIdentity(QStringLiteral("qif:") + tv.FullValue.toString().trimmed());
+            }
             else if (tv.Code == u'^')
                 FMode = mSkip;
             return false;

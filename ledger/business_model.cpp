@@ -68,7 +68,7 @@ void TBaseTransaction::setAmountForType(int transactionType, Money amount)
 void FixTransactionType(TBaseTransaction &record, std::optional<int> categoryType)
 {
     const int type = record.FTransactionType;
-    if (type == ttExpense || type == ttIncome)
+    if (type == ttExpense || type == ttIncome || type == ttTransfer)
         return;
     if (type == ttRefund) {
         // A refund gives money back to an expense category; money in without one is income.
@@ -101,7 +101,7 @@ void FixTransactionType(TBaseTransaction &record,
                         const std::function<std::optional<int>(qint32 catid)> &categoryTypeOf)
 {
     const int type = record.FTransactionType;
-    if (type == ttExpense || type == ttIncome)
+    if (type == ttExpense || type == ttIncome || type == ttTransfer)
         return;
     std::optional<int> categoryType;
     if (record.FCategory > 0 && categoryTypeOf)
@@ -124,6 +124,7 @@ void FillTransactionFromSchedule(const TSchedule &schedule, TTransaction &transa
 {
     copyLedgerFields(schedule, transaction);
     transaction.FAutoId = schedule.FId;
+    transaction.FAccountId = schedule.FAccountId;
 }
 
 void FillScheduleFromTransaction(const TTransaction &transaction, TSchedule &schedule)
@@ -132,6 +133,7 @@ void FillScheduleFromTransaction(const TTransaction &transaction, TSchedule &sch
     schedule.FEndDate = QDate();
     schedule.FHold = false;
     schedule.FScheduleType = stRandom;
+    schedule.FAccountId = transaction.FAccountId;
 }
 
 const TColor ChartPalette[ChartPaletteSize] = {

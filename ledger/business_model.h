@@ -38,6 +38,7 @@ enum TTransactionTypeCode : int {
     ttExpense = 1,  // amount in outflow, expense categories
     ttIncome = 2,   // amount in inflow, income categories
     ttRefund = 3,   // amount in inflow, expense categories
+    ttTransfer = 4, // one side of a transfer between accounts: no category, in no total
 };
 
 // Category type (categories.typeid): anything but 2 counts as expense.
@@ -96,6 +97,7 @@ public:
     qint32 FCategory = 0;           // catid; 0 or a missing id: no category
     QString FImportedCategory;      // category name read from a statement; never stored
     QString FNotes;                 // the first MaxNotesLength characters are stored
+    qint32 FAccountId = 0;          // acid; 0 for the first open account
     // The statement entry the record was made from; not owned (the import session
     // that read the statement owns it and outlives its records).
     TParsedTransaction *FParsedTransaction = nullptr;
@@ -135,6 +137,8 @@ public:
     QString FAccountName;           // statement account; not stored by the ledger
     quint8 FAccountType = 0;        // statement account type
     qint32 FAlreadyAdded = 0;       // import bookkeeping
+    qint32 FCleared = 0;            // TClearedState
+    qint32 FTransferId = 0;         // xferid: the other side of a transfer; 0 for none
 
     qint32 AutoId() const { return FAutoId; }
     void setAutoId(qint32 v) { FAutoId = v; }

@@ -1,5 +1,6 @@
 // Recurring transactions as records: reading and writing rows, the editor's
 // values, and storage in the schedule table.
+#include "store/account_setup.h"
 #include "ledger/dm_schedule.h"
 
 #include "ledger/schedule_table.h"
@@ -63,6 +64,8 @@ bool TdmSchedule::FillScheduleDataset(const TSchedule &record, TDbRecord &row) c
     row.setValue(QStringLiteral("notes"), record.FNotes.left(MaxNotesLength));
     row.setValue(QStringLiteral("typeid"), record.FTransactionType);
     row.setValue(QStringLiteral("stype"), record.FScheduleType);
+    if (record.FAccountId > 0)
+        row.setValue(QStringLiteral("acid"), record.FAccountId);
     row.setValue(QStringLiteral("hold"), record.FHold ? 1 : 0);
     row.setValue(QStringLiteral("tend"), dateOrNull(record.FEndDate));
     return true;
@@ -91,6 +94,8 @@ qint32 TdmSchedule::AddScheduleToDB(TSchedule &record)
     TDbTransaction tx(FDB);
     std::unique_ptr<TDbRecord> row = GetOneForUpdate(QStringLiteral("schedule"), QStringLiteral("atid"), 0);
     FillScheduleDataset(record, *row);
+    if (record.FAccountId <= 0)
+        row->setValue(QStringLiteral("acid"), FDB.scalar(FirstOpenAccountSql()));
     const qint32 atid = qint32(row->Post());
     tx.commit();
     record.FId = atid;

@@ -70,7 +70,7 @@ void TdmTotals::RefreshActualTotals()
     const QDate after = PeriodMonthsEnd();
     TDbQuery q = FDB.query(QStringLiteral("SELECT tdate, catid, sum(inflow) as inflow, sum(outflow) as outflow "
                                           "FROM transactions where tdate >= :from_date and tdate < :to_date "
-                                          "group by tdate, catid"),
+                                          "and typeid IS NOT 4 group by tdate, catid"),
                            {{QStringLiteral(":from_date"), first}, {QStringLiteral(":to_date"), after}});
     while (q.next()) {
         const QDate day = dateFromDb(q.value(0));

@@ -1,5 +1,7 @@
 #include "ledger/dm_totals_cache.h"
 
+#include "ledger/account_balance_cache.h"
+
 namespace {
 
 // Month of a tdate value for the running balance: the first seven characters
@@ -18,11 +20,12 @@ QString balanceKey(const QString &row)
 // ISO-like date on or after the first of its month, integer or null category and
 // amounts), so that it lies in [first of a month, first of the next) exactly when
 // its key is that month; "" for every other row, whose presence sends the
-// summaries back to the transactions; null without date.
+// summaries back to the transactions; null without date and for a transfer
+// between accounts, which is neither income nor expense.
 QString categoryKey(const QString &row)
 {
     return QStringLiteral(
-               "(CASE WHEN %1.tdate IS NULL THEN NULL"
+               "(CASE WHEN %1.tdate IS NULL OR %1.typeid IS 4 THEN NULL"
                " WHEN typeof(%1.tdate)='text' AND substr(%1.tdate,1,7) GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]'"
                " AND %1.tdate >= substr(%1.tdate,1,7)||'-01' AND typeof(%1.catid) IN ('integer','null')"
                " AND typeof(%1.inflow) IN ('integer','null') AND typeof(%1.outflow) IN ('integer','null')"
@@ -68,15 +71,15 @@ QString removeRow(const QString &row)
         .arg(balanceKey(row), netOf(row), row, categoryMatch(row));
 }
 
-const char *const kTriggers[] = {"tlw_totals2_ai", "tlw_totals2_ad", "tlw_totals2_au"};
+const char *const kTriggers[] = {"tlw_totals3_ai", "tlw_totals3_ad", "tlw_totals3_au"};
 
 QStringList triggerStatements()
 {
     const QString n = QStringLiteral("new"), o = QStringLiteral("old");
     return {
-        QStringLiteral("CREATE TRIGGER tlw_totals2_ai AFTER INSERT ON transactions BEGIN %1 END").arg(addRow(n)),
-        QStringLiteral("CREATE TRIGGER tlw_totals2_ad AFTER DELETE ON transactions BEGIN %1 END").arg(removeRow(o)),
-        QStringLiteral("CREATE TRIGGER tlw_totals2_au AFTER UPDATE OF tdate, catid, inflow, outflow ON transactions "
+        QStringLiteral("CREATE TRIGGER tlw_totals3_ai AFTER INSERT ON transactions BEGIN %1 END").arg(addRow(n)),
+        QStringLiteral("CREATE TRIGGER tlw_totals3_ad AFTER DELETE ON transactions BEGIN %1 END").arg(removeRow(o)),
+        QStringLiteral("CREATE TRIGGER tlw_totals3_au AFTER UPDATE OF tdate, catid, inflow, outflow, typeid ON transactions "
                        "BEGIN %1 %2 END")
             .arg(removeRow(o), addRow(n)),
     };
@@ -87,7 +90,7 @@ int objectsInPlace(TDbConnection &db, bool *indexInPlace)
 {
     TDbQuery q = db.query(QStringLiteral(
         "SELECT type, count(*) FROM sqlite_master WHERE (type='trigger' AND tbl_name='transactions' AND name IN "
-        "('tlw_totals2_ai','tlw_totals2_ad','tlw_totals2_au')) OR (type='table' AND "
+        "('tlw_totals3_ai','tlw_totals3_ad','tlw_totals3_au')) OR (type='table' AND "
         "name IN ('tlw_month_totals','tlw_month_cat')) OR (type='index' AND tbl_name='transactions' AND "
         "name='tlw_totals_cover') GROUP BY type"));
     int cache = 0;
@@ -117,7 +120,10 @@ bool EnsureMonthTotalsCache(TDbConnection &db)
             "CREATE INDEX IF NOT EXISTS tlw_totals_cover ON transactions (tdate, catid, inflow, outflow)"));
     }
     if (!cacheInPlace) {
+        // The triggers of before transfers, which counted them as spending, go too.
         for (const char *name : kTriggers)
+            db.execute(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(QLatin1String(name)));
+        for (const char *name : {"tlw_totals2_ai", "tlw_totals2_ad", "tlw_totals2_au"})
             db.execute(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(QLatin1String(name)));
         db.execute(QStringLiteral("DROP TABLE IF EXISTS tlw_month_totals"));
         db.execute(QStringLiteral("DROP TABLE IF EXISTS tlw_month_cat"));
@@ -133,7 +139,7 @@ bool EnsureMonthTotalsCache(TDbConnection &db)
         db.execute(QStringLiteral("INSERT INTO tlw_month_cat(ym,cnull,catid,tcount,insum,innn,outsum,outnn) "
                                   "SELECT %1, (t.catid IS NULL), coalesce(t.catid,0), count(*), sum(coalesce(t.inflow,0)),"
                                   " count(t.inflow), sum(coalesce(t.outflow,0)), count(t.outflow) FROM transactions t "
-                                  "WHERE t.tdate IS NOT NULL GROUP BY 1, 2, 3")
+                                  "WHERE t.tdate IS NOT NULL AND t.typeid IS NOT 4 GROUP BY 1, 2, 3")
                        .arg(categoryKey(t)));
         for (const QString &sql : triggerStatements())
             db.execute(sql);
@@ -145,12 +151,19 @@ bool EnsureMonthTotalsCache(TDbConnection &db)
 TMonthTotalsBulkInsert::TMonthTotalsBulkInsert(TDbConnection &db) : m_db(db)
 {
     bool indexInPlace = false;
-    if (!db.inTransaction() || objectsInPlace(db, &indexInPlace) != 5)
+    if (!db.inTransaction())
+        return;
+    m_active = objectsInPlace(db, &indexInPlace) == 5;
+    m_accounts = AccountBalanceCacheInPlace(db);
+    if (!m_active && !m_accounts)
         return;
     m_lastTidBefore = db.scalar(QStringLiteral("SELECT coalesce(max(tid),0) FROM transactions")).toLongLong();
+    if (m_accounts)
+        DropAccountBalanceTriggers(db);
+    if (!m_active)
+        return;
     for (const char *name : kTriggers)
         db.execute(QStringLiteral("DROP TRIGGER %1").arg(QLatin1String(name)));
-    m_active = true;
 }
 
 void TMonthTotalsBulkInsert::inserted(const QDate &day, qint64 catid, qint64 inflow, qint64 outflow)
@@ -238,6 +251,11 @@ bool TMonthTotalsBulkInsert::addToldSums()
 
 void TMonthTotalsBulkInsert::finish()
 {
+    if (m_accounts) {
+        m_accounts = false;
+        AddAccountBalanceRows(m_db, QStringLiteral("t.tid > :after"), {{QStringLiteral(":after"), m_lastTidBefore}}, +1);
+        CreateAccountBalanceTriggers(m_db);
+    }
     if (!m_active)
         return;
     m_active = false;
@@ -265,7 +283,7 @@ void TMonthTotalsBulkInsert::addScannedSums()
                      " coalesce(m.outsum,0)+k.o, coalesce(m.outnn,0)+k.onn"
                      " FROM (SELECT %1 AS ym, (t.catid IS NULL) AS cn, coalesce(t.catid,0) AS ci, count(*) AS n,"
                      " sum(coalesce(t.inflow,0)) AS i, count(t.inflow) AS inn, sum(coalesce(t.outflow,0)) AS o,"
-                     " count(t.outflow) AS onn FROM transactions t WHERE t.tid > :after AND t.tdate IS NOT NULL"
+                     " count(t.outflow) AS onn FROM transactions t WHERE t.tid > :after AND t.tdate IS NOT NULL AND t.typeid IS NOT 4"
                      " GROUP BY 1, 2, 3) k"
                      " LEFT JOIN tlw_month_cat m ON m.ym=k.ym AND m.cnull=k.cn AND m.catid=k.ci")
                      .arg(categoryKey(t)),
@@ -274,6 +292,9 @@ void TMonthTotalsBulkInsert::addScannedSums()
 
 void TMonthTotalsUndo::begin(TDbConnection &db)
 {
+    m_accounts = AccountBalanceCacheInPlace(db);
+    if (m_accounts)
+        DropAccountBalanceTriggers(db);
     bool indexInPlace = false;
     if (objectsInPlace(db, &indexInPlace) != 5)
         return;
@@ -285,7 +306,11 @@ void TMonthTotalsUndo::begin(TDbConnection &db)
 void TMonthTotalsUndo::rows(TDbConnection &db, const QString &table, const QString &where, const TDbParams &params,
                             int sign)
 {
-    if (!m_active || table != QLatin1String("transactions"))
+    if (table != QLatin1String("transactions"))
+        return;
+    if (m_accounts)
+        AddAccountBalanceRows(db, where, params, sign);
+    if (!m_active)
         return;
     // As the row triggers would, one set at a time: each month's row read and written back once.
     const QString t = QStringLiteral("t"), s = sign < 0 ? QStringLiteral("-") : QStringLiteral("+");
@@ -301,7 +326,7 @@ void TMonthTotalsUndo::rows(TDbConnection &db, const QString &table, const QStri
                    " coalesce(m.innn,0)%2k.inn, coalesce(m.outsum,0)%2k.o, coalesce(m.outnn,0)%2k.onn"
                    " FROM (SELECT %1 AS ym, (t.catid IS NULL) AS cn, coalesce(t.catid,0) AS ci, count(*) AS n,"
                    " sum(coalesce(t.inflow,0)) AS i, count(t.inflow) AS inn, sum(coalesce(t.outflow,0)) AS o,"
-                   " count(t.outflow) AS onn FROM transactions t WHERE (%3) AND t.tdate IS NOT NULL"
+                   " count(t.outflow) AS onn FROM transactions t WHERE (%3) AND t.tdate IS NOT NULL AND t.typeid IS NOT 4"
                    " GROUP BY 1, 2, 3) k"
                    " LEFT JOIN tlw_month_cat m ON m.ym=k.ym AND m.cnull=k.cn AND m.catid=k.ci")
                    .arg(categoryKey(t), s, where),
@@ -310,6 +335,10 @@ void TMonthTotalsUndo::rows(TDbConnection &db, const QString &table, const QStri
 
 void TMonthTotalsUndo::end(TDbConnection &db)
 {
+    if (m_accounts) {
+        m_accounts = false;
+        CreateAccountBalanceTriggers(db);
+    }
     if (!m_active)
         return;
     m_active = false;

@@ -48,6 +48,7 @@ private:
 
     TDbConnection &m_db;
     bool m_active = false;
+    bool m_accounts = false; // the account sums' triggers are off too
     bool m_toldUsable = true; // false once a told row could not be summed here
     qint64 m_lastTidBefore = 0;
     qint64 m_told = 0;
@@ -68,6 +69,7 @@ public:
 
 private:
     bool m_active = false;
+    bool m_accounts = false;
 };
 
 // True when tlw_month_cat is in place and every row of transactions is regular

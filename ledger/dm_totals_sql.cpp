@@ -35,7 +35,7 @@ QString transactionsPart()
         " sum(CASE WHEN t.tdate>=:from_date2 THEN t.inflow ELSE 0 END) AS inflow,"
         " sum(CASE WHEN t.tdate>=:from_date3 THEN t.outflow ELSE 0 END) AS outflow,"
         " sum(t.inflow) AS inflowYTD, sum(t.outflow) AS outflowYTD"
-        " FROM transactions t WHERE t.tdate>=:from_date AND t.tdate<:to_date GROUP BY t.catid\n");
+        " FROM transactions t WHERE t.tdate>=:from_date AND t.tdate<:to_date AND t.typeid IS NOT 4 GROUP BY t.catid\n");
 }
 
 // The same rows from the month table, when every bound is the first of a month.
@@ -148,7 +148,7 @@ QString CategoriesReportSql()
 QString RunTotalReportSql()
 {
     return QStringLiteral("SELECT year(tdate)*12+month(tdate)-1 as ym, sum(inflow) AS inflow, sum(outflow) as outflow "
-                          "FROM transactions where tdate >= :from_date and tdate < :to_date "
+                          "FROM transactions where tdate >= :from_date and tdate < :to_date and typeid IS NOT 4 "
                           "group by year(tdate)*12+month(tdate)-1\nORDER BY ym");
 }
 

@@ -1,10 +1,21 @@
 // Single transactions: read, add, update, delete, and the editor's record.
 #include "dm_transactions.h"
 #include "base/clock.h"
+#include "store/account_setup.h"
 
 #include <QDateTime>
 
 namespace {
+// Columns of accounts, which views made before them do not carry.
+QVariant optionalField(const std::function<QVariant(const QString &)> &row, const QString &name)
+{
+    try {
+        return row(name);
+    } catch (const TDbError &) {
+        return {};
+    }
+}
+
 QString stampNow() { return TClock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 } // namespace
 
@@ -29,6 +40,7 @@ void TdmTransactions::FillBaseTransaction(TBaseTransaction &record, const TRowFi
     record.FAmountOut = Money::fromRaw(row(QStringLiteral("outflow")).toLongLong());
     record.FCategory = row(QStringLiteral("catid")).toInt();
     record.FNotes = row(QStringLiteral("notes")).toString();
+    record.FAccountId = optionalField(row, QStringLiteral("acid")).toInt();
     FixTransactionType(record);
 }
 
@@ -37,6 +49,8 @@ void TdmTransactions::FillTransactionFields(TTransaction &record, const TRowFiel
     FillBaseTransaction(record, row, false);
     record.FAutoId = row(QStringLiteral("atid")).toInt();
     record.FReference = row(QStringLiteral("reference")).toString();
+    record.FCleared = optionalField(row, QStringLiteral("cleared")).toInt();
+    record.FTransferId = optionalField(row, QStringLiteral("xferid")).toInt();
 }
 
 bool TdmTransactions::FillTransaction(TTransaction &record, const TDataSet &dataset)
@@ -73,16 +87,20 @@ static TDbParams transactionValues(const TTransaction &r)
             {QString(), r.FTransactionType},
             {QString(), r.FAutoId},
             {QString(), StoredReference(r.FReference)},
-            {QString(), stampNow()}};
+            {QString(), stampNow()},
+            {QString(), r.FAccountId}};
 }
 
 qint32 TdmTransactions::AddTransactionToDB(TTransaction &record)
 {
     if (!CheckConnection())
         return 0;
-    FDB.execute(QStringLiteral("INSERT INTO transactions (tdate, inflow, outflow, catid, notes, typeid, atid, reference, stamp) "
-                               "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)"),
-                transactionValues(record));
+    TDbParams values = transactionValues(record);
+    values << qMakePair(QString(), QVariant(record.FCleared));
+    FDB.execute(QStringLiteral("INSERT INTO transactions (tdate, inflow, outflow, catid, notes, typeid, atid, reference, stamp, "
+                               "acid, cleared) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, %1, ?11)")
+                    .arg(AccountOrFirstSql(10)),
+                values);
     record.FId = qint32(FDB.lastInsertId());
     Dirty = true;
     return record.FId;
@@ -95,7 +113,8 @@ void TdmTransactions::UpdateTransactionInDB(const TTransaction &record)
     TDbParams values = transactionValues(record);
     values << qMakePair(QString(), QVariant(record.FId));
     if (FDB.execute(QStringLiteral("UPDATE transactions SET tdate=?1, inflow=?2, outflow=?3, catid=?4, notes=?5, "
-                                   "typeid=?6, atid=?7, reference=?8, stamp=?9 WHERE tid=?10"),
+                                   "typeid=?6, atid=?7, reference=?8, stamp=?9, acid=%1 WHERE tid=?11")
+                        .arg(AccountOrFirstSql(10, QStringLiteral("acid"))),
                     values) > 0)
         Dirty = true;
 }

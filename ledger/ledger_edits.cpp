@@ -42,6 +42,11 @@ const TKindText kKindTexts[] = {
     {ekEditBudgetYear, {30604, "Edit Budget Year"}, {30604, "Edit Budget Year"}},
     {ekBudgetCarry, {30605, "Change Carry-over"}, {30605, "Change Carry-over"}},
     {ekAddCategories, {30113, "Add Category"}, {30134, "Add %d Categories"}},
+    {ekAddAccount, {30801, "Add Account"}, {30801, "Add Account"}},
+    {ekEditAccount, {30802, "Edit Account"}, {30802, "Edit Account"}},
+    {ekTransfer, {30803, "Transfer"}, {30803, "Transfer"}},
+    {ekSetCleared, {30804, "Change Cleared"}, {30805, "Change Cleared of %d Transactions"}},
+    {ekReconcile, {30806, "Reconcile Account"}, {30806, "Reconcile Account"}},
 };
 
 constexpr TDmText kUndoName{30120, "Undo %s"};
@@ -55,6 +60,7 @@ constexpr TDmText kRowFailed{30130, "Row %d: %s"};
 constexpr TDmText kRowMissing{30131, "The row is no longer in the budget file."};
 constexpr TDmText kNoSuchCategory{30132, "There is no category %d."};
 constexpr TDmText kReplaceBySelf{30133, "A category cannot be replaced by itself."};
+constexpr TDmText kTransferNoCategory{30813, "A transfer between accounts has no category."};
 
 // The action's name for the log, in English whatever the program's language.
 const char *englishName(int kind)
@@ -235,25 +241,41 @@ TEditResult TLedgerEdits::AddTransaction(TTransaction &record)
 
 TEditResult TLedgerEdits::UpdateTransactions(const QList<TTransaction> &records)
 {
-    return run(ekEditTransactions, int(records.size()), rmAll, [&](TUndoRecorder &history, TEditResult &res) {
-        QList<qint64> ids;
+    return run(ekEditTransactions, int(records.size()), int(rmAll) | rfAccounts, [&](TUndoRecorder &history, TEditResult &res) {
+        QList<qint32> named;
         for (const TTransaction &t : records)
-            ids << t.FId;
-        history.keep(QStringLiteral("transactions"), ids);
-        for (const TTransaction &t : records)
+            named << t.FId;
+        history.keep(QStringLiteral("transactions"), wide(named + transferPartners(named)));
+        for (const TTransaction &record : records) {
+            // A side of a transfer stays one, and its other side follows its day and amount.
+            TTransaction t = record;
+            const qint32 partner = transferPartners({t.FId}).value(0);
+            if (partner > 0) {
+                t.FTransactionType = ttTransfer;
+                t.FCategory = 0;
+            }
             if (rowExists(res, QStringLiteral("transactions"), QStringLiteral("tid"), t.FId)
                 && keepsCategory(res, QStringLiteral("transactions"), QStringLiteral("tid"), t.FId, t.FCategory)
-                && changeRow(res, t.FId, [&] { FDm.UpdateTransactionInDB(t); })) {
+                && changeRow(res, t.FId, [&] {
+                       FDm.UpdateTransactionInDB(t);
+                       if (partner > 0)
+                           FDm.Connection().execute(
+                               QStringLiteral("UPDATE transactions SET tdate=?2, inflow=?3, outflow=?4, stamp=now() WHERE tid=?1"),
+                               {{QString(), partner}, {QString(), t.FDate}, {QString(), t.FAmountOut.raw()},
+                                {QString(), t.FAmountIn.raw()}});
+                   })) {
                 ++res.Done;
                 res.Id = t.FId;
             }
+        }
     });
 }
 
 TEditResult TLedgerEdits::DeleteTransactions(const QList<qint32> &named)
 {
-    const QList<qint32> ids = distinct(named);
-    return run(ekDeleteTransactions, int(ids.size()), rmAll, [&](TUndoRecorder &history, TEditResult &res) {
+    // Both sides of a transfer go together.
+    const QList<qint32> ids = distinct(named + transferPartners(named));
+    return run(ekDeleteTransactions, int(ids.size()), int(rmAll) | rfAccounts, [&](TUndoRecorder &history, TEditResult &res) {
         history.keep(QStringLiteral("transactions"), wide(ids));
         for (qint32 id : ids)
             if (rowExists(res, QStringLiteral("transactions"), QStringLiteral("tid"), id))
@@ -268,6 +290,11 @@ TEditResult TLedgerEdits::SetCategory(const QList<qint32> &named, qint32 catid)
     return run(ekSetCategory, int(ids.size()), rmAllButTransactions, [&](TUndoRecorder &history, TEditResult &res) {
         history.keep(QStringLiteral("transactions"), wide(ids));
         if (!categoryExists(res, catid))
+            return;
+        for (qint32 id : ids)
+            if (!transferPartners({id}).isEmpty())
+                res.Failed << TEditFailure{id, formatMessage(FDm.DmText(kRowFailed), {id, FDm.DmText(kTransferNoCategory)})};
+        if (!res.Failed.isEmpty())
             return;
         for (qint32 id : ids)
             if (rowExists(res, QStringLiteral("transactions"), QStringLiteral("tid"), id))
@@ -497,10 +524,12 @@ TEditResult TLedgerEdits::StoreImport(int count, const std::function<qint32()> &
 }
 
 TEditResult TLedgerEdits::StoreImport(int count, const std::function<qint32()> &store, QList<TRuleUse> &rules,
-                                      const QDate &day)
+                                      const QDate &day, const QList<qint64> &accounts)
 {
-    return run(ekImport, count, rmAll, [&](TUndoRecorder &history, TEditResult &res) {
+    return run(ekImport, count, int(rmAll) | rfAccounts, [&](TUndoRecorder &history, TEditResult &res) {
         history.setAddedOrigin(TSyncOrigin::Statement);
+        if (!accounts.isEmpty())
+            history.keep(QStringLiteral("accounts"), accounts);
         res.Id = store();
         res.Done = res.Id > 0 ? count : 0;
         if (res.Done > 0)

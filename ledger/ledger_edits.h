@@ -41,6 +41,11 @@ enum TEditKind : int {
     ekEditBudgetYear = 22,
     ekBudgetCarry = 23,
     ekAddCategories = 24,
+    ekAddAccount = 25,
+    ekEditAccount = 26,
+    ekTransfer = 27,
+    ekSetCleared = 28,
+    ekReconcile = 29,
 };
 
 struct TEditFailure
@@ -149,7 +154,9 @@ public:
     // The same, and in the same action writes the rules the import learned and
     // adds the matches of rules to their counts, with day as their last use.
     // The rules' Id are set to the rows written.
-    TEditResult StoreImport(int count, const std::function<qint32()> &store, QList<TRuleUse> &rules, const QDate &day);
+    // accounts: the accounts rows store changes (a statement's closing balance).
+    TEditResult StoreImport(int count, const std::function<qint32()> &store, QList<TRuleUse> &rules, const QDate &day,
+                            const QList<qint64> &accounts = {});
 
     // ---- learned category rules ----------------------------------------------------------
     // Text is normalised as the import keeps it; Id of the result is the rule's cilid.
@@ -168,6 +175,19 @@ public:
     TEditResult CopyBudgetToNextYear(int year);
     // Stores every-month amounts (category, amount), as an estimate gives them.
     TEditResult ApplyBudgetEstimate(const QList<QPair<qint32, Money>> &amounts);
+
+    // ---- accounts (docs/accounts.md) ------------------------------------------------------
+    // Adds the account; its Id is set.
+    TEditResult AddAccount(struct TAccount &account);
+    // Name, kind, opening balance and date, closed.
+    TEditResult UpdateAccount(const struct TAccount &account);
+    // Two rows of one action: amount out of from, into to, both on day.
+    TEditResult AddTransfer(const QDate &day, Money amount, qint32 from, qint32 to, const QString &notes = QString());
+    // Sets the cleared state (TClearedState) of the rows.
+    TEditResult SetCleared(const QList<qint32> &ids, int state);
+    // Marks the rows reconciled and records day and balance on the account, when
+    // the account's reconciled balance plus the rows is balance; refused otherwise.
+    TEditResult Reconcile(qint32 acid, const QDate &day, Money balance, const QList<qint32> &ids);
 
     // ---- history -----------------------------------------------------------------------
     TEditResult Undo();
@@ -201,6 +221,10 @@ private:
     void moveBudget(class TUndoRecorder &history, qint32 catid, qint32 replacement);
     // Why the budget of catid cannot change, or empty.
     QString budgetProblem(qint32 catid, std::optional<Money> amount);
+    // Why an account cannot be stored (another open one has its name, no name), or empty.
+    QString accountProblem(const struct TAccount &account);
+    // The other sides of the transfers among ids.
+    QList<qint32> transferPartners(const QList<qint32> &ids);
     // Why a change failed, for a person: the engine's text, unless the file was replaced.
     QString failureReason(const class TDbError &e) const;
 

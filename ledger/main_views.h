@@ -22,6 +22,9 @@ enum TRefreshFlag : int {
     // The budget page and the sidebar's budget left; any change of transactions,
     // recurring transactions or categories makes them stale too.
     rfBudget = 64,
+    // The accounts and their balances (sidebar, account selector); stale with any
+    // change of transactions too.
+    rfAccounts = 128,
 };
 // The masks in use.
 enum TRefreshMask : int { rmAll = 63, rmAllButTransactions = 62, rmAllButRecurring = 61, rmRecurringAndExpected = 34 };

@@ -20,11 +20,11 @@ QString pieSql(bool groups)
 {
     if (groups)
         return QStringLiteral("SELECT c.groupname, sum(t.inflow-t.outflow) AS expense FROM transactions t left join "
-                              "categories c on c.catid=t.catid where NOT %1 and t.tdate >= :from_date and "
+                              "categories c on c.catid=t.catid where NOT %1 and t.typeid IS NOT 4 and t.tdate >= :from_date and "
                               "t.tdate < :to_date group by c.groupname\nORDER BY expense, c.groupname")
             .arg(IncomeRowCondition());
     return QStringLiteral("SELECT t.catid, sum(t.inflow-t.outflow) AS expense FROM transactions t where NOT %1 "
-                          "and t.tdate >= :from_date and t.tdate < :to_date group by t.catid\nORDER BY expense, t.catid")
+                          "and t.typeid IS NOT 4 and t.tdate >= :from_date and t.tdate < :to_date group by t.catid\nORDER BY expense, t.catid")
         .arg(IncomeRowCondition());
 }
 
@@ -190,7 +190,7 @@ TChartData TExpensesPieChart::Draw(TdmTotals &dm, const QDate &date, const TPieC
     if (std::unique_ptr<TDataSet> totals = dm.GetDataSetPrepare(
             QStringLiteral("SELECT sum(CASE WHEN %1 THEN t.inflow-t.outflow ELSE 0 END) as income, "
                            "sum(CASE WHEN %1 THEN 0 ELSE t.inflow-t.outflow END) AS expense FROM transactions t "
-                           "where t.tdate >= :from_date and t.tdate < :to_date")
+                           "where t.typeid IS NOT 4 and t.tdate >= :from_date and t.tdate < :to_date")
                 .arg(IncomeRowCondition()),
             range.From, range.To)) {
         totals->First();

@@ -22,6 +22,7 @@ TApplicationSchema::TApplicationSchema()
     t->AddField(QStringLiteral("typeid"), ctByte);
     t->AddField(QStringLiteral("notes"), ctString, 200);
     t->AddField(QStringLiteral("hold"), ctByte);
+    t->AddField(QStringLiteral("acid"), ctLongInteger);
 
     t = AddTable(QStringLiteral("transactions"));
     t->AddField(QStringLiteral("tid"), ctAutoNumber);
@@ -35,8 +36,15 @@ TApplicationSchema::TApplicationSchema()
     t->AddField(QStringLiteral("reference"), ctString, 63);
     t->AddField(QStringLiteral("account"), ctString, 24);
     t->AddField(QStringLiteral("stamp"), ctDateTime);
+    // The account a row belongs to, whether the bank has it (1 cleared, 2
+    // reconciled), and the other side of a transfer (docs/accounts.md).
+    t->AddField(QStringLiteral("acid"), ctLongInteger);
+    t->AddField(QStringLiteral("cleared"), ctByte);
+    t->AddField(QStringLiteral("xferid"), ctLongInteger);
     for (const char *column : {"tdate", "catid", "typeid", "atid", "reference", "stamp"})
         t->AddIndex(QLatin1String(column), QLatin1String(column));
+    // One account's rows in date order: its register and its current month.
+    t->AddIndex(QStringLiteral("acctdate"), QStringLiteral("acid,tdate"));
 
     t = AddTable(QStringLiteral("catimle"));
     t->AddField(QStringLiteral("cilid"), ctAutoNumber);
@@ -66,4 +74,23 @@ TApplicationSchema::TApplicationSchema()
     t->AddField(QStringLiteral("month"), ctString, 7);
     t->AddField(QStringLiteral("amount"), ctCurrency);
     t->AddIndex(QStringLiteral("budgetcat"), QStringLiteral("catid"));
+
+    // Where the money is kept, and the statement identities each account answers to.
+    t = AddTable(QStringLiteral("accounts"));
+    t->AddField(QStringLiteral("acid"), ctAutoNumber);
+    t->AddField(QStringLiteral("name"), ctString, 63);
+    t->AddField(QStringLiteral("kind"), ctByte);
+    t->AddField(QStringLiteral("opening"), ctCurrency);
+    t->AddField(QStringLiteral("openingdate"), ctDateTime);
+    t->AddField(QStringLiteral("closed"), ctByte);
+    t->AddField(QStringLiteral("lastrecdate"), ctDateTime);
+    t->AddField(QStringLiteral("lastrecbal"), ctCurrency);
+    t->AddField(QStringLiteral("stmtdate"), ctDateTime);
+    t->AddField(QStringLiteral("stmtbal"), ctCurrency);
+
+    t = AddTable(QStringLiteral("accountid"));
+    t->AddField(QStringLiteral("aiid"), ctAutoNumber);
+    t->AddField(QStringLiteral("acid"), ctLongInteger);
+    t->AddField(QStringLiteral("kind"), ctByte);
+    t->AddField(QStringLiteral("ident"), ctString, 200);
 }

@@ -1,7 +1,9 @@
 // Query helpers of the data module: each does nothing while the budget file is closed.
 #include "dm_store.h"
+#include "account_setup.h"
 #include "db_schema.h"
 #include "base/clock.h"
+#include "base/log.h"
 
 namespace {
 QVariant pick(TDbQuery &q, const QString &fieldName)
@@ -18,9 +20,23 @@ QStringList TdmStore::CheckDatabase()
     // All or nothing: a failing step leaves the file as it was.
     TDbTransaction tx(FDB);
     schema.PerformCheck(FSchema);
-    if (FDB.scalar(QStringLiteral("PRAGMA user_version")).toInt() < FormatVersion)
+    EnsureDefaultAccount(FDB, msgDefaultAccount);
+    // A file from before accounts gets its rows into its account with the rest of the upgrade.
+    const bool upgrading = FDB.scalar(QStringLiteral("PRAGMA user_version")).toInt() < FormatVersion;
+    if (upgrading) {
+        MoveRowsWithoutAccount(FDB);
         FDB.execute(QStringLiteral("PRAGMA user_version = %1").arg(FormatVersion));
+    }
     tx.commit();
+    // Rows another program added since without an account: settled when the file
+    // can be written; while another program reads it, at a later open.
+    try {
+        TDbTransaction settle(FDB);
+        MoveRowsWithoutAccount(FDB);
+        settle.commit();
+    } catch (const TDbError &e) {
+        qCWarning(lcStore, "rows without an account stay for now: %s", qUtf8Printable(e.message()));
+    }
     return schema.executedStatements();
 }
 

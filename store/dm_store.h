@@ -123,8 +123,9 @@ public:
     // format version; returns the statements run. Nothing for a read-only file.
     QStringList CheckDatabase();
     // The format of the files this version writes; a file marked with a higher
-    // one opens read-only.
-    static constexpr int FormatVersion = 1;
+    // one opens read-only. 2: accounts (an older program would write rows
+    // outside them and count transfers as spending).
+    static constexpr int FormatVersion = 2;
     QString password;
     // True when another live process holds the budget file open.
     static bool IsFileInUse(const QString &fileName);
@@ -186,6 +187,7 @@ public:
     TMessageText msgNewAlias{u"TDM", 30018};
     TMessageText msgPlainBackups{u"TDM", 30019};
     TMessageText msgReplacedOnDisk{u"TDM", 30210};
+    TMessageText msgDefaultAccount{u"TDM", 30800};
 
     // Hooks of the ledger layers.
     virtual void LoadLedgerData() {}

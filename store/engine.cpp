@@ -612,6 +612,13 @@ void TDbConnection::rollback()
     }
     const QString name = QStringLiteral("tlw_%1").arg(m_depth);
     --m_depth;
+    if (m_depth == 0) {
+        // The whole transaction: ROLLBACK always ends it, where releasing the
+        // savepoint is a commit that another program's read lock can refuse,
+        // which would leave the connection inside the transaction.
+        execute(QStringLiteral("ROLLBACK"));
+        return;
+    }
     execute(QStringLiteral("ROLLBACK TO ") + name);
     execute(QStringLiteral("RELEASE ") + name);
 }

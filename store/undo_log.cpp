@@ -14,7 +14,8 @@ struct THistoryTable
 // Every table a user's action writes; month tables and other caches follow
 // from these through their own triggers.
 const THistoryTable kTables[] = {{"transactions", "tid"}, {"schedule", "atid"}, {"categories", "catid"},
-                                 {"catimle", "cilid"},      {"budget", "budid"}};
+                                 {"catimle", "cilid"},      {"budget", "budid"},
+                                 {"accounts", "acid"},      {"accountid", "aiid"}};
 
 QString imageTable(const THistoryTable &t) { return QStringLiteral("tlw_undo_") + QLatin1String(t.name); }
 

@@ -114,6 +114,8 @@ const QList<QPair<QString, QStringList>> &commandGroups()
           QStringLiteral("delete-range"), QStringLiteral("categories"), QStringLiteral("add-category"),
           QStringLiteral("delete-category"), QStringLiteral("due"), QStringLiteral("delete-recurring"),
           QStringLiteral("budget"), QStringLiteral("history"), QStringLiteral("undo"), QStringLiteral("redo")}},
+        {QStringLiteral("Accounts"),
+         {QStringLiteral("accounts"), QStringLiteral("account"), QStringLiteral("transfer"), QStringLiteral("reconcile")}},
         {QStringLiteral("Bank statements"),
          {QStringLiteral("parse"), QStringLiteral("import"), QStringLiteral("presets"), QStringLiteral("rules")}},
         {QStringLiteral("Totals, reports and exports"),

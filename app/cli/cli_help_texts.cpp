@@ -89,6 +89,24 @@ const QHash<QString, QString> &optionTexts()
                         "--month, and that rounded to --round")},
         {QStringLiteral("budget --round"), QStringLiteral("the step the estimate is rounded to (default 1)")},
         {QStringLiteral("budget --apply"), QStringLiteral("store the estimates as every-month amounts, as one action")},
+        // Accounts.
+        {QStringLiteral("import --account"),
+         QStringLiteral("the account the statement's rows go to, when no account answers to it yet (remembered for "
+                        "next time); needed once the ledger has two open accounts")},
+        {QStringLiteral("account --add"), QStringLiteral("add an account named NAME")},
+        {QStringLiteral("account --kind"), QStringLiteral("with --add: cash, current (the default), card, savings or other")},
+        {QStringLiteral("account --opening"), QStringLiteral("with --add: the balance before the account's first row")},
+        {QStringLiteral("account --date"), QStringLiteral("with --opening: the day it holds on (default: today)")},
+        {QStringLiteral("account --rename"), QStringLiteral("give the account OLD the name NEW")},
+        {QStringLiteral("account --close"), QStringLiteral("close the account: its rows stay, no new row goes to it")},
+        {QStringLiteral("transfer --from"), QStringLiteral("the account the money leaves (a name or an id)")},
+        {QStringLiteral("transfer --to"), QStringLiteral("the account the money goes to (a name or an id)")},
+        {QStringLiteral("transfer --notes"), QStringLiteral("the notes of both rows")},
+        {QStringLiteral("reconcile --date"), QStringLiteral("the statement's day: rows up to it are compared")},
+        {QStringLiteral("reconcile --balance"), QStringLiteral("the statement's ending balance")},
+        {QStringLiteral("reconcile --finish"),
+         QStringLiteral("when the difference is 0, mark the cleared rows reconciled and record the statement on the "
+                        "account, as one action")},
         // Recurring transactions.
         {QStringLiteral("due --approve"), QStringLiteral("enter every due occurrence as a transaction")},
         // Sync between computers.

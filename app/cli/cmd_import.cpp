@@ -1,5 +1,6 @@
 // import: a bank statement read as the import window reads it, and stored.
 #include "cli_ledger.h"
+#include "ledger/accounts.h"
 #include "cli_stdin.h"
 #include "cmd_import_options.h"
 
@@ -86,6 +87,8 @@ QString undecidedDatesText(const TDateOrderDecision &dates)
         .arg(sample);
 }
 
+int chooseAccount(const TCliArgs &args, Tdm &dm, TImportSession &session, const QString &shown);
+
 int runImport(const TCliArgs &args)
 {
     if (args.positional.size() != 2)
@@ -136,6 +139,8 @@ int runImport(const TCliArgs &args)
         for (TImportEntry &e : session.Entries())
             if (e.duplicateOf > 0 && e.record->FDate.isValid())
                 e.checked = true;
+    if (const int code = chooseAccount(args, dm, session, shown); code != cliOk)
+        return code;
     session.AddImportedTransactions();
     if (!session.StoreError.isEmpty()) {
         cliErr() << "nothing was stored: " << session.StoreError << "\n";
@@ -184,9 +189,42 @@ int runImport(const TCliArgs &args)
     return cliOk;
 }
 
+// The account of the statement's rows: the one its identity was mapped to,
+// --account (remembered for the statement's account), or with one open account
+// that one. A statement of several accounts not mapped yet is refused: --account
+// would put them together.
+int chooseAccount(const TCliArgs &args, Tdm &dm, TImportSession &session, const QString &shown)
+{
+    const QStringList unmapped = session.UnmappedAccounts();
+    if (args.has(QStringLiteral("--account"))) {
+        const std::optional<TAccount> a = FindAccount(dm.Connection(), args.value(QStringLiteral("--account")));
+        if (!a || a->Closed) {
+            cliErr() << "no open account " << args.value(QStringLiteral("--account")) << "\n";
+            return cliFailed;
+        }
+        if (unmapped.size() > 1) {
+            cliErr() << shown << ": the statement holds " << unmapped.size()
+                     << " accounts that no account of the ledger answers to yet; --account would put them together\n";
+            return cliFailed;
+        }
+        session.TargetAccount = a->Id;
+        return cliOk;
+    }
+    int open = 0;
+    for (const TAccount &a : LoadAccounts(dm.Connection()))
+        open += a.Closed ? 0 : 1;
+    if (open > 1 && !unmapped.isEmpty()) {
+        const QString which = unmapped.first().isEmpty() ? QStringLiteral("the statement's account")
+                                                         : QStringLiteral("the statement's account %1").arg(unmapped.first());
+        cliErr() << shown << ": " << which << " is not one of the ledger's accounts yet: name it with --account NAME\n";
+        return cliFailed;
+    }
+    return cliOk;
+}
+
 const TCliRegistration import(QStringLiteral("import"),
-    {QStringLiteral("import FILE STATEMENT [--dates mdy|dmy] [--separator C] [--csv-map KEY=COLUMN,...] [--preset NAME] [--no-learn] [--keep-duplicates] [--json] [--password-env VAR]"
+    {QStringLiteral("import FILE STATEMENT [--dates mdy|dmy] [--separator C] [--csv-map KEY=COLUMN,...] [--preset NAME] [--account NAME] [--no-learn] [--keep-duplicates] [--json] [--password-env VAR]"
                     "  import a statement (- for standard input) into the budget file"),
-     statementOptions() + QStringList{QStringLiteral("--preset")}, runImport, {QStringLiteral("--no-learn"), QStringLiteral("--keep-duplicates")}});
+     statementOptions() + QStringList{QStringLiteral("--preset"), QStringLiteral("--account")}, runImport, {QStringLiteral("--no-learn"), QStringLiteral("--keep-duplicates")}});
 
 } // namespace

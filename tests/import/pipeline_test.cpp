@@ -349,7 +349,7 @@ TEST_F(Pipeline, ImportIntoAUsedFileKeepsTheMonthTablesExact)
     const QList<QVariantList> imported = MonthTableRows(db);
     EXPECT_EQ(imported.size(), 2 + 4); // two months; Food and none in January, Car and none in November
 
-    db.execute(QStringLiteral("DROP TRIGGER tlw_totals2_ai"));
+    db.execute(QStringLiteral("DROP TRIGGER tlw_totals3_ai"));
     ASSERT_TRUE(EnsureMonthTotalsCache(db)); // rebuilt from the rows
     EXPECT_EQ(MonthTableRows(db), imported);
 
@@ -432,8 +432,10 @@ TEST_F(Pipeline, StoringManyRowsAtOnceEqualsStoringThemOneByOne)
     {
         TDbTransaction tx(other.Connection());
         for (auto &e : single.Entries())
-            if (e.checked && e.record->FDate.isValid())
+            if (e.checked && e.record->FDate.isValid()) {
+                e.record->FCleared = 1; // a statement's rows are cleared
                 other.AddTransactionToDB(*e.record);
+            }
         tx.commit();
     }
     TClock::setFixed(QDateTime());

@@ -227,7 +227,7 @@ TEST(RunningTotalCache, FollowsInsertsUpdatesDeletesAndRebuilds)
         EXPECT_GE(fromRows.size(), 2);
     }
     // The schema check rebuilds tables without the triggers; the next read notices.
-    l.db().execute(QStringLiteral("DROP TRIGGER tlw_totals2_ai"));
+    l.db().execute(QStringLiteral("DROP TRIGGER tlw_totals3_ai"));
     l.tx(QDate(2024, 2, 2), M("1000"), M("0"), 1);
     EXPECT_TRUE(EnsureMonthTotalsCache(l.db()));
     EXPECT_FALSE(EnsureMonthTotalsCache(l.db()));
@@ -278,7 +278,7 @@ struct BulkRow
 
 int monthTriggers(TDbConnection &db)
 {
-    return db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='trigger' AND name LIKE 'tlw_totals2_%'"))
+    return db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='trigger' AND name LIKE 'tlw_totals3_%'"))
         .toInt();
 }
 

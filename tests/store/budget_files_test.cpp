@@ -43,7 +43,7 @@ TEST_F(Registry, FirstStartCreatesDefaultFileAndCountsTheLaunch)
         EXPECT_EQ(dm->CurrentBudgetFile->Alias, QStringLiteral("My Finances"));
         EXPECT_EQ(dm->CurrentBudgetFile->FileName, dataFolder() + QStringLiteral("tallowby.tlwf"));
         EXPECT_TRUE(dm->CheckConnection());
-        EXPECT_EQ(dm->Connection().tableNames().size(), 6); // the ledger's four, the CSV presets and the budget
+        EXPECT_EQ(dm->Connection().tableNames().size(), 8); // the ledger's four, the CSV presets, the budget and the two of accounts
         EXPECT_TRUE(dm->IsBudgetFileDefault(dm->CurrentBudgetFile));
         dm->DataModuleDestroy();
     }

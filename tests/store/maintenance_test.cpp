@@ -419,7 +419,7 @@ TEST_F(Maintenance, ListingNamesEachDamagedBackupAndGoesOn)
     EXPECT_EQ(listed[1].Problem, QStringLiteral("it is empty (0 bytes)"));
     EXPECT_EQ(listed[1].Rows, -1);
     EXPECT_TRUE(listed[2].Checked) << listed[2].Problem.toStdString();
-    EXPECT_EQ(listed[2].Rows, 501);
+    EXPECT_EQ(listed[2].Rows, 502); // the rows and the file's one account
 }
 
 TEST_F(Maintenance, CompactKeepsPasswordAndRows)

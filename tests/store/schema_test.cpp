@@ -49,8 +49,8 @@ TEST_F(SchemaFixture, EmptyFileGetsTheWholeSchemaAndSecondCheckIsSilent)
     EXPECT_EQ(first.first(),
               QStringLiteral("CREATE TABLE categories (catid INTEGER CONSTRAINT PrimaryKey PRIMARY KEY AUTOINCREMENT,"
                              "name TEXT(31),typeid TINYINT,color TEXT(31),backcolor TEXT(31),groupname TEXT(31))"));
-    EXPECT_EQ(first.filter(QStringLiteral("CREATE TABLE")).size(), 6);
-    EXPECT_EQ(first.filter(QStringLiteral("CREATE INDEX")).size(), 8);
+    EXPECT_EQ(first.filter(QStringLiteral("CREATE TABLE")).size(), 8);
+    EXPECT_EQ(first.filter(QStringLiteral("CREATE INDEX")).size(), 9);
     EXPECT_TRUE(check().isEmpty());
 
     // Every declared type reads back as itself.
@@ -80,12 +80,16 @@ TEST_F(SchemaFixture, MissingColumnsAreAddedInDeclarationOrderThenTheirIndexes)
         QStringLiteral("ALTER TABLE transactions ADD COLUMN reference TEXT(63)"),
         QStringLiteral("ALTER TABLE transactions ADD COLUMN account TEXT(24)"),
         QStringLiteral("ALTER TABLE transactions ADD COLUMN stamp DATETIME"),
+        QStringLiteral("ALTER TABLE transactions ADD COLUMN acid INTEGER"),
+        QStringLiteral("ALTER TABLE transactions ADD COLUMN cleared TINYINT"),
+        QStringLiteral("ALTER TABLE transactions ADD COLUMN xferid INTEGER"),
         QStringLiteral("CREATE INDEX tdate ON transactions (tdate)"),
         QStringLiteral("CREATE INDEX catid ON transactions (catid)"),
         QStringLiteral("CREATE INDEX typeid ON transactions (typeid)"),
         QStringLiteral("CREATE INDEX atid ON transactions (atid)"),
         QStringLiteral("CREATE INDEX reference ON transactions (reference)"),
         QStringLiteral("CREATE INDEX stamp ON transactions (stamp)"),
+        QStringLiteral("CREATE INDEX acctdate ON transactions (acid,tdate)"),
     };
     EXPECT_EQ(run, expected);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT notes FROM transactions")).toString(), QStringLiteral("kept"));

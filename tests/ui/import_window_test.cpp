@@ -3,6 +3,8 @@
 #include "i18n/translator.h"
 #include "import/csv_reader.h"
 #include "import/utils_csv.h"
+#include "ledger/accounts.h"
+#include "ledger/ledger_edits.h"
 #include "ui/import/fm_csv_config.h"
 #include "ui/import/fm_import_loading.h"
 #include "ui/import/fm_import_transactions.h"
@@ -946,3 +948,29 @@ TEST_F(ImportWindowInGerman, NoColumnIsCutOnASmallScreen)
     QLocale::setDefault(QLocale::system());
 }
 
+// With two open accounts, a statement whose bank account is not known yet asks
+// where its rows go; a cancel keeps the window open, the answer is remembered.
+TEST_F(ImportWindowTest, AStatementOfAnUnknownAccountAsksWhichAccount)
+{
+    TAccount card;
+    card.Name = QStringLiteral("Card");
+    ASSERT_TRUE(TLedgerEdits(*dm).AddAccount(card).Ok);
+    load(fixture("ofx_bank_sgml.ofx"));
+    QStringList asked;
+    std::optional<int> answer;
+    w->AskAccount = [&](const QString &text, const QStringList &accounts) {
+        asked = accounts;
+        EXPECT_TRUE(text.contains(QStringLiteral("000111222"))) << text.toStdString();
+        return answer;
+    };
+    QSignalSpy accepted(w.get(), &QDialog::accepted);
+    w->Button1->click();
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("Household"), QStringLiteral("Card")}));
+    EXPECT_TRUE(accepted.isEmpty()); // cancelled: still open, nothing stored
+    answer = 1;
+    w->Button1->click();
+    ASSERT_EQ(accepted.size(), 1);
+    w->Finish(true);
+    EXPECT_GT(dm->Connection().scalar(QStringLiteral("SELECT count(*) FROM transactions WHERE acid=?1"), {{QString(), card.Id}}).toInt(), 0);
+    EXPECT_EQ(dm->Connection().scalar(QStringLiteral("SELECT count(*) FROM accountid WHERE acid=?1"), {{QString(), card.Id}}).toInt(), 1);
+}

@@ -1,4 +1,5 @@
 #include "fm_import_transactions.h"
+#include "import_account_choice.h"
 
 #include "fm_import_loading.h"
 #include "i18n/message_text.h"
@@ -198,7 +199,16 @@ TfmImportTransactions::TfmImportTransactions(Tdm &dm, QWidget *parent)
     connect(btBrowse, &QToolButton::clicked, this, &TfmImportTransactions::browse);
     connect(btReadFile, &QPushButton::clicked, this, [this] { ShowFile(edFileName->text()); });
     connect(btChangeMapping, &QPushButton::clicked, this, &TfmImportTransactions::ChangeMapping);
-    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Button1, &QPushButton::clicked, this, [this] {
+        // Whose rows these are is settled before the window closes, so that a cancel keeps it open.
+        if (!m_loading) {
+            const std::optional<qint32> account = ChooseImportAccount(m_dm, m_session.UnmappedAccounts(), this, AskAccount);
+            if (!account)
+                return;
+            m_session.TargetAccount = *account;
+        }
+        accept();
+    });
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     connect(btRules, &QPushButton::clicked, this, &TfmImportTransactions::btRulesClick);
     // The box shows what is selected; a click selects every entry not held back,

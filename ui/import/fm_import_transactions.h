@@ -9,6 +9,8 @@
 #include <QDialog>
 #include <QStringList>
 
+#include "ui/import/import_account_choice.h"
+
 #include <functional>
 #include <memory>
 
@@ -73,6 +75,8 @@ public:
     std::function<QString()> ChooseFile;
     // The transaction editor; true when saved. Replaced by tests.
     std::function<bool(TTransaction &record)> EditTransaction;
+    // Which account a statement's rows go to, when that must be asked; a list dialog when unset.
+    TAccountQuestion AskAccount;
     // Adds a category of the type; its id, or -1 when none was added.
     std::function<qint32(int type)> AddCategory;
     // Milliseconds for the progress window's timing; replaced by tests.
