@@ -21,8 +21,8 @@ TEST(SchemaCli, InitThenCheckIssuesNothing)
     EXPECT_FALSE(check.out.contains(QLatin1String("executed: ")));
     EXPECT_TRUE(check.out.contains(QLatin1String("  column notes text 200\n")));
     EXPECT_TRUE(check.out.contains(QLatin1String("  index reference (reference)\n")));
-    EXPECT_EQ(check.out.count(QRegularExpression(QStringLiteral("^table "), QRegularExpression::MultilineOption)), 6);
-    EXPECT_EQ(check.out.count(QStringLiteral("  index ")), 14); // eight made by init, six of the keys
+    EXPECT_EQ(check.out.count(QRegularExpression(QStringLiteral("^table "), QRegularExpression::MultilineOption)), 8);
+    EXPECT_EQ(check.out.count(QStringLiteral("  index ")), 17); // nine made by init, eight of the keys
 
     EXPECT_NE(runCli({QStringLiteral("init"), file}).code, 0); // never over an existing file
     EXPECT_FALSE(QFile::exists(QDir(testHome()).filePath(QStringLiteral(".config/tallowby.ini"))));
