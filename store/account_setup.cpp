@@ -30,8 +30,27 @@ qint64 MoveRowsWithoutAccount(TDbConnection &db)
     // Asked first: a write, even of no row, would lock out a reader of the file at every open.
     const TDbParams target{{QString(), db.scalar(FirstOpenAccountSql())}};
     qint64 moved = 0;
-    for (const char *table : {"transactions", "schedule"})
-        if (db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE acid IS NULL)").arg(QLatin1String(table))).toBool())
-            moved += db.execute(QStringLiteral("UPDATE %1 SET acid=?1 WHERE acid IS NULL").arg(QLatin1String(table)), target);
+    for (const char *table : {"transactions", "schedule"}) {
+        const QString name = QLatin1String(table);
+        if (!db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE acid IS NULL)").arg(name)).toBool())
+            continue;
+        // Every row of an older file: the index on the account is built once afterwards
+        // instead of kept row by row (a third of the upgrade's time at a million rows).
+        QStringList names, indexes;
+        if (db.scalar(QStringLiteral("SELECT count(*) > 10000 FROM %1 WHERE acid IS NULL").arg(name)).toBool()) {
+            TDbQuery q = db.query(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type='index' AND tbl_name=?1 "
+                                                 "AND sql LIKE '%acid%'"),
+                                  {{QString(), name}});
+            while (q.next()) {
+                names << q.text(0);
+                indexes << q.text(1);
+            }
+            for (const QString &index : std::as_const(names))
+                db.execute(QStringLiteral("DROP INDEX %1").arg(TDbConnection::quoteIdentifier(index)));
+        }
+        moved += db.execute(QStringLiteral("UPDATE %1 SET acid=?1 WHERE acid IS NULL").arg(name), target);
+        for (const QString &sql : std::as_const(indexes))
+            db.execute(sql);
+    }
     return moved;
 }

@@ -164,3 +164,28 @@ TEST(Engine, DialectFunctions)
                                                 QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     EXPECT_LE(qAbs(now.secsTo(QDateTime::currentDateTime())), 5); // local time, not UTC
 }
+
+// A change whose commit another program's read lock refuses is rolled back
+// whole: the connection is out of the transaction and can write again.
+TEST(Engine, ARefusedCommitLeavesNoTransactionOpen)
+{
+    const QString file = newFile();
+    ASSERT_TRUE(TDbConnection::createFile(file, {}));
+    TDbConnection writer, reader;
+    ASSERT_EQ(writer.open(file, {}), TOpenResult::Opened);
+    fillSample(writer);
+    ASSERT_EQ(reader.open(file, {}), TOpenResult::Opened);
+    {
+        TDbTransaction readLock(reader);
+        reader.scalar(QStringLiteral("SELECT count(*) FROM notes"));
+        TDbTransaction change(writer);
+        writer.execute(QStringLiteral("INSERT INTO notes (text) VALUES ('refused')"));
+        EXPECT_THROW(change.commit(), TDbError);
+    }
+    EXPECT_FALSE(writer.inTransaction());
+    TDbTransaction again(writer);
+    writer.execute(QStringLiteral("INSERT INTO notes (text) VALUES ('later')"));
+    again.commit();
+    EXPECT_EQ(reader.scalar(QStringLiteral("SELECT group_concat(text, '|') FROM notes WHERE id > 1")).toString(),
+              QStringLiteral("later"));
+}
