@@ -13,6 +13,11 @@ const QList<TSyncTable> &SyncTables()
          QString()},
         {QStringLiteral("catimle"), QStringLiteral("cilid"),
          {{QStringLiteral("catid"), QStringLiteral("categories")}}, QString()},
+        // One amount per category and kind, per month for a single month's; the
+        // month of a carry-over is where it starts, a value that the later one sets.
+        {QStringLiteral("budget"), QStringLiteral("budid"),
+         {{QStringLiteral("catid"), QStringLiteral("categories")}}, QString(),
+         {QStringLiteral("catid"), QStringLiteral("kind"), QStringLiteral("CASE WHEN kind=2 THEN month END")}},
     };
     return tables;
 }

@@ -681,6 +681,60 @@ QList<TSyncRecord> TSyncRows::repair()
                 }
             }
         }
+        // Rule 7: alive rows of one natural key are joined into the one with the
+        // smallest global id; each of its value columns takes the latest write among them.
+        for (const TSyncTable &decl : SyncTables()) {
+            if (decl.naturalKey.isEmpty() || !info(decl.name).exists)
+                continue;
+            QHash<QByteArray, QList<QByteArray>> byKey;
+            {
+                TDbQuery q = m_db.query(QStringLiteral("SELECT s.gid, %1 FROM %2 r JOIN tlw_sync_row s ON s.tbl=?1"
+                                                       " AND s.lid=r.%3 WHERE s.alive<>0")
+                                            .arg(decl.naturalKey.join(QLatin1Char(',')), quoted(decl.name), quoted(decl.id)),
+                                        {{QString(), decl.name}});
+                while (q.next()) {
+                    QByteArray key;
+                    for (int i = 0; i < decl.naturalKey.size(); ++i)
+                        key += (q.isNull(i + 1) ? QByteArrayLiteral("null") : "=" + q.value(i + 1).toString().toUtf8()) + '|';
+                    byKey[key] << q.value(0).toByteArray();
+                }
+            }
+            for (auto it = byKey.begin(); it != byKey.end(); ++it) {
+                if (it->size() < 2)
+                    continue;
+                std::sort(it->begin(), it->end());
+                const TSyncRowState keeper = load(it->first());
+                QMap<QString, TSyncCell> latest = keeper.Columns;
+                const QHash<QString, QString> refs = info(decl.name).refs;
+                for (int i = 1; i < it->size(); ++i) {
+                    const TSyncRowState other = load(it->at(i));
+                    for (auto c = other.Columns.cbegin(); c != other.Columns.cend(); ++c)
+                        if (!refs.contains(c.key()) && (!latest.contains(c.key()) || latest[c.key()].Stamp < c->Stamp))
+                            latest[c.key()] = *c;
+                }
+                TSyncRecord update;
+                update.Table = decl.name;
+                update.Gid = it->first();
+                update.Op = TSyncOp::Update;
+                for (auto c = latest.cbegin(); c != latest.cend(); ++c)
+                    if (!(keeper.Columns.value(c.key()).Value == c->Value))
+                        update.Values.insert(c.key(), c->Value);
+                if (!update.Values.isEmpty()) {
+                    update.Time = SyncNextTime(m_db);
+                    mergeLocal(update);
+                    now << update;
+                }
+                for (int i = 1; i < it->size(); ++i) {
+                    TSyncRecord r;
+                    r.Time = SyncNextTime(m_db);
+                    r.Table = decl.name;
+                    r.Gid = it->at(i);
+                    r.Op = TSyncOp::Delete;
+                    mergeLocal(r);
+                    now << r;
+                }
+            }
+        }
         if (now.isEmpty())
             break;
         made << now;

@@ -6,6 +6,7 @@
 #include "sync_rows.h"
 
 #include <QCborMap>
+#include <algorithm>
 #include <QHash>
 
 namespace {
@@ -40,6 +41,33 @@ QByteArray text(const QCborValue &v)
     if (v.isInteger())
         return QByteArray::number(v.toInteger());
     return v.toString().toUtf8();
+}
+
+// The global id that row lid's natural key names (docs/sync.md, rule 7); empty
+// when the row is gone or points at a row without one.
+QByteArray naturalGid(TDbConnection &db, TSyncRows &rows, const TSyncTable &t, qint64 lid)
+{
+    TDbQuery q = db.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3=?1")
+                              .arg(t.naturalKey.join(QLatin1Char(',')), quoted(t.name), quoted(t.id)),
+                          {{QString(), lid}});
+    if (!q.next())
+        return {};
+    QList<QByteArray> key{QByteArrayLiteral("key"), t.name.toUtf8()};
+    for (int i = 0; i < t.naturalKey.size(); ++i) {
+        const auto ref = std::find_if(t.references.cbegin(), t.references.cend(),
+                                      [&](const TSyncReference &r) { return r.column == t.naturalKey.at(i); });
+        if (q.isNull(i)) {
+            key << QByteArrayLiteral("null");
+        } else if (ref != t.references.cend()) {
+            const QByteArray gid = rows.gidOf(ref->table, q.int64(i));
+            if (gid.isEmpty())
+                return {};
+            key << gid;
+        } else {
+            key << QByteArrayLiteral("=") + q.value(i).toString().toUtf8();
+        }
+    }
+    return SyncDerivedGid(key);
 }
 
 } // namespace
@@ -109,13 +137,15 @@ QList<TSyncRecord> SyncTakeCaptured(TDbConnection &db, TSyncRows &rows)
                                 r.Gid = SyncDerivedGid({"entry", key, QByteArray::number(n)});
                             }
                         }
-                        // A derived id another row here holds already is that row's: this is another one.
-                        if (!r.Gid.isEmpty()) {
-                            const std::optional<TSyncMapped> m = rows.mapped(r.Gid);
-                            if (m && m->Alive && m->LocalId != lid)
-                                r.Gid.clear();
-                            derived = !r.Gid.isEmpty() && m.has_value();
-                        }
+                    } else if (r.Gid.isEmpty() && !t.naturalKey.isEmpty()) {
+                        r.Gid = naturalGid(db, rows, t, lid);
+                    }
+                    // A derived id another row here holds already is that row's: this is another one.
+                    if (!r.Gid.isEmpty() && !known.contains(lid)) {
+                        const std::optional<TSyncMapped> m = rows.mapped(r.Gid);
+                        if (m && m->Alive && m->LocalId != lid)
+                            r.Gid.clear();
+                        derived = !r.Gid.isEmpty() && m.has_value();
                     }
                     const bool fresh = r.Gid.isEmpty() || (!known.contains(lid) && !derived);
                     if (r.Gid.isEmpty())
