@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTimer>
 
 namespace {
 
@@ -304,8 +305,11 @@ TEST_F(SyncWindowTest, AConflictedCopyIsOfferedOnceAndMergedWithTheRowsChangedOn
     window->ReloadDatabaseViews();
     QLabel *notice = child<QLabel>("laCopyNotice");
     EXPECT_TRUE(notice->isVisibleTo(window.get()));
-    EXPECT_TRUE(ui.messages.isEmpty());
+    // The data module's note at the open is all that came as a box; a reload brings nothing more.
+    ASSERT_EQ(ui.messages.size(), 1) << ui.messages.join(QLatin1Char('\n')).toStdString();
+    ui.messages.clear();
     window->ReloadDatabaseViews();
+    EXPECT_TRUE(ui.messages.isEmpty());
     EXPECT_TRUE(notice->isVisibleTo(window.get())); // still the one notice, not a second one
     QMenu *file = child<QMenu>("File1");
     Q_EMIT file->aboutToShow();

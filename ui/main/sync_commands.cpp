@@ -77,6 +77,7 @@ void TSyncCommands::FileOpened()
         FLastTime = {};
         FRan = false;
         FCopyOffered = false;
+        FCopyShown = false;
         FFile = file;
     }
     FFolder.clear();
@@ -94,7 +95,9 @@ void TSyncCommands::FileOpened()
     // A conflicted copy is offered once per file opened, without a box.
     const bool copies = !file.isEmpty() && !ConflictCopies().isEmpty();
     laCopyNotice->setText(dm.DmText(kCopyNotice));
-    laCopyNotice->setVisible(copies && !FCopyOffered);
+    // Shown once per file: it stays until the copy is merged or gone, and does not come back.
+    FCopyShown = copies && (FCopyShown || !FCopyOffered);
+    laCopyNotice->setVisible(FCopyShown);
     FCopyOffered = FCopyOffered || copies;
     showStatus();
     if (Syncing())
@@ -240,7 +243,7 @@ void TSyncCommands::showStatus()
     laSyncStatus->setToolTip(tip);
     laSyncStatus->setAccessibleName(text);
     laSyncStatus->setVisible(!text.isEmpty());
-    if (laCopyNotice->isVisible())
+    if (FCopyShown)
         laCopyNotice->setText(dm.DmText(kCopyNotice));
 }
 
@@ -377,6 +380,7 @@ void TSyncCommands::MergeCopyClick()
     Pause();
     const TCopyMergeResult r = MergeConflictedCopy(dm, copy, dm.password);
     Resume();
+    FCopyShown = false;
     laCopyNotice->setVisible(false);
     if (!r.Ok) {
         dm.Ui().MessageDlg(r.Error, TDataModuleUi::mtError, TDataModuleUi::mbOK);

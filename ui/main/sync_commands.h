@@ -81,6 +81,7 @@ private:
     bool FRan = false;
     bool FPaused = false;
     bool FCopyOffered = false;
+    bool FCopyShown = false;
     QDateTime FIgnoreWatchUntil;
     QString FRunFile;     // the budget file the running job works on
     TSyncFolderRequest FJoin; // a join in progress (NewFile set)
