@@ -3,10 +3,12 @@
 #include "ledger/dm_totals_cache.h"
 #include "store/sync_capture.h"
 #include "store/sync_tables.h"
+#include "sync_ids.h"
 
 #include <QCborArray>
 #include <QCborMap>
 #include <QStringList>
+#include <algorithm>
 
 namespace {
 
@@ -620,6 +622,42 @@ void TSyncRows::mergeLocal(TSyncRecord &record, qint64 localId, bool knownNew)
     merge(SyncStateOf(record), localId);
 }
 
+void TSyncRows::mergeMade(TSyncRecord &record)
+{
+    record.Origin = m_me;
+    const TSyncStamp greatest = SyncGreatestOverwritten(load(record.Gid), record);
+    if (!(TSyncStamp{record.Time, m_me} > greatest))
+        record.Time = greatest.Time + 1;
+    merge(SyncStateOf(record));
+}
+
+QByteArray TSyncRows::naturalGid(const TSyncTable &t, qint64 lid)
+{
+    if (t.naturalKey.isEmpty() || lid <= 0 || !info(t.name).exists)
+        return {};
+    TDbQuery q = m_db.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3=?1")
+                                .arg(t.naturalKey.join(QLatin1Char(',')), quoted(t.name), quoted(t.id)),
+                            {{QString(), lid}});
+    if (!q.next())
+        return {};
+    QList<QByteArray> key{QByteArrayLiteral("key"), t.name.toUtf8()};
+    for (int i = 0; i < t.naturalKey.size(); ++i) {
+        const auto ref = std::find_if(t.references.cbegin(), t.references.cend(),
+                                      [&](const TSyncReference &r) { return r.column == t.naturalKey.at(i); });
+        if (q.isNull(i)) {
+            key << QByteArrayLiteral("null");
+        } else if (ref != t.references.cend()) {
+            const QByteArray gid = gidOf(ref->table, q.int64(i));
+            if (gid.isEmpty())
+                return {};
+            key << gid;
+        } else {
+            key << QByteArrayLiteral("=") + q.value(i).toString().toUtf8();
+        }
+    }
+    return SyncDerivedGid(key);
+}
+
 QList<TSyncRecord> TSyncRows::repair()
 {
     QList<TSyncRecord> made;
@@ -643,7 +681,7 @@ QList<TSyncRecord> TSyncRows::repair()
             r.Op = TSyncOp::Upsert;
             for (auto it = s.Columns.cbegin(); it != s.Columns.cend(); ++it)
                 r.Values.insert(it.key(), it->Value);
-            mergeLocal(r);
+            mergeMade(r);
             now << r;
         }
         // Rule 3: rows of one name are joined into the one with the smallest global id.
@@ -676,7 +714,7 @@ QList<TSyncRecord> TSyncRows::repair()
                     r.Gid = it->at(i);
                     r.Op = TSyncOp::Delete;
                     r.Replacement = QCborValue(it->first());
-                    mergeLocal(r);
+                    mergeMade(r);
                     now << r;
                 }
             }
@@ -703,34 +741,56 @@ QList<TSyncRecord> TSyncRows::repair()
                 if (it->size() < 2)
                     continue;
                 std::sort(it->begin(), it->end());
-                const TSyncRowState keeper = load(it->first());
-                QMap<QString, TSyncCell> latest = keeper.Columns;
-                const QHash<QString, QString> refs = info(decl.name).refs;
-                for (int i = 1; i < it->size(); ++i) {
-                    const TSyncRowState other = load(it->at(i));
-                    for (auto c = other.Columns.cbegin(); c != other.Columns.cend(); ++c)
-                        if (!refs.contains(c.key()) && (!latest.contains(c.key()) || latest[c.key()].Stamp < c->Stamp))
-                            latest[c.key()] = *c;
+                // The row a new one of this name would be stays (its id derived from the
+                // name as it is now); without it, the smallest id.
+                QByteArray keep = it->first();
+                if (it->size() > 1) {
+                    const std::optional<TSyncMapped> m = mapped(it->first());
+                    const QByteArray derived = m ? naturalGid(decl, m->LocalId) : QByteArray();
+                    if (!derived.isEmpty() && it->contains(derived))
+                        keep = derived;
                 }
-                TSyncRecord update;
-                update.Table = decl.name;
-                update.Gid = it->first();
-                update.Op = TSyncOp::Update;
-                for (auto c = latest.cbegin(); c != latest.cend(); ++c)
-                    if (!(keeper.Columns.value(c.key()).Value == c->Value))
-                        update.Values.insert(c.key(), c->Value);
-                if (!update.Values.isEmpty()) {
-                    update.Time = SyncNextTime(m_db);
-                    mergeLocal(update);
+                const TSyncRowState keeper = load(keep);
+                const QHash<QString, QString> refs = info(decl.name).refs;
+                // Each value column takes the latest write among the rows: the write itself,
+                // copied with its own time, so that no later edit of the kept row loses to it.
+                QMap<QString, TSyncCell> latest;
+                for (const QByteArray &gid : *it) {
+                    if (gid == keep)
+                        continue;
+                    const TSyncRowState other = load(gid);
+                    for (auto c = other.Columns.cbegin(); c != other.Columns.cend(); ++c) {
+                        if (refs.contains(c.key()))
+                            continue;
+                        const TSyncCell have = latest.value(c.key(), keeper.Columns.value(c.key()));
+                        if (have.Stamp < c->Stamp)
+                            latest[c.key()] = *c;
+                    }
+                }
+                QMap<qint64, TSyncRecord> updates; // by the time of the writes copied
+                for (auto c = latest.cbegin(); c != latest.cend(); ++c) {
+                    if (keeper.Columns.value(c.key()).Value == c->Value)
+                        continue;
+                    TSyncRecord &update = updates[c->Stamp.Time];
+                    update.Time = c->Stamp.Time;
+                    update.Table = decl.name;
+                    update.Gid = keep;
+                    update.Op = TSyncOp::Update;
+                    update.Values.insert(c.key(), c->Value);
+                }
+                for (TSyncRecord &update : updates) {
+                    mergeMade(update);
                     now << update;
                 }
-                for (int i = 1; i < it->size(); ++i) {
+                for (const QByteArray &gid : *it) {
+                    if (gid == keep)
+                        continue;
                     TSyncRecord r;
                     r.Time = SyncNextTime(m_db);
                     r.Table = decl.name;
-                    r.Gid = it->at(i);
+                    r.Gid = gid;
                     r.Op = TSyncOp::Delete;
-                    mergeLocal(r);
+                    mergeMade(r);
                     now << r;
                 }
             }

@@ -43,33 +43,6 @@ QByteArray text(const QCborValue &v)
     return v.toString().toUtf8();
 }
 
-// The global id that row lid's natural key names (docs/sync.md, rule 7); empty
-// when the row is gone or points at a row without one.
-QByteArray naturalGid(TDbConnection &db, TSyncRows &rows, const TSyncTable &t, qint64 lid)
-{
-    TDbQuery q = db.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3=?1")
-                              .arg(t.naturalKey.join(QLatin1Char(',')), quoted(t.name), quoted(t.id)),
-                          {{QString(), lid}});
-    if (!q.next())
-        return {};
-    QList<QByteArray> key{QByteArrayLiteral("key"), t.name.toUtf8()};
-    for (int i = 0; i < t.naturalKey.size(); ++i) {
-        const auto ref = std::find_if(t.references.cbegin(), t.references.cend(),
-                                      [&](const TSyncReference &r) { return r.column == t.naturalKey.at(i); });
-        if (q.isNull(i)) {
-            key << QByteArrayLiteral("null");
-        } else if (ref != t.references.cend()) {
-            const QByteArray gid = rows.gidOf(ref->table, q.int64(i));
-            if (gid.isEmpty())
-                return {};
-            key << gid;
-        } else {
-            key << QByteArrayLiteral("=") + q.value(i).toString().toUtf8();
-        }
-    }
-    return SyncDerivedGid(key);
-}
-
 } // namespace
 
 QList<TSyncRecord> SyncTakeCaptured(TDbConnection &db, TSyncRows &rows)
@@ -138,7 +111,7 @@ QList<TSyncRecord> SyncTakeCaptured(TDbConnection &db, TSyncRows &rows)
                             }
                         }
                     } else if (r.Gid.isEmpty() && !t.naturalKey.isEmpty()) {
-                        r.Gid = naturalGid(db, rows, t, lid);
+                        r.Gid = rows.naturalGid(t, lid);
                     }
                     // A derived id another row here holds already is that row's: this is another one.
                     if (!r.Gid.isEmpty() && !known.contains(lid)) {

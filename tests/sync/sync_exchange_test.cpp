@@ -331,9 +331,7 @@ TEST_F(ExchangeTest, OneCategoryAndMonthBudgetedOnBothEndsAsOneRowWithTheLaterAm
     expectSame();
 }
 
-// Disabled: after a join by name the two computers still end with different May
-// amounts on the kept row (the repair's update of rule 7 does not converge yet).
-TEST_F(ExchangeTest, DISABLED_BudgetsFollowACategoryJoinedByNameOrDeletedWithAReplacement)
+TEST_F(ExchangeTest, BudgetsFollowACategoryJoinedByNameOrDeletedWithAReplacement)
 {
     twoComputers();
     settleAll(all());
@@ -372,6 +370,35 @@ TEST_F(ExchangeTest, DISABLED_BudgetsFollowACategoryJoinedByNameOrDeletedWithARe
         EXPECT_EQ(c->count(QStringLiteral("SELECT amount FROM budget WHERE catid=?1 AND kind=2 AND month='2024-05'"),
                            {{QString(), r}}),
                   M("120").raw());
+    }
+    expectSame();
+}
+
+TEST_F(ExchangeTest, JoiningBudgetRowsCopiesTheLatestWriteWithItsOwnTimeSoALaterEditStands)
+{
+    twoComputers();
+    settleAll(all());
+    const QDate may(2024, 5, 1);
+    // A makes "Travel" with May 80 and syncs; B gets it only after making "travel" with May 120.
+    const qint32 onA = a->category(QStringLiteral("Travel"));
+    ASSERT_TRUE(a->edits->ChangeBudget(budgetChange(onA, may, true, "80")).Ok);
+    ASSERT_TRUE(a->sync().Ok);
+    TClock::setFixed(TClock::now().addSecs(60));
+    const qint32 onB = b->category(QStringLiteral("travel"));
+    ASSERT_TRUE(b->edits->ChangeBudget(budgetChange(onB, may, true, "120")).Ok);
+    ASSERT_TRUE(b->sync().Ok);
+    // Later, offline, A changes its own May row to 95.
+    TClock::setFixed(TClock::now().addSecs(60));
+    ASSERT_TRUE(a->edits->ChangeBudget(budgetChange(onA, may, true, "95")).Ok);
+    // Later still, B sees A's Travel and joins the rows: its copy of 120 must not beat A's 95.
+    TClock::setFixed(TClock::now().addSecs(60));
+    deliver(*a, *b);
+    ASSERT_TRUE(b->sync().Ok);
+    settleAll(all());
+    for (TComputer *c : all()) {
+        SCOPED_TRACE(qPrintable(c->name));
+        EXPECT_EQ(c->count(QStringLiteral("SELECT count(*) FROM budget WHERE kind=2 AND month='2024-05'")), 1);
+        EXPECT_EQ(c->count(QStringLiteral("SELECT amount FROM budget WHERE kind=2 AND month='2024-05'")), M("95").raw());
     }
     expectSame();
 }
