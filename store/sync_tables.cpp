@@ -15,8 +15,10 @@ const QList<TSyncTable> &SyncTables()
          {{QStringLiteral("catid"), QStringLiteral("categories")}}, QString()},
         // One amount per category and kind, per month for a single month's; the
         // month of a carry-over is where it starts, a value that the later one sets.
+        // A budget without a category means nothing: it waits for one (a category
+        // deleted into "no category" while another computer budgeted it).
         {QStringLiteral("budget"), QStringLiteral("budid"),
-         {{QStringLiteral("catid"), QStringLiteral("categories")}}, QString(),
+         {{QStringLiteral("catid"), QStringLiteral("categories"), true}}, QString(),
          {QStringLiteral("catid"), QStringLiteral("kind"), QStringLiteral("CASE WHEN kind=2 THEN month END")}},
     };
     return tables;

@@ -11,6 +11,8 @@ struct TSyncReference
 {
     QString column;
     QString table; // the synced table whose id the column holds
+    // A row whose reference shows no row is not shown (it waits for one).
+    bool required = false;
 };
 
 struct TSyncTable

@@ -373,7 +373,25 @@ qint64 TSyncRows::resolve(const QByteArray &gid, bool *direct, QList<QByteArray>
 void TSyncRows::write(const TSyncRowState &given, const TShadow &before, qint64 lid)
 {
     const TTableInfo &t = info(given.Table);
-    const bool shown = given.Alive && t.exists;
+    bool shown = given.Alive && t.exists;
+    QList<QPair<QByteArray, QString>> dangling;
+    // A row that means nothing without the row it needs (a budget without its
+    // category) is not shown while that shows none; shown again when it does.
+    bool waits = false;
+    if (shown)
+        for (const TSyncReference &r : t.decl->references) {
+            if (!r.required)
+                continue;
+            const QCborValue v = given.Columns.value(r.column).Value;
+            bool direct = false;
+            QList<QByteArray> chain;
+            if (!v.isByteArray() || resolve(v.toByteArray(), &direct, &chain) == 0) {
+                shown = false;
+                waits = true;
+                for (const QByteArray &target : chain)
+                    dangling << qMakePair(target, r.column);
+            }
+        }
     // A shown row has a value in every column: one no record wrote (an older
     // version's) is empty, with the lowest stamp, so that no real write loses to it.
     const TSyncRowState *use = &given;
@@ -392,7 +410,6 @@ void TSyncRows::write(const TSyncRowState &given, const TShadow &before, qint64 
     const TSyncRowState &state = *use;
     QMap<QString, QCborValue> hidden;
     QMap<QString, QVariant> desired;
-    QList<QPair<QByteArray, QString>> dangling;
     for (auto it = state.Columns.cbegin(); it != state.Columns.cend(); ++it) {
         if (!shown || !t.columns.contains(it.key())) {
             hidden.insert(it.key(), it->Value);
@@ -461,6 +478,10 @@ void TSyncRows::write(const TSyncRowState &given, const TShadow &before, qint64 
                      {{QString(), lid}});
         m_changedTables.insert(t.decl->name);
     }
+    // Alive but not shown: no ledger row, or the next look for rows gone past
+    // the write layer would take it for one deleted here.
+    if (waits)
+        newLid = 0;
 
     if (newLid != lid)
         m_gids.clear();

@@ -72,6 +72,7 @@ void TfmMain::buildMenu()
     fileMenu->addSeparator();
     actSyncFolder = menuItem(fileMenu, "mnSyncFolder", 29750, [this] { FSync->SyncFolderClick(); });
     actMergeCopy = menuItem(fileMenu, "mnMergeCopy", 29751, [this] { FSync->MergeCopyClick(); });
+    actMergeCopy->setEnabled(false); // while the menu opens: when a copy lies beside the file
     fileMenu->addSeparator();
     mnPrint = menuItem(fileMenu, "mnPrint", 29167, [this] { PrintInViewClick(); });
     mnPrint->setShortcut(QKeySequence::Print);
