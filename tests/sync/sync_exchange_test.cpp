@@ -402,3 +402,31 @@ TEST_F(ExchangeTest, JoiningBudgetRowsCopiesTheLatestWriteWithItsOwnTimeSoALater
     }
     expectSame();
 }
+
+TEST_F(ExchangeTest, ABudgetWhoseCategoryWentIntoNoCategoryWaitsAndShowsWhenTheDeletionIsUndone)
+{
+    twoComputers();
+    const qint32 travel = a->category(QStringLiteral("Travel"));
+    a->add(QDate(2024, 5, 6), "30", travel, QStringLiteral("train"));
+    settleAll(all());
+    // Offline: A deletes Travel into "no category"; B budgets Travel's May.
+    ASSERT_TRUE(a->edits->DeleteCategory(travel, 0).Ok);
+    ASSERT_TRUE(b->edits->ChangeBudget(budgetChange(b->categoryId(QStringLiteral("Travel")), QDate(2024, 5, 1), true, "70")).Ok);
+    settleAll(all());
+    for (TComputer *c : all()) {
+        SCOPED_TRACE(qPrintable(c->name));
+        EXPECT_EQ(c->count(QStringLiteral("SELECT count(*) FROM budget")), 0);
+        EXPECT_EQ(c->count(QStringLiteral("SELECT count(*) FROM transactions WHERE notes='train' AND catid=0")), 1);
+    }
+    expectSame();
+    // A takes the deletion back: the category returns with B's budget.
+    ASSERT_TRUE(a->edits->Undo().Ok);
+    settleAll(all());
+    for (TComputer *c : all()) {
+        SCOPED_TRACE(qPrintable(c->name));
+        EXPECT_EQ(c->count(QStringLiteral("SELECT amount FROM budget b JOIN categories c ON c.catid=b.catid"
+                                          " WHERE c.name='Travel' AND b.kind=2 AND b.month='2024-05'")),
+                  M("70").raw());
+    }
+    expectSame();
+}
