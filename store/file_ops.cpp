@@ -435,7 +435,8 @@ void conflictCopies(const QString &file, QStringList *notes)
 {
     for (const QString &copy : conflictCopyFiles(file))
         *notes << QStringLiteral("%1 lies beside %2: a copy a synchronisation service made when the file was "
-                                 "changed in two places. It was not opened or merged; open it on its own to compare.")
+                                 "changed in two places. It was left as it is; File > Merge a Conflicted Copy (tallowby-cli merge) "
+                                 "takes its rows in.")
                       .arg(QFileInfo(copy).fileName(), QFileInfo(file).fileName());
 }
 

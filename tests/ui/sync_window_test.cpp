@@ -305,9 +305,8 @@ TEST_F(SyncWindowTest, AConflictedCopyIsOfferedOnceAndMergedWithTheRowsChangedOn
     window->ReloadDatabaseViews();
     QLabel *notice = child<QLabel>("laCopyNotice");
     EXPECT_TRUE(notice->isVisibleTo(window.get()));
-    // The data module's note at the open is all that came as a box; a reload brings nothing more.
-    ASSERT_EQ(ui.messages.size(), 1) << ui.messages.join(QLatin1Char('\n')).toStdString();
-    ui.messages.clear();
+    // The notice is all: no box at the open, and a reload brings nothing more.
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(QLatin1Char('\n')).toStdString();
     window->ReloadDatabaseViews();
     EXPECT_TRUE(ui.messages.isEmpty());
     EXPECT_TRUE(notice->isVisibleTo(window.get())); // still the one notice, not a second one

@@ -64,6 +64,8 @@ TSyncCommands::TSyncCommands(TfmMain &main, QWidget *statusParent) : QObject(&ma
     connect(FWatch, &QFileSystemWatcher::directoryChanged, this, &TSyncCommands::folderChanged);
     connect(FWatch, &QFileSystemWatcher::fileChanged, this, &TSyncCommands::folderChanged);
     connect(&FWorker, &TSyncWorker::finished, this, &TSyncCommands::finished);
+    // The copy notice in the status bar offers the merge: no box at the open besides.
+    main.Dm().CopiesNoticedElsewhere = true;
 }
 
 void TSyncCommands::FileOpened()
