@@ -106,6 +106,12 @@ TEST_F(SyncWindowTest, SettingUpRunsOffTheWindowThreadAndTheStatusLineSaysHowItW
     EXPECT_TRUE(status().contains(QStringLiteral("other computers: 0"))) << status().toStdString();
     EXPECT_TRUE(child<QLabel>("laSyncStatus")->isVisible());
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(QLatin1Char('\n')).toStdString();
+    // A change of language makes the line again from its texts (this fixture's data
+    // module is not hooked to the translator: its texts stay English here).
+    child<QLabel>("laSyncStatus")->clear();
+    window->SwitchLanguage(QStringLiteral("de-de"));
+    EXPECT_TRUE(status().startsWith(QStringLiteral("Synced at"))) << status().toStdString();
+    window->SwitchLanguage(QStringLiteral("en"));
 }
 
 TEST_F(SyncWindowTest, AnotherComputersRecordsShowInTheViewsAndTheWindowsChangesGoOut)
@@ -310,6 +316,10 @@ TEST_F(SyncWindowTest, AConflictedCopyIsOfferedOnceAndMergedWithTheRowsChangedOn
     window->ReloadDatabaseViews();
     EXPECT_TRUE(ui.messages.isEmpty());
     EXPECT_TRUE(notice->isVisibleTo(window.get())); // still the one notice, not a second one
+    notice->clear(); // made again at a change of language
+    window->SwitchLanguage(QStringLiteral("de-de"));
+    EXPECT_TRUE(notice->text().contains(QStringLiteral("conflicted copy"))) << notice->text().toStdString();
+    window->SwitchLanguage(QStringLiteral("en"));
     QMenu *file = child<QMenu>("File1");
     Q_EMIT file->aboutToShow();
     ASSERT_TRUE(action("mnMergeCopy")->isEnabled());

@@ -310,6 +310,7 @@ void TfmMain::SwitchLanguage(const QString &code)
     FDm.LoadCategories();
     FDm.LoadScheduleTypes();
     RefreshAllCombos();
+    FSync->Retranslate(); // the status line and the copy notice are made from texts
 }
 
 void TfmMain::AddEditTranslationClick()
@@ -327,6 +328,7 @@ void TfmMain::AddEditTranslationClick()
     FDm.LoadCategories();
     FDm.LoadScheduleTypes();
     RefreshAllCombos();
+    FSync->Retranslate(); // the status line and the copy notice are made from texts
 }
 
 // ---- statement import ----------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "sync_commands.h"
 #include "fm_main.h"
 
+#include "base/clock.h"
 #include "base/log.h"
 #include "i18n/message_format.h"
 #include "import/data_module.h"
@@ -171,7 +172,7 @@ void TSyncCommands::finished(const TSyncReport &report)
     FRunFile.clear();
     if (sameFile) {
         FLast = report;
-        FLastTime = QDateTime::currentDateTime();
+        FLastTime = TClock::now();
         FRan = true;
         if (report.Ok)
             qCInfo(lcSync, "sync run: sent %d, applied %d, other computers %d, waiting %d", report.Sent, report.Applied,
