@@ -413,12 +413,24 @@ TEST_F(ExchangeTest, ABudgetWhoseCategoryWentIntoNoCategoryWaitsAndShowsWhenTheD
     ASSERT_TRUE(a->edits->DeleteCategory(travel, 0).Ok);
     ASSERT_TRUE(b->edits->ChangeBudget(budgetChange(b->categoryId(QStringLiteral("Travel")), QDate(2024, 5, 1), true, "70")).Ok);
     settleAll(all());
+    // B's next run writes a snapshot (its own records since the last one are a quarter
+    // of the rows) with the waiting row in it; a computer joining later starts from it.
+    b->snapshotEvery = 1;
+    for (int i = 0; i < 4; ++i)
+        b->add(QDate(2024, 5, 7 + i), "3", b->categoryId(QStringLiteral("Food")), QStringLiteral("tea %1").arg(i));
+    ASSERT_TRUE(b->sync().Ok);
+    TComputer &late = computer(QStringLiteral("late"));
+    deliverAll(all());
+    const TSyncReport joined = late.sync();
+    ASSERT_TRUE(joined.Ok) << qPrintable(joined.Problems.join(QLatin1Char('\n')));
+    settleAll(all());
     for (TComputer *c : all()) {
         SCOPED_TRACE(qPrintable(c->name));
         EXPECT_EQ(c->count(QStringLiteral("SELECT count(*) FROM budget")), 0);
         EXPECT_EQ(c->count(QStringLiteral("SELECT count(*) FROM transactions WHERE notes='train' AND catid=0")), 1);
     }
     expectSame();
+    EXPECT_TRUE(sameRows(ledgerView(late.db()), ledgerView(a->db())));
     // A takes the deletion back: the category returns with B's budget.
     ASSERT_TRUE(a->edits->Undo().Ok);
     settleAll(all());
@@ -429,4 +441,5 @@ TEST_F(ExchangeTest, ABudgetWhoseCategoryWentIntoNoCategoryWaitsAndShowsWhenTheD
                   M("70").raw());
     }
     expectSame();
+    EXPECT_TRUE(sameRows(ledgerView(late.db()), ledgerView(a->db())));
 }
