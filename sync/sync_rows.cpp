@@ -740,8 +740,8 @@ QList<TSyncRecord> TSyncRows::repair()
                 }
             }
         }
-        // Rule 7: alive rows of one natural key are joined into the one with the
-        // smallest global id; each of its value columns takes the latest write among them.
+        // Rule 7: alive rows of one natural key are joined into one; each of its
+        // value columns takes the latest write among them.
         for (const TSyncTable &decl : SyncTables()) {
             if (decl.naturalKey.isEmpty() || !info(decl.name).exists)
                 continue;
@@ -765,12 +765,10 @@ QList<TSyncRecord> TSyncRows::repair()
                 // The row a new one of this name would be stays (its id derived from the
                 // name as it is now); without it, the smallest id.
                 QByteArray keep = it->first();
-                if (it->size() > 1) {
-                    const std::optional<TSyncMapped> m = mapped(it->first());
-                    const QByteArray derived = m ? naturalGid(decl, m->LocalId) : QByteArray();
-                    if (!derived.isEmpty() && it->contains(derived))
-                        keep = derived;
-                }
+                const std::optional<TSyncMapped> m = mapped(it->first());
+                const QByteArray derived = m ? naturalGid(decl, m->LocalId) : QByteArray();
+                if (!derived.isEmpty() && it->contains(derived))
+                    keep = derived;
                 const TSyncRowState keeper = load(keep);
                 const QHash<QString, QString> refs = info(decl.name).refs;
                 // Each value column takes the latest write among the rows: the write itself,
