@@ -16,6 +16,7 @@ Q_LOGGING_CATEGORY(lcLedger, "tallowby.ledger", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcImport, "tallowby.import", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcUi, "tallowby.ui", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcUpdate, "tallowby.update", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcSync, "tallowby.sync", QtWarningMsg)
 
 namespace {
 

@@ -13,6 +13,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcLedger) // "tallowby.ledger": changes, undo and red
 Q_DECLARE_LOGGING_CATEGORY(lcImport) // "tallowby.import": statements read and stored
 Q_DECLARE_LOGGING_CATEGORY(lcUi)     // "tallowby.ui": windows and commands
 Q_DECLARE_LOGGING_CATEGORY(lcUpdate) // "tallowby.update": update checks and installs
+Q_DECLARE_LOGGING_CATEGORY(lcSync)   // "tallowby.sync": runs with the sync folder
 
 namespace TLog {
 

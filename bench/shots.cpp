@@ -1,7 +1,7 @@
 // Pictures of the program's windows on a generated ledger, for review:
-//   tallowby-shots OUTPUT_FOLDER [--dark SHOT...]
+//   tallowby-shots OUTPUT_FOLDER [--dark] [SHOT...]
 // Runs on the offscreen platform in a private HOME, at 1280x800, in English.
-// With --dark, the named shots again under a dark palette, their files ending in "-dark".
+// With names, only the shots named; with --dark, under a dark palette, their files ending in "-dark".
 // TALLOWBY_NOW fixes today, so the pictures are the same at every run.
 #include "base/clock.h"
 #include "base/settings_store.h"
@@ -126,7 +126,7 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments().mid(1);
     const QString folder = !args.isEmpty() ? args.first() : QStringLiteral("shots");
     const bool dark = args.size() > 1 && args.at(1) == QLatin1String("--dark");
-    const QStringList only = dark ? args.mid(2) : QStringList();
+    const QStringList only = args.mid(dark ? 2 : 1);
     if (dark)
         QApplication::setPalette(darkPalette());
     QDir().mkpath(folder);
@@ -161,7 +161,7 @@ int main(int argc, char **argv)
     TShotSession session{dm, fmMain, ask, folder, dark ? QStringLiteral("-dark") : QString()};
     bool ok = true;
     for (const auto &[name, shot] : shots()) {
-        if (dark && !only.isEmpty() && !only.contains(name))
+        if (!only.isEmpty() && !only.contains(name))
             continue;
         if (!shot(session)) {
             std::fprintf(stderr, "%s failed\n", qPrintable(name));

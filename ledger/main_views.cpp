@@ -111,6 +111,20 @@ void TMainViews::ReloadDatabaseViews()
     finishReload();
 }
 
+void TMainViews::ReloadAfterOutsideChange()
+{
+    if (!FDm.CheckConnection())
+        return;
+    FDm.LoadLedgerData();
+    FDm.UpdateMonth(FCalendarDate);
+    FDm.LoadTransactionsToMemoryTable(0);
+    FDm.OpenSummary(FDm.quCategories());
+    FDm.RefreshTransCat(0);
+    FDm.LoadrecurringToMemoryTable(0);
+    Q_EMIT databaseViewsReloaded();
+    MarkDirty(rmAll, true, true);
+}
+
 void TMainViews::finishReload()
 {
     // Another file (or the same one afresh): its budget is not compared with what was shown before.

@@ -51,6 +51,9 @@ public:
     bool isDirty(int flag) const { return (FDirty & flag) != 0; }
     // After any change of the database file or connection.
     void ReloadDatabaseViews();
+    // After another connection (a sync run) changed the open file: the caches and
+    // every view read it again, without reopening it; the month and position stay.
+    void ReloadAfterOutsideChange();
     // The budget of the month shown, as of the last refresh: computed while the
     // budget page is shown or the file has a budget, empty otherwise.
     const TBudgetFigures &BudgetFigures() const { return FBudget; }

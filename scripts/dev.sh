@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and then starts the program ("run"), runs every test ("test")
-# or writes pictures of the windows into build/shots ("shots").
+# Installs what is missing, builds, and then starts the program ("run"), runs every test ("test"),
+# writes pictures of the windows into build/shots ("shots") or syncs two ledgers through two
+# real syncthing instances on this machine ("sync-e2e"; not part of "test": it needs syncthing
+# and takes a minute or two).
 # "run --program-only" builds the two programs alone, without tests and pictures: the
 # quickest way to see the window on a fresh machine.
 set -euo pipefail
@@ -71,10 +73,19 @@ case "${1:-}" in
       ./build/bench/tallowby-shots build/shots
     # The main window's pages and the charts once more under a dark desktop theme.
     QT_QPA_PLATFORM=offscreen TALLOWBY_NOW="${TALLOWBY_NOW:-2024-06-15 12:00:00}" LC_ALL=C.UTF-8 \
-      ./build/bench/tallowby-shots build/shots --dark main charts sidebar budget
+      ./build/bench/tallowby-shots build/shots --dark main charts sidebar budget sync
+    ;;
+  sync-e2e)
+    PACKAGES=("${PROGRAM_PACKAGES[@]}" syncthing python3)
+    install_missing
+    cmake -S . -B build "${CONFIGURE[@]}"
+    cmake --build build -j "$(nproc)" --target tallowby-cli
+    start=$(date +%s.%N)
+    bench/sync_syncthing.sh build
+    echo "whole run: $(echo "$(date +%s.%N) - $start" | bc) s"
     ;;
   *)
-    echo "usage: $0 run [--program-only] | test | shots" >&2
+    echo "usage: $0 run [--program-only] | test | shots | sync-e2e" >&2
     exit 2
     ;;
 esac

@@ -45,6 +45,7 @@ TOpenResult TdmStore::OpenFile(const QString &fileName, const QString &pwd, QStr
 {
     DBConnectionClose();
     OpenNotices.clear();
+    CopyNotices.clear();
     const auto failWith = [error](const QString &why) {
         if (error)
             *error = why;
@@ -107,7 +108,8 @@ TOpenResult TdmStore::OpenFile(const QString &fileName, const QString &pwd, QStr
     if (FDB.isReadOnly())
         OpenNotices.prepend(FDB.readOnlyReason());
     FOpenedAs = TFileIdentity::Of(real);
-    FileOps::conflictCopies(real, &OpenNotices);
+    FileOps::conflictCopies(real, &CopyNotices);
+    OpenNotices += CopyNotices;
     qCInfo(lcStore, "budget file opened: format %d, %s%s, %d notices", format,
            pwd.isEmpty() ? "without password" : "with password", FDB.isReadOnly() ? ", read-only" : "",
            int(OpenNotices.size()));
@@ -157,7 +159,7 @@ void TdmStore::LoadDatabase()
     }
     QStringList news;
     for (const QString &notice : std::as_const(OpenNotices))
-        if (!FTold.contains(notice))
+        if (!FTold.contains(notice) && !(CopiesNoticedElsewhere && CopyNotices.contains(notice)))
             news << notice;
     FTold += news;
     if (!news.isEmpty())

@@ -145,6 +145,11 @@ public:
     // What the last open found and did that the user should hear about: leftovers
     // removed, a file put back, conflicting copies beside the file.
     QStringList OpenNotices;
+    // Of OpenNotices, those about conflicting copies beside the file; a window that
+    // offers the merge in a notice of its own sets CopiesNoticedElsewhere, and
+    // LoadDatabase leaves them out of its box (the command line prints them all).
+    QStringList CopyNotices;
+    bool CopiesNoticedElsewhere = false;
 
     // ---- maintenance -------------------------------------------------------
     void ReadBackupSettings(bool forceRead);

@@ -484,6 +484,7 @@ void TDbConnection::close()
     m_fileName.clear();
     m_encrypted = false;
     m_readOnlyReason.clear();
+    m_shared = false;
 }
 
 void TDbConnection::fail(int rc) const
@@ -587,8 +588,25 @@ qint64 TDbConnection::lastInsertId() const { return m_db ? sqlite3_last_insert_r
 
 void TDbConnection::begin()
 {
-    execute(QStringLiteral("SAVEPOINT tlw_%1").arg(m_depth + 1));
+    if (m_depth == 0 && m_shared && sqlite3_get_autocommit(m_db)) {
+        // The write lock at once: a transaction that read first and then wanted to
+        // write could be refused to avoid a deadlock with the other connection.
+        execute(QStringLiteral("BEGIN IMMEDIATE"));
+        m_outerBegin = true;
+    } else {
+        execute(QStringLiteral("SAVEPOINT tlw_%1").arg(m_depth + 1));
+        if (m_depth == 0)
+            m_outerBegin = false;
+    }
     ++m_depth;
+}
+
+void TDbConnection::shareFile(int waitMs)
+{
+    if (!m_db)
+        return;
+    sqlite3_busy_timeout(m_db, waitMs);
+    m_shared = waitMs > 0;
 }
 
 void TDbConnection::commit()
@@ -597,7 +615,7 @@ void TDbConnection::commit()
         return;
     if (transactionLost())
         throw TDbError(QStringLiteral("the change was abandoned after an earlier failure"), SQLITE_ABORT);
-    execute(QStringLiteral("RELEASE tlw_%1").arg(m_depth));
+    execute(m_depth == 1 && m_outerBegin ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE tlw_%1").arg(m_depth));
     --m_depth;
 }
 

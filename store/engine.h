@@ -122,6 +122,11 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const { return m_depth > 0; }
+    // Another connection (the window's sync, on a thread of its own) writes the
+    // same file: a statement waits up to waitMs for the other's lock instead of
+    // failing at once, and a transaction takes the write lock when it begins.
+    // Until the connection closes; 0 ends it.
+    void shareFile(int waitMs);
     // True when the engine gave up the open transaction by itself (a full disk, an
     // I/O error): what was written in it is gone, and no statement runs until the
     // caller's transactions are unwound, so nothing is committed one row at a time.
@@ -165,6 +170,8 @@ private:
     QString m_readOnlyReason;
     int m_depth = 0;
     bool m_rollbackOnly = false;
+    bool m_shared = false;
+    bool m_outerBegin = false; // the outermost transaction is BEGIN IMMEDIATE, not a savepoint
     QList<QPair<QString, sqlite3_stmt *>> m_cache; // idle prepared statements
 };
 

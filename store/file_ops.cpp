@@ -448,7 +448,7 @@ bool recoverStaging(const QString &file, QStringList *notes, const QString &pass
     return restored;
 }
 
-void conflictCopies(const QString &file, QStringList *notes)
+QStringList conflictCopyFiles(const QString &file)
 {
     const QFileInfo info(file);
     const QString ext = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
@@ -456,11 +456,20 @@ void conflictCopies(const QString &file, QStringList *notes)
                                       + QStringLiteral("(\\.sync-conflict-.+| \\([^)]*conflicted copy[^)]*\\)| \\(\\d+\\))")
                                       + QRegularExpression::escape(ext) + QLatin1Char('$'),
                                       QRegularExpression::CaseInsensitiveOption);
+    QStringList copies;
     for (const QFileInfo &other : info.dir().entryInfoList(QDir::Files | QDir::Hidden, QDir::Name))
         if (conflict.match(other.fileName()).hasMatch())
-            *notes << QStringLiteral("%1 lies beside %2: a copy a synchronisation service made when the file was "
-                                     "changed in two places. It was not opened or merged; open it on its own to compare.")
-                          .arg(other.fileName(), info.fileName());
+            copies << other.absoluteFilePath();
+    return copies;
+}
+
+void conflictCopies(const QString &file, QStringList *notes)
+{
+    for (const QString &copy : conflictCopyFiles(file))
+        *notes << QStringLiteral("%1 lies beside %2: a copy a synchronisation service made when the file was "
+                                 "changed in two places. It was left as it is; File > Merge a Conflicted Copy (tallowby-cli merge) "
+                                 "takes its rows in.")
+                      .arg(QFileInfo(copy).fileName(), QFileInfo(file).fileName());
 }
 
 bool keepPrevious(const QString &previous, QString *keptAt)

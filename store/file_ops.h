@@ -71,6 +71,8 @@ bool recoverStaging(const QString &file, QStringList *notes = nullptr, const QSt
 // it ("NAME.sync-conflict-*.tlwf", "NAME (conflicted copy ...).tlwf", "NAME (1).tlwf"):
 // one line per copy for notes. They are only named, never opened or removed.
 void conflictCopies(const QString &file, QStringList *notes);
+// The conflicted copies beside file (the names sync tools give them), by name.
+QStringList conflictCopyFiles(const QString &file);
 // Sends a previous ledger (under its previousName) to the trash; without a
 // usable trash it stays where it is and keptAt names it. True when trashed.
 bool keepPrevious(const QString &previous, QString *keptAt);

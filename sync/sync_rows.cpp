@@ -3,10 +3,12 @@
 #include "ledger/dm_totals_cache.h"
 #include "store/sync_capture.h"
 #include "store/sync_tables.h"
+#include "sync_ids.h"
 
 #include <QCborArray>
 #include <QCborMap>
 #include <QStringList>
+#include <algorithm>
 
 namespace {
 
@@ -371,7 +373,25 @@ qint64 TSyncRows::resolve(const QByteArray &gid, bool *direct, QList<QByteArray>
 void TSyncRows::write(const TSyncRowState &given, const TShadow &before, qint64 lid)
 {
     const TTableInfo &t = info(given.Table);
-    const bool shown = given.Alive && t.exists;
+    bool shown = given.Alive && t.exists;
+    QList<QPair<QByteArray, QString>> dangling;
+    // A row that means nothing without the row it needs (a budget without its
+    // category) is not shown while that shows none; shown again when it does.
+    bool waits = false;
+    if (shown)
+        for (const TSyncReference &r : t.decl->references) {
+            if (!r.required)
+                continue;
+            const QCborValue v = given.Columns.value(r.column).Value;
+            bool direct = false;
+            QList<QByteArray> chain;
+            if (!v.isByteArray() || resolve(v.toByteArray(), &direct, &chain) == 0) {
+                shown = false;
+                waits = true;
+                for (const QByteArray &target : chain)
+                    dangling << qMakePair(target, r.column);
+            }
+        }
     // A shown row has a value in every column: one no record wrote (an older
     // version's) is empty, with the lowest stamp, so that no real write loses to it.
     const TSyncRowState *use = &given;
@@ -390,7 +410,6 @@ void TSyncRows::write(const TSyncRowState &given, const TShadow &before, qint64 
     const TSyncRowState &state = *use;
     QMap<QString, QCborValue> hidden;
     QMap<QString, QVariant> desired;
-    QList<QPair<QByteArray, QString>> dangling;
     for (auto it = state.Columns.cbegin(); it != state.Columns.cend(); ++it) {
         if (!shown || !t.columns.contains(it.key())) {
             hidden.insert(it.key(), it->Value);
@@ -459,6 +478,10 @@ void TSyncRows::write(const TSyncRowState &given, const TShadow &before, qint64 
                      {{QString(), lid}});
         m_changedTables.insert(t.decl->name);
     }
+    // Alive but not shown: no ledger row, or the next look for rows gone past
+    // the write layer would take it for one deleted here.
+    if (waits)
+        newLid = 0;
 
     if (newLid != lid)
         m_gids.clear();
@@ -620,6 +643,42 @@ void TSyncRows::mergeLocal(TSyncRecord &record, qint64 localId, bool knownNew)
     merge(SyncStateOf(record), localId);
 }
 
+void TSyncRows::mergeMade(TSyncRecord &record)
+{
+    record.Origin = m_me;
+    const TSyncStamp greatest = SyncGreatestOverwritten(load(record.Gid), record);
+    if (!(TSyncStamp{record.Time, m_me} > greatest))
+        record.Time = greatest.Time + 1;
+    merge(SyncStateOf(record));
+}
+
+QByteArray TSyncRows::naturalGid(const TSyncTable &t, qint64 lid)
+{
+    if (t.naturalKey.isEmpty() || lid <= 0 || !info(t.name).exists)
+        return {};
+    TDbQuery q = m_db.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3=?1")
+                                .arg(t.naturalKey.join(QLatin1Char(',')), quoted(t.name), quoted(t.id)),
+                            {{QString(), lid}});
+    if (!q.next())
+        return {};
+    QList<QByteArray> key{QByteArrayLiteral("key"), t.name.toUtf8()};
+    for (int i = 0; i < t.naturalKey.size(); ++i) {
+        const auto ref = std::find_if(t.references.cbegin(), t.references.cend(),
+                                      [&](const TSyncReference &r) { return r.column == t.naturalKey.at(i); });
+        if (q.isNull(i)) {
+            key << QByteArrayLiteral("null");
+        } else if (ref != t.references.cend()) {
+            const QByteArray gid = gidOf(ref->table, q.int64(i));
+            if (gid.isEmpty())
+                return {};
+            key << gid;
+        } else {
+            key << QByteArrayLiteral("=") + q.value(i).toString().toUtf8();
+        }
+    }
+    return SyncDerivedGid(key);
+}
+
 QList<TSyncRecord> TSyncRows::repair()
 {
     QList<TSyncRecord> made;
@@ -643,7 +702,7 @@ QList<TSyncRecord> TSyncRows::repair()
             r.Op = TSyncOp::Upsert;
             for (auto it = s.Columns.cbegin(); it != s.Columns.cend(); ++it)
                 r.Values.insert(it.key(), it->Value);
-            mergeLocal(r);
+            mergeMade(r);
             now << r;
         }
         // Rule 3: rows of one name are joined into the one with the smallest global id.
@@ -676,7 +735,81 @@ QList<TSyncRecord> TSyncRows::repair()
                     r.Gid = it->at(i);
                     r.Op = TSyncOp::Delete;
                     r.Replacement = QCborValue(it->first());
-                    mergeLocal(r);
+                    mergeMade(r);
+                    now << r;
+                }
+            }
+        }
+        // Rule 7: alive rows of one natural key are joined into one; each of its
+        // value columns takes the latest write among them.
+        for (const TSyncTable &decl : SyncTables()) {
+            if (decl.naturalKey.isEmpty() || !info(decl.name).exists)
+                continue;
+            QHash<QByteArray, QList<QByteArray>> byKey;
+            {
+                TDbQuery q = m_db.query(QStringLiteral("SELECT s.gid, %1 FROM %2 r JOIN tlw_sync_row s ON s.tbl=?1"
+                                                       " AND s.lid=r.%3 WHERE s.alive<>0")
+                                            .arg(decl.naturalKey.join(QLatin1Char(',')), quoted(decl.name), quoted(decl.id)),
+                                        {{QString(), decl.name}});
+                while (q.next()) {
+                    QByteArray key;
+                    for (int i = 0; i < decl.naturalKey.size(); ++i)
+                        key += (q.isNull(i + 1) ? QByteArrayLiteral("null") : "=" + q.value(i + 1).toString().toUtf8()) + '|';
+                    byKey[key] << q.value(0).toByteArray();
+                }
+            }
+            for (auto it = byKey.begin(); it != byKey.end(); ++it) {
+                if (it->size() < 2)
+                    continue;
+                std::sort(it->begin(), it->end());
+                // The row a new one of this name would be stays (its id derived from the
+                // name as it is now); without it, the smallest id.
+                QByteArray keep = it->first();
+                const std::optional<TSyncMapped> m = mapped(it->first());
+                const QByteArray derived = m ? naturalGid(decl, m->LocalId) : QByteArray();
+                if (!derived.isEmpty() && it->contains(derived))
+                    keep = derived;
+                const TSyncRowState keeper = load(keep);
+                const QHash<QString, QString> refs = info(decl.name).refs;
+                // Each value column takes the latest write among the rows: the write itself,
+                // copied with its own time, so that no later edit of the kept row loses to it.
+                QMap<QString, TSyncCell> latest;
+                for (const QByteArray &gid : *it) {
+                    if (gid == keep)
+                        continue;
+                    const TSyncRowState other = load(gid);
+                    for (auto c = other.Columns.cbegin(); c != other.Columns.cend(); ++c) {
+                        if (refs.contains(c.key()))
+                            continue;
+                        const TSyncCell have = latest.value(c.key(), keeper.Columns.value(c.key()));
+                        if (have.Stamp < c->Stamp)
+                            latest[c.key()] = *c;
+                    }
+                }
+                QMap<qint64, TSyncRecord> updates; // by the time of the writes copied
+                for (auto c = latest.cbegin(); c != latest.cend(); ++c) {
+                    if (keeper.Columns.value(c.key()).Value == c->Value)
+                        continue;
+                    TSyncRecord &update = updates[c->Stamp.Time];
+                    update.Time = c->Stamp.Time;
+                    update.Table = decl.name;
+                    update.Gid = keep;
+                    update.Op = TSyncOp::Update;
+                    update.Values.insert(c.key(), c->Value);
+                }
+                for (TSyncRecord &update : updates) {
+                    mergeMade(update);
+                    now << update;
+                }
+                for (const QByteArray &gid : *it) {
+                    if (gid == keep)
+                        continue;
+                    TSyncRecord r;
+                    r.Time = SyncNextTime(m_db);
+                    r.Table = decl.name;
+                    r.Gid = gid;
+                    r.Op = TSyncOp::Delete;
+                    mergeMade(r);
                     now << r;
                 }
             }

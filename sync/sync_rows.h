@@ -44,6 +44,10 @@ public:
     // The repairs of the rules for a ledger (docs/sync.md, rules 3 and 4) that
     // the rows need now, as records of this computer, merged already.
     QList<TSyncRecord> repair();
+    // The global id that row lid's natural key names (docs/sync.md, rule 7),
+    // its references as the global ids of the rows they show; empty when the
+    // row is gone or points at a row without one.
+    QByteArray naturalGid(const TSyncTable &t, qint64 lid);
     // A record of this computer with its stamp raised above every register it
     // overwrites ("a local edit beats what it replaced"); then merged.
     // knownNew: the caller knows the global id is not in the sync table yet.
@@ -102,6 +106,9 @@ private:
     // The local id that gid shows as, following deleted rows' replacements;
     // chain gets every global id on the way. direct: gid itself is shown.
     qint64 resolve(const QByteArray &gid, bool *direct, QList<QByteArray> *chain);
+    // A record a repair makes: stamped above what it overwrites and merged,
+    // the ledger row shown from the merged state.
+    void mergeMade(TSyncRecord &record);
     void write(const TSyncRowState &given, const TShadow &before, qint64 lid);
     void showAgain();
     // A transactions row is about to change: its old values leave the month tables once.

@@ -637,6 +637,11 @@ TSyncReport TRun::run()
         const TPageCacheScope cache(m_db, 131072);
         if (!open())
             return m_r;
+        if (SyncSetting(m_db, QStringLiteral("folder")).toString() != m_folder) {
+            TDbTransaction tx(m_db);
+            setSetting("folder", m_folder);
+            tx.commit();
+        }
         checkIdentity();
         m_r.Computer = m_me;
         settle();
@@ -669,4 +674,18 @@ TSyncReport SyncRun(TDbConnection &db, const TSyncOptions &options)
 quint64 SyncComputerOf(TDbConnection &db)
 {
     return SyncEnabled(db) ? quint64(SyncSetting(db, QStringLiteral("computer")).toLongLong()) : 0;
+}
+
+QString SyncFolderOf(TDbConnection &db)
+{
+    return SyncEnabled(db) ? SyncSetting(db, QStringLiteral("folder")).toString() : QString();
+}
+
+void SyncStopFolder(TDbConnection &db)
+{
+    if (!SyncEnabled(db))
+        return;
+    TDbTransaction tx(db);
+    SetSyncSetting(db, QStringLiteral("folder"), QString());
+    tx.commit();
 }

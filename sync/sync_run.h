@@ -41,3 +41,9 @@ TSyncReport SyncRun(TDbConnection &db, const TSyncOptions &options);
 
 // The computer id of a budget file that syncs; 0 when it does not.
 quint64 SyncComputerOf(TDbConnection &db);
+// The folder of the last run that opened its folder (the window syncs with it);
+// empty when none, or after SyncStopFolder.
+QString SyncFolderOf(TDbConnection &db);
+// The window no longer syncs the file by itself; its sync tables stay, so a later
+// run with the same folder goes on where it stopped.
+void SyncStopFolder(TDbConnection &db);

@@ -6,6 +6,7 @@
 #include "sync_rows.h"
 
 #include <QCborMap>
+#include <algorithm>
 #include <QHash>
 
 namespace {
@@ -109,13 +110,15 @@ QList<TSyncRecord> SyncTakeCaptured(TDbConnection &db, TSyncRows &rows)
                                 r.Gid = SyncDerivedGid({"entry", key, QByteArray::number(n)});
                             }
                         }
-                        // A derived id another row here holds already is that row's: this is another one.
-                        if (!r.Gid.isEmpty()) {
-                            const std::optional<TSyncMapped> m = rows.mapped(r.Gid);
-                            if (m && m->Alive && m->LocalId != lid)
-                                r.Gid.clear();
-                            derived = !r.Gid.isEmpty() && m.has_value();
-                        }
+                    } else if (r.Gid.isEmpty() && !t.naturalKey.isEmpty()) {
+                        r.Gid = rows.naturalGid(t, lid);
+                    }
+                    // A derived id another row here holds already is that row's: this is another one.
+                    if (!r.Gid.isEmpty() && !known.contains(lid)) {
+                        const std::optional<TSyncMapped> m = rows.mapped(r.Gid);
+                        if (m && m->Alive && m->LocalId != lid)
+                            r.Gid.clear();
+                        derived = !r.Gid.isEmpty() && m.has_value();
                     }
                     const bool fresh = r.Gid.isEmpty() || (!known.contains(lid) && !derived);
                     if (r.Gid.isEmpty())

@@ -358,6 +358,7 @@ TSyncSnapshotRead SyncJoinSnapshot(TDbConnection &db, const QString &path, const
     QStringList columns;
     QList<int> at;           // index in the row, -1 when the snapshot lacks the column
     QList<QString> pointsTo; // the table a column refers to, or empty
+    QList<bool> required;    // a row is not shown while this reference shows no row
     QSet<QString> local;
     std::unique_ptr<TBatchInsert> rowsOut;
     std::list<TIndexesLater> indexes;
@@ -377,6 +378,7 @@ TSyncSnapshotRead SyncJoinSnapshot(TDbConnection &db, const QString &path, const
             columns.clear();
             at.clear();
             pointsTo.clear();
+            required.clear();
             if (decl)
                 for (const TDbColumnInfo &c : db.columns(decl->name))
                     if (c.name.compare(decl->id, Qt::CaseInsensitive) != 0)
@@ -392,10 +394,14 @@ TSyncSnapshotRead SyncJoinSnapshot(TDbConnection &db, const QString &path, const
                         index = int(9 + i);
                 at << index;
                 QString target;
+                bool needed = false;
                 for (const TSyncReference &r : decl->references)
-                    if (r.column == c)
+                    if (r.column == c) {
                         target = r.table;
+                        needed = r.required;
+                    }
                 pointsTo << target;
+                required << needed;
             }
             // The month tables' triggers go first (their covering index is one of those dropped).
             if (decl && decl->name == QLatin1String("transactions") && !totals)
@@ -413,7 +419,42 @@ TSyncSnapshotRead SyncJoinSnapshot(TDbConnection &db, const QString &path, const
             if (gid.size() != SyncGidSize)
                 continue;
             const bool alive = a.at(1).toBool();
-            const bool shown = alive && decl && !columns.isEmpty();
+            bool shown = alive && decl && !columns.isEmpty();
+            // A reference followed through deleted rows' replacements, as TSyncRows shows it.
+            const auto follow = [&](QByteArray to, bool *direct, QList<QByteArray> *chain) {
+                *direct = false;
+                for (int depth = 0; depth < 16; ++depth) {
+                    *chain << to;
+                    const auto t = targets.constFind(to);
+                    if (t == targets.cend())
+                        return qint64(0);
+                    if (t->alive && t->lid > 0) {
+                        *direct = depth == 0;
+                        return t->lid;
+                    }
+                    if (t->alive || !t->replacement.isByteArray())
+                        return qint64(0);
+                    to = t->replacement.toByteArray();
+                }
+                return qint64(0);
+            };
+            const auto dangle = [&](const QList<QByteArray> &chain, const QString &column) {
+                for (const QByteArray &target : chain)
+                    db.execute(QStringLiteral("INSERT OR IGNORE INTO tlw_sync_dangling (target, gid, col) VALUES (?1, ?2, ?3)"),
+                               {{QString(), target}, {QString(), gid}, {QString(), column}});
+            };
+            // A row that needs a row its reference does not show waits, not shown.
+            for (int i = 0; shown && i < columns.size(); ++i) {
+                if (!required[i])
+                    continue;
+                const QCborValue value = at[i] >= 0 ? a.at(at[i]) : QCborValue();
+                bool direct = false;
+                QList<QByteArray> chain;
+                if (!value.isByteArray() || follow(value.toByteArray(), &direct, &chain) == 0) {
+                    shown = false;
+                    dangle(chain, columns[i]);
+                }
+            }
             // What the ledger row will not show: columns this file lacks, and references
             // that do not lead to their own row; for a row not shown, everything.
             QCborMap hidden = a.at(8).toMap();
@@ -425,31 +466,12 @@ TSyncSnapshotRead SyncJoinSnapshot(TDbConnection &db, const QString &path, const
                     const QCborValue value = at[i] >= 0 ? a.at(at[i]) : QCborValue();
                     QVariant shownValue = TSyncRows::fromCbor(value);
                     if (!pointsTo[i].isEmpty() && value.isByteArray()) {
-                        // Followed through deleted rows' replacements, as TSyncRows shows it.
-                        QByteArray to = value.toByteArray();
-                        qint64 resolved = 0;
                         bool direct = false;
                         QList<QByteArray> chain;
-                        for (int depth = 0; depth < 16; ++depth) {
-                            chain << to;
-                            const auto t = targets.constFind(to);
-                            if (t == targets.cend())
-                                break;
-                            if (t->alive && t->lid > 0) {
-                                resolved = t->lid;
-                                direct = depth == 0;
-                                break;
-                            }
-                            if (t->alive || !t->replacement.isByteArray())
-                                break;
-                            to = t->replacement.toByteArray();
-                        }
+                        const qint64 resolved = follow(value.toByteArray(), &direct, &chain);
                         if (!direct) {
                             hidden.insert(columns[i], value);
-                            for (const QByteArray &target : chain)
-                                db.execute(QStringLiteral("INSERT OR IGNORE INTO tlw_sync_dangling (target, gid, col)"
-                                                          " VALUES (?1, ?2, ?3)"),
-                                           {{QString(), target}, {QString(), gid}, {QString(), columns[i]}});
+                            dangle(chain, columns[i]);
                         }
                         shownValue = QVariant(resolved);
                     }

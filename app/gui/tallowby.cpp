@@ -83,6 +83,8 @@ int main(int argc, char **argv)
     int rc = 0;
     {
         Tdm dm(&settings, &ui);
+        // The window offers the merge of a conflicted copy in its status bar.
+        dm.CopiesNoticedElsewhere = true;
         dm.DataModuleCreate(fileToOpen);
         QGuiApplication::setLayoutDirection(LanguageLayoutDirection(ParlexTranslator().GetLanguage()));
         InstallQtTranslations(ParlexTranslator().GetLanguage());

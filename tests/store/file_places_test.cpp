@@ -502,9 +502,46 @@ TEST(ConflictCopies, NamedAtOpenNeverTouched)
     EXPECT_EQ(dm.OpenNotices.size(), conflicts.size()) << dm.OpenNotices.join(QLatin1Char('\n')).toStdString();
     for (const QString &n : conflicts)
         EXPECT_TRUE(dm.OpenNotices.join(QLatin1Char('\n')).contains(n)) << n.toStdString();
+    // Each says where the merge is.
+    for (const QString &n : dm.OpenNotices)
+        EXPECT_TRUE(n.contains(QLatin1String("Merge a Conflicted Copy"))) << n.toStdString();
+    EXPECT_EQ(dm.CopyNotices, dm.OpenNotices);
     dm.DBConnectionClose();
     for (const QString &n : conflicts + unrelated)
         EXPECT_EQ(notesOf(dir.filePath(n)), QStringLiteral("theirs")) << n.toStdString();
+}
+
+// A window that offers the merge in its own notice gets no box about the copies
+// at the open; other notices of the same open still come as one.
+TEST(ConflictCopies, NoBoxWhenTheWindowNoticesThem)
+{
+    const QDir dir(freshTestDir());
+    const QString file = dir.filePath(QStringLiteral("ledger.tlwf"));
+    makeLedger(file, {QStringLiteral("rent")});
+    makeLedger(dir.filePath(QStringLiteral("ledger (1).tlwf")), {QStringLiteral("theirs")});
+    for (const bool elsewhere : {false, true}) {
+        SCOPED_TRACE(elsewhere);
+        TScriptedUi ui;
+        Tdm dm(nullptr, &ui);
+        dm.CopiesNoticedElsewhere = elsewhere;
+        dm.CurrentBudgetFile = dm.AddBudgetFile(file, QStringLiteral("L"));
+        dm.InitData();
+        ASSERT_TRUE(dm.CheckConnection());
+        EXPECT_EQ(dm.OpenNotices.size(), 1); // what the command line prints
+        EXPECT_EQ(ui.messages.size(), elsewhere ? 0 : 1);
+        dm.DBConnectionClose();
+    }
+    // With the file open read-only besides, that reason alone comes as a box.
+    TOtherProgram other(file);
+    ASSERT_TRUE(other.locked());
+    TScriptedUi ui;
+    Tdm dm(nullptr, &ui);
+    dm.CopiesNoticedElsewhere = true;
+    dm.CurrentBudgetFile = dm.AddBudgetFile(file, QStringLiteral("L"));
+    dm.InitData();
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(ui.messages.first().contains(QLatin1String("opened read-only")));
+    EXPECT_FALSE(ui.messages.first().contains(QLatin1String("ledger (1).tlwf")));
 }
 
 // A name in another encoding reaches us with replacement characters (from the

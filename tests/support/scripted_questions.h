@@ -32,6 +32,7 @@ struct TQuestionScript
     std::function<TBudgetFile *(TBudgetFile *current)> PickBudgetFile;
     std::function<bool(TBudgetYearRequest &request)> EditBudgetYear;
     std::function<bool(const TBudgetEstimateSource &estimate, QList<QPair<qint32, Money>> &chosen)> ChooseBudgetEstimate;
+    std::function<bool(TSyncFolderRequest &request)> EditSyncFolder;
 
     // Puts the script in the window's place of the dialogs.
     void installIn(TfmMain &window);
@@ -73,6 +74,7 @@ private:
     TALLOWBY_SCRIPTED(bool, EditBudgetYear, (TBudgetYearRequest & request), (request))
     TALLOWBY_SCRIPTED(bool, ChooseBudgetEstimate,
                       (const TBudgetEstimateSource &estimate, QList<QPair<qint32, Money>> &chosen), (estimate, chosen))
+    TALLOWBY_SCRIPTED(bool, EditSyncFolder, (TSyncFolderRequest & request), (request))
 #undef TALLOWBY_SCRIPTED
 };
 

@@ -267,3 +267,179 @@ TEST_F(ExchangeTest, AColumnThisVersionLacksIsKeptAndShownOnceTheTableHasIt)
     EXPECT_EQ(b->db().scalar(QStringLiteral("SELECT future FROM transactions WHERE notes='from a newer version'")).toString(),
               QStringLiteral("kept"));
 }
+
+namespace {
+TBudgetChange budgetChange(qint32 category, const QDate &month, bool oneMonth, const char *amount)
+{
+    TBudgetChange c;
+    c.Category = category;
+    c.Month = month;
+    c.OneMonth = oneMonth;
+    c.SetAmount = true;
+    if (amount)
+        c.Amount = M(amount);
+    return c;
+}
+} // namespace
+
+TEST_F(ExchangeTest, OneCategoryAndMonthBudgetedOnBothEndsAsOneRowWithTheLaterAmount)
+{
+    twoComputers();
+    settleAll(all());
+    const QDate may(2024, 5, 1);
+    // Offline: both set Food's May amount and its every-month amount; A first, B later.
+    ASSERT_TRUE(a->edits->ChangeBudget(budgetChange(food, may, true, "200")).Ok);
+    ASSERT_TRUE(a->edits->ChangeBudget(budgetChange(food, may, false, "150")).Ok);
+    TClock::setFixed(TClock::now().addSecs(60));
+    const qint32 foodOnB = b->categoryId(QStringLiteral("Food"));
+    ASSERT_TRUE(b->edits->ChangeBudget(budgetChange(foodOnB, may, true, "250")).Ok);
+    ASSERT_TRUE(b->edits->ChangeBudget(budgetChange(foodOnB, may, false, "175")).Ok);
+    // Carry-over switched on in different months: one row, the later start.
+    TBudgetChange carryA;
+    carryA.Category = food;
+    carryA.Month = may;
+    carryA.Carry = true;
+    ASSERT_TRUE(a->edits->ChangeBudget(carryA).Ok);
+    TBudgetChange carryB = carryA;
+    carryB.Category = foodOnB;
+    carryB.Month = QDate(2024, 6, 1);
+    TClock::setFixed(TClock::now().addSecs(60));
+    ASSERT_TRUE(b->edits->ChangeBudget(carryB).Ok);
+    settleAll(all());
+    for (TComputer *c : all()) {
+        SCOPED_TRACE(qPrintable(c->name));
+        const qint32 id = c->categoryId(QStringLiteral("Food"));
+        EXPECT_EQ(c->count(QStringLiteral("SELECT count(*) FROM budget WHERE catid=?1"), {{QString(), id}}), 3);
+        EXPECT_EQ(c->count(QStringLiteral("SELECT amount FROM budget WHERE catid=?1 AND kind=2 AND month='2024-05'"),
+                           {{QString(), id}}),
+                  M("250").raw());
+        EXPECT_EQ(c->count(QStringLiteral("SELECT amount FROM budget WHERE catid=?1 AND kind=1"), {{QString(), id}}),
+                  M("175").raw());
+        EXPECT_EQ(c->count(QStringLiteral("SELECT count(*) FROM budget WHERE catid=?1 AND kind=3 AND month='2024-06'"),
+                           {{QString(), id}}),
+                  1);
+    }
+    expectSame();
+    // Removed on one computer, set again on the other later: the later one stands.
+    ASSERT_TRUE(a->edits->ChangeBudget(budgetChange(food, may, true, nullptr)).Ok);
+    settleAll(all());
+    EXPECT_EQ(b->count(QStringLiteral("SELECT count(*) FROM budget WHERE kind=2")), 0);
+    TClock::setFixed(TClock::now().addSecs(60));
+    ASSERT_TRUE(b->edits->ChangeBudget(budgetChange(foodOnB, may, true, "90")).Ok);
+    settleAll(all());
+    EXPECT_EQ(a->count(QStringLiteral("SELECT amount FROM budget WHERE kind=2 AND month='2024-05'")), M("90").raw());
+    expectSame();
+}
+
+TEST_F(ExchangeTest, BudgetsFollowACategoryJoinedByNameOrDeletedWithAReplacement)
+{
+    twoComputers();
+    settleAll(all());
+    const QDate may(2024, 5, 1);
+    // "Travel" made on both with a May budget each, B's later: one category, one May row, B's amount.
+    const qint32 onA = a->category(QStringLiteral("Travel"));
+    ASSERT_TRUE(a->edits->ChangeBudget(budgetChange(onA, may, true, "80")).Ok);
+    ASSERT_TRUE(a->edits->ChangeBudget(budgetChange(onA, may, false, "60")).Ok);
+    TClock::setFixed(TClock::now().addSecs(60));
+    const qint32 onB = b->category(QStringLiteral("travel"));
+    ASSERT_TRUE(b->edits->ChangeBudget(budgetChange(onB, may, true, "120")).Ok);
+    ASSERT_TRUE(b->edits->ChangeBudget(budgetChange(onB, QDate(2024, 7, 1), true, "40")).Ok);
+    settleAll(all());
+    for (TComputer *c : all()) {
+        SCOPED_TRACE(qPrintable(c->name));
+        EXPECT_EQ(c->count(QStringLiteral("SELECT count(*) FROM budget b JOIN categories c ON c.catid=b.catid"
+                                          " WHERE upper(c.name)='TRAVEL'")),
+                  3);
+        EXPECT_EQ(c->count(QStringLiteral("SELECT amount FROM budget WHERE kind=2 AND month='2024-05'")), M("120").raw());
+        EXPECT_EQ(c->count(QStringLiteral("SELECT amount FROM budget WHERE kind=1")), M("60").raw());
+        EXPECT_EQ(c->count(QStringLiteral("SELECT count(*) FROM budget WHERE catid NOT IN (SELECT catid FROM categories)")), 0);
+    }
+    expectSame();
+    // A deletes Travel into Rent while B, offline, budgets Travel in August: the row goes to Rent.
+    const qint32 travelOnB = b->categoryId(QStringLiteral("Travel"));
+    ASSERT_TRUE(b->edits->ChangeBudget(budgetChange(travelOnB, QDate(2024, 8, 1), true, "33")).Ok);
+    ASSERT_TRUE(a->edits->DeleteCategory(a->categoryId(QStringLiteral("Travel")), rent).Ok);
+    settleAll(all());
+    for (TComputer *c : all()) {
+        SCOPED_TRACE(qPrintable(c->name));
+        const qint32 r = c->categoryId(QStringLiteral("Rent"));
+        EXPECT_EQ(c->count(QStringLiteral("SELECT count(*) FROM budget WHERE catid<>?1"), {{QString(), r}}), 0);
+        EXPECT_EQ(c->count(QStringLiteral("SELECT amount FROM budget WHERE catid=?1 AND kind=2 AND month='2024-08'"),
+                           {{QString(), r}}),
+                  M("33").raw());
+        EXPECT_EQ(c->count(QStringLiteral("SELECT amount FROM budget WHERE catid=?1 AND kind=2 AND month='2024-05'"),
+                           {{QString(), r}}),
+                  M("120").raw());
+    }
+    expectSame();
+}
+
+TEST_F(ExchangeTest, JoiningBudgetRowsCopiesTheLatestWriteWithItsOwnTimeSoALaterEditStands)
+{
+    twoComputers();
+    settleAll(all());
+    const QDate may(2024, 5, 1);
+    // A makes "Travel" with May 80 and syncs; B gets it only after making "travel" with May 120.
+    const qint32 onA = a->category(QStringLiteral("Travel"));
+    ASSERT_TRUE(a->edits->ChangeBudget(budgetChange(onA, may, true, "80")).Ok);
+    ASSERT_TRUE(a->sync().Ok);
+    TClock::setFixed(TClock::now().addSecs(60));
+    const qint32 onB = b->category(QStringLiteral("travel"));
+    ASSERT_TRUE(b->edits->ChangeBudget(budgetChange(onB, may, true, "120")).Ok);
+    ASSERT_TRUE(b->sync().Ok);
+    // Later, offline, A changes its own May row to 95.
+    TClock::setFixed(TClock::now().addSecs(60));
+    ASSERT_TRUE(a->edits->ChangeBudget(budgetChange(onA, may, true, "95")).Ok);
+    // Later still, B sees A's Travel and joins the rows: its copy of 120 must not beat A's 95.
+    TClock::setFixed(TClock::now().addSecs(60));
+    deliver(*a, *b);
+    ASSERT_TRUE(b->sync().Ok);
+    settleAll(all());
+    for (TComputer *c : all()) {
+        SCOPED_TRACE(qPrintable(c->name));
+        EXPECT_EQ(c->count(QStringLiteral("SELECT count(*) FROM budget WHERE kind=2 AND month='2024-05'")), 1);
+        EXPECT_EQ(c->count(QStringLiteral("SELECT amount FROM budget WHERE kind=2 AND month='2024-05'")), M("95").raw());
+    }
+    expectSame();
+}
+
+TEST_F(ExchangeTest, ABudgetWhoseCategoryWentIntoNoCategoryWaitsAndShowsWhenTheDeletionIsUndone)
+{
+    twoComputers();
+    const qint32 travel = a->category(QStringLiteral("Travel"));
+    a->add(QDate(2024, 5, 6), "30", travel, QStringLiteral("train"));
+    settleAll(all());
+    // Offline: A deletes Travel into "no category"; B budgets Travel's May.
+    ASSERT_TRUE(a->edits->DeleteCategory(travel, 0).Ok);
+    ASSERT_TRUE(b->edits->ChangeBudget(budgetChange(b->categoryId(QStringLiteral("Travel")), QDate(2024, 5, 1), true, "70")).Ok);
+    settleAll(all());
+    // B's next run writes a snapshot (its own records since the last one are a quarter
+    // of the rows) with the waiting row in it; a computer joining later starts from it.
+    b->snapshotEvery = 1;
+    for (int i = 0; i < 4; ++i)
+        b->add(QDate(2024, 5, 7 + i), "3", b->categoryId(QStringLiteral("Food")), QStringLiteral("tea %1").arg(i));
+    ASSERT_TRUE(b->sync().Ok);
+    TComputer &late = computer(QStringLiteral("late"));
+    deliverAll(all());
+    const TSyncReport joined = late.sync();
+    ASSERT_TRUE(joined.Ok) << qPrintable(joined.Problems.join(QLatin1Char('\n')));
+    settleAll(all());
+    for (TComputer *c : all()) {
+        SCOPED_TRACE(qPrintable(c->name));
+        EXPECT_EQ(c->count(QStringLiteral("SELECT count(*) FROM budget")), 0);
+        EXPECT_EQ(c->count(QStringLiteral("SELECT count(*) FROM transactions WHERE notes='train' AND catid=0")), 1);
+    }
+    expectSame();
+    EXPECT_TRUE(sameRows(ledgerView(late.db()), ledgerView(a->db())));
+    // A takes the deletion back: the category returns with B's budget.
+    ASSERT_TRUE(a->edits->Undo().Ok);
+    settleAll(all());
+    for (TComputer *c : all()) {
+        SCOPED_TRACE(qPrintable(c->name));
+        EXPECT_EQ(c->count(QStringLiteral("SELECT amount FROM budget b JOIN categories c ON c.catid=b.catid"
+                                          " WHERE c.name='Travel' AND b.kind=2 AND b.month='2024-05'")),
+                  M("70").raw());
+    }
+    expectSame();
+    EXPECT_TRUE(sameRows(ledgerView(late.db()), ledgerView(a->db())));
+}

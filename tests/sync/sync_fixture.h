@@ -358,6 +358,13 @@ inline QStringList referenceView(QList<TComputer *> computers, TDbConnection &co
         const TSyncTable *t = SyncTableNamed(s.Table);
         if (!s.Alive || !t)
             continue;
+        bool waits = false;
+        for (const TSyncReference &r : t->references) {
+            const QCborValue v = s.Columns.value(r.column).Value;
+            waits = waits || (r.required && (!v.isByteArray() || resolve(v.toByteArray()).isEmpty()));
+        }
+        if (waits)
+            continue;
         QStringList values{t->name, QString::fromLatin1(s.Gid.toHex())};
         for (const TDbColumnInfo &c : columnsOf.columns(t->name)) {
             if (c.name == t->id)

@@ -1,5 +1,6 @@
 // Several computers edit one ledger offline at random (add, edit, delete, set
-// category, import, approve due items, add and delete categories, undo, redo),
+// category, import, approve due items, add and delete categories, budgets of
+// every month, of one month and carry-over, undo, redo),
 // with clocks hours apart, and exchange their folders in random order, half
 // delivered, twice delivered or not at all. At the end, once every folder has
 // every file, every ledger is identical, equals the reference (all records
@@ -61,7 +62,7 @@ struct TSimulation
         TComputer &c = *computers[who];
         tick(who);
         const QList<qint32> tids = ids(c, QStringLiteral("SELECT tid FROM transactions ORDER BY tid"));
-        switch (pick(13)) {
+        switch (pick(15)) {
         case 0:
         case 1:
             c.add(QDate(2024, 4, 1 + pick(28)), pick(2) ? "3.50" : "120", anyCategory(c), QStringLiteral("n%1").arg(++notes));
@@ -110,6 +111,25 @@ struct TSimulation
         }
         case 9: c.edits->Undo(); break;
         case 10: c.edits->Redo(); break;
+        case 11:
+        case 12: {
+            const qint32 cat = anyCategory(c);
+            if (cat == 0)
+                break;
+            TBudgetChange change;
+            change.Category = cat;
+            change.Month = QDate(2024, 5 + pick(3), 1);
+            if (pick(4) == 0) {
+                change.Carry = pick(2) == 0;
+            } else {
+                change.OneMonth = pick(2) == 0;
+                change.SetAmount = true;
+                if (pick(5) > 0)
+                    change.Amount = M(pick(2) ? "100" : "250");
+            }
+            EXPECT_TRUE(c.edits->ChangeBudget(change).Ok);
+            break;
+        }
         default: exchange(c); break;
         }
     }
@@ -188,6 +208,12 @@ TEST_F(PropertyTest, ComputersEditingOfflineEndIdenticalAndEqualToTheReference)
                       0);
             // One category per name.
             EXPECT_EQ(c->count(QStringLiteral("SELECT count(*) - count(DISTINCT upper(trim(name))) FROM categories")), 0);
+            // One budget row per category and kind, and per month for a single month's; none of a category not there.
+            EXPECT_EQ(c->count(QStringLiteral("SELECT count(*) - count(DISTINCT catid || '|' || kind || '|'"
+                                              " || coalesce(CASE WHEN kind=2 THEN month END, '')) FROM budget")),
+                      0);
+            EXPECT_EQ(c->count(QStringLiteral("SELECT count(*) FROM budget WHERE catid NOT IN (SELECT catid FROM categories)")),
+                      0);
             expectMonthTablesExact(c->db());
         }
         // A computer that joins now starts from snapshots and the logs left.

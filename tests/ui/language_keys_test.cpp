@@ -31,6 +31,7 @@
 #include "ui/fm_schedule.h"
 #include "ui/fm_self_translate.h"
 #include "ui/fm_self_update.h"
+#include "ui/fm_sync_folder.h"
 #include "ui/fm_set_db_password.h"
 #include "ui/fm_transaction.h"
 #include "ui/fm_transaction_view.h"
@@ -60,6 +61,7 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <QTabWidget>
+#include <QRadioButton>
 
 namespace {
 
@@ -87,19 +89,30 @@ const TUnshownKey kUnshown[] = {
     {"TDM", 30132, "refusals of the write layer for a category that does not exist (tests/ledger, tests/cli)"},
     {"TDM", 30133, "refusals of the write layer for a category replaced by itself (tests/ledger)"},
     {"TDM", 30134, "the history's name for the starting categories (tests/ui/file_dialogs_test)"},
-    {"TDM", 30250, "the sync's messages: tallowby-cli sync says them (tests/sync, tests/cli); the window does not sync yet"},
-    {"TDM", 30251, "the sync's messages: tallowby-cli sync says them (tests/sync, tests/cli); the window does not sync yet"},
-    {"TDM", 30252, "the sync's messages: tallowby-cli sync says them (tests/sync, tests/cli); the window does not sync yet"},
-    {"TDM", 30253, "the sync's messages: tallowby-cli sync says them (tests/sync, tests/cli); the window does not sync yet"},
-    {"TDM", 30254, "the sync's messages: tallowby-cli sync says them (tests/sync, tests/cli); the window does not sync yet"},
-    {"TDM", 30255, "the sync's messages: tallowby-cli sync says them (tests/sync, tests/cli); the window does not sync yet"},
-    {"TDM", 30256, "the sync's messages: tallowby-cli sync says them (tests/sync, tests/cli); the window does not sync yet"},
-    {"TDM", 30257, "the sync's messages: tallowby-cli sync says them (tests/sync, tests/cli); the window does not sync yet"},
-    {"TDM", 30258, "the sync's messages: tallowby-cli sync says them (tests/sync, tests/cli); the window does not sync yet"},
-    {"TDM", 30259, "the sync's messages: tallowby-cli sync says them (tests/sync, tests/cli); the window does not sync yet"},
-    {"TDM", 30260, "the sync's messages: tallowby-cli sync says them (tests/sync, tests/cli); the window does not sync yet"},
-    {"TDM", 30261, "the sync's messages: tallowby-cli sync says them (tests/sync, tests/cli); the window does not sync yet"},
-    {"TDM", 30262, "the sync's messages: tallowby-cli sync says them (tests/sync, tests/cli); the window does not sync yet"},
+    {"TDM", 30250, "the sync's messages: tallowby-cli sync and the window's status line say them (tests/sync, tests/cli, sync_window_test)"},
+    {"TDM", 30251, "the sync's messages: tallowby-cli sync and the window's status line say them (tests/sync, tests/cli, sync_window_test)"},
+    {"TDM", 30252, "the sync's messages: tallowby-cli sync and the window's status line say them (tests/sync, tests/cli, sync_window_test)"},
+    {"TDM", 30253, "the sync's messages: tallowby-cli sync and the window's status line say them (tests/sync, tests/cli, sync_window_test)"},
+    {"TDM", 30254, "the sync's messages: tallowby-cli sync and the window's status line say them (tests/sync, tests/cli, sync_window_test)"},
+    {"TDM", 30255, "the sync's messages: tallowby-cli sync and the window's status line say them (tests/sync, tests/cli, sync_window_test)"},
+    {"TDM", 30256, "the sync's messages: tallowby-cli sync and the window's status line say them (tests/sync, tests/cli, sync_window_test)"},
+    {"TDM", 30257, "the sync's messages: tallowby-cli sync and the window's status line say them (tests/sync, tests/cli, sync_window_test)"},
+    {"TDM", 30258, "the sync's messages: tallowby-cli sync and the window's status line say them (tests/sync, tests/cli, sync_window_test)"},
+    {"TDM", 30259, "the sync's messages: tallowby-cli sync and the window's status line say them (tests/sync, tests/cli, sync_window_test)"},
+    {"TDM", 30260, "the sync's messages: tallowby-cli sync and the window's status line say them (tests/sync, tests/cli, sync_window_test)"},
+    {"TDM", 30261, "the sync's messages: tallowby-cli sync and the window's status line say them (tests/sync, tests/cli, sync_window_test)"},
+    {"TDM", 30262, "the sync's messages: tallowby-cli sync and the window's status line say them (tests/sync, tests/cli, sync_window_test)"},
+    {"TDM", 30720, "the status line after a run on the sync's own thread (sync_window_test)"},
+    {"TDM", 30721, "the status line while a run goes on the sync's own thread (sync_window_test)"},
+    {"TDM", 30722, "the status line after a run that met a problem (sync_window_test)"},
+    {"TDM", 30723, "the status line of a plain ledger in a new session, before its passphrase is given (sync_window_test)"},
+    {"TDM", 30725, "after File > Merge a Conflicted Copy (sync_window_test)"},
+    {"TDM", 30726, "after File > Merge a Conflicted Copy (sync_window_test)"},
+    {"TDM", 30727, "after File > Merge a Conflicted Copy (sync_window_test)"},
+    {"TDM", 30728, "after File > Merge a Conflicted Copy on a desktop without a trash"},
+    {"TDM", 30729, "after File > Merge a Conflicted Copy (sync_window_test)"},
+    {"TDM", 30730, "a join through File > Sync with a Folder that the folder refuses"},
+    {"TDM", 30731, "File > Sync with a Folder without an open budget file"},
 };
 
 QList<TKeyUse> englishKeys()
@@ -668,6 +681,29 @@ struct LanguageKeys : ::testing::Test
         ui.messages.clear();
     }
 
+    // File > Sync with a Folder: both choices, a file with and without a
+    // password, and what it says while something is missing.
+    void syncDialog()
+    {
+        TfmSyncFolder d;
+        d.Inform = [](const QString &) {};
+        TSyncFolderRequest plain;
+        d.Load(plain);
+        d.Store(plain, TSyncFolderRequest::saSync); // no folder
+        d.edFolder->setText(dir);
+        d.Store(plain, TSyncFolderRequest::saSync); // no passphrase
+        d.edSecret->setText(QStringLiteral("one"));
+        d.edRepeat->setText(QStringLiteral("two"));
+        d.Store(plain, TSyncFolderRequest::saSync); // not repeated alike
+        d.rbJoin->setChecked(true);
+        d.Store(plain, TSyncFolderRequest::saJoin); // no new file
+        TSyncFolderRequest withPassword;
+        withPassword.HasPassword = true;
+        withPassword.Syncing = true;
+        withPassword.Computers = {QStringLiteral("00000000000000aa")};
+        d.Load(withPassword);
+    }
+
     void budgetFileManager()
     {
         TBudgetFile *missing = dm->AddBudgetFile(QDir(dir).filePath(QStringLiteral("gone.tlwf")), QStringLiteral("Gone"));
@@ -704,6 +740,7 @@ TEST_F(LanguageKeys, EveryEnglishTextIsShownBySomeWindowOrNamedWithItsReason)
     bulkDelete();
     openDialogs();
     dialogMessages();
+    syncDialog();
     budgetFileManager();
 
     const QSet<TKeyUse> recorded = KeyUse::Recorded();

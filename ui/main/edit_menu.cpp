@@ -1,6 +1,7 @@
 // The Edit menu of the main window: Undo and Redo over the budget file's
 // history, and the one place that tells the user when a change was not made.
 #include "fm_main.h"
+#include "sync_commands.h"
 #include "replaced_notice.h"
 #include "page_tools.h"
 #include "transactions_page.h"
@@ -26,6 +27,8 @@ bool TfmMain::changeMade(const TEditResult &result)
         FDm.Ui().MessageDlg(result.Message(), TDataModuleUi::mtError, TDataModuleUi::mbOK);
     }
     updateEditMenu();
+    if (result.Ok && result.Done > 0)
+        FSync->Changed();
     return result.Ok && result.Done > 0;
 }
 

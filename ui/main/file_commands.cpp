@@ -46,6 +46,7 @@ TFileCommands::TFileCommands(TMainContext &main, TTranslationTable &texts, QObje
 void TFileCommands::withDatabaseWork(const std::function<void()> &work)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    FMain.PauseSync();
     FMain.DisableDataControls();
     struct TRestore
     {
@@ -53,6 +54,7 @@ void TFileCommands::withDatabaseWork(const std::function<void()> &work)
         ~TRestore()
         {
             QApplication::restoreOverrideCursor();
+            main.ResumeSync();
             main.ReloadDatabaseViews();
         }
     } restore{FMain};
@@ -228,7 +230,10 @@ void TFileCommands::SetPasswordClick()
         return;
     QString newPassword;
     if (FMain.Ask().AskNewPassword(&newPassword)) {
-        if (dm.SetDBPassword(newPassword))
+        FMain.PauseSync(true);
+        const bool set = dm.SetDBPassword(newPassword);
+        FMain.ResumeSync();
+        if (set)
             dm.Ui().MessageDlg(withReason(msgPasswordSet.text(), keptNote(dm.LastRestoreKeptFile)),
                                TDataModuleUi::mtInformation, TDataModuleUi::mbOK);
         // Refused before any step: the connection is still open and nobody has said why yet

@@ -1,4 +1,5 @@
 #include "fm_main.h"
+#include "sync_commands.h"
 #include "budget_notice.h"
 #include "budget_page.h"
 #include "categories_page.h"
@@ -39,6 +40,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QLabel>
+#include <QStatusBar>
 #include <QWindow>
 
 TfmMain::TfmMain(Tdm &dm, QWidget *parent)
@@ -68,6 +71,10 @@ TfmMain::TfmMain(Tdm &dm, QWidget *parent)
     row->addWidget(paSideBar);
     row->addWidget(pcMain, 1);
     FFiles = new TFileCommands(*this, Texts(), this);
+    statusBar()->setObjectName(QStringLiteral("sbMain"));
+    FSync = new TSyncCommands(*this, statusBar());
+    statusBar()->addWidget(FSync->laSyncStatus, 1);
+    statusBar()->addPermanentWidget(FSync->CopyNotice());
     buildMenu();
     buildTexts();
     connectViews();
@@ -85,9 +92,13 @@ TfmMain::TfmMain(Tdm &dm, QWidget *parent)
     readSettings();
     UpdateCaption();
     FReplacedNotice->Follow();
+    FSync->FileOpened();
 }
 
-TfmMain::~TfmMain() = default;
+TfmMain::~TfmMain()
+{
+    FSync->Stop();
+}
 
 void TfmMain::SetQuestions(std::unique_ptr<TMainQuestions> questions)
 {
@@ -307,6 +318,25 @@ QList<TDataGrid *> TfmMain::grids() const
 void TfmMain::ReloadDatabaseViews()
 {
     FViews.ReloadDatabaseViews();
+    FSync->FileOpened();
+}
+
+void TfmMain::MarkDirty(int mask, bool refreshNow, bool force)
+{
+    FViews.MarkDirty(mask, refreshNow, force);
+    updateEditMenu();
+}
+
+void TfmMain::PauseSync(bool keepSecret)
+{
+    if (keepSecret)
+        FSync->KeepSecret();
+    FSync->Pause();
+}
+
+void TfmMain::ResumeSync()
+{
+    FSync->Resume();
 }
 
 void TfmMain::DisableDataControls()
@@ -593,6 +623,7 @@ void TfmMain::closeEvent(QCloseEvent *event)
     // Closing is never refused; the layout is saved once.
     if (!FClosed) {
         FClosed = true;
+        FSync->Stop();
         writeSettings();
         if (!FQuitting)
             silentUpdateCheck(false);

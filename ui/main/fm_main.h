@@ -32,6 +32,7 @@ class TQuickEntry;
 class TRecurringPage;
 class TReplacedNotice;
 class TSidebarTotals;
+class TSyncCommands;
 class TTransactionsPage;
 class QAction;
 class QCalendarWidget;
@@ -64,6 +65,7 @@ public:
     TSidebarTotals &Totals() { return *FTotals; }
     TFileCommands &FileCommands() { return *FFiles; }
     TReplacedNotice &ReplacedNotice() { return *FReplacedNotice; }
+    TSyncCommands &Sync() { return *FSync; }
     TCategoryCommands &CategoryCommands() override { return FCategoryCommands; }
     TReportCommands &Reports() override { return FReports; }
     // The questions the window asks: dialogs unless replaced (tests, pictures).
@@ -76,11 +78,7 @@ public:
     TMainViews &Views() override { return FViews; }
     TTranslationTable &Texts() override { return TTranslatableObject::Texts(); }
     bool changeMade(const TEditResult &result) override;
-    void MarkDirty(int mask, bool refreshNow, bool force) override
-    {
-        FViews.MarkDirty(mask, refreshNow, force);
-        updateEditMenu();
-    }
+    void MarkDirty(int mask, bool refreshNow, bool force) override;
     bool ChangesAllowed() const override;
     bool OpenManagerIfDisconnected() override;
     // The one owner of the commands' enabled states, from whether a file is open, whether
@@ -97,6 +95,8 @@ public:
     void ShowCategory(qint32 catid) override;
     void ReloadDatabaseViews() override;
     void DisableDataControls() override;
+    void PauseSync(bool keepSecret = false) override;
+    void ResumeSync() override;
     void CheckEmptyCategories() override;
 
     // ---- Edit menu: undo and redo name the action they would take ------------------------
@@ -228,6 +228,7 @@ private:
     TBudgetNotice *FBudgetNotice = nullptr;
     TFileCommands *FFiles = nullptr;
     TReplacedNotice *FReplacedNotice = nullptr;
+    TSyncCommands *FSync = nullptr;
 
     // menu
     QMenu *mnLanguage = nullptr;
@@ -236,6 +237,7 @@ private:
     QAction *mnNetbook = nullptr;
     QAction *actBackup = nullptr, *actCompact = nullptr, *actSaveCopy = nullptr, *actSetPassword = nullptr,
             *actOpenCurrent = nullptr;
+    QAction *actSyncFolder = nullptr, *actMergeCopy = nullptr;
     QAction *actRestore = nullptr, *actBulkDelete = nullptr, *mnCategoriesSetup = nullptr, *mnRuleEditor = nullptr;
     QAction *mnDelete = nullptr, *mnSearch = nullptr, *mnPrint = nullptr, *mnPreviousMonth = nullptr,
             *mnNextMonth = nullptr, *mnImport = nullptr;

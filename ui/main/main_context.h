@@ -44,6 +44,11 @@ public:
     virtual void ReloadDatabaseViews() = 0;
     // Stops the grids from painting during a long database operation.
     virtual void DisableDataControls() = 0;
+    // Around file work that closes or replaces the budget file: a sync run ends
+    // first and none starts until it is done.
+    // keepSecret: the ledger's password is about to change; the sync keeps the old one.
+    virtual void PauseSync(bool keepSecret = false) { (void)keepSecret; }
+    virtual void ResumeSync() {}
     // A ledger without categories offers the initial ones.
     virtual void CheckEmptyCategories() = 0;
     // "Grid Background Color" for the grid of the page in view.

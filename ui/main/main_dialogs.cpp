@@ -19,6 +19,7 @@
 #include "ui/fm_schedule.h"
 #include "ui/fm_self_translate.h"
 #include "ui/fm_set_db_password.h"
+#include "ui/fm_sync_folder.h"
 #include "ui/fm_transaction.h"
 #include "ui/fm_transaction_view.h"
 #include "ui/import/fm_import_transactions.h"
@@ -176,4 +177,9 @@ bool TMainDialogs::EditBudgetYear(TBudgetYearRequest &request)
 bool TMainDialogs::ChooseBudgetEstimate(const TBudgetEstimateSource &estimate, QList<QPair<qint32, Money>> &chosen)
 {
     return TfmBudgetEstimate::ChooseEstimate(estimate, chosen, FParent);
+}
+
+bool TMainDialogs::EditSyncFolder(TSyncFolderRequest &request)
+{
+    return TfmSyncFolder::EditSyncFolder(request, FParent);
 }

@@ -29,6 +29,7 @@ public:
     TBudgetFile *PickBudgetFile(TBudgetFile *current) override;
     bool EditBudgetYear(TBudgetYearRequest &request) override;
     bool ChooseBudgetEstimate(const TBudgetEstimateSource &estimate, QList<QPair<qint32, Money>> &chosen) override;
+    bool EditSyncFolder(TSyncFolderRequest &request) override;
 
 protected:
     // Shows the approval window modally; true for Proceed.

@@ -7,6 +7,7 @@
 #include "quick_entry.h"
 #include "recurring_page.h"
 #include "run_log_command.h"
+#include "sync_commands.h"
 #include "transactions_page.h"
 
 #include "base/ini_constants.h"
@@ -68,6 +69,10 @@ void TfmMain::buildMenu()
     actCompact = menuItem(fileMenu, "Compact1", 29017, [this] { FFiles->CompactClick(); });
     actSaveCopy = menuItem(fileMenu, "SaveAs1", 29060, [this] { FFiles->SaveCopyClick(); });
     actSetPassword = menuItem(fileMenu, "SetPassword1", 29062, [this] { FFiles->SetPasswordClick(); });
+    fileMenu->addSeparator();
+    actSyncFolder = menuItem(fileMenu, "mnSyncFolder", 29750, [this] { FSync->SyncFolderClick(); });
+    actMergeCopy = menuItem(fileMenu, "mnMergeCopy", 29751, [this] { FSync->MergeCopyClick(); });
+    actMergeCopy->setEnabled(false); // while the menu opens: when a copy lies beside the file
     fileMenu->addSeparator();
     mnPrint = menuItem(fileMenu, "mnPrint", 29167, [this] { PrintInViewClick(); });
     mnPrint->setShortcut(QKeySequence::Print);
@@ -163,6 +168,7 @@ void TfmMain::fileMenuOpening()
 {
     UpdateCommandStates();
     actOpenCurrent->setVisible(!FDm.CheckConnection());
+    actMergeCopy->setEnabled(ChangesAllowed() && !FSync->ConflictCopies().isEmpty());
     // Never empty while shown: its entries are made as it opens.
     RebuildRecentMenu();
 }
@@ -201,8 +207,10 @@ void TfmMain::DeleteAllTransactionsClick()
     const TBulkDelete::TResult r = FBulkDelete.Run(FDm, range.fromDate, range.toDate);
     if (r.reopened)
         ReloadDatabaseViews(); // the backup closed the file: every view reads it afresh
-    else if (r.outcome == TBulkDelete::Deleted)
+    else if (r.outcome == TBulkDelete::Deleted) {
         MarkDirty(rmAll, true, false);
+        FSync->Changed();
+    }
 }
 
 void TfmMain::FocusMenuBar()
@@ -302,6 +310,7 @@ void TfmMain::SwitchLanguage(const QString &code)
     FDm.LoadCategories();
     FDm.LoadScheduleTypes();
     RefreshAllCombos();
+    FSync->Retranslate(); // the status line and the copy notice are made from texts
 }
 
 void TfmMain::AddEditTranslationClick()
@@ -319,6 +328,7 @@ void TfmMain::AddEditTranslationClick()
     FDm.LoadCategories();
     FDm.LoadScheduleTypes();
     RefreshAllCombos();
+    FSync->Retranslate(); // the status line and the copy notice are made from texts
 }
 
 // ---- statement import ----------------------------------------------------------------------
@@ -328,6 +338,7 @@ void TfmMain::sbImportTransactionsClick()
     if (!OpenManagerIfDisconnected())
         return;
     const qint32 tid = FAsk->ImportStatement();
+    FSync->Changed(); // an import stores without the window
     TTransaction record;
     if (tid > 0 && FDm.GetTransactionData(tid, record))
         ChangeViewForTransaction(record);

@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <functional>
 #include <optional>
@@ -39,6 +40,22 @@ struct TBudgetYearRequest
 };
 // The estimates for the months before the month shown, averaged over months and rounded to step.
 using TBudgetEstimateSource = std::function<QList<TBudgetEstimate>(int months, Money step)>;
+
+// File > Sync with a Folder: what the window knows, then what the person chose.
+struct TSyncFolderRequest
+{
+    enum TAction { saSync, saJoin, saForget, saStop };
+    bool Syncing = false;     // the open budget file syncs with Folder
+    bool HasPassword = false; // the open budget file has a password: it is the sync's secret
+    bool CanSync = true;      // a budget file is open and may be changed
+    QString Folder;
+    QStringList Computers;    // the other computers seen, by id
+    TAction Action = saSync;
+    QString Secret;           // saSync without a password: the passphrase; saJoin: the ledger's password or passphrase
+    QString NewFile;          // saJoin
+    bool Protect = false;     // saJoin: the new budget file takes Secret as its password
+    QString Forget;           // saForget: the computer
+};
 
 class TMainQuestions
 {
@@ -82,4 +99,6 @@ public:
     // The estimate window, shown before anything is stored: the (category,
     // amount) pairs to store as every-month amounts; false when cancelled.
     virtual bool ChooseBudgetEstimate(const TBudgetEstimateSource &estimate, QList<QPair<qint32, Money>> &chosen) = 0;
+    // The sync folder dialog; true when the request's action is to be done.
+    virtual bool EditSyncFolder(TSyncFolderRequest &) { return false; }
 };
