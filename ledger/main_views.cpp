@@ -1,5 +1,6 @@
 #include "ledger/main_views.h"
 
+#include "base/clock.h"
 #include "ledger/dm_totals.h"
 
 namespace {
@@ -23,7 +24,10 @@ void TMainViews::setCurrentCategoryProvider(std::function<qint32()> provider)
 
 void TMainViews::MarkDirty(int mask, bool refreshNow, bool force)
 {
-    FDirty |= mask & (int(rmAll) | int(rfBudget));
+    FDirty |= mask & (int(rmAll) | int(rfBudget) | int(rfAccounts));
+    // Balances follow every change of rows.
+    if (mask & (rfTransactions | rfActualTotals))
+        FDirty |= rfAccounts;
     // What is spent, planned or how categories are arranged is in the budget too.
     if (mask & (rfActualTotals | rfScheduleTotals | rfCategories))
         FDirty |= rfBudget;
@@ -48,6 +52,13 @@ void TMainViews::RefreshDirtyViews(bool force)
     if (FDirty & rfActualTotals) {
         FDm.RefreshActualTotals();
         Q_EMIT actualTotalsRefreshed(FDm.MonthTotals());
+    }
+    // Before the transactions: the page decides from the accounts which account it shows.
+    if (FDirty & rfAccounts) {
+        FAccounts = FDm.CheckConnection() ? AccountBalances(FDm.Connection(), TClock::today(), FCurrentEDate)
+                                          : QList<TAccountBalance>();
+        FDirty &= ~rfAccounts;
+        Q_EMIT accountsRefreshed();
     }
     if ((FDirty & rfTransactions) && (force || FShownPage == pgTransactions)) {
         FDm.RefreshTransactions(0);
@@ -76,6 +87,12 @@ void TMainViews::RefreshDirtyViews(bool force)
         refreshBudget();
         FDirty &= ~rfBudget;
     }
+}
+
+int TMainViews::OpenAccountCount() const
+{
+    return int(std::count_if(FAccounts.cbegin(), FAccounts.cend(),
+                             [](const TAccountBalance &b) { return !b.Account.Closed; }));
 }
 
 void TMainViews::refreshBudget()

@@ -2,6 +2,7 @@
 // The main window's views without the window: the month shown, the day view and the
 // refresh flags. The desktop window forwards to it; tallowby-cli, bench and tests
 // drive the same sequence, so every face refreshes the same way.
+#include "ledger/accounts.h"
 #include "ledger/budget_figures.h"
 #include "ledger/month_totals.h"
 
@@ -54,6 +55,11 @@ public:
     // The budget of the month shown, as of the last refresh: computed while the
     // budget page is shown or the file has a budget, empty otherwise.
     const TBudgetFigures &BudgetFigures() const { return FBudget; }
+    // Every account with its balances as of the last refresh (today, cleared; the
+    // future one up to the end of the month shown); open ones first.
+    const QList<TAccountBalance> &Accounts() const { return FAccounts; }
+    // The accounts new rows may go to; one or none is the simple case, without any account UI.
+    int OpenAccountCount() const;
     // True until the window's first activation has run.
     bool ActiveFirstTime = true;
 
@@ -99,6 +105,8 @@ Q_SIGNALS:
     void budgetOverspent(const TBudgetLine &line);
     void actualTotalsRefreshed(const TMonthTotals &totals);
     void expectedTotalsRefreshed(const TMonthTotals &totals);
+    // Accounts() was read again.
+    void accountsRefreshed();
     // ReloadDatabaseViews has run (also when a step failed): combos and caption follow.
     void databaseViewsReloaded();
     // Clear the transactions grid's selection (month change, day view left).
@@ -117,6 +125,7 @@ private:
     bool FClickChangedMonth = false;
 
     TBudgetFigures FBudget;
+    QList<TAccountBalance> FAccounts;
 
     void setDayView(bool on);
     void refreshBudget();
