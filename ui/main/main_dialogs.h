@@ -29,6 +29,9 @@ public:
     TBudgetFile *PickBudgetFile(TBudgetFile *current) override;
     bool EditBudgetYear(TBudgetYearRequest &request) override;
     bool ChooseBudgetEstimate(const TBudgetEstimateSource &estimate, QList<QPair<qint32, Money>> &chosen) override;
+    void ManageAccounts(const TAccountsRequest &request) override;
+    bool GetTransfer(TTransferRequest &request) override;
+    bool GetReconciliation(TReconcileRequest &request) override;
 
 protected:
     // Shows the approval window modally; true for Proceed.
