@@ -14,7 +14,12 @@
 #include "ui/main/replaced_notice.h"
 #include "ui/main/transactions_page.h"
 #include "ledger/ledger_edits.h"
+#include "ui/fm_accounts.h"
 #include "ui/fm_approve_transactions.h"
+#include "ui/fm_reconcile.h"
+#include "ui/fm_transfer.h"
+#include "ui/main/account_view.h"
+#include "ledger/accounts.h"
 #include "ui/fm_backup_setup.h"
 #include "ui/fm_budget_estimate.h"
 #include "ui/fm_budget_file_manager.h"
@@ -641,6 +646,57 @@ struct LanguageKeys : ::testing::Test
         }
     }
 
+    // Accounts: a second one shows the selector, the columns and the sidebar; a
+    // transfer names both accounts; the dialogs with and without a reconciliation;
+    // the question before a reconciled row changes or goes.
+    void accountTexts()
+    {
+        TAccount savings;
+        savings.Name = QStringLiteral("Savings");
+        window->MarkDirty(window->Edits().AddAccount(savings).Mask, true, false);
+        const qint32 home = LoadAccounts(dm->Connection()).value(0).Id;
+        window->MarkDirty(window->Edits().AddTransfer(QDate(2024, 5, 3), money("5.00"), home, savings.Id).Mask, true, false);
+        auto &view = *window->TransactionsPage().Accounts;
+        view.ShowAccount(home);
+        view.ShowAccount(0);
+        QList<qint32> ids;
+        for (const TReconcileRow &r : ReconcileFigures(dm->Connection(), home, QDate(2024, 5, 1), money("1000.00")).Rows)
+            ids << qint32(r.Id);
+        window->MarkDirty(window->Edits().Reconcile(home, QDate(2024, 5, 1), money("1000.00"), ids).Mask, true, false);
+        window->Views().MarkDirty(rfAccounts, true, false);
+        ask.AskDefaultNo = [](const QString &) { return false; };
+        ASSERT_TRUE(window->Dm().tmTransactions().Locate(QStringLiteral("notes"), QStringLiteral("pay")));
+        view.ConfirmReconciledChange({window->Dm().tmTransactions().currentRow()}, false);
+        view.ConfirmReconciledChange({window->Dm().tmTransactions().currentRow()}, true);
+        ask.AskDefaultNo = nullptr;
+        TAccountsRequest accounts;
+        accounts.List = [this] { return window->Views().Accounts(); };
+        {
+            TfmAccounts d(accounts);
+            for (const TAccountBalance &b : window->Views().Accounts())
+                d.ChooseAccount(b.Account.Id);
+        }
+        { TfmTransfer d; }
+        {
+            TfmReconcile d;
+            TReconcileRequest request;
+            for (const TAccountBalance &b : window->Views().Accounts())
+                request.Accounts << b.Account;
+            request.Account = home;
+            request.Date = QDate(2024, 5, 15);
+            request.Figures = [this](qint32 acid, const QDate &day, Money balance) {
+                return ReconcileFigures(dm->Connection(), acid, day, balance);
+            };
+            d.LoadRequest(request);
+        }
+        TTransaction record;
+        {
+            TfmTransaction d(*dm);
+            d.setAccounts(window->Views().Accounts());
+            d.LoadTransaction(record);
+        }
+    }
+
     // The rule editor: its refusals, a conflict, both answers of a try, and a rule gone meanwhile.
     void ruleEditor()
     {
@@ -705,6 +761,7 @@ TEST_F(LanguageKeys, EveryEnglishTextIsShownBySomeWindowOrNamedWithItsReason)
     openDialogs();
     dialogMessages();
     budgetFileManager();
+    accountTexts();
 
     const QSet<TKeyUse> recorded = KeyUse::Recorded();
     QSet<TKeyUse> unshown;
