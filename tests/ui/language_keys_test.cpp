@@ -57,6 +57,7 @@
 #include "ui/budget_file_filter.h"
 #include "ui/reports/render/report_document.h"
 
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
@@ -92,6 +93,11 @@ const TUnshownKey kUnshown[] = {
     {"TDM", 30132, "refusals of the write layer for a category that does not exist (tests/ledger, tests/cli)"},
     {"TDM", 30133, "refusals of the write layer for a category replaced by itself (tests/ledger)"},
     {"TDM", 30134, "the history's name for the starting categories (tests/ui/file_dialogs_test)"},
+    {"TDM", 30809, "an account named that does not exist: tallowby-cli's account commands (tests/cli); the window picks from a list"},
+    {"TDM", 30810, "a transfer within one account: the transfer dialog offers OK only for two accounts (tests/ledger)"},
+    {"TDM", 30811, "a transfer of zero: the transfer dialog offers OK only for an amount above zero (tests/ledger)"},
+    {"TDM", 30814, "a reconciliation that does not add up: the reconcile dialog offers Finish only at a difference of 0 (tests/ledger, tests/cli)"},
+    {"TDM", 30815, "a transfer to a closed account: the transfer dialog lists open accounts only (tests/ledger)"},
     {"TDM", 30250, "the sync's messages: tallowby-cli sync says them (tests/sync, tests/cli); the window does not sync yet"},
     {"TDM", 30251, "the sync's messages: tallowby-cli sync says them (tests/sync, tests/cli); the window does not sync yet"},
     {"TDM", 30252, "the sync's messages: tallowby-cli sync says them (tests/sync, tests/cli); the window does not sync yet"},
@@ -651,6 +657,7 @@ struct LanguageKeys : ::testing::Test
     // the question before a reconciled row changes or goes.
     void accountTexts()
     {
+        window->ShowPage(TMainViews::pgTransactions);
         TAccount savings;
         savings.Name = QStringLiteral("Savings");
         window->MarkDirty(window->Edits().AddAccount(savings).Mask, true, false);
@@ -660,21 +667,63 @@ struct LanguageKeys : ::testing::Test
         view.ShowAccount(home);
         view.ShowAccount(0);
         QList<qint32> ids;
-        for (const TReconcileRow &r : ReconcileFigures(dm->Connection(), home, QDate(2024, 5, 1), money("1000.00")).Rows)
+        const TReconciliation figures = ReconcileFigures(dm->Connection(), home, QDate(2024, 5, 1), Money());
+        Money balance = figures.Reconciled;
+        for (const TReconcileRow &r : figures.Rows) {
             ids << qint32(r.Id);
-        window->MarkDirty(window->Edits().Reconcile(home, QDate(2024, 5, 1), money("1000.00"), ids).Mask, true, false);
-        window->Views().MarkDirty(rfAccounts, true, false);
+            balance += r.Amount;
+        }
+        const TEditResult reconciled = window->Edits().Reconcile(home, QDate(2024, 5, 1), balance, ids);
+        ASSERT_TRUE(reconciled.Ok);
+        window->MarkDirty(reconciled.Mask, true, false);
+        // The cleared tick of one row and of two; a transfer takes no category.
+        TMemoryTable &rows = window->Dm().tmTransactions();
+        auto select = [&](const QStringList &notes) {
+            window->TransactionsPage().grTransactions->clearSelection();
+            // Selected, not made current: the grid would select the current row alone.
+            for (int r = 0; r < rows.recordCount(); ++r)
+                if (notes.contains(rows.value(r, QStringLiteral("notes")).toString()))
+                    window->TransactionsPage().grTransactions->selectionModel()->select(
+                        rows.index(r, 1), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        };
+        ASSERT_TRUE(rows.Locate(QStringLiteral("notes"), QStringLiteral("bread")));
+        window->TransactionsPage().followTable();
+        view.ToggleCleared();
+        select({QStringLiteral("bread"), QStringLiteral("snack")});
+        view.ToggleCleared();
+        ASSERT_TRUE(rows.Locate(QStringLiteral("typeid"), qlonglong(ttTransfer)));
+        window->TransactionsPage().SetTransCategoryItemClick(food);
+        // Changing or deleting a reconciled row is asked about first.
         ask.AskDefaultNo = [](const QString &) { return false; };
-        ASSERT_TRUE(window->Dm().tmTransactions().Locate(QStringLiteral("notes"), QStringLiteral("pay")));
-        view.ConfirmReconciledChange({window->Dm().tmTransactions().currentRow()}, false);
-        view.ConfirmReconciledChange({window->Dm().tmTransactions().currentRow()}, true);
+        ASSERT_TRUE(rows.Locate(QStringLiteral("notes"), QStringLiteral("pay")));
+        EXPECT_FALSE(view.ConfirmReconciledChange({rows.currentRow()}, false));
+        EXPECT_FALSE(view.ConfirmReconciledChange({rows.currentRow()}, true));
         ask.AskDefaultNo = nullptr;
+        // The accounts dialog: no name, a name taken, the last open account closed.
         TAccountsRequest accounts;
-        accounts.List = [this] { return window->Views().Accounts(); };
+        accounts.List = [this] {
+            window->MarkDirty(rfAccounts, true, false);
+            return window->Views().Accounts();
+        };
+        accounts.Store = [this](TAccount &a, bool isNew) {
+            const TEditResult r = isNew ? window->Edits().AddAccount(a) : window->Edits().UpdateAccount(a);
+            window->MarkDirty(r.Mask, true, false);
+            return window->changeMade(r);
+        };
         {
             TfmAccounts d(accounts);
             for (const TAccountBalance &b : window->Views().Accounts())
                 d.ChooseAccount(b.Account.Id);
+            d.NewClick();
+            d.SaveClick();
+            d.edName->setText(QStringLiteral("Savings"));
+            d.SaveClick();
+            d.ChooseAccount(savings.Id);
+            d.cbClosed->setChecked(true);
+            d.SaveClick();
+            d.ChooseAccount(home);
+            d.cbClosed->setChecked(true);
+            d.SaveClick();
         }
         { TfmTransfer d; }
         {
@@ -695,6 +744,7 @@ struct LanguageKeys : ::testing::Test
             d.setAccounts(window->Views().Accounts());
             d.LoadTransaction(record);
         }
+        ui.messages.clear();
     }
 
     // The rule editor: its refusals, a conflict, both answers of a try, and a rule gone meanwhile.
@@ -756,12 +806,12 @@ TEST_F(LanguageKeys, EveryEnglishTextIsShownBySomeWindowOrNamedWithItsReason)
     ruleEditor();
     printReports();
     askMainWindowQuestions();
+    accountTexts();
     fileCommands();
     bulkDelete();
     openDialogs();
     dialogMessages();
     budgetFileManager();
-    accountTexts();
 
     const QSet<TKeyUse> recorded = KeyUse::Recorded();
     QSet<TKeyUse> unshown;
