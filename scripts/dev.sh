@@ -71,7 +71,7 @@ case "${1:-}" in
       ./build/bench/tallowby-shots build/shots
     # The main window's pages and the charts once more under a dark desktop theme.
     QT_QPA_PLATFORM=offscreen TALLOWBY_NOW="${TALLOWBY_NOW:-2024-06-15 12:00:00}" LC_ALL=C.UTF-8 \
-      ./build/bench/tallowby-shots build/shots --dark main charts sidebar budget
+      ./build/bench/tallowby-shots build/shots --dark main charts sidebar budget accounts
     ;;
   *)
     echo "usage: $0 run [--program-only] | test | shots" >&2

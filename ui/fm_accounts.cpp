@@ -136,7 +136,7 @@ void TfmAccounts::Reload(qint32 id)
     for (const TAccountBalance &b : FAccounts) {
         const TAccount &a = b.Account;
         auto *item = new QTreeWidgetItem(
-            lvAccounts, {a.Name, kindName(a.Kind), TMemoryTable::moneyText(qlonglong(b.Today.raw())),
+            lvAccounts, {a.Name, kindName(a.Kind), b.Today.formatLabel(QLocale()),
                          a.LastReconciled.isValid() ? QLocale().toString(a.LastReconciled, QLocale::ShortFormat) : QString()});
         item->setData(0, Qt::UserRole, a.Id);
         item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
@@ -170,7 +170,7 @@ void TfmAccounts::ChooseAccount(qint32 id)
     cbClosed->setEnabled(FEdited.Id > 0);
     laLastReconciled->setText(FEdited.LastReconciled.isValid()
                                   ? msgLastReconciled.format({QLocale().toString(FEdited.LastReconciled, QLocale::ShortFormat),
-                                                              TMemoryTable::moneyText(qlonglong(FEdited.LastReconciledBalance.raw()))})
+                                                              FEdited.LastReconciledBalance.formatLabel(QLocale())})
                                   : msgNeverReconciled.text());
     laLastReconciled->setVisible(FEdited.Id > 0);
 }

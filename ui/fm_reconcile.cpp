@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 namespace {
-QString moneyText(Money m) { return TMemoryTable::moneyText(qlonglong(m.raw())); }
+QString moneyText(Money m) { return m.formatLabel(QLocale()); }
 } // namespace
 
 TfmReconcile::TfmReconcile(QWidget *parent) : QDialog(parent), TTranslatableObject(QStringLiteral("TfmMain"))

@@ -47,7 +47,7 @@ struct AccountsWindowTest : MainWindowFixture
             out.insert(list->topLevelItem(i)->text(0), list->topLevelItem(i)->text(1));
         return out;
     }
-    static QString amount(const char *text) { return TMemoryTable::moneyText(qlonglong(money(text).raw())); }
+    static QString amount(const char *text) { return money(text).formatLabel(QLocale()); }
     int clearedCount(int state)
     {
         return dm->Connection()
@@ -107,7 +107,7 @@ TEST_F(AccountsWindowTest, SidebarFollowsATransferAndAClickShowsTheAccount)
     EXPECT_EQ(sidebar().value(QStringLiteral("Savings")), amount("100.00"));
     // The figures the ledger gives.
     for (const TAccountBalance &b : AccountBalances(dm->Connection(), QDate(2024, 5, 15), QDate(2024, 5, 31)))
-        EXPECT_EQ(sidebar().value(b.Account.Name), TMemoryTable::moneyText(qlonglong(b.Today.raw())));
+        EXPECT_EQ(sidebar().value(b.Account.Name), b.Today.formatLabel(QLocale()));
     // Both sides on the page, each naming the other account.
     const QStringList names = column(QStringLiteral("name"));
     EXPECT_TRUE(names.contains(QStringLiteral("Transfer to Savings"))) << names.join(u',').toStdString();

@@ -33,6 +33,7 @@ TAccountView::TAccountView(TMainContext &main, TTranslationTable &texts, QToolBa
         FMain.MarkDirty(rfTransactions, true, true);
     });
     connect(&FMain.Views(), &TMainViews::accountsRefreshed, this, &TAccountView::followAccounts);
+    connect(&FMain.Views(), &TMainViews::transactionsRefreshed, this, &TAccountView::widenColumns);
     texts.message(msgAllAccounts).message(msgEditReconciled).message(msgDeleteReconciled);
     texts.text(29800, [this](const QString &v) {
         if (cbAccount->count() > 0)
@@ -106,6 +107,29 @@ void TAccountView::showColumns()
         if (c.shown)
             FGrid->fitColumn(column);
     }
+}
+
+void TAccountView::widenColumns()
+{
+    if (!FMultiple)
+        return;
+    // The texts the rows show now: columns shown before the rows were loaded were fitted to none.
+    const TMemoryTable *t = FGrid->table();
+    QStringList names, balances, transfers;
+    for (int r = 0; r < t->recordCount(); ++r) {
+        names << t->index(r, t->fieldIndex(QStringLiteral("acname"))).data().toString();
+        balances << t->index(r, t->fieldIndex(QStringLiteral("balance"))).data().toString();
+        if (t->value(r, QStringLiteral("typeid")).toInt() == ttTransfer)
+            transfers << t->index(r, t->fieldIndex(QStringLiteral("name"))).data().toString();
+    }
+    if (shownAccount() > 0)
+        FGrid->widenToTexts(QStringLiteral("balance"), balances);
+    else
+        FGrid->widenToTexts(QStringLiteral("acname"), names);
+    FGrid->widenToTexts(QStringLiteral("name"), transfers);
+    // The tick column as wide as its title in the language shown.
+    const int cleared = t->fieldIndex(QStringLiteral("cleared"));
+    FGrid->widenToTexts(QStringLiteral("cleared"), {t->headerData(cleared, Qt::Horizontal, Qt::DisplayRole).toString() + QStringLiteral("  ")});
 }
 
 bool TAccountView::ConfirmReconciledChange(const QList<int> &rows, bool deleting)

@@ -39,6 +39,8 @@ private:
     // The selector's items and the columns follow the accounts read last.
     void followAccounts();
     void showColumns();
+    // The account columns and transfer rows' names fit what the rows show.
+    void widenColumns();
 
     TMainContext &FMain;
     TDataGrid *FGrid;

@@ -310,6 +310,9 @@ void TfmMain::SwitchLanguage(const QString &code)
     FDm.LoadCategories();
     FDm.LoadScheduleTypes();
     RefreshAllCombos();
+    // Transfer rows name the other account in the language's words.
+    if (FViews.Accounts().size() >= 2)
+        MarkDirty(rfTransactions, true, false);
 }
 
 void TfmMain::AddEditTranslationClick()

@@ -64,11 +64,11 @@ void TSidebarAccounts::fill()
     for (const TAccountBalance &b : accounts) {
         if (b.Account.Closed)
             continue;
-        const QString today = TMemoryTable::moneyText(qlonglong(b.Today.raw()));
+        const QString today = b.Today.formatLabel(QLocale());
         auto *item = new QTreeWidgetItem(lvAccounts, {b.Account.Name, today});
         item->setData(0, Qt::UserRole, b.Account.Id);
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-        const QString tip = msgCleared.format({TMemoryTable::moneyText(qlonglong(b.Cleared.raw()))});
+        const QString tip = msgCleared.format({b.Cleared.formatLabel(QLocale())});
         for (int c = 0; c < 2; ++c)
             item->setToolTip(c, tip);
         // A screen reader says the name, the balance and the cleared one.
