@@ -2,6 +2,7 @@
 
 #include "base/clock.h"
 #include "ledger/dm_totals.h"
+#include "store/engine.h"
 
 namespace {
 int monthKey(const QDate &date) { return date.year() * 100 + date.month(); }
@@ -55,10 +56,8 @@ void TMainViews::RefreshDirtyViews(bool force)
     }
     // Before the transactions: the page decides from the accounts which account it shows.
     if (FDirty & rfAccounts) {
-        FAccounts = FDm.CheckConnection() ? AccountBalances(FDm.Connection(), TClock::today(), FCurrentEDate)
-                                          : QList<TAccountBalance>();
+        refreshAccounts();
         FDirty &= ~rfAccounts;
-        Q_EMIT accountsRefreshed();
     }
     if ((FDirty & rfTransactions) && (force || FShownPage == pgTransactions)) {
         FDm.RefreshTransactions(0);
@@ -87,6 +86,26 @@ void TMainViews::RefreshDirtyViews(bool force)
         refreshBudget();
         FDirty &= ~rfBudget;
     }
+}
+
+void TMainViews::refreshAccounts()
+{
+    // Read again only when the file changed (here or by another program) or the
+    // day did: a month click changes no balance.
+    QString stamp;
+    if (FDm.CheckConnection()) {
+        TDbConnection &db = FDm.Connection();
+        stamp = QStringLiteral("%1/%2/%3")
+                    .arg(db.scalar(QStringLiteral("SELECT total_changes()")).toLongLong())
+                    .arg(db.scalar(QStringLiteral("PRAGMA data_version")).toLongLong())
+                    .arg(TClock::today().toJulianDay());
+    }
+    if (!stamp.isEmpty() && stamp == FAccountsStamp)
+        return;
+    const QDate today = TClock::today();
+    FAccounts = stamp.isEmpty() ? QList<TAccountBalance>() : AccountBalances(FDm.Connection(), today, today);
+    FAccountsStamp = stamp;
+    Q_EMIT accountsRefreshed();
 }
 
 int TMainViews::OpenAccountCount() const
@@ -132,6 +151,7 @@ void TMainViews::finishReload()
 {
     // Another file (or the same one afresh): its budget is not compared with what was shown before.
     FBudget = TBudgetFigures();
+    FAccountsStamp.clear(); // another file's changes count from nothing too
     Q_EMIT databaseViewsReloaded();
     MarkDirty(rmAll, true, false);
 }

@@ -55,8 +55,8 @@ public:
     // The budget of the month shown, as of the last refresh: computed while the
     // budget page is shown or the file has a budget, empty otherwise.
     const TBudgetFigures &BudgetFigures() const { return FBudget; }
-    // Every account with its balances as of the last refresh (today, cleared; the
-    // future one up to the end of the month shown); open ones first.
+    // Every account with its balances today as of the last refresh (the future
+    // one is today's too); open ones first. Read again when the file changed.
     const QList<TAccountBalance> &Accounts() const { return FAccounts; }
     // The accounts new rows may go to; one or none is the simple case, without any account UI.
     int OpenAccountCount() const;
@@ -126,9 +126,11 @@ private:
 
     TBudgetFigures FBudget;
     QList<TAccountBalance> FAccounts;
+    QString FAccountsStamp; // what the file and the day were when FAccounts was read
 
     void setDayView(bool on);
     void refreshBudget();
+    void refreshAccounts();
     qint32 categoryToKeep() const;
     void finishReload();
 };

@@ -16,6 +16,7 @@
 #include "ui/main/transactions_page.h"
 
 #include <QAbstractButton>
+#include <QSignalSpy>
 #include <QComboBox>
 #include <QMenu>
 #include <QTreeWidget>
@@ -126,6 +127,29 @@ TEST_F(AccountsWindowTest, SidebarFollowsATransferAndAClickShowsTheAccount)
     EXPECT_EQ(window->shownPage(), int(TMainViews::pgTransactions));
     EXPECT_EQ(selector()->currentData().toInt(), savings);
     EXPECT_EQ(grid()->model()->rowCount(), 0);
+}
+
+// A month click reads no balance; a change of the file, here or by another
+// program, does.
+TEST_F(AccountsWindowTest, BalancesAreReadAgainWhenTheFileChangesNotOnAMonthClick)
+{
+    addAccount(QStringLiteral("Savings"));
+    QSignalSpy read(&window->Views(), &TMainViews::accountsRefreshed);
+    window->ShowOtherMonth(-1);
+    window->ShowOtherMonth(1);
+    EXPECT_EQ(read.count(), 0);
+    enter(QStringLiteral("Food"), QStringLiteral("quick"), "2.50");
+    EXPECT_EQ(read.count(), 1);
+    EXPECT_EQ(sidebar().value(QStringLiteral("Household")), amount("940.50"));
+    {
+        TDbConnection other;
+        other.open(file, {});
+        other.execute(QStringLiteral("UPDATE accounts SET opening=?1 WHERE acid=?2"),
+                      {{QString(), money("100.00").raw()}, {QString(), household()}});
+    }
+    window->ShowOtherMonth(-1);
+    EXPECT_EQ(read.count(), 2);
+    EXPECT_EQ(sidebar().value(QStringLiteral("Household")), amount("1040.50"));
 }
 
 TEST_F(AccountsWindowTest, RunningBalanceOfOneAccountAgreesWithTheLedger)
