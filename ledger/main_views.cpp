@@ -88,23 +88,40 @@ void TMainViews::RefreshDirtyViews(bool force)
     }
 }
 
+QString TMainViews::fileStamp()
+{
+    if (!FDm.CheckConnection())
+        return QString();
+    TDbConnection &db = FDm.Connection();
+    return QStringLiteral("%1/%2/%3")
+        .arg(db.scalar(QStringLiteral("SELECT total_changes()")).toLongLong())
+        .arg(db.scalar(QStringLiteral("PRAGMA data_version")).toLongLong())
+        .arg(TClock::today().toJulianDay());
+}
+
 void TMainViews::refreshAccounts()
 {
     // Read again only when the file changed (here or by another program) or the
     // day did: a month click changes no balance.
-    QString stamp;
-    if (FDm.CheckConnection()) {
-        TDbConnection &db = FDm.Connection();
-        stamp = QStringLiteral("%1/%2/%3")
-                    .arg(db.scalar(QStringLiteral("SELECT total_changes()")).toLongLong())
-                    .arg(db.scalar(QStringLiteral("PRAGMA data_version")).toLongLong())
-                    .arg(TClock::today().toJulianDay());
-    }
+    const QString stamp = fileStamp();
     if (!stamp.isEmpty() && stamp == FAccountsStamp)
         return;
-    const QDate today = TClock::today();
-    FAccounts = stamp.isEmpty() ? QList<TAccountBalance>() : AccountBalances(FDm.Connection(), today, today);
-    FAccountsStamp = stamp;
+    FAccounts.clear();
+    if (!stamp.isEmpty()) {
+        // One open account is the simple case: no balance is shown, none is read
+        // (the first read of a large file sums every row once).
+        const QList<TAccount> accounts = LoadAccounts(FDm.Connection());
+        const auto open = std::count_if(accounts.cbegin(), accounts.cend(), [](const TAccount &a) { return !a.Closed; });
+        if (open >= 2) {
+            const QDate today = TClock::today();
+            FAccounts = AccountBalances(FDm.Connection(), today, today);
+        } else {
+            for (const TAccount &a : accounts)
+                FAccounts << TAccountBalance{a, {}, {}, {}, {}};
+        }
+    }
+    // After the read: a first read writes the sums it keeps.
+    FAccountsStamp = fileStamp();
     Q_EMIT accountsRefreshed();
 }
 

@@ -55,8 +55,9 @@ public:
     // The budget of the month shown, as of the last refresh: computed while the
     // budget page is shown or the file has a budget, empty otherwise.
     const TBudgetFigures &BudgetFigures() const { return FBudget; }
-    // Every account with its balances today as of the last refresh (the future
-    // one is today's too); open ones first. Read again when the file changed.
+    // Every account, open ones first, as of the last refresh; read again when the
+    // file changed. Their balances today (the future one is today's too) only
+    // while two or more accounts are open: otherwise they are 0.
     const QList<TAccountBalance> &Accounts() const { return FAccounts; }
     // The accounts new rows may go to; one or none is the simple case, without any account UI.
     int OpenAccountCount() const;
@@ -131,6 +132,8 @@ private:
     void setDayView(bool on);
     void refreshBudget();
     void refreshAccounts();
+    // The connection's changes, other programs' commits and the day, as one text.
+    QString fileStamp();
     qint32 categoryToKeep() const;
     void finishReload();
 };

@@ -31,9 +31,11 @@ void TAccountCommands::ManageAccounts()
     if (!FMain.OpenManagerIfDisconnected())
         return;
     TAccountsRequest request;
+    // With their balances, which the views read only from the second open account on.
     request.List = [this] {
         FMain.MarkDirty(rfAccounts, true, false);
-        return FMain.Views().Accounts();
+        const QDate today = TClock::today();
+        return AccountBalances(FMain.Dm().Connection(), today, today);
     };
     request.Store = [this](TAccount &account, bool isNew) {
         const TEditResult r = isNew ? FMain.Edits().AddAccount(account) : FMain.Edits().UpdateAccount(account);
