@@ -148,6 +148,8 @@ void TMainViews::ReloadDatabaseViews()
 {
     try {
         FDm.InitData();
+        // Account ids are the file's own: another file (or this one afresh) shows every account.
+        FDm.AccountFilter = 0;
         if (FDm.CheckConnection()) {
             FDm.UpdateMonth(FCalendarDate);
             FDm.LoadTransactionsToMemoryTable(0);

@@ -127,6 +127,11 @@ TEST_F(AccountsWindowTest, SidebarFollowsATransferAndAClickShowsTheAccount)
     EXPECT_EQ(window->shownPage(), int(TMainViews::pgTransactions));
     EXPECT_EQ(selector()->currentData().toInt(), savings);
     EXPECT_EQ(grid()->model()->rowCount(), 0);
+
+    // The file read afresh (another file could have the same account ids): every account.
+    window->ReloadDatabaseViews();
+    EXPECT_EQ(selector()->currentIndex(), 0);
+    EXPECT_EQ(grid()->model()->rowCount(), 6);
 }
 
 // A month click reads no balance; a change of the file, here or by another

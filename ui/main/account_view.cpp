@@ -34,6 +34,12 @@ TAccountView::TAccountView(TMainContext &main, TTranslationTable &texts, QToolBa
     });
     connect(&FMain.Views(), &TMainViews::accountsRefreshed, this, &TAccountView::followAccounts);
     connect(&FMain.Views(), &TMainViews::transactionsRefreshed, this, &TAccountView::widenColumns);
+    // The views were read afresh, every account's rows with them.
+    connect(&FMain.Views(), &TMainViews::databaseViewsReloaded, this, [this] {
+        FFilling = true;
+        cbAccount->setCurrentIndex(0);
+        FFilling = false;
+    });
     texts.message(msgAllAccounts).message(msgEditReconciled).message(msgDeleteReconciled);
     texts.text(29800, [this](const QString &v) {
         if (cbAccount->count() > 0)
