@@ -31,6 +31,12 @@ inline constexpr TDmText DmTextUnknown{30020, "Unknown"};
 inline constexpr TDmText DmTextIncome{30036, "Income"};
 inline constexpr TDmText DmTextExpense{30037, "Expense"};
 inline constexpr TDmText DmTextTypeNo{30038, "Type #"};
+// Accounts on the transactions page.
+inline constexpr TDmText DmTextTransferTo{30820, "Transfer to %s"};
+inline constexpr TDmText DmTextTransferFrom{30821, "Transfer from %s"};
+inline constexpr TDmText DmTextAccountColumn{30822, "Account"};
+inline constexpr TDmText DmTextBalanceColumn{30823, "Balance"};
+inline constexpr TDmText DmTextClearedColumn{30824, "C"};
 
 // ---------------------------------------------------------------------------
 // Transaction type (typeid of transactions and schedule).

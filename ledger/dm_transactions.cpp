@@ -2,17 +2,31 @@
 #include "dm_transactions.h"
 #include "base/clock.h"
 
+#include "accounts.h"
 #include "filter.h"
 #include "period.h"
+#include "i18n/message_format.h"
 #include "store/iso_day.h"
 
 #include <QHash>
 
 namespace {
+// With accounts: the row's account, cleared state and transfer partner, and the
+// name of the partner's account; :acid 0 takes every account.
 const QString kPeriodSql = QStringLiteral(
-    "SELECT t.tid, t.tdate, c.name, t.notes, t.inflow, t.outflow, t.atid, t.catid, t.typeid, t.reference, t.account "
+    "SELECT t.tid, t.tdate, c.name, t.notes, t.inflow, t.outflow, t.atid, t.catid, t.typeid, t.reference, t.account, "
+    "t.acid, t.cleared, t.xferid, a.name, oa.name "
+    "FROM transactions t LEFT JOIN categories c ON c.catid = t.catid LEFT JOIN accounts a ON a.acid = t.acid "
+    "LEFT JOIN transactions o ON o.tid = t.xferid LEFT JOIN accounts oa ON oa.acid = o.acid "
+    "WHERE t.tdate >= :from_date AND t.tdate < :to_date AND (:acid = 0 OR t.acid = :acid) ORDER BY t.tdate, t.tid");
+// A file opened read-only before it gained accounts.
+const QString kPeriodSqlWithoutAccounts = QStringLiteral(
+    "SELECT t.tid, t.tdate, c.name, t.notes, t.inflow, t.outflow, t.atid, t.catid, t.typeid, t.reference, t.account, "
+    "NULL, NULL, NULL, NULL, NULL "
     "FROM transactions t LEFT JOIN categories c ON c.catid = t.catid "
-    "WHERE t.tdate >= :from_date AND t.tdate < :to_date ORDER BY t.tdate, t.tid");
+    "WHERE t.tdate >= :from_date AND t.tdate < :to_date AND :acid = :acid ORDER BY t.tdate, t.tid");
+const QString kHasAccountsSql =
+    QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='accounts'");
 
 const QString kDuplicateCategoryIdsSql = QStringLiteral("SELECT count(*) - count(DISTINCT catid) FROM categories");
 
@@ -34,6 +48,12 @@ TdmTransactions::TdmTransactions(TSettingsStore *settings, TDataModuleUi *ui) : 
         {QStringLiteral("typeid"), TFieldKind::Integer, {}, 0, false, typeText},
         {QStringLiteral("reference"), TFieldKind::Text},
         {QStringLiteral("account"), TFieldKind::Text},
+        // Accounts (docs/accounts.md); the page shows the last three while a second account exists.
+        {QStringLiteral("acid"), TFieldKind::Integer},
+        {QStringLiteral("xferid"), TFieldKind::Integer},
+        {QStringLiteral("cleared"), TFieldKind::Integer, {}, 2, false, [](const QVariant &v) { return ClearedMark(v.toInt()); }},
+        {QStringLiteral("acname"), TFieldKind::Text, {}, 12, false},
+        {QStringLiteral("balance"), TFieldKind::Money, {}, 10, false},
     });
     // The search text is prepared once per text, not once per row.
     auto matcher = std::make_shared<std::optional<std::pair<QString, TFilterMatcher>>>();
@@ -47,6 +67,8 @@ TdmTransactions::TdmTransactions(TSettingsStore *settings, TDataModuleUi *ui) : 
     Texts().message(msgDeleteRecord);
     for (int key = 30003; key <= 30007; ++key)
         Texts().text(quint16(key), [this](const QString &) { retranslateTransactionLabels(); });
+    for (const TDmText &label : {DmTextClearedColumn, DmTextAccountColumn, DmTextBalanceColumn})
+        Texts().text(quint16(label.Key), [this](const QString &) { retranslateTransactionLabels(); });
     retranslateTransactionLabels();
 }
 
@@ -56,6 +78,15 @@ void TdmTransactions::retranslateTransactionLabels()
     const char *english[] = {"Date", "Category", "Notes", "In", "Out"};
     for (int i = 0; i < 5; ++i)
         FTransactions->setLabel(QLatin1String(fields[i]), DmText(TDmText{30003 + i, english[i]}));
+    FTransactions->setLabel(QStringLiteral("cleared"), DmText(DmTextClearedColumn));
+    FTransactions->setLabel(QStringLiteral("acname"), DmText(DmTextAccountColumn));
+    FTransactions->setLabel(QStringLiteral("balance"), DmText(DmTextBalanceColumn));
+}
+
+QString ClearedMark(int state)
+{
+    // A tick for cleared, a boxed tick for reconciled: told apart at a glance.
+    return state == csReconciled ? QStringLiteral("\u2611") : state == csCleared ? QStringLiteral("\u2713") : QString();
 }
 
 void TdmTransactions::UpdateMonth(const QDate &aDate)
@@ -95,7 +126,15 @@ void TdmTransactions::LoadTransactionsToMemoryTable(qint32 tid)
         if (!CheckConnection() || !FromDate.isValid())
             return;
         t.setSort(SortMemoryDatasetBy, SortMemoryDatasetOrder);
-        TDbQuery q = FDB.query(kPeriodSql, {{QStringLiteral(":from_date"), FromDate}, {QStringLiteral(":to_date"), ToDate}});
+        const bool accounts = FDB.scalar(kHasAccountsSql).toInt() > 0;
+        const qint32 shown = accounts ? AccountFilter : 0;
+        TDbQuery q = FDB.query(accounts ? kPeriodSql : kPeriodSqlWithoutAccounts,
+                               {{QStringLiteral(":from_date"), FromDate},
+                                {QStringLiteral(":to_date"), ToDate},
+                                {QStringLiteral(":acid"), shown}});
+        // One account shown: the balance after each row, from the balance before the period.
+        qint64 running = shown > 0 ? AccountBalanceOn(FDB, shown, FromDate.addDays(-1)).raw() : 0;
+        const QString transferTo = DmText(DmTextTransferTo), transferFrom = DmText(DmTextTransferFrom);
         // Category names repeat on many rows: one string per category, when the
         // ids say which name a row gets (no two categories share an id).
         bool asked = false, shareNames = false;
@@ -107,7 +146,7 @@ void TdmTransactions::LoadTransactionsToMemoryTable(qint32 tid)
                 shareNames = FDB.scalar(kDuplicateCategoryIdsSql).toLongLong() == 0;
                 asked = true;
             }
-            row.reserve(11);
+            row.reserve(16);
             row.emplaceBack(qlonglong(q.int64(0)));
             const QString day = q.text(1);
             const std::optional<QDate> strictDay = StrictIsoDay(day.utf16(), day.size());
@@ -129,6 +168,19 @@ void TdmTransactions::LoadTransactionsToMemoryTable(qint32 tid)
             row.emplaceBack(qlonglong(q.int64(8)));
             row.emplaceBack(q.text(9));
             row.emplaceBack(q.text(10));
+            row.emplaceBack(intOrNull(q, 11));
+            row.emplaceBack(intOrNull(q, 13));
+            row.emplaceBack(qlonglong(q.int64(12)));
+            row.emplaceBack(q.text(14));
+            if (shown > 0) {
+                running += q.int64(4) - q.int64(5);
+                row.emplaceBack(qlonglong(running));
+            } else {
+                row.emplaceBack(QVariant());
+            }
+            // A transfer side names the other account where a category would be.
+            if (q.int64(8) == ttTransfer && !q.isNull(13))
+                row[2] = formatMessage(q.int64(5) > 0 ? transferTo : transferFrom, {q.text(15)});
             t.appendRow(row);
             row = QVariantList();
         }

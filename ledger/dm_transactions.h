@@ -7,6 +7,9 @@
 #include <array>
 #include <functional>
 
+// The mark of a cleared state in the grid: a tick for cleared, another for reconciled.
+QString ClearedMark(int state);
+
 enum TViewEntity { veTransactions, veCategories, veTransCat, veSchedule, veTransactionsView };
 
 class TdmTransactions : public TdmCategories
@@ -24,6 +27,8 @@ public:
     TMemoryTable &tmTransactions() { return *FTransactions; }
     void RefreshTransactions(qint32 tid = 0);
     void LoadTransactionsToMemoryTable(qint32 tid = 0);
+    // The account whose rows the table holds, with their running balance; 0 for every account.
+    qint32 AccountFilter = 0;
     bool LocateDate(const QDate &aDate);
     // Fields of the current row of tmTransactions into the record.
     bool FillTransaction(TTransaction &record);

@@ -1,6 +1,8 @@
 #include "ledger/main_views.h"
 
+#include "base/clock.h"
 #include "ledger/dm_totals.h"
+#include "store/engine.h"
 
 namespace {
 int monthKey(const QDate &date) { return date.year() * 100 + date.month(); }
@@ -23,7 +25,10 @@ void TMainViews::setCurrentCategoryProvider(std::function<qint32()> provider)
 
 void TMainViews::MarkDirty(int mask, bool refreshNow, bool force)
 {
-    FDirty |= mask & (int(rmAll) | int(rfBudget));
+    FDirty |= mask & (int(rmAll) | int(rfBudget) | int(rfAccounts));
+    // Balances follow every change of rows.
+    if (mask & (rfTransactions | rfActualTotals))
+        FDirty |= rfAccounts;
     // What is spent, planned or how categories are arranged is in the budget too.
     if (mask & (rfActualTotals | rfScheduleTotals | rfCategories))
         FDirty |= rfBudget;
@@ -48,6 +53,11 @@ void TMainViews::RefreshDirtyViews(bool force)
     if (FDirty & rfActualTotals) {
         FDm.RefreshActualTotals();
         Q_EMIT actualTotalsRefreshed(FDm.MonthTotals());
+    }
+    // Before the transactions: the page decides from the accounts which account it shows.
+    if (FDirty & rfAccounts) {
+        refreshAccounts();
+        FDirty &= ~rfAccounts;
     }
     if ((FDirty & rfTransactions) && (force || FShownPage == pgTransactions)) {
         FDm.RefreshTransactions(0);
@@ -78,6 +88,49 @@ void TMainViews::RefreshDirtyViews(bool force)
     }
 }
 
+QString TMainViews::fileStamp()
+{
+    if (!FDm.CheckConnection())
+        return QString();
+    TDbConnection &db = FDm.Connection();
+    return QStringLiteral("%1/%2/%3")
+        .arg(db.scalar(QStringLiteral("SELECT total_changes()")).toLongLong())
+        .arg(db.scalar(QStringLiteral("PRAGMA data_version")).toLongLong())
+        .arg(TClock::today().toJulianDay());
+}
+
+void TMainViews::refreshAccounts()
+{
+    // Read again only when the file changed (here or by another program) or the
+    // day did: a month click changes no balance.
+    const QString stamp = fileStamp();
+    if (!stamp.isEmpty() && stamp == FAccountsStamp)
+        return;
+    FAccounts.clear();
+    if (!stamp.isEmpty()) {
+        // One open account is the simple case: no balance is shown, none is read
+        // (the first read of a large file sums every row once).
+        const QList<TAccount> accounts = LoadAccounts(FDm.Connection());
+        const auto open = std::count_if(accounts.cbegin(), accounts.cend(), [](const TAccount &a) { return !a.Closed; });
+        if (open >= 2) {
+            const QDate today = TClock::today();
+            FAccounts = AccountBalances(FDm.Connection(), today, today);
+        } else {
+            for (const TAccount &a : accounts)
+                FAccounts << TAccountBalance{a, {}, {}, {}, {}};
+        }
+    }
+    // After the read: a first read writes the sums it keeps.
+    FAccountsStamp = fileStamp();
+    Q_EMIT accountsRefreshed();
+}
+
+int TMainViews::OpenAccountCount() const
+{
+    return int(std::count_if(FAccounts.cbegin(), FAccounts.cend(),
+                             [](const TAccountBalance &b) { return !b.Account.Closed; }));
+}
+
 void TMainViews::refreshBudget()
 {
     TBudgetFigures now;
@@ -95,6 +148,8 @@ void TMainViews::ReloadDatabaseViews()
 {
     try {
         FDm.InitData();
+        // Account ids are the file's own: another file (or this one afresh) shows every account.
+        FDm.AccountFilter = 0;
         if (FDm.CheckConnection()) {
             FDm.UpdateMonth(FCalendarDate);
             FDm.LoadTransactionsToMemoryTable(0);
@@ -129,6 +184,7 @@ void TMainViews::finishReload()
 {
     // Another file (or the same one afresh): its budget is not compared with what was shown before.
     FBudget = TBudgetFigures();
+    FAccountsStamp.clear(); // another file's changes count from nothing too
     Q_EMIT databaseViewsReloaded();
     MarkDirty(rmAll, true, false);
 }

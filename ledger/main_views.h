@@ -2,6 +2,7 @@
 // The main window's views without the window: the month shown, the day view and the
 // refresh flags. The desktop window forwards to it; tallowby-cli, bench and tests
 // drive the same sequence, so every face refreshes the same way.
+#include "ledger/accounts.h"
 #include "ledger/budget_figures.h"
 #include "ledger/month_totals.h"
 
@@ -57,6 +58,12 @@ public:
     // The budget of the month shown, as of the last refresh: computed while the
     // budget page is shown or the file has a budget, empty otherwise.
     const TBudgetFigures &BudgetFigures() const { return FBudget; }
+    // Every account, open ones first, as of the last refresh; read again when the
+    // file changed. Their balances today (the future one is today's too) only
+    // while two or more accounts are open: otherwise they are 0.
+    const QList<TAccountBalance> &Accounts() const { return FAccounts; }
+    // The accounts new rows may go to; one or none is the simple case, without any account UI.
+    int OpenAccountCount() const;
     // True until the window's first activation has run.
     bool ActiveFirstTime = true;
 
@@ -102,6 +109,8 @@ Q_SIGNALS:
     void budgetOverspent(const TBudgetLine &line);
     void actualTotalsRefreshed(const TMonthTotals &totals);
     void expectedTotalsRefreshed(const TMonthTotals &totals);
+    // Accounts() was read again.
+    void accountsRefreshed();
     // ReloadDatabaseViews has run (also when a step failed): combos and caption follow.
     void databaseViewsReloaded();
     // Clear the transactions grid's selection (month change, day view left).
@@ -120,9 +129,14 @@ private:
     bool FClickChangedMonth = false;
 
     TBudgetFigures FBudget;
+    QList<TAccountBalance> FAccounts;
+    QString FAccountsStamp; // what the file and the day were when FAccounts was read
 
     void setDayView(bool on);
     void refreshBudget();
+    void refreshAccounts();
+    // The connection's changes, other programs' commits and the day, as one text.
+    QString fileStamp();
     qint32 categoryToKeep() const;
     void finishReload();
 };

@@ -73,7 +73,7 @@ case "${1:-}" in
       ./build/bench/tallowby-shots build/shots
     # The main window's pages and the charts once more under a dark desktop theme.
     QT_QPA_PLATFORM=offscreen TALLOWBY_NOW="${TALLOWBY_NOW:-2024-06-15 12:00:00}" LC_ALL=C.UTF-8 \
-      ./build/bench/tallowby-shots build/shots --dark main charts sidebar budget sync
+      ./build/bench/tallowby-shots build/shots --dark main charts sidebar budget sync accounts
     ;;
   sync-e2e)
     PACKAGES=("${PROGRAM_PACKAGES[@]}" syncthing python3)

@@ -5,10 +5,13 @@
 #include "widgets/named.h"
 #include "widgets/transaction_fields.h"
 
+#include "ledger/accounts.h"
 #include "ledger/dm_transactions.h"
 #include "ui/widgets/accessible_caption.h"
 
+#include <QComboBox>
 #include <QDateEdit>
+#include <QFormLayout>
 #include <QFrame>
 #include <QLabel>
 #include <QMessageBox>
@@ -35,8 +38,18 @@ TfmTransaction::TfmTransaction(TdmTransactions &dm, QWidget *parent)
     btSave->setDefault(true);
     btCancel = AddRowButton(buttons, QDialogButtonBox::RejectRole, "btCancel");
 
+    // The account row, filled by setAccounts.
+    laAccount = named(new QLabel(this), "laAccount");
+    cbAccount = named(new QComboBox(this), "cbAccount");
+    laAccount->setBuddy(cbAccount);
+    auto *accountRow = new QFormLayout;
+    accountRow->addRow(laAccount, cbAccount);
+    laAccount->hide();
+    cbAccount->hide();
+
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(fields);
+    layout->addLayout(accountRow);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -83,15 +96,32 @@ bool TfmTransaction::EditTransaction(TdmTransactions &dm, TTransaction &record, 
     return true;
 }
 
+void TfmTransaction::setAccounts(const QList<TAccountBalance> &accounts)
+{
+    FAccounts = accounts;
+    laAccount->setText(msgAccount.text());
+    cbAccount->setAccessibleName(QString(msgAccount.text()).remove(QLatin1Char('&')).remove(QLatin1Char(':')));
+    laAccount->show();
+    cbAccount->show();
+}
+
 void TfmTransaction::LoadTransaction(TTransaction &record)
 {
     FDm.FixTransactionType(record);
     fields->setValues(FieldValuesOf(record));
+    cbAccount->clear();
+    for (const TAccountBalance &b : FAccounts)
+        if (!b.Account.Closed || b.Account.Id == record.FAccountId)
+            cbAccount->addItem(b.Account.Name, b.Account.Id);
+    // A new row without an account goes to the first open one, as the ledger would put it.
+    cbAccount->setCurrentIndex(qMax(0, cbAccount->findData(record.FAccountId)));
 }
 
 void TfmTransaction::StoreTransaction(TTransaction &record) const
 {
     AssignFieldValues(fields->values(), record);
+    if (cbAccount->count() > 0)
+        record.FAccountId = cbAccount->currentData().toInt();
     // A refund chosen with "Unknown" is stored as the income it is.
     FDm.FixTransactionType(record);
 }

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <functional>
 
+class QComboBox;
 class QDateEdit;
 class QFrame;
 class QLabel;
@@ -42,6 +43,10 @@ public:
     // Save: asks about a zero amount, then accepts.
     void SaveClicked();
 
+    // Offers the open accounts (and the record's own) to choose from; without a
+    // call the record keeps its account.
+    void setAccounts(const QList<struct TAccountBalance> &accounts);
+
     // Asked when the amount is 0; true goes on. The default asks with No as the default button.
     std::function<bool()> ConfirmZeroAmount;
     // Runs the category editor for a new category of the type; returns its id, 0 or less when none.
@@ -50,11 +55,15 @@ public:
     QFrame *shMarker;
     TTransactionFields *fields;
     QPushButton *btSave, *btCancel;
+    QLabel *laAccount = nullptr;
+    QComboBox *cbAccount = nullptr;
 
 private:
     bool askZeroAmount();
 
     TdmTransactions &FDm;
+    QList<struct TAccountBalance> FAccounts;
     TMessageText msgAmountNotSet{u"TfmMain", 29118};
-    TSectionMessages FMainTexts{QStringLiteral("TfmMain"), {&msgAmountNotSet}};
+    TMessageText msgAccount{u"TfmMain", 29809};
+    TSectionMessages FMainTexts{QStringLiteral("TfmMain"), {&msgAmountNotSet, &msgAccount}};
 };

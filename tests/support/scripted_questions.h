@@ -33,6 +33,9 @@ struct TQuestionScript
     std::function<bool(TBudgetYearRequest &request)> EditBudgetYear;
     std::function<bool(const TBudgetEstimateSource &estimate, QList<QPair<qint32, Money>> &chosen)> ChooseBudgetEstimate;
     std::function<bool(TSyncFolderRequest &request)> EditSyncFolder;
+    std::function<void(const TAccountsRequest &request)> ManageAccounts;
+    std::function<bool(TTransferRequest &request)> GetTransfer;
+    std::function<bool(TReconcileRequest &request)> GetReconciliation;
 
     // Puts the script in the window's place of the dialogs.
     void installIn(TfmMain &window);
@@ -75,6 +78,9 @@ private:
     TALLOWBY_SCRIPTED(bool, ChooseBudgetEstimate,
                       (const TBudgetEstimateSource &estimate, QList<QPair<qint32, Money>> &chosen), (estimate, chosen))
     TALLOWBY_SCRIPTED(bool, EditSyncFolder, (TSyncFolderRequest & request), (request))
+    TALLOWBY_SCRIPTED(void, ManageAccounts, (const TAccountsRequest &request), (request))
+    TALLOWBY_SCRIPTED(bool, GetTransfer, (TTransferRequest & request), (request))
+    TALLOWBY_SCRIPTED(bool, GetReconciliation, (TReconcileRequest & request), (request))
 #undef TALLOWBY_SCRIPTED
 };
 

@@ -14,7 +14,12 @@
 #include "ui/main/replaced_notice.h"
 #include "ui/main/transactions_page.h"
 #include "ledger/ledger_edits.h"
+#include "ui/fm_accounts.h"
 #include "ui/fm_approve_transactions.h"
+#include "ui/fm_reconcile.h"
+#include "ui/fm_transfer.h"
+#include "ui/main/account_view.h"
+#include "ledger/accounts.h"
 #include "ui/fm_backup_setup.h"
 #include "ui/fm_budget_estimate.h"
 #include "ui/fm_budget_file_manager.h"
@@ -53,6 +58,7 @@
 #include "ui/budget_file_filter.h"
 #include "ui/reports/render/report_document.h"
 
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
@@ -89,6 +95,11 @@ const TUnshownKey kUnshown[] = {
     {"TDM", 30132, "refusals of the write layer for a category that does not exist (tests/ledger, tests/cli)"},
     {"TDM", 30133, "refusals of the write layer for a category replaced by itself (tests/ledger)"},
     {"TDM", 30134, "the history's name for the starting categories (tests/ui/file_dialogs_test)"},
+    {"TDM", 30809, "an account named that does not exist: tallowby-cli's account commands (tests/cli); the window picks from a list"},
+    {"TDM", 30810, "a transfer within one account: the transfer dialog offers OK only for two accounts (tests/ledger)"},
+    {"TDM", 30811, "a transfer of zero: the transfer dialog offers OK only for an amount above zero (tests/ledger)"},
+    {"TDM", 30814, "a reconciliation that does not add up: the reconcile dialog offers Finish only at a difference of 0 (tests/ledger, tests/cli)"},
+    {"TDM", 30815, "a transfer to a closed account: the transfer dialog lists open accounts only (tests/ledger)"},
     {"TDM", 30250, "the sync's messages: tallowby-cli sync and the window's status line say them (tests/sync, tests/cli, sync_window_test)"},
     {"TDM", 30251, "the sync's messages: tallowby-cli sync and the window's status line say them (tests/sync, tests/cli, sync_window_test)"},
     {"TDM", 30252, "the sync's messages: tallowby-cli sync and the window's status line say them (tests/sync, tests/cli, sync_window_test)"},
@@ -654,6 +665,101 @@ struct LanguageKeys : ::testing::Test
         }
     }
 
+    // Accounts: a second one shows the selector, the columns and the sidebar; a
+    // transfer names both accounts; the dialogs with and without a reconciliation;
+    // the question before a reconciled row changes or goes.
+    void accountTexts()
+    {
+        window->ShowPage(TMainViews::pgTransactions);
+        TAccount savings;
+        savings.Name = QStringLiteral("Savings");
+        window->MarkDirty(window->Edits().AddAccount(savings).Mask, true, false);
+        const qint32 home = LoadAccounts(dm->Connection()).value(0).Id;
+        window->MarkDirty(window->Edits().AddTransfer(QDate(2024, 5, 3), money("5.00"), home, savings.Id).Mask, true, false);
+        auto &view = *window->TransactionsPage().Accounts;
+        view.ShowAccount(home);
+        view.ShowAccount(0);
+        QList<qint32> ids;
+        const TReconciliation figures = ReconcileFigures(dm->Connection(), home, QDate(2024, 5, 1), Money());
+        Money balance = figures.Reconciled;
+        for (const TReconcileRow &r : figures.Rows) {
+            ids << qint32(r.Id);
+            balance += r.Amount;
+        }
+        const TEditResult reconciled = window->Edits().Reconcile(home, QDate(2024, 5, 1), balance, ids);
+        ASSERT_TRUE(reconciled.Ok);
+        window->MarkDirty(reconciled.Mask, true, false);
+        // The cleared tick of one row and of two; a transfer takes no category.
+        TMemoryTable &rows = window->Dm().tmTransactions();
+        auto select = [&](const QStringList &notes) {
+            window->TransactionsPage().grTransactions->clearSelection();
+            // Selected, not made current: the grid would select the current row alone.
+            for (int r = 0; r < rows.recordCount(); ++r)
+                if (notes.contains(rows.value(r, QStringLiteral("notes")).toString()))
+                    window->TransactionsPage().grTransactions->selectionModel()->select(
+                        rows.index(r, 1), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        };
+        ASSERT_TRUE(rows.Locate(QStringLiteral("notes"), QStringLiteral("bread")));
+        window->TransactionsPage().followTable();
+        view.ToggleCleared();
+        select({QStringLiteral("bread"), QStringLiteral("snack")});
+        view.ToggleCleared();
+        ASSERT_TRUE(rows.Locate(QStringLiteral("typeid"), qlonglong(ttTransfer)));
+        window->TransactionsPage().SetTransCategoryItemClick(food);
+        // Changing or deleting a reconciled row is asked about first.
+        ask.AskDefaultNo = [](const QString &) { return false; };
+        ASSERT_TRUE(rows.Locate(QStringLiteral("notes"), QStringLiteral("pay")));
+        EXPECT_FALSE(view.ConfirmReconciledChange({rows.currentRow()}, false));
+        EXPECT_FALSE(view.ConfirmReconciledChange({rows.currentRow()}, true));
+        ask.AskDefaultNo = nullptr;
+        // The accounts dialog: no name, a name taken, the last open account closed.
+        TAccountsRequest accounts;
+        accounts.List = [this] {
+            window->MarkDirty(rfAccounts, true, false);
+            return window->Views().Accounts();
+        };
+        accounts.Store = [this](TAccount &a, bool isNew) {
+            const TEditResult r = isNew ? window->Edits().AddAccount(a) : window->Edits().UpdateAccount(a);
+            window->MarkDirty(r.Mask, true, false);
+            return window->changeMade(r);
+        };
+        {
+            TfmAccounts d(accounts);
+            for (const TAccountBalance &b : window->Views().Accounts())
+                d.ChooseAccount(b.Account.Id);
+            d.NewClick();
+            d.SaveClick();
+            d.edName->setText(QStringLiteral("Savings"));
+            d.SaveClick();
+            d.ChooseAccount(savings.Id);
+            d.cbClosed->setChecked(true);
+            d.SaveClick();
+            d.ChooseAccount(home);
+            d.cbClosed->setChecked(true);
+            d.SaveClick();
+        }
+        { TfmTransfer d; }
+        {
+            TfmReconcile d;
+            TReconcileRequest request;
+            for (const TAccountBalance &b : window->Views().Accounts())
+                request.Accounts << b.Account;
+            request.Account = home;
+            request.Date = QDate(2024, 5, 15);
+            request.Figures = [this](qint32 acid, const QDate &day, Money balance) {
+                return ReconcileFigures(dm->Connection(), acid, day, balance);
+            };
+            d.LoadRequest(request);
+        }
+        TTransaction record;
+        {
+            TfmTransaction d(*dm);
+            d.setAccounts(window->Views().Accounts());
+            d.LoadTransaction(record);
+        }
+        ui.messages.clear();
+    }
+
     // The rule editor: its refusals, a conflict, both answers of a try, and a rule gone meanwhile.
     void ruleEditor()
     {
@@ -736,6 +842,7 @@ TEST_F(LanguageKeys, EveryEnglishTextIsShownBySomeWindowOrNamedWithItsReason)
     ruleEditor();
     printReports();
     askMainWindowQuestions();
+    accountTexts();
     fileCommands();
     bulkDelete();
     openDialogs();

@@ -631,7 +631,8 @@ TEST_F(MainWindowTest, EveryMenuItemWorksOrIsDisabled)
                               "Checkforupdates1", "OnlineHelp1", "Documentation1", "SubmitBugReport1",
                               "ImportfromaBankStatement1", "mnAddEditTranslation", "New1", "mnDelete",
                               "mnSearch", "mnPrint", "mnPreviousMonth", "mnNextMonth", "mnSaveLog", "mnNewBudgetFile",
-                              "mnOpenBudgetFile", "mnOpenManager", "mnRecent1", "mnSyncFolder"};
+                              "mnOpenBudgetFile", "mnOpenManager", "mnRecent1", "mnSyncFolder", "mnAccounts",
+                              "mnReconcile"};
     QStringList enabled, seen;
     std::function<void(QMenu *)> walk = [&](QMenu *menu) {
         Q_EMIT menu->aboutToShow();

@@ -9,6 +9,7 @@
 #include "quick_entry.h"
 #include "recurring_page.h"
 #include "replaced_notice.h"
+#include "sidebar_accounts.h"
 #include "sidebar_totals.h"
 #include "transactions_page.h"
 
@@ -189,6 +190,9 @@ void TfmMain::buildPages()
     auto *col = static_cast<QVBoxLayout *>(paSideBar->layout());
     for (QWidget *panel : {FTotals->paActualTotals, FTotals->paExpectedTotals, FTotals->paRunningTotal, FTotals->paBudgetLeft})
         col->addWidget(panel);
+    // The accounts under the calendar, shown from the second open account on.
+    FSidebarAccounts = new TSidebarAccounts(*this, Texts(), paSideBar);
+    col->insertWidget(1, FSidebarAccounts);
     auto *page = static_cast<QVBoxLayout *>(FTransactions->layout());
     page->addWidget(FTotals->paDaySummary);
     page->addWidget(FTotals->paBottomTotals);
@@ -429,7 +433,7 @@ void TfmMain::UpdateCommandStates()
     FQuickEntry->btAddSchedule->setEnabled(edit);
     FQuickEntry->mnAddNewCategory->setEnabled(edit);
     // Menus.
-    for (QAction *a : {mnImport, actBulkDelete, actRestore, mnCategoriesSetup, mnRuleEditor})
+    for (QAction *a : {mnImport, actBulkDelete, actRestore, mnCategoriesSetup, mnRuleEditor, mnAccounts, mnTransfer, mnReconcile})
         a->setEnabled(edit);
     for (QAction *a : {actCompact, actSetPassword})
         a->setEnabled(open && edit);

@@ -5,6 +5,7 @@
 // reach each other through the window (TMainContext). It never touches the
 // database: TMainViews owns the month and the refresh sequence, TLedgerEdits
 // every change.
+#include "account_commands.h"
 #include "category_commands.h"
 #include "main_context.h"
 #include "report_commands.h"
@@ -31,6 +32,7 @@ class TFileCommands;
 class TQuickEntry;
 class TRecurringPage;
 class TReplacedNotice;
+class TSidebarAccounts;
 class TSidebarTotals;
 class TSyncCommands;
 class TTransactionsPage;
@@ -68,6 +70,7 @@ public:
     TSyncCommands &Sync() { return *FSync; }
     TCategoryCommands &CategoryCommands() override { return FCategoryCommands; }
     TReportCommands &Reports() override { return FReports; }
+    TAccountCommands &AccountCommands() override { return FAccountCommands; }
     // The questions the window asks: dialogs unless replaced (tests, pictures).
     TMainQuestions &Ask() override { return *FAsk; }
     void SetQuestions(std::unique_ptr<TMainQuestions> questions);
@@ -195,6 +198,7 @@ private:
     std::unique_ptr<TMainQuestions> FAsk;
     TCategoryCommands FCategoryCommands;
     TReportCommands FReports;
+    TAccountCommands FAccountCommands{*this};
     TBulkDelete FBulkDelete;
     bool FNetbookMode = false;
     bool FClosed = false;
@@ -217,6 +221,7 @@ private:
     QToolButton *sbClose = nullptr;
     TQuickEntry *FQuickEntry = nullptr;
     TSidebarTotals *FTotals = nullptr;
+    TSidebarAccounts *FSidebarAccounts = nullptr;
 
     // pages
     QTabWidget *pcMain = nullptr;
@@ -239,6 +244,7 @@ private:
             *actOpenCurrent = nullptr;
     QAction *actSyncFolder = nullptr, *actMergeCopy = nullptr;
     QAction *actRestore = nullptr, *actBulkDelete = nullptr, *mnCategoriesSetup = nullptr, *mnRuleEditor = nullptr;
+    QAction *mnAccounts = nullptr, *mnTransfer = nullptr, *mnReconcile = nullptr;
     QAction *mnDelete = nullptr, *mnSearch = nullptr, *mnPrint = nullptr, *mnPreviousMonth = nullptr,
             *mnNextMonth = nullptr, *mnImport = nullptr;
 };

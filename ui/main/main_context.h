@@ -9,6 +9,7 @@ class TLedgerEdits;
 class TMainViews;
 class TTranslationTable;
 struct TEditResult;
+class TAccountCommands;
 class TCategoryCommands;
 class TQuickEntry;
 class TReportCommands;
@@ -59,6 +60,7 @@ public:
     virtual TCategoryCommands &CategoryCommands() = 0;
     virtual TReportCommands &Reports() = 0;
     virtual TTransactionsPage &TransactionsPage() = 0;
+    virtual TAccountCommands &AccountCommands() = 0;
 
     // Shows a transaction just added or changed: its month, a search that still
     // finds it, its row on the transactions page.

@@ -8,6 +8,7 @@
 #include "ledger/main_views.h"
 #include "ui/budget_file_filter.h"
 #include "ui/charts/chart_print.h"
+#include "ui/fm_accounts.h"
 #include "ui/fm_approve_transactions.h"
 #include "ui/fm_backup_setup.h"
 #include "ui/fm_budget_file_manager.h"
@@ -15,12 +16,14 @@
 #include "ui/fm_budget_year.h"
 #include "ui/fm_bulk_delete.h"
 #include "ui/fm_category.h"
+#include "ui/fm_reconcile.h"
 #include "ui/fm_replace_deleting_category.h"
 #include "ui/fm_schedule.h"
 #include "ui/fm_self_translate.h"
 #include "ui/fm_set_db_password.h"
 #include "ui/fm_sync_folder.h"
 #include "ui/fm_transaction.h"
+#include "ui/fm_transfer.h"
 #include "ui/fm_transaction_view.h"
 #include "ui/import/fm_import_transactions.h"
 #include "ui/reports/print_report.h"
@@ -56,6 +59,9 @@ bool TMainDialogs::EditTransaction(TTransaction &record)
 {
     return TfmTransaction::EditTransaction(FMain.Dm(), record, FParent, [this](TfmTransaction &editor) {
         editor.AddCategory = [this](int type) { return addCategory(type); };
+        // The account is chosen while there are two or more open ones.
+        if (FMain.Views().OpenAccountCount() >= 2)
+            editor.setAccounts(FMain.Views().Accounts());
     });
 }
 
@@ -182,4 +188,19 @@ bool TMainDialogs::ChooseBudgetEstimate(const TBudgetEstimateSource &estimate, Q
 bool TMainDialogs::EditSyncFolder(TSyncFolderRequest &request)
 {
     return TfmSyncFolder::EditSyncFolder(request, FParent);
+}
+
+void TMainDialogs::ManageAccounts(const TAccountsRequest &request)
+{
+    TfmAccounts::ShowAccounts(request, FParent);
+}
+
+bool TMainDialogs::GetTransfer(TTransferRequest &request)
+{
+    return TfmTransfer::GetTransfer(request, FParent);
+}
+
+bool TMainDialogs::GetReconciliation(TReconcileRequest &request)
+{
+    return TfmReconcile::GetReconciliation(request, FParent);
 }

@@ -30,6 +30,9 @@ public:
     bool EditBudgetYear(TBudgetYearRequest &request) override;
     bool ChooseBudgetEstimate(const TBudgetEstimateSource &estimate, QList<QPair<qint32, Money>> &chosen) override;
     bool EditSyncFolder(TSyncFolderRequest &request) override;
+    void ManageAccounts(const TAccountsRequest &request) override;
+    bool GetTransfer(TTransferRequest &request) override;
+    bool GetReconciliation(TReconcileRequest &request) override;
 
 protected:
     // Shows the approval window modally; true for Proceed.

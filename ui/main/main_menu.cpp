@@ -123,6 +123,14 @@ void TfmMain::buildMenu()
     shareAction(Texts(), FTransactions->sbImportTransactions, mnImport, 29039);
     menuItem(mnTools, "ExporttoCSV1", 29030)->setVisible(false);
     actBulkDelete = menuItem(mnTools, "DeleteAllTransactions1", 29021, [this] { DeleteAllTransactionsClick(); });
+    mnTools->addSeparator();
+    mnAccounts = menuItem(mnTools, "mnAccounts", 29806, [this] { FAccountCommands.ManageAccounts(); });
+    mnTransfer = menuItem(mnTools, "mnTransfer", 29807, [this] { FAccountCommands.AddTransfer(); });
+    mnReconcile = menuItem(mnTools, "mnReconcile", 29808, [this] { FAccountCommands.Reconcile(); });
+    // A transfer needs a second account: with one, the menu is as before accounts.
+    mnTransfer->setVisible(false);
+    connect(&FViews, &TMainViews::accountsRefreshed, this,
+            [this] { mnTransfer->setVisible(FViews.OpenAccountCount() >= 2); });
 
     QMenu *helpMenu = menu("Help1", 29036);
     menuItem(helpMenu, "OnlineHelp1", 29047, [] { OpenWebPage(TWebPage::OnlineHelp); });
@@ -311,6 +319,9 @@ void TfmMain::SwitchLanguage(const QString &code)
     FDm.LoadScheduleTypes();
     RefreshAllCombos();
     FSync->Retranslate(); // the status line and the copy notice are made from texts
+    // Transfer rows name the other account in the language's words.
+    if (FViews.Accounts().size() >= 2)
+        MarkDirty(rfTransactions, true, false);
 }
 
 void TfmMain::AddEditTranslationClick()

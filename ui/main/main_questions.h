@@ -1,9 +1,11 @@
 #pragma once
 // Everything the main window asks its user, in one place: the desktop answers
 // with dialogs (TMainDialogs), tests and picture runs with a script.
+#include "ledger/accounts.h"
 #include "ledger/approval.h"
 #include "ledger/budget_figures.h"
 #include "ledger/colors.h"
+#include "ledger/reconcile.h"
 
 #include <QDate>
 #include <QString>
@@ -55,6 +57,38 @@ struct TSyncFolderRequest
     QString NewFile;          // saJoin
     bool Protect = false;     // saJoin: the new budget file takes Secret as its password
     QString Forget;           // saForget: the computer
+// The accounts dialog: it shows List() and hands every change to Store (true
+// when stored), then shows List() again. The dialog itself writes nothing.
+struct TAccountsRequest
+{
+    std::function<QList<TAccountBalance>()> List;
+    std::function<bool(TAccount &account, bool isNew)> Store;
+};
+
+// A transfer between two open accounts; with Id set, the side of an existing
+// transfer being edited (its accounts stay, date, amount and notes change).
+struct TTransferRequest
+{
+    QList<TAccount> Accounts;
+    qint32 Id = 0;
+    QDate Date;
+    Money Amount;
+    qint32 From = 0, To = 0;
+    QString Notes;
+};
+
+// Reconciling an account against a statement: the dialog shows the figures of the
+// account, date and ticked rows it is asked for, and on Finish leaves in the request
+// the account, date, balance and ticked rows to mark reconciled.
+using TReconcileSource = std::function<TReconciliation(qint32 acid, const QDate &day, Money balance)>;
+struct TReconcileRequest
+{
+    QList<TAccount> Accounts;
+    qint32 Account = 0;
+    QDate Date;
+    Money Balance;
+    QList<qint32> Ticked;
+    TReconcileSource Figures;
 };
 
 class TMainQuestions
@@ -101,4 +135,10 @@ public:
     virtual bool ChooseBudgetEstimate(const TBudgetEstimateSource &estimate, QList<QPair<qint32, Money>> &chosen) = 0;
     // The sync folder dialog; true when the request's action is to be done.
     virtual bool EditSyncFolder(TSyncFolderRequest &) { return false; }
+    // The accounts dialog.
+    virtual void ManageAccounts(const TAccountsRequest &request) = 0;
+    // The transfer dialog; true when the request is to be stored.
+    virtual bool GetTransfer(TTransferRequest &request) = 0;
+    // The reconcile dialog; true on Finish.
+    virtual bool GetReconciliation(TReconcileRequest &request) = 0;
 };

@@ -223,6 +223,8 @@ void TQuickEntry::btAddTransactionClick()
     TTransaction record;
     FMain.Dm().AssignTransaction(record, SelectedTransactionType(), edNotes->toPlainText(), value,
                                  cbCategory->currentIndex(), edDate->date());
+    // Into the account the transactions page shows; with every account shown, the first one.
+    record.FAccountId = FMain.Dm().AccountFilter;
     // By Enter or by the button, the next receipt starts at its category: a month
     // of them is typed without the mouse.
     if (AddTransaction(record) > 0)

@@ -1,4 +1,6 @@
 #include "transactions_page.h"
+#include "account_view.h"
+#include "account_commands.h"
 #include "category_commands.h"
 #include "main_context.h"
 #include "page_tools.h"
@@ -39,13 +41,14 @@ TTransactionsPage::TTransactionsPage(TMainContext &main, TTranslationTable &text
     grTransactions = new TDataGrid(QStringLiteral("grTransactions"), this);
     // Shift and Ctrl pick several rows for Delete and Change Category.
     grTransactions->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    grTransactions->setTable(&dm.tmTransactions());
+    Accounts = new TAccountView(FMain, texts, bar, grTransactions);
     edSearchTransactions = addSearchBox(texts, bar, "edSearchTransactions", grTransactions);
     bar->addSeparator();
     sbPrintTransactions = addToolButton(texts, bar, "sbPrintTransactions", 29052, [this] { FMain.Reports().PrintTransactions(); });
     sbImportTransactions = addToolButton(texts, bar, "sbImportTransactions", 0); // the Tools menu's action
     page->addWidget(bar);
 
-    grTransactions->setTable(&dm.tmTransactions());
     grTransactions->setSortHandler([&dm](const QString &field, bool descending) { dm.SortMemoryDataset(field, descending); });
     grTransactions->setCellParams([this](int row, const QString &field, bool selected, TDataGrid::TCellLook &look) {
         const TMemoryTable &t = FMain.Dm().tmTransactions();
@@ -104,6 +107,7 @@ TTransactionsPage::TTransactionsPage(TMainContext &main, TTranslationTable &text
     });
     deleteKeyRuns(grTransactions, actDeleteTransaction);
     typingSearches(grTransactions, edSearchTransactions);
+    Accounts->hookSpaceKey(); // before a search starts with the space typed
 
     // The search box; the report names it.
     connect(edSearchTransactions, &QLineEdit::textChanged, this, [this](const QString &t) {
@@ -158,6 +162,7 @@ void TTransactionsPage::sbAddNewTransactionClick()
     if (!FMain.OpenManagerIfDisconnected())
         return;
     TTransaction record;
+    record.FAccountId = Accounts->shownAccount();
     if (FMain.Ask().EditTransaction(record))
         FMain.QuickEntry().AddTransaction(record);
 }
@@ -165,7 +170,17 @@ void TTransactionsPage::sbAddNewTransactionClick()
 void TTransactionsPage::btTransactionEditClick()
 {
     TTransaction record;
-    if (!currentTransaction(record) || !FMain.Ask().EditTransaction(record))
+    if (!currentTransaction(record))
+        return;
+    const QList<int> current{FMain.Dm().tmTransactions().currentRow()};
+    if (!Accounts->ConfirmReconciledChange(current, false))
+        return;
+    // A side of a transfer is edited as the transfer it is.
+    if (record.FTransactionType == ttTransfer) {
+        FMain.AccountCommands().EditTransfer(record);
+        return;
+    }
+    if (!FMain.Ask().EditTransaction(record))
         return;
     if (FMain.changeMade(FMain.Edits().UpdateTransactions({record})))
         ChangeViewForTransaction(record);
@@ -182,6 +197,8 @@ int TTransactionsPage::DeleteSelectedTransactions(TDataGrid *grid, TGridSelectio
     Tdm &dm = FMain.Dm();
     const QList<int> rows = commandRows(grid, QStringLiteral("tid"));
     if (rows.isEmpty())
+        return 0;
+    if (grid == grTransactions && !Accounts->ConfirmReconciledChange(rows, true))
         return 0;
     if (dm.Ui().MessageDlg(msgDeleteTransactions.text(), TDataModuleUi::mtConfirmation, TDataModuleUi::mbYesNo)
         != TDataModuleUi::mrYes)

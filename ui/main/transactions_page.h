@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+class TAccountView;
 class TMainContext;
 class TDataGrid;
 class TGridSelectionLink;
@@ -42,6 +43,8 @@ public:
     void UpdateCommandStates(bool edit, bool transaction);
 
     TDataGrid *grTransactions = nullptr;
+    // The account selector and the account columns.
+    TAccountView *Accounts = nullptr;
     QLineEdit *edSearchTransactions = nullptr;
     QToolButton *sbAddNewTransaction = nullptr, *btTransactionEdit = nullptr, *btTransactionDelete = nullptr,
                 *sbMakeRecurring = nullptr, *sbPrintTransactions = nullptr, *sbImportTransactions = nullptr;
