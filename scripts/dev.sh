@@ -76,7 +76,7 @@ case "${1:-}" in
       ./build/bench/tallowby-shots build/shots --dark main charts sidebar budget sync accounts
     ;;
   sync-e2e)
-    PACKAGES=("${PROGRAM_PACKAGES[@]}" syncthing python3)
+    PACKAGES=("${PROGRAM_PACKAGES[@]}" syncthing python3 bc)
     install_missing
     cmake -S . -B build "${CONFIGURE[@]}"
     cmake --build build -j "$(nproc)" --target tallowby-cli
