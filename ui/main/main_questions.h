@@ -57,6 +57,8 @@ struct TSyncFolderRequest
     QString NewFile;          // saJoin
     bool Protect = false;     // saJoin: the new budget file takes Secret as its password
     QString Forget;           // saForget: the computer
+};
+
 // The accounts dialog: it shows List() and hands every change to Store (true
 // when stored), then shows List() again. The dialog itself writes nothing.
 struct TAccountsRequest
