@@ -175,7 +175,9 @@ bool TRun::open()
     for (const TSyncTable &t : SyncTables()) {
         if (m_db.columns(t.name).isEmpty())
             continue;
-        if (m_db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(TDbConnection::quoteIdentifier(t.name))).toLongLong() > 0) {
+        // A new budget file starts with one account of its own; the ledger's come with the snapshot.
+        const qint64 allowed = t.name == QLatin1String("accounts") ? 1 : 0;
+        if (m_db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(TDbConnection::quoteIdentifier(t.name))).toLongLong() > allowed) {
             problem(SyncTextNotEmpty);
             return false;
         }
@@ -183,6 +185,8 @@ bool TRun::open()
     m_ledger = header->Ledger;
     m_me = SyncNewComputerId();
     TDbTransaction tx(m_db);
+    if (!m_db.columns(QStringLiteral("accounts")).isEmpty())
+        m_db.execute(QStringLiteral("DELETE FROM accounts"));
     EnsureSyncTables(m_db);
     setSetting("ledger", m_ledger);
     setSetting("computer", qint64(m_me));
