@@ -142,10 +142,13 @@ QList<TAccountBalance> AccountBalances(TDbConnection &db, const QDate &today, co
 
 Money AccountBalanceOn(TDbConnection &db, qint32 acid, const QDate &day)
 {
-    const std::optional<TAccount> a = FindAccount(db, QString::number(acid));
+    Money opening;
+    for (const TAccount &a : LoadAccounts(db))
+        if (a.Id == acid)
+            opening = a.Opening;
     const QDate monthStart(day.year(), day.month(), 1);
     const TSums s = monthSums(db, monthStart.toString(QStringLiteral("yyyy-MM"))).value(acid);
-    return (a ? a->Opening : Money()) + Money::fromRaw(s.before + rowsBetween(db, acid, monthStart, day.addDays(1)));
+    return opening + Money::fromRaw(s.before + rowsBetween(db, acid, monthStart, day.addDays(1)));
 }
 
 QString AccountKindName(int kind)

@@ -22,6 +22,15 @@ constexpr TDmText kNotBalanced{30814, "The statement balance and the reconciled 
 const QString kTransactions = QStringLiteral("transactions");
 const QString kAccounts = QStringLiteral("accounts");
 
+// By id only: an account may be named like another one's id.
+std::optional<TAccount> accountById(TDbConnection &db, qint32 acid)
+{
+    for (const TAccount &a : LoadAccounts(db))
+        if (a.Id == acid)
+            return a;
+    return std::nullopt;
+}
+
 QString idList(const QList<qint32> &ids)
 {
     QStringList parts;
@@ -114,8 +123,8 @@ TEditResult TLedgerEdits::AddTransfer(const QDate &day, Money amount, qint32 fro
     return run(ekTransfer, 1, int(rmAll) | rfAccounts, [&](TUndoRecorder &, TEditResult &res) {
         TDbConnection &db = FDm.Connection();
         for (qint32 acid : {from, to}) {
-            const std::optional<TAccount> a = FindAccount(db, QString::number(acid));
-            if (!a || a->Id != acid) {
+            const std::optional<TAccount> a = accountById(db, acid);
+            if (!a) {
                 res.Failed << TEditFailure{0, formatMessage(FDm.DmText(kNoAccount), {QString::number(acid)})};
                 return;
             }
@@ -171,8 +180,8 @@ TEditResult TLedgerEdits::Reconcile(qint32 acid, const QDate &day, Money balance
 {
     return run(ekReconcile, 1, rfTransactions | rfAccounts, [&](TUndoRecorder &history, TEditResult &res) {
         TDbConnection &db = FDm.Connection();
-        const std::optional<TAccount> account = FindAccount(db, QString::number(acid));
-        if (!account || account->Id != acid) {
+        const std::optional<TAccount> account = accountById(db, acid);
+        if (!account) {
             res.Failed << TEditFailure{0, formatMessage(FDm.DmText(kNoAccount), {QString::number(acid)})};
             return;
         }

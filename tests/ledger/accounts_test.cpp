@@ -246,6 +246,13 @@ TEST_F(AccountsFixture, RefusedAccountAndTransferChangesChangeNothing)
     ASSERT_TRUE(edits().UpdateAccount(closed).Ok);
     TAccount twin;
     twin.Name = QStringLiteral("card ");
+    // An account may be named like another's id: ids are never read as names.
+    TAccount named;
+    named.Name = QString::number(cardId);
+    ASSERT_TRUE(edits().AddAccount(named).Ok);
+    const TEditResult byId = edits().AddTransfer(QDate(2024, 5, 1), M("5"), household, cardId);
+    ASSERT_TRUE(byId.Ok) << byId.Message().toStdString();
+    ASSERT_TRUE(edits().Undo().Ok);
     const qint64 historyBefore = edits().History().size();
     const struct
     {
@@ -270,6 +277,8 @@ TEST_F(AccountsFixture, RefusedAccountAndTransferChangesChangeNothing)
     TAccount card = *FindAccount(db(), QStringLiteral("Card"));
     card.Closed = true;
     ASSERT_TRUE(edits().UpdateAccount(card).Ok);
+    named.Closed = true;
+    ASSERT_TRUE(edits().UpdateAccount(named).Ok);
     TAccount lastOpen = *FindAccount(db(), QString::number(household));
     lastOpen.Closed = true;
     EXPECT_FALSE(edits().UpdateAccount(lastOpen).Ok);
