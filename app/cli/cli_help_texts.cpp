@@ -90,6 +90,7 @@ const QHash<QString, QString> &optionTexts()
         {QStringLiteral("budget --round"), QStringLiteral("the step the estimate is rounded to (default 1)")},
         {QStringLiteral("budget --apply"), QStringLiteral("store the estimates as every-month amounts, as one action")},
         // Accounts.
+        {QStringLiteral("export --account"), QStringLiteral("only the rows of the account NAME (a name or an id)")},
         {QStringLiteral("import --account"),
          QStringLiteral("the account the statement's rows go to, when no account answers to it yet (remembered for "
                         "next time); needed once the ledger has two open accounts")},

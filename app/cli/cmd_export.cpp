@@ -1,6 +1,8 @@
 // export: the transactions of a range of days as CSV (RFC 4180) or JSON.
 #include "cli_ledger.h"
 
+#include "ledger/accounts.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -37,26 +39,44 @@ int runExport(const TCliArgs &args)
     Tdm dm(nullptr, &ui);
     if (!cliOpenLedger(dm, args, args.positional.first(), false))
         return cliFailed;
+    // The account of each row by name; --account keeps one account's rows.
+    QHash<qint64, QString> accountNames;
+    for (const TAccount &a : LoadAccounts(dm.Connection()))
+        accountNames.insert(a.Id, a.Name);
+    std::optional<TAccount> only;
+    if (args.has(QStringLiteral("--account"))) {
+        only = FindAccount(dm.Connection(), args.value(QStringLiteral("--account")));
+        if (!only) {
+            cliErr() << "no account " << args.value(QStringLiteral("--account")) << "\n";
+            return cliFailed;
+        }
+    }
     // Both forms are built whole before anything is written: a failure leaves no half output.
     QStringList lines;
-    lines << QStringLiteral("date,category,notes,in,out,reference");
+    lines << QStringLiteral("date,category,notes,in,out,reference,account");
     QJsonArray rowsJson;
     try {
         // From the first day to the last, whole days.
         const auto rows = dm.GetTransactionView(from, to.addDays(1), -1, 0);
         for (rows->First(); !rows->Eof(); rows->Next()) {
+            const qint64 acid = rows->fieldByName(QStringLiteral("acid")).toLongLong();
+            if (only && acid != only->Id)
+                continue;
+            const QString account = accountNames.value(acid);
             const QString date = rows->fieldByName(QStringLiteral("tdate")).toString().left(10);
             const QString category = rows->fieldByName(QStringLiteral("name")).toString();
             const QString notes = rows->fieldByName(QStringLiteral("notes")).toString();
             const QString in = Money::fromRaw(rows->fieldByName(QStringLiteral("inflow")).toLongLong()).toString();
             const QString out = Money::fromRaw(rows->fieldByName(QStringLiteral("outflow")).toLongLong()).toString();
             const QString reference = rows->fieldByName(QStringLiteral("reference")).toString();
-            lines << QStringList{csvField(date), csvField(category), csvField(notes), in, out, csvField(reference)}
+            lines << QStringList{csvField(date), csvField(category), csvField(notes), in, out, csvField(reference),
+                                 csvField(account)}
                          .join(QLatin1Char(','));
             // Amounts stay text, as in CSV: exact to the cent, never a binary fraction.
             rowsJson.append(QJsonObject{{QStringLiteral("date"), date}, {QStringLiteral("category"), category},
                                         {QStringLiteral("notes"), notes}, {QStringLiteral("in"), in},
-                                        {QStringLiteral("out"), out}, {QStringLiteral("reference"), reference}});
+                                        {QStringLiteral("out"), out}, {QStringLiteral("reference"), reference},
+                                        {QStringLiteral("account"), account}});
         }
     } catch (const TDbError &e) {
         cliErr() << "error: " << e.message() << "\n";
@@ -76,7 +96,9 @@ int runExport(const TCliArgs &args)
 }
 
 const TCliRegistration exportCommand(QStringLiteral("export"),
-    {QStringLiteral("export FILE --from YYYY-MM-DD --to YYYY-MM-DD [--json] [--password-env VAR]  transactions of those days as CSV, or JSON"),
-     {QStringLiteral("--password-env"), QStringLiteral("--from"), QStringLiteral("--to")}, runExport});
+    {QStringLiteral("export FILE --from YYYY-MM-DD --to YYYY-MM-DD [--account NAME] [--json] [--password-env VAR]"
+                    "  transactions of those days, with their account, as CSV, or JSON"),
+     {QStringLiteral("--password-env"), QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--account")},
+     runExport});
 
 } // namespace

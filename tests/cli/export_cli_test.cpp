@@ -29,15 +29,25 @@ TEST(ExportCli, DaysAskedWithQuoting)
     const CliResult r = runCli({QStringLiteral("export"), file, QStringLiteral("--from"), QStringLiteral("2024-03-01"),
                                 QStringLiteral("--to"), QStringLiteral("2024-03-31")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out, QStringLiteral("date,category,notes,in,out,reference\r\n"
-                                    "2024-03-01,\"Food, drink\",\"say \"\"hi\"\"\",0.50,0.00,\"REF,1\"\r\n"
-                                    "2024-03-15,,x,0.00,0.00,\r\n"
-                                    "2024-03-31,\"Food, drink\",\"two\nlines\",0.00,0.0001,r2\r\n"));
+    EXPECT_EQ(r.out, QStringLiteral("date,category,notes,in,out,reference,account\r\n"
+                                    "2024-03-01,\"Food, drink\",\"say \"\"hi\"\"\",0.50,0.00,\"REF,1\",Household\r\n"
+                                    "2024-03-15,,x,0.00,0.00,,Household\r\n"
+                                    "2024-03-31,\"Food, drink\",\"two\nlines\",0.00,0.0001,r2,Household\r\n"));
 
     const CliResult one = runCli({QStringLiteral("export"), file, QStringLiteral("--from"), QStringLiteral("2024-02-29"),
                                   QStringLiteral("--to"), QStringLiteral("2024-02-29")});
     EXPECT_EQ(one.out.count(QStringLiteral("\r\n")), 2);
-    EXPECT_TRUE(one.out.contains(QStringLiteral("2024-02-29,\"Food, drink\",plain,0.00,12.345,\r\n"))) << one.out.toStdString();
+    EXPECT_TRUE(one.out.contains(QStringLiteral("2024-02-29,\"Food, drink\",plain,0.00,12.345,,Household\r\n"))) << one.out.toStdString();
+
+    // One account's rows.
+    ASSERT_EQ(runCli({QStringLiteral("account"), file, QStringLiteral("--add"), QStringLiteral("Cash")}).code, 0);
+    ASSERT_EQ(runCli({QStringLiteral("transfer"), file, QStringLiteral("2024-03-10"), QStringLiteral("20"), QStringLiteral("--from"),
+                      QStringLiteral("Household"), QStringLiteral("--to"), QStringLiteral("Cash")}).code, 0);
+    const CliResult cash = runCli({QStringLiteral("export"), file, QStringLiteral("--from"), QStringLiteral("2024-03-01"),
+                                   QStringLiteral("--to"), QStringLiteral("2024-03-31"), QStringLiteral("--account"), QStringLiteral("cash")});
+    EXPECT_EQ(cash.out, QStringLiteral("date,category,notes,in,out,reference,account\r\n2024-03-10,,,20.00,0.00,,Cash\r\n"));
+    EXPECT_EQ(runCli({QStringLiteral("export"), file, QStringLiteral("--from"), QStringLiteral("2024-03-01"),
+                      QStringLiteral("--to"), QStringLiteral("2024-03-31"), QStringLiteral("--account"), QStringLiteral("Nowhere")}).code, 1);
     EXPECT_EQ(runCli({QStringLiteral("export"), file, QStringLiteral("--from"), QStringLiteral("2024-3-1"),
                       QStringLiteral("--to"), QStringLiteral("2024-03-31")}).code, 2);
 }
