@@ -10,53 +10,24 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QTemporaryDir>
-#include <map>
 
 namespace {
-
-struct TAccountsLedger
-{
-    TBenchUi ui;
-    Tdm dm{nullptr, &ui};
-};
-
-QTemporaryDir &CopyDir()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
-std::map<qint64, std::unique_ptr<TAccountsLedger>> &Ledgers()
-{
-    static std::map<qint64, std::unique_ptr<TAccountsLedger>> open;
-    return open;
-}
 
 // A copy of the ledger of n rows spread over four accounts, every second row cleared.
 Tdm &Ledger(qint64 n)
 {
-    auto &slot = Ledgers()[n];
-    if (slot)
-        return slot->dm;
-    const QString copy = CopyDir().filePath(QStringLiteral("accounts_%1.tlwf").arg(n));
-    if (!QFile::copy(BenchLedger(n), copy))
-        qFatal("cannot copy the ledger");
-    slot = std::make_unique<TAccountsLedger>();
-    Tdm &dm = slot->dm;
-    dm.CurrentBudgetFile = dm.AddBudgetFile(copy, QStringLiteral("bench"));
-    dm.InitData();
-    TLedgerEdits edits(dm);
-    for (const char *name : {"Card", "Savings", "Cash"}) {
-        TAccount a;
-        a.Name = QLatin1String(name);
-        edits.AddAccount(a);
-    }
-    TDbConnection &db = dm.Connection();
-    db.execute(QStringLiteral("UPDATE transactions SET acid=1+tid%4, cleared=tid%2"));
-    db.execute(QStringLiteral("UPDATE schedule SET acid=1+atid%4"));
-    AccountBalances(db, BenchLastMonth().addDays(14), BenchLastMonth().addDays(29)); // the sums are in place
-    return dm;
+    return BenchCopy(QStringLiteral("accounts_%1").arg(n), n, [](Tdm &dm) {
+        TLedgerEdits edits(dm);
+        for (const char *name : {"Card", "Savings", "Cash"}) {
+            TAccount a;
+            a.Name = QLatin1String(name);
+            edits.AddAccount(a);
+        }
+        TDbConnection &db = dm.Connection();
+        db.execute(QStringLiteral("UPDATE transactions SET acid=1+tid%4, cleared=tid%2"));
+        db.execute(QStringLiteral("UPDATE schedule SET acid=1+atid%4"));
+        AccountBalances(db, BenchLastMonth().addDays(14), BenchLastMonth().addDays(29)); // the sums are in place
+    });
 }
 
 void BM_AccountBalances(benchmark::State &state)
@@ -80,7 +51,7 @@ void BM_OpenOlderFile(benchmark::State &state)
     int run = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const QString copy = CopyDir().filePath(QStringLiteral("older_%1_%2.tlwf").arg(n).arg(++run));
+        const QString copy = QDir(QDir::tempPath()).filePath(QStringLiteral("tallowby_older_%1_%2.tlwf").arg(n).arg(++run));
         QFile::copy(BenchLedger(n), copy);
         {
             TDbConnection db;
@@ -94,7 +65,7 @@ void BM_OpenOlderFile(benchmark::State &state)
                 }
             }
         }
-        TAccountsLedger l;
+        TBenchCopy l;
         l.dm.CurrentBudgetFile = l.dm.AddBudgetFile(copy, QStringLiteral("bench"));
         state.ResumeTiming();
         l.dm.InitData();
@@ -118,6 +89,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    Ledgers().clear();
+    BenchCopies().clear();
     return 0;
 }

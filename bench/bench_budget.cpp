@@ -10,71 +10,40 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QTemporaryDir>
-#include <map>
 
 namespace {
-
-struct TBudgetLedger
-{
-    TBenchUi ui;
-    Tdm dm{nullptr, &ui};
-};
-
-QTemporaryDir &CopyDir()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
-// Closed before the application object goes.
-std::map<std::pair<qint64, int>, std::unique_ptr<TBudgetLedger>> &Ledgers()
-{
-    static std::map<std::pair<qint64, int>, std::unique_ptr<TBudgetLedger>> open;
-    return open;
-}
 
 // A copy of the ledger of n transactions with budgets; with carry, every third
 // category carries over from carry months before the last month.
 Tdm &Ledger(qint64 n, int carry)
 {
-    auto &slot = Ledgers()[{n, carry}];
-    if (slot)
-        return slot->dm;
-    const QString copy = CopyDir().filePath(QStringLiteral("budget_%1_%2.tlwf").arg(n).arg(carry));
-    if (!QFile::copy(BenchLedger(n), copy))
-        qFatal("cannot copy the ledger");
-    slot = std::make_unique<TBudgetLedger>();
-    Tdm &dm = slot->dm;
-    dm.CurrentBudgetFile = dm.AddBudgetFile(copy, QStringLiteral("bench"));
-    dm.InitData();
-    TLedgerEdits edits(dm);
-    int i = 0;
-    for (const TCategory *c : dm.Categories()) {
-        if (c->FId <= 0)
-            continue;
-        TBudgetChange every;
-        every.Category = c->FId;
-        every.SetAmount = true;
-        every.Amount = Money::fromRaw(qint64(100 + 37 * i) * Money::Scale);
-        if (carry > 0 && i % 3 == 0) {
-            every.Carry = true;
-            every.Month = BenchLastMonth().addMonths(-carry);
+    return BenchCopy(QStringLiteral("budget_%1_%2").arg(n).arg(carry), n, [carry](Tdm &dm) {
+        TLedgerEdits edits(dm);
+        int i = 0;
+        for (const TCategory *c : dm.Categories()) {
+            if (c->FId <= 0)
+                continue;
+            TBudgetChange every;
+            every.Category = c->FId;
+            every.SetAmount = true;
+            every.Amount = Money::fromRaw(qint64(100 + 37 * i) * Money::Scale);
+            if (carry > 0 && i % 3 == 0) {
+                every.Carry = true;
+                every.Month = BenchLastMonth().addMonths(-carry);
+            }
+            edits.ChangeBudget(every);
+            if (i % 4 == 0) {
+                TBudgetChange month;
+                month.Category = c->FId;
+                month.SetAmount = true;
+                month.OneMonth = true;
+                month.Month = BenchLastMonth().addMonths(-(i % 12));
+                month.Amount = Money::fromRaw(qint64(50 + i) * Money::Scale);
+                edits.ChangeBudget(month);
+            }
+            ++i;
         }
-        edits.ChangeBudget(every);
-        if (i % 4 == 0) {
-            TBudgetChange month;
-            month.Category = c->FId;
-            month.SetAmount = true;
-            month.OneMonth = true;
-            month.Month = BenchLastMonth().addMonths(-(i % 12));
-            month.Amount = Money::fromRaw(qint64(50 + i) * Money::Scale);
-            edits.ChangeBudget(month);
-        }
-        ++i;
-    }
-    return dm;
+    });
 }
 
 QDate RecentMonth(int i) { return BenchLastMonth().addMonths(-(i % 12)); }
@@ -122,6 +91,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    Ledgers().clear();
+    BenchCopies().clear();
     return 0;
 }

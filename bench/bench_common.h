@@ -6,8 +6,12 @@
 #include "ledger_generator.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+#include <map>
+#include <memory>
 
 class TBenchUi : public TDataModuleUi
 {
@@ -53,4 +57,38 @@ inline void OpenToFirstMonth(Tdm &dm, TMainViews &views, const QString &file, co
     dm.CurrentBudgetFile = dm.AddBudgetFile(file, QStringLiteral("bench"));
     dm.InitData();
     views.ShowFirstMonth(month);
+}
+
+// A ledger opened on a copy of the cached file of n transactions, which a
+// benchmark may change; open until the copies are closed.
+struct TBenchCopy
+{
+    TBenchUi ui;
+    Tdm dm{nullptr, &ui};
+};
+
+inline std::map<QString, std::unique_ptr<TBenchCopy>> &BenchCopies()
+{
+    static std::map<QString, std::unique_ptr<TBenchCopy>> open;
+    return open;
+}
+
+// The copy named name of the ledger of n transactions, made and opened on first
+// use; prepare runs once on it then. Close them all (BenchCopies().clear()) before
+// the application object goes.
+template <typename Prepare>
+Tdm &BenchCopy(const QString &name, qint64 n, Prepare prepare)
+{
+    static QTemporaryDir dir;
+    auto &slot = BenchCopies()[name];
+    if (slot)
+        return slot->dm;
+    const QString copy = dir.filePath(name + QStringLiteral(".tlwf"));
+    if (!QFile::copy(BenchLedger(n), copy))
+        qFatal("cannot copy the ledger");
+    slot = std::make_unique<TBenchCopy>();
+    slot->dm.CurrentBudgetFile = slot->dm.AddBudgetFile(copy, QStringLiteral("bench"));
+    slot->dm.InitData();
+    prepare(slot->dm);
+    return slot->dm;
 }

@@ -291,9 +291,8 @@ TEditResult TLedgerEdits::SetCategory(const QList<qint32> &named, qint32 catid)
         history.keep(QStringLiteral("transactions"), wide(ids));
         if (!categoryExists(res, catid))
             return;
-        for (qint32 id : ids)
-            if (!transferPartners({id}).isEmpty())
-                res.Failed << TEditFailure{id, formatMessage(FDm.DmText(kRowFailed), {id, FDm.DmText(kTransferNoCategory)})};
+        for (qint32 id : transferSides(ids))
+            res.Failed << TEditFailure{id, formatMessage(FDm.DmText(kRowFailed), {id, FDm.DmText(kTransferNoCategory)})};
         if (!res.Failed.isEmpty())
             return;
         for (qint32 id : ids)

@@ -225,6 +225,8 @@ private:
     QString accountProblem(const struct TAccount &account);
     // The other sides of the transfers among ids.
     QList<qint32> transferPartners(const QList<qint32> &ids);
+    // The ids that are a side of a transfer.
+    QList<qint32> transferSides(const QList<qint32> &ids);
     // Why a change failed, for a person: the engine's text, unless the file was replaced.
     QString failureReason(const class TDbError &e) const;
 

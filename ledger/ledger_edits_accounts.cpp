@@ -54,17 +54,30 @@ QString TLedgerEdits::accountProblem(const TAccount &account)
     return {};
 }
 
+namespace {
+// Column of the rows among ids whose other side still exists: their own id or that side's.
+QList<qint32> transferColumn(TDbConnection &db, const QList<qint32> &ids, const char *column)
+{
+    QList<qint32> out;
+    if (ids.isEmpty())
+        return out;
+    TDbQuery q = db.query(QStringLiteral("SELECT %1 FROM transactions WHERE tid IN (%2) AND xferid>0 "
+                                         "AND xferid IN (SELECT tid FROM transactions)")
+                              .arg(QLatin1String(column), idList(ids)));
+    while (q.next())
+        out << qint32(q.int64(0));
+    return out;
+}
+} // namespace
+
 QList<qint32> TLedgerEdits::transferPartners(const QList<qint32> &ids)
 {
-    QList<qint32> partners;
-    if (ids.isEmpty())
-        return partners;
-    TDbQuery q = FDm.Connection().query(QStringLiteral("SELECT xferid FROM transactions WHERE tid IN (%1) AND xferid>0 "
-                                                       "AND xferid IN (SELECT tid FROM transactions)")
-                                            .arg(idList(ids)));
-    while (q.next())
-        partners << qint32(q.int64(0));
-    return partners;
+    return transferColumn(FDm.Connection(), ids, "xferid");
+}
+
+QList<qint32> TLedgerEdits::transferSides(const QList<qint32> &ids)
+{
+    return transferColumn(FDm.Connection(), ids, "tid");
 }
 
 TEditResult TLedgerEdits::AddAccount(TAccount &account)
